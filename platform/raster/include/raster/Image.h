@@ -1,0 +1,96 @@
+// The raster layer's image model.
+//
+// An image is 1-bit packed, 8-bit (grey or palette) or 24-bit RGB, rows top first, each row
+// padded to a whole number of bytes (Stride()). 1-bit convention, used everywhere in this layer:
+// a set bit is white, a clear bit black, the leftmost pixel in the most significant bit.
+// 24-bit pixels are stored R, G, B.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace raster {
+
+// Largest image this layer allocates or decodes: width times height at most this many pixels,
+// each side at most kMaxSide. Larger headers in files are refused as damaged.
+inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28; // 256 Mpixel
+inline constexpr int kMaxSide = 1 << 18;
+
+struct Rgb {
+    std::uint8_t r = 0, g = 0, b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// Values as TIFF stores them.
+enum class ResolutionUnit : int { None = 1, Inch = 2, Centimetre = 3 };
+
+struct Resolution {
+    double x = 0;
+    double y = 0;
+    ResolutionUnit unit = ResolutionUnit::Inch;
+    friend bool operator==(const Resolution&, const Resolution&) = default;
+};
+
+// Inclusive pixel rectangle: left..right, top..bottom.
+struct Area {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    int Width() const { return right - left + 1; }
+    int Height() const { return bottom - top + 1; }
+    bool Empty() const { return right < left || bottom < top; }
+    friend bool operator==(const Area&, const Area&) = default;
+};
+
+class Image {
+public:
+    Image() = default;
+
+    // Allocates width x height at bits 1, 8 or 24 (an 8-bit image starts with a grey ramp
+    // palette). Contents are black (0). Returns false, leaving the image empty, for a depth
+    // other than those, a side below 1 or above kMaxSide, more than kMaxPixels pixels, or when
+    // memory runs out.
+    bool Allocate(int width, int height, int bits);
+    void Free();
+
+    bool Empty() const { return m_width == 0; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    int Bits() const { return m_bits; }
+    std::size_t Stride() const { return m_stride; }
+    Area Whole() const { return {0, 0, m_width - 1, m_height - 1}; }
+
+    std::uint8_t* Row(int y) { return m_pixels.data() + static_cast<std::size_t>(y) * m_stride; }
+    const std::uint8_t* Row(int y) const { return m_pixels.data() + static_cast<std::size_t>(y) * m_stride; }
+    std::span<std::uint8_t> Pixels() { return m_pixels; }
+    std::span<const std::uint8_t> Pixels() const { return m_pixels; }
+
+    // 256 entries for 8-bit images; ignored for other depths.
+    std::array<Rgb, 256>& Palette() { return m_palette; }
+    const std::array<Rgb, 256>& Palette() const { return m_palette; }
+    // Number of palette entries in use (what a writer stores); 256 unless set lower.
+    int PaletteSize() const { return m_paletteSize; }
+    void SetPaletteSize(int n) { m_paletteSize = n < 1 ? 1 : (n > 256 ? 256 : n); }
+    void SetGreyPalette();
+    // True for an 8-bit image whose palette is the identity grey ramp.
+    bool IsGrey() const;
+
+    Resolution resolution;
+
+    // Pixel access for tests and simple operations (slow path). For 1-bit: 0 black, 1 white.
+    // For 8-bit: the index. For 24-bit: 0xRRGGBB.
+    std::uint32_t Get(int x, int y) const;
+    void Set(int x, int y, std::uint32_t value);
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    int m_bits = 0;
+    std::size_t m_stride = 0;
+    std::vector<std::uint8_t> m_pixels;
+    std::array<Rgb, 256> m_palette{};
+    int m_paletteSize = 256;
+};
+
+} // namespace raster

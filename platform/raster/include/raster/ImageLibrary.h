@@ -1,0 +1,181 @@
+// The image library calls of the conversion component: a thin facade over the raster model.
+//
+// Every call returns a status: 0 (kOk) for success, a negative number for an error (the
+// Status values below). Calls that take a source and a destination act on the source's working
+// area and write into the destination's working area; source and destination may be the same
+// descriptor where noted ("in place"). A destination is (re)allocated by the call only where
+// the comment says so; otherwise it must be allocated by allocimage first.
+//
+// Pending resolutions set with tiffsetxyresolution, jpegsetxyresolution and pngsetxyresolution
+// are kept per thread and used by every later save of that format until set again; when never
+// set, a save writes the image's own resolution.
+#pragma once
+
+#include "raster/Image.h"
+
+#include <filesystem>
+
+namespace raster {
+
+enum Status : int {
+    kOk = 0,
+    kBadArgument = -2,   // a null pointer, an unknown code, an area outside the image
+    kBadBits = -3,       // the operation does not take images of this depth
+    kNoMemory = -4,      // size refused (too large, overflow) or memory exhausted
+    kNotAllocated = -5,  // the descriptor holds no image
+    kOpenFailed = -6,    // the file cannot be opened or created
+    kBadFormat = -7,     // the file is not of the asked format
+    kDamaged = -8,       // truncated or corrupt data, or a header that does not add up
+    kUnsupported = -9,   // a valid file using a feature this layer does not read or write
+    kBadPage = -10,      // the page index is outside the file
+    kWriteFailed = -11,  // writing or finishing the file failed; the target is left as it was
+    kSizeMismatch = -12, // source and destination differ in depth where they must not
+};
+
+// Short English text for a status ("damaged image data"), for logs and messages.
+const char* StatusText(int status);
+
+// An image and its working area. The area (inclusive pixels) limits what every call reads from
+// and writes to; allocimage sets it to the whole image.
+struct ImageDescriptor {
+    Image image;
+    int stx = 0, sty = 0, endx = -1, endy = -1; // working area: left, top, right, bottom
+
+    // Bytes per row; 0 while nothing is allocated.
+    int buffwidth() const { return static_cast<int>(image.Stride()); }
+    int Width() const { return image.Width(); }
+    int Height() const { return image.Height(); }
+    int Bits() const { return image.Bits(); }
+    Area WorkingArea() const { return {stx, sty, endx, endy}; }
+    void SetWorkingArea(const Area& a) { stx = a.left, sty = a.top, endx = a.right, endy = a.bottom; }
+};
+
+// Right and bottom are exclusive here (one past the working area's last column and row).
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// What the info calls report about a file or page. `bits` is the depth the loaders produce
+// (1, 8 or 24), which is what allocimage must be given; `fileBits` is the depth as stored.
+struct ImageInfo {
+    int width = 0;
+    int height = 0;
+    int bits = 0;
+    int fileBits = 0;
+    int compression = 0; // TIFF: the TIFF compression tag value; BMP: 0 none, 1 RLE8, 2 RLE4
+    int pages = 1;       // TIFF: pages in the file
+    double xres = 0;     // TIFF: XResolution as stored; JPEG: X density; PNG: pHYs x
+    double yres = 0;
+    int resUnit = 0;       // TIFF: 1 none, 2 inch, 3 cm; JPEG: 0 none, 1 inch, 2 cm; PNG: 0 none, 1 metre
+    int xPelsPerMeter = 0; // BMP
+    int yPelsPerMeter = 0;
+};
+
+// Module calls.
+int allocimage(ImageDescriptor* image, int width, int height, int bits);
+int freeimage(ImageDescriptor* image);
+// Sets every pixel of the area to level: 1-bit white for level 128 and above, black below;
+// 8-bit the index level; 24-bit grey level in all three channels.
+int zeroimage(int level, ImageDescriptor* image);
+
+// Copies the source area to the top left of the destination area, clipped to the smaller of the
+// two; same depth required (an 8-bit destination also takes the source's palette).
+int copyimage(const ImageDescriptor* source, ImageDescriptor* destination);
+// Scales the source area into the destination area (nearest pixel for 1-bit and palette images,
+// area average for grey and RGB). Same depth required.
+int resize(const ImageDescriptor* source, ImageDescriptor* destination);
+int imageareatorect(const ImageDescriptor* image, Rect* rect);
+
+// Page count of a TIFF file into *count; `pages` (when not null) receives up to `elements`
+// 0-based page indexes. On failure *count is left untouched.
+int tiffgetpageinfo(const std::filesystem::path& path, int* count, int* pages, int elements);
+int tiffinfopagebyindex(const std::filesystem::path& path, ImageInfo* info, int index);
+int tiffinfo(const std::filesystem::path& path, ImageInfo* info);
+int bmpinfo(const std::filesystem::path& path, ImageInfo* info);
+int jpeginfoex(const std::filesystem::path& path, ImageInfo* info);
+int pnginfo(const std::filesystem::path& path, ImageInfo* info);
+int pcxinfo(const std::filesystem::path& path, ImageInfo* info);
+int tgainfo(const std::filesystem::path& path, ImageInfo* info);
+int gifinfo(const std::filesystem::path& path, ImageInfo* info);
+// Stored resolution, rounded to whole numbers; unit as the file stores it (TIFF 1/2/3, PNG 0/1).
+int tiffgetxyresolutionpagebyindex(const std::filesystem::path& path, int* x, int* y, int* unit, int index);
+int pnggetxyresolution(const std::filesystem::path& path, int* x, int* y, int* unit);
+
+// Loads a page into the image. The descriptor is (re)allocated at the page's size and depth
+// when it does not already match, and its working area becomes the whole image; the image's
+// resolution is set from the file.
+int loadtifpagebyindex(const std::filesystem::path& path, ImageDescriptor* image, int index);
+int loadtif(const std::filesystem::path& path, ImageDescriptor* image);
+int loadbmp(const std::filesystem::path& path, ImageDescriptor* image);
+int loadjpg(const std::filesystem::path& path, ImageDescriptor* image);
+int loadpng(const std::filesystem::path& path, ImageDescriptor* image);
+int loadpcx(const std::filesystem::path& path, ImageDescriptor* image);
+int loadtga(const std::filesystem::path& path, ImageDescriptor* image);
+int loadgif(const std::filesystem::path& path, ImageDescriptor* image); // first frame
+
+// Transforms: source area into destination area of the same size and depth; in place when
+// source and destination are the same descriptor.
+int flipimage(const ImageDescriptor* source, ImageDescriptor* destination);   // top <-> bottom
+int mirrorimage(const ImageDescriptor* source, ImageDescriptor* destination); // left <-> right
+int negative(const ImageDescriptor* source, ImageDescriptor* destination);
+// Grey by luminance. 8-bit destination, or 24-bit (grey written in all three channels); an
+// 8-bit source is turned to grey values through its palette.
+int colortogray(const ImageDescriptor* source, ImageDescriptor* destination);
+// Quarter turn: direction 0 clockwise, 1 counter-clockwise. The destination area must be the
+// source area's size with width and height exchanged.
+int rotate90(int direction, const ImageDescriptor* source, ImageDescriptor* destination);
+// Turn by a multiple of 90 degrees (180 is a half turn; 90 and 270 need a destination of
+// exchanged size). Other angles give kBadArgument.
+int rotate(double angle, const ImageDescriptor* source, ImageDescriptor* destination);
+
+// Dither methods of convert8bitto1bit.
+enum DitherMethod : int { kThreshold = 0, kFloydSteinberg = 1, kBayer = 2 };
+// 8-bit (grey or palette, through the palette's luminance) to 1-bit; threshold at 128.
+int convert8bitto1bit(int method, const ImageDescriptor* source, ImageDescriptor* destination);
+// 1-bit to 8-bit grey (0 and 255).
+int convert1bitto8bit(const ImageDescriptor* source, ImageDescriptor* destination);
+// 24-bit to an 8-bit palette of at most `colours` entries (2..256).
+int convertrgbtopal(int colours, const ImageDescriptor* source, ImageDescriptor* destination);
+// 8-bit (palette or grey) to 24-bit RGB.
+int convertpaltorgb(const ImageDescriptor* source, ImageDescriptor* destination);
+
+// Resolution for the next saves of the format. unit: TIFF 1 none, 2 inch, 3 cm; JPEG 0 none,
+// 1 inch, 2 cm; PNG 0 unknown, 1 metre.
+int tiffsetxyresolution(int x, int y, int unit);
+int jpegsetxyresolution(int x, int y, int unit);
+int pngsetxyresolution(int x, int y, int unit);
+
+// TIFF compression codes of savetifpage: the low hexadecimal digit chooses the method, the high
+// one adds options. A CCITT method on an image that is not 1-bit gives kBadBits.
+enum TiffCode : int {
+    kTiffNone = 0,
+    kTiffLzw = 1,
+    kTiffPackBits = 2,
+    kTiffCcittMh = 3,     // modified Huffman (1-bit only)
+    kTiffG4 = 4,          // CCITT T.6 (1-bit only)
+    kTiffG3 = 5,          // CCITT T.4, two-dimensional (1-bit only)
+    kTiffJpeg = 6,        // 8-bit grey or 24-bit only
+    kTiffOneStrip = 0x10, // whole page in one strip
+    kTiffLsbFirst = 0x20, // bits filled least significant first
+};
+
+// Writes the area as page `index` of a TIFF file. Index 0 creates a new file (replacing any file
+// of that name only once the new one is complete); an index at or past the file's page count
+// appends a page in place, without rewriting the pages before it; an index inside the file
+// rewrites the file with the page inserted there. A failure leaves the existing file readable
+// with its earlier pages.
+int savetifpage(const std::filesystem::path& path, const ImageDescriptor* image, int code, int index);
+// BMP: value 0 uncompressed, 1 RLE (8-bit images only; others are written uncompressed).
+int savebmp(const std::filesystem::path& path, const ImageDescriptor* image, int value);
+// JPEG: value is the quality 1..100 (others become 75). 8-bit grey or 24-bit; a palette image
+// is written as RGB.
+int savejpg(const std::filesystem::path& path, const ImageDescriptor* image, int value);
+// PNG: value is the zlib level 1..9; 0 or out of range the default.
+int savepng(const std::filesystem::path& path, const ImageDescriptor* image, int value);
+// TGA: value 0 uncompressed, otherwise run-length encoded.
+int savetga(const std::filesystem::path& path, const ImageDescriptor* image, int value);
+int savepcx(const std::filesystem::path& path, const ImageDescriptor* image);
+// GIF: 1-bit or 8-bit images only.
+int savegif(const std::filesystem::path& path, const ImageDescriptor* image);
+
+} // namespace raster

@@ -1,0 +1,91 @@
+#include "raster/Image.h"
+
+#include <new>
+
+namespace raster {
+
+bool Image::Allocate(int width, int height, int bits) {
+    Free();
+    if (bits != 1 && bits != 8 && bits != 24)
+        return false;
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
+        return false;
+    if (static_cast<std::int64_t>(width) * height > kMaxPixels)
+        return false;
+    const std::size_t stride = (static_cast<std::size_t>(width) * bits + 7) / 8;
+    try {
+        m_pixels.assign(stride * static_cast<std::size_t>(height), 0);
+    } catch (const std::bad_alloc&) {
+        m_pixels = {};
+        return false;
+    }
+    m_width = width;
+    m_height = height;
+    m_bits = bits;
+    m_stride = stride;
+    SetGreyPalette();
+    return true;
+}
+
+void Image::Free() {
+    m_pixels = {};
+    m_width = m_height = m_bits = 0;
+    m_stride = 0;
+    resolution = {};
+}
+
+void Image::SetGreyPalette() {
+    for (int i = 0; i < 256; ++i) {
+        const auto v = static_cast<std::uint8_t>(i);
+        m_palette[i] = {v, v, v};
+    }
+    m_paletteSize = 256;
+}
+
+bool Image::IsGrey() const {
+    if (m_bits != 8)
+        return false;
+    for (int i = 0; i < m_paletteSize; ++i)
+        if (m_palette[i].r != i || m_palette[i].g != i || m_palette[i].b != i)
+            return false;
+    return true;
+}
+
+std::uint32_t Image::Get(int x, int y) const {
+    const std::uint8_t* row = Row(y);
+    switch (m_bits) {
+    case 1:
+        return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    case 8:
+        return row[x];
+    default: {
+        const std::uint8_t* p = row + static_cast<std::size_t>(x) * 3;
+        return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    }
+    }
+}
+
+void Image::Set(int x, int y, std::uint32_t value) {
+    std::uint8_t* row = Row(y);
+    switch (m_bits) {
+    case 1: {
+        const auto mask = static_cast<std::uint8_t>(0x80u >> (x & 7));
+        if (value & 1u)
+            row[x >> 3] |= mask;
+        else
+            row[x >> 3] &= static_cast<std::uint8_t>(~mask);
+        break;
+    }
+    case 8:
+        row[x] = static_cast<std::uint8_t>(value);
+        break;
+    default: {
+        std::uint8_t* p = row + static_cast<std::size_t>(x) * 3;
+        p[0] = static_cast<std::uint8_t>(value >> 16);
+        p[1] = static_cast<std::uint8_t>(value >> 8);
+        p[2] = static_cast<std::uint8_t>(value);
+    }
+    }
+}
+
+} // namespace raster
