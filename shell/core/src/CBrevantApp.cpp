@@ -191,6 +191,19 @@ bool CBrevantApp::LoadSaveDir() {
     return true;
 }
 
+bool CBrevantApp::StoreSaveDir(const std::string& chosen) {
+    m_bSaveDirChanged = 1;
+    settings::Key key;
+    settings::Status status = settings::Key::Open(settings::Hive::CurrentUser, m_strPrefsKey, key);
+    if (status == settings::Status::Ok)
+        status = key.SetString("Save_Dir", !chosen.empty() && chosen.back() == '/' ? chosen : chosen + "/");
+    if (status != settings::Status::Ok) {
+        ShowMessage("Unable to save the Brevant Save Directory.\n" + settings::Describe(status));
+        return false;
+    }
+    return true;
+}
+
 bool CBrevantApp::CreateImageComponent() {
     m_imageComponent.ReleaseDispatch();
     const component::CreateStatus status =

@@ -60,6 +60,12 @@ public:
     // message, keeps the old m_strSaveDir and returns false.
     bool LoadSaveDir();
 
+    // Stores a folder the user chose as the new Save_Dir (with a closing "/" unless it has
+    // one) and sets m_bSaveDirChanged, also when the value could not be written; m_strSaveDir
+    // is left alone until the office pages re-read it. A failed write is reported and gives
+    // false.
+    bool StoreSaveDir(const std::string& chosen);
+
     // --- Components ----------------------------------------------------------------------
 
     // Create the dispatch objects by ProgID. A component that is not registered (or whose
