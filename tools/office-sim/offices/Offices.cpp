@@ -1,0 +1,8 @@
+#include "Offices.h"
+
+#include "officesim/Simulator.h"
+
+void RegisterAllOffices(officesim::Simulator& sim) {
+    // One line per office, for example: RegisterEpoOffice(sim);
+    (void)sim;
+}

@@ -1,0 +1,75 @@
+// The simulated EPO pages: result lists, refusal pages, detail pages, the document viewer's
+// page list, the HTML text pages and one PDF file per document page.
+//
+// Everything is generated from EpoConfig, which a test may change between requests (under
+// Lock()). Hit i (1-based) of a result list is document "EP" + (1000000 + i); its detail
+// link carries the keys CC, NR, FT, date, DB, locale and KC, KC last.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace officesim {
+
+struct EpoSection {
+    std::string label; // "Abstract", "Description", "Claims", "Drawings", "Search report"
+    int firstPage = 1;
+};
+
+struct EpoDocument {
+    int pages = 12;
+    bool facsimile = true;
+    std::vector<EpoSection> sections{{"Abstract", 1}, {"Description", 3}, {"Claims", 9}, {"Drawings", 11}};
+    bool biblioHtml = true, descriptionHtml = true, claimsHtml = true;
+    int detailStatus = 200;                 // anything else: the detail page fails with it
+    std::map<int, std::string> pageFaults;  // page -> "404", "html" or "stall"
+    int pageCountOverride = 0;              // viewer says this many pages instead of `pages`
+};
+
+struct EpoConfig {
+    int total = 30;
+    std::string totalText; // shown instead of `total` when set ("1,234")
+    // "robot", "gateway", "error", "toomany" or empty.
+    std::string refusal;
+    // Applied to every generated result page before it is sent.
+    std::function<std::string(std::string)> mutateResults;
+    int searchStatus = 200;
+    bool stallSearch = false; // hold the result page until the server stops (or 3 s)
+    std::map<std::string, EpoDocument> documents; // by NR; others get the default document
+    EpoDocument defaultDocument;
+};
+
+struct EpoRequest {
+    std::string path;
+    std::multimap<std::string, std::string> params; // decoded
+};
+
+class EpoPages {
+public:
+    EpoPages();
+    // Adds the EPO routes to `server`. The object must outlive the server's listening.
+    void Register(httplib::Server& server);
+    // Ends every stall at once (call before stopping the server).
+    void ReleaseStalls();
+
+    std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(m_mutex); }
+    EpoConfig config;                 // change under Lock()
+    std::vector<EpoRequest> requests; // read under Lock()
+
+    // The same page generators the routes use, for tests of the parser.
+    static std::string ResultPage(const EpoConfig& config, int pageIndex, const std::string& db);
+    static std::string PagePdf(const std::string& marker);
+
+private:
+    std::mutex m_mutex;
+    bool m_released = false;
+};
+
+} // namespace officesim
