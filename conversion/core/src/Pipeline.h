@@ -1,0 +1,74 @@
+// Internals shared by the pipeline's source files.
+#pragma once
+
+#include "conversion/ParameterString.h"
+#include "conversion/RunConversion.h"
+#include "raster/ImageLibrary.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace raskel {
+
+enum InputType : int {
+    kTypeNone = 0,
+    kBmp = 1,
+    kJpeg = 2,
+    kTiff = 3,
+    kPng = 4,
+    kPcx = 5,
+    kTga = 6,
+    kGif = 7
+};
+
+// What is known about the current page; kept up to date by every operation.
+struct PageState {
+    int type = kTypeNone;
+    int width = 0, height = 0, bits = 0;
+    int xres = 0, yres = 0;
+    int pngX = 0, pngY = 0, pngUnit = 0; // raw physical pixel size of a PNG input
+    int tiffCompression = 0;             // TIFF compression tag of a TIFF input page
+};
+
+// The module-wide working images.
+struct WorkingImages {
+    raster::ImageDescriptor page, temp1, temp2;
+    void FreeAll() {
+        raster::freeimage(&page);
+        raster::freeimage(&temp1);
+        raster::freeimage(&temp2);
+    }
+};
+
+// Per-call values the page operations share.
+struct CallState {
+    bool geometry = false; // set by rotate, crop and move; canvas refuses to follow them
+};
+
+// Flip, mirror, invert, rotate, crop, move, size, canvas, overlay, annotation, multitext and
+// colour reduction, in that order. Returns 0 or a result code.
+int ApplyPageOperations(const ParsedJob& job, CallState& call, WorkingImages& images, PageState& state,
+                        const std::string& outputPath, int pageNumber);
+
+// Length of a "size=" or "canvas=" field in pixels: "p" pixels, "%" of `current`, above 300
+// pixels, else inches at the horizontal resolution. Not rounded.
+double LengthInPixels(const std::string& field, double current, int xres);
+
+// Steps drawn by the text and printing module. Until it is present they report their step's
+// failure code, so a job asking for them never passes as done.
+int DrawOverlay(const ParsedJob& job, WorkingImages& images, PageState& state);
+int DrawAnnotation(const ParsedJob& job, WorkingImages& images, PageState& state,
+                   const std::string& outputPath, int pageNumber);
+int DrawMultiText(const ParsedJob& job, WorkingImages& images, PageState& state);
+int PrintPage(const ParsedJob& job, WorkingImages& images, PageState& state, bool firstPage, bool lastPage);
+
+// Takes the content of `from` into `to` (the other is left free).
+void TakeImage(raster::ImageDescriptor& to, raster::ImageDescriptor& from);
+
+} // namespace raskel
+
+namespace raskel {
+// Running counter of the annotation placeholder "[+n]"; 0 at the start of every call.
+extern std::int32_t AnnotationCounter;
+} // namespace raskel
