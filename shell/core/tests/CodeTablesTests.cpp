@@ -1,0 +1,61 @@
+#include "shell/CodeTables.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace codes;
+
+TEST(CodeTables, CodeAndItemTablesHaveTheListLengths) {
+    EXPECT_EQ(kUsptoDatabases.size(), 3u);
+    EXPECT_EQ(kBooleanOperators.size(), 3u);
+    EXPECT_EQ(kUsptoGrantFields.size(), kUsptoGrantFieldItems.size());
+    EXPECT_EQ(kUsptoGrantFields.size(), 31u);
+    EXPECT_EQ(kUsptoApplicationFields.size(), kUsptoApplicationFieldItems.size());
+    EXPECT_EQ(kUsptoApplicationFields.size(), 25u);
+    EXPECT_EQ(kUsptoPatentTypes.size(), kUsptoPatentTypeItems.size());
+    EXPECT_EQ(kEpoOfficeCodes.size(), 64u);
+    EXPECT_EQ(kDepatisOfficeCodes.size(), 42u);
+    EXPECT_EQ(kDepatisKindCodes.size(), 64u);
+    EXPECT_EQ(kCipoCountryCodes.size(), 205u);
+}
+
+TEST(CodeTables, FirstItemOfEveryListYieldsTheEmptyCode) {
+    for (const char* code : {kUsptoGrantFields[0], kUsptoApplicationFields[0], kUsptoPatentTypes[0],
+                             kEpoOfficeCodes[0], kDepatisOfficeCodes[0], kCipoCountryCodes[0]})
+        EXPECT_STREQ(code, "");
+    EXPECT_STREQ(kDepatisKindCodes[0], "ALL");
+    EXPECT_STREQ(kUsptoGrantFieldItems[0], "All Fields");
+    EXPECT_STREQ(kUsptoPatentTypeItems[0], "Select");
+}
+
+TEST(CodeTables, TellingRows) {
+    struct Row {
+        const char* code;
+        const char* expected;
+    } rows[] = {
+        {kUsptoDatabases[2], "o179"},
+        {kBooleanOperators[2], "NOT"},
+        {kUsptoGrantFields[4], "WKU"}, // "Patent Number"
+        {kUsptoGrantFieldItems[4], "Patent Number"},
+        {kUsptoGrantFields[30], "PPDB"},
+        {kUsptoApplicationFields[4], "PGNR"}, // "Document Number"
+        {kUsptoApplicationFieldItems[4], "Document Number"},
+        {kUsptoApplicationFields[24], "DRTX,DETD"},
+        {kUsptoPatentTypes[1], ""}, // "Application"
+        {kUsptoPatentTypes[2], ""}, // "Utility"
+        {kUsptoPatentTypes[4], "PP"},
+        {kUsptoPatentTypeItems[6], "(T)    Def. Pub"},
+        {kEpoOfficeCodes[20], "EP"},
+        {kEpoOfficeCodes[63], "ZW"},
+        {kDepatisOfficeCodes[37], "SU"},
+        {kDepatisKindCodes[12], "A0"},
+        {kDepatisKindCodes[63], "X"},
+        {kCipoCountryCodes[43], "ZZ"},  // "Country Unknown"
+        {kCipoCountryCodes[122], "N4"}, // "N.W.T."
+        {kCipoCountryCodes[186], "GB"}, // "U.K."
+        {kCipoCountryCodes[204], "ZW"},
+    };
+    for (const Row& row : rows)
+        EXPECT_STREQ(row.code, row.expected);
+}

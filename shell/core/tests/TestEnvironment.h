@@ -1,0 +1,33 @@
+// A fresh temporary folder per test that holds the settings hives, the trash and any files
+// the test makes, and a recording message sink.
+#pragma once
+
+#include "desktop/Desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+class TempEnvironment : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "shellcore-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        std::filesystem::create_directories(m_root / "settings");
+        std::filesystem::create_directories(m_root / "data");
+        setenv("SUITE_SETTINGS_DIR", (m_root / "settings").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
+        desktop::SetMessageSink(&m_messages);
+    }
+    void TearDown() override {
+        desktop::SetMessageSink(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+    }
+
+    std::filesystem::path m_root;
+    desktop::RecordingMessageSink m_messages;
+};

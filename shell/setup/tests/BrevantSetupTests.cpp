@@ -1,0 +1,77 @@
+#include "settings/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kKey = "Software\\Quillon\\Brevant\\Preferences";
+
+class BrevantSetup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "brevant-setup-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        fs::create_directories(m_root / "settings");
+        setenv("SUITE_SETTINGS_DIR", (m_root / "settings").c_str(), 1);
+        setenv("HOME", m_root.c_str(), 1);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(m_root, ec);
+    }
+    static int RunSetup() {
+        const std::string command = std::string("'") + BREVANT_SETUP + "' >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static std::string Value(const char* name) {
+        settings::Key key;
+        EXPECT_EQ(settings::Key::Open(settings::Hive::CurrentUser, kKey, key), settings::Status::Ok);
+        std::string value;
+        key.GetString(name, value);
+        return value;
+    }
+
+    fs::path m_root;
+};
+
+} // namespace
+
+TEST_F(BrevantSetup, WritesEveryValueTheProgramReads) {
+    ASSERT_EQ(RunSetup(), 0);
+    for (const char* name : {"Starting_Database", "SD_U", "S_U", "SD_E", "S_E", "SD_D", "SD_C"})
+        EXPECT_EQ(Value(name), "0") << name;
+    for (const char* name : {"V_U", "V_E", "H_E", "V_D", "H_D", "V_C", "H_C"})
+        EXPECT_EQ(Value(name), "1") << name;
+    for (const char* name : {"DL_C", "DL_E", "DL_U", "DL_D"})
+        EXPECT_EQ(Value(name), "IMY") << name;
+    EXPECT_FALSE(Value("Version").empty());
+    const std::string saveDir = Value("Save_Dir");
+    EXPECT_EQ(saveDir.rfind(m_root.string() + "/", 0), 0u) << saveDir;
+    EXPECT_EQ(saveDir.back(), '/');
+    EXPECT_EQ(fs::path(Value("Install_Dir")), fs::canonical(BREVANT_SETUP).parent_path());
+}
+
+TEST_F(BrevantSetup, RunningAgainKeepsWhatTheUserChanged) {
+    ASSERT_EQ(RunSetup(), 0);
+    {
+        settings::Key key;
+        ASSERT_EQ(settings::Key::Open(settings::Hive::CurrentUser, kKey, key), settings::Status::Ok);
+        ASSERT_EQ(key.SetString("Save_Dir", "/elsewhere/"), settings::Status::Ok);
+        ASSERT_EQ(key.SetString("DL_E", "IMY-FUN-CLMY"), settings::Status::Ok);
+        ASSERT_EQ(key.SetString("Starting_Database", "3"), settings::Status::Ok);
+        ASSERT_EQ(key.DeleteValue("V_U"), settings::Status::Ok);
+    }
+    ASSERT_EQ(RunSetup(), 0);
+    EXPECT_EQ(Value("Save_Dir"), "/elsewhere/");
+    EXPECT_EQ(Value("DL_E"), "IMY-FUN-CLMY");
+    EXPECT_EQ(Value("Starting_Database"), "3");
+    EXPECT_EQ(Value("V_U"), "1"); // a missing value is written again
+}
