@@ -60,6 +60,13 @@ std::string ComponentMessage(const char* kind) {
            " Component. Please contact Brevant Technical support at " + kBrevantSupportAddress;
 }
 
+// Before the preferences were loaded there is no key path yet; nothing may be written then.
+settings::Status OpenForWriting(const std::string& path, settings::Key& key) {
+    if (path.empty())
+        return settings::Status::NotFound;
+    return settings::Key::Open(settings::Hive::CurrentUser, path, key);
+}
+
 } // namespace
 
 CBrevantApp::CBrevantApp() = default;
@@ -137,7 +144,7 @@ bool CBrevantApp::LoadPreferences() {
 
 bool CBrevantApp::SavePreferences() {
     settings::Key key;
-    settings::Status status = settings::Key::Open(settings::Hive::CurrentUser, m_strPrefsKey, key);
+    settings::Status status = OpenForWriting(m_strPrefsKey, key);
     if (status == settings::Status::Ok) {
         const std::pair<const char*, int> numbers[] = {
             {"Starting_Database", m_nStarting_Database},
@@ -194,7 +201,7 @@ bool CBrevantApp::LoadSaveDir() {
 bool CBrevantApp::StoreSaveDir(const std::string& chosen) {
     m_bSaveDirChanged = 1;
     settings::Key key;
-    settings::Status status = settings::Key::Open(settings::Hive::CurrentUser, m_strPrefsKey, key);
+    settings::Status status = OpenForWriting(m_strPrefsKey, key);
     if (status == settings::Status::Ok)
         status = key.SetString("Save_Dir", !chosen.empty() && chosen.back() == '/' ? chosen : chosen + "/");
     if (status != settings::Status::Ok) {

@@ -321,3 +321,14 @@ TEST_F(CBrevantAppTest, BusyFlagReachesTheMainWindow) {
     EXPECT_EQ(m_app.m_bBusy, 0);
     EXPECT_FALSE(window.busy);
 }
+
+TEST_F(CBrevantAppTest, NothingIsWrittenBeforeThePreferencesWereLoaded) {
+    MakeKey({});
+    EXPECT_FALSE(m_app.SavePreferences());
+    EXPECT_FALSE(m_app.StoreSaveDir("/x"));
+    EXPECT_EQ(m_app.m_bSaveDirChanged, 1);
+    EXPECT_EQ(m_messages.shown.size(), 2u);
+    settings::Key key;
+    ASSERT_EQ(settings::Key::Open(settings::Hive::CurrentUser, kKey, key), settings::Status::Ok);
+    EXPECT_TRUE(key.Values().empty());
+}

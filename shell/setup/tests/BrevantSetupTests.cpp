@@ -75,3 +75,33 @@ TEST_F(BrevantSetup, RunningAgainKeepsWhatTheUserChanged) {
     EXPECT_EQ(Value("Starting_Database"), "3");
     EXPECT_EQ(Value("V_U"), "1"); // a missing value is written again
 }
+
+TEST_F(BrevantSetup, RegistersTheComponentsFoundBesideIt) {
+    // An installation: the program in bin/, the PDF component in lib/, no image component.
+    fs::create_directories(m_root / "inst" / "bin");
+    fs::create_directories(m_root / "inst" / "lib");
+    const fs::path program = m_root / "inst" / "bin" / "brevant-setup";
+    fs::copy_file(BREVANT_SETUP, program);
+    fs::copy_file(FAKE_PDF_COMPONENT, m_root / "inst" / "lib" / "libpdfcomponent.so");
+    const std::string command = "'" + program.string() + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0); // the missing image component is not fatal
+
+    settings::Key progId;
+    ASSERT_EQ(settings::Key::Open(settings::Hive::ClassesRoot, "iSED.QuickPDF\\CLSID", progId),
+              settings::Status::Ok);
+    std::string classId;
+    ASSERT_EQ(progId.GetString("", classId), settings::Status::Ok);
+    settings::Key server;
+    ASSERT_EQ(
+        settings::Key::Open(settings::Hive::ClassesRoot, "CLSID\\" + classId + "\\InprocServer32", server),
+        settings::Status::Ok);
+    std::string library;
+    server.GetString("", library);
+    EXPECT_EQ(fs::path(library), m_root / "inst" / "lib" / "libpdfcomponent.so");
+    settings::Key raskel;
+    EXPECT_EQ(settings::Key::Open(settings::Hive::ClassesRoot, "Raskel50Vic.ClsRaskel50", raskel),
+              settings::Status::NotFound);
+    EXPECT_EQ(fs::path(Value("Install_Dir")), program.parent_path());
+}
