@@ -1,0 +1,31 @@
+// wxWidgets implementations of the desktop layer's message sink and event pump, installed
+// by the program at start-up.
+#pragma once
+
+#include "desktop/Desktop.h"
+
+namespace shellui {
+
+// Shows each message as a modal wx message box over the active window.
+class WxMessageSink : public desktop::MessageSink {
+public:
+    desktop::Answer Show(std::string_view text, std::string_view caption, desktop::Buttons buttons,
+                         desktop::Icon icon) override;
+    // Messages meant for a log go to the system log, as in the default sink.
+    void Log(std::string_view text) override;
+};
+
+// Processes the pending wx events once. A call made while an earlier one is still running
+// (a handler that waits again) returns at once, so waits never nest inside the pump.
+class WxEventPump : public desktop::EventPump {
+public:
+    void Pump() override;
+
+private:
+    bool m_running = false;
+};
+
+// Installs process-wide instances of both; safe to call more than once.
+void InstallWxDesktop();
+
+} // namespace shellui

@@ -1,0 +1,45 @@
+// Texts and small decisions of the main window that need no window: pane texts, the name of
+// the office in front, the save folder value, the message for a file that cannot be opened.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace shellui {
+
+// Pane 0 at start and whenever a menu closes.
+inline constexpr std::string_view kReadyText = "Ready";
+// Pane 2 while no animation plays; also the text that sizes the pane.
+inline constexpr std::string_view kIdleAnimationText = "Idle   ";
+// The text that sizes pane 3 and that it shows until the first idle update.
+inline constexpr std::string_view kOfficePaneText = "Hit Count:123456";
+// The text that sizes pane 1 and that it shows until a page writes it: "Idle" and 109 blanks.
+std::string MessagePaneText();
+
+// "EPO", "DEPATIS", "CIPO" or "USPTO" for the tab indices 0 to 3; empty for any other value.
+std::string OfficeName(int office);
+
+// The value stored as the save folder for a folder the user chose: the path with one
+// trailing separator. A path that already ends with one (the root) keeps it as it is.
+std::string SaveDirValue(std::string_view chosen);
+
+// The text shown when the desktop cannot open `path`: the PDF reader text when the path
+// contains ".pdf", else the TIFF viewer text when it contains ".tif" (both case-sensitive),
+// else a general text naming the file.
+std::string OpenFailureMessage(std::string_view path);
+
+// The file-type filter of the View dialog (downloaded PDF, HTML and TIFF files, then all).
+inline constexpr std::string_view kViewFilter =
+    "Patent Files(*.pdf;*.htm;*.tif)|*.pdf;*.htm;*.tif|All Files (*.*)|*.*";
+
+// The folder the View dialog opens in: the current patent's folder, else the save folder,
+// else empty (the process's current directory).
+std::string ViewStartFolder(std::string_view patentFolder, std::string_view saveDir);
+
+// The two help pages, on the maker's site.
+inline constexpr std::string_view kHelpSite = "https://www.quillon.example";
+inline constexpr std::string_view kHelpFaqPath = "/docs/brevant_generalFAQ.htm";
+inline constexpr std::string_view kHelpOfficeLinksPath = "/docs/brevant_POLinks.htm";
+
+} // namespace shellui

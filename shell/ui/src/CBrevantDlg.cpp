@@ -1,0 +1,209 @@
+#include "shellui/CBrevantDlg.h"
+
+#include "desktop/Desktop.h"
+#include "model/MainWindowTexts.h"
+#include "settings/SettingsStore.h"
+#include "shell/CBrevantApp.h"
+#include "shellui/CFolderDialog.h"
+#include "shellui/OfficePages.h"
+#include "shellui/WxText.h"
+
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
+
+using shellui::FromWx;
+using shellui::ToWx;
+
+namespace {
+// The title-bar close button closes nothing: only Exit ends the program.
+constexpr long kFrameStyle = wxDEFAULT_FRAME_STYLE & ~wxCLOSE_BOX;
+constexpr int kSheetMargin = 7;
+} // namespace
+
+CBrevantDlg::CBrevantDlg() : CModelessMain("Brevant", kFrameStyle) {
+    // The pages reach the window through the application from the moment they are created.
+    theApp.m_pMainDlg = this;
+    BuildMenu();
+
+    auto* client = new wxPanel(this);
+    m_sheet = new CMyPropertySheet(client);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_sheet, 1, wxEXPAND | wxALL, kSheetMargin);
+    client->SetSizer(sizer);
+
+    CreateOfficePages(*m_sheet);
+    m_sheet->SetStartPage(theApp.m_nStarting_Database);
+
+    SetClientSize(client->GetBestSize());
+    SetMinClientSize(client->GetBestSize());
+    Centre();
+
+    Bind(wxEVT_CLOSE_WINDOW, &CBrevantDlg::OnClose, this);
+    Bind(wxEVT_IDLE, &CBrevantDlg::OnIdle, this);
+    Bind(wxEVT_MENU, &CBrevantDlg::OnSetSaveDir, this, ID_SET_SAVE_DIR);
+    Bind(wxEVT_MENU, &CBrevantDlg::OnViewPatents, this, ID_VIEW_PATENTS);
+    Bind(wxEVT_MENU, &CBrevantDlg::OnHelpFaq, this, ID_HELP_FAQ);
+    Bind(wxEVT_MENU, &CBrevantDlg::OnHelpOfficeLinks, this, ID_HELP_OFFICE_LINKS);
+    Bind(wxEVT_MENU, &CBrevantDlg::OnExit, this, wxID_EXIT);
+    for (int id : {int(ID_SET_SAVE_DIR), int(ID_VIEW_PATENTS), int(ID_HELP_FAQ), int(ID_HELP_OFFICE_LINKS),
+                   int(wxID_EXIT)})
+        Bind(wxEVT_UPDATE_UI, &CBrevantDlg::OnUpdateCommand, this, id);
+
+    m_bInitializing = false;
+    UpdateIdleState();
+}
+
+void CBrevantDlg::BuildMenu() {
+    // A menu bar holds only menus, so each command sits in a menu named after it.
+    auto* menuBar = new wxMenuBar;
+    auto* saveDir = new wxMenu;
+    saveDir->Append(ID_SET_SAVE_DIR, "Set Save Dir...", "Set Save Dir");
+    menuBar->Append(saveDir, "&SaveDirectory");
+    auto* view = new wxMenu;
+    view->Append(ID_VIEW_PATENTS, "View Patents...", "View the Downloaded Patents");
+    menuBar->Append(view, "&View");
+    auto* help = new wxMenu;
+    help->Append(ID_HELP_FAQ, "FAQS", "EPO Help and FAQ");
+    help->Append(ID_HELP_OFFICE_LINKS, "PATENT OFFICE LINKS", "DEPATIS Help and FAQ");
+    menuBar->Append(help, "&Help");
+    auto* exit = new wxMenu;
+    exit->Append(wxID_EXIT, "Exit", "Exit Application");
+    menuBar->Append(exit, "E&xit");
+    SetMenuBar(menuBar);
+}
+
+void CBrevantDlg::ShowInFront() {
+    Show();
+    Raise();
+}
+
+void CBrevantDlg::SetStatusTitle(const std::string& text) {
+    CModelessMain::SetStatusTitle(ToWx(text));
+}
+
+void CBrevantDlg::SetStatusMessage(const std::string& text) {
+    CModelessMain::SetStatusMessage(ToWx(text));
+}
+
+void CBrevantDlg::PlaySearchAnimation(bool play) {
+    CModelessMain::PlaySearchAnimation(play);
+}
+
+void CBrevantDlg::PlayDownloadAnimation(bool play) {
+    CModelessMain::PlayDownloadAnimation(play);
+}
+
+void CBrevantDlg::EnableOtherTabs(bool enable, int current) {
+    m_sheet->EnableOtherTabs(enable, current);
+}
+
+void CBrevantDlg::SetCaption(const std::string& caption) {
+    SetTitle(ToWx(caption));
+}
+
+void CBrevantDlg::Repaint() {
+    Refresh();
+    Update();
+}
+
+void CBrevantDlg::UpdateBusyState(bool) {
+    UpdateIdleState();
+}
+
+bool CBrevantDlg::OpenPatentFile(const std::string& path, bool quiet) {
+    std::string error;
+    if (desktop::OpenWithDefault(path, &error) || quiet)
+        return true;
+    theApp.ShowMessage(shellui::OpenFailureMessage(path));
+    return false;
+}
+
+void CBrevantDlg::UpdateIdleState() {
+    const wxString office = ToWx(shellui::OfficeName(m_nCurrentOffice));
+    if (GetBar()->GetStatusText(kOfficePane) != office)
+        GetBar()->SetStatusText(office, kOfficePane);
+
+    const int busy = theApp.m_bBusy ? 1 : 0;
+    if (busy == m_menuBusyShown)
+        return;
+    m_menuBusyShown = busy;
+    wxMenuBar* menuBar = GetMenuBar();
+    for (size_t i = 0; i < menuBar->GetMenuCount(); ++i) {
+        menuBar->EnableTop(i, !busy);
+        for (wxMenuItem* item : menuBar->GetMenu(i)->GetMenuItems())
+            item->Enable(!busy);
+    }
+}
+
+void CBrevantDlg::OnIdle(wxIdleEvent& event) {
+    UpdateIdleState();
+    event.Skip();
+}
+
+void CBrevantDlg::OnUpdateCommand(wxUpdateUIEvent& event) {
+    event.Enable(!theApp.m_bBusy);
+}
+
+void CBrevantDlg::OnSetSaveDir(wxCommandEvent&) {
+    if (theApp.m_bBusy)
+        return;
+    theApp.LoadSaveDir();
+    CFolderDialog dialog("Save Directory Selection",
+                         "Your Current Save Directory:", ToWx(theApp.m_strSaveDir), this);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    settings::Key key;
+    if (settings::Key::Open(settings::Hive::CurrentUser, theApp.m_strPrefsKey, key) == settings::Status::Ok)
+        key.SetString("Save_Dir", shellui::SaveDirValue(FromWx(dialog.GetFolderPath())));
+    // The pages re-read the folder on their next operation, also when nothing could be stored.
+    theApp.m_bSaveDirChanged = 1;
+}
+
+void CBrevantDlg::OnViewPatents(wxCommandEvent&) {
+    if (theApp.m_bBusy)
+        return;
+    const wxString start = ToWx(shellui::ViewStartFolder(theApp.m_strPatentFolder, theApp.m_strSaveDir));
+    wxFileDialog dialog(this, "Open", start, wxString(), ToWx(shellui::kViewFilter),
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    OpenPatentFile(FromWx(dialog.GetPath()), true);
+}
+
+void CBrevantDlg::OnHelpFaq(wxCommandEvent&) {
+    // The result is not examined; wxLogNull keeps wx from showing its own error box.
+    wxLogNull quiet;
+    wxLaunchDefaultBrowser(ToWx(std::string(shellui::kHelpSite) + std::string(shellui::kHelpFaqPath)));
+}
+
+void CBrevantDlg::OnHelpOfficeLinks(wxCommandEvent&) {
+    wxLogNull quiet;
+    wxLaunchDefaultBrowser(
+        ToWx(std::string(shellui::kHelpSite) + std::string(shellui::kHelpOfficeLinksPath)));
+}
+
+void CBrevantDlg::OnExit(wxCommandEvent&) {
+    if (theApp.m_bBusy)
+        return;
+    m_bExiting = true;
+    Close();
+}
+
+void CBrevantDlg::OnClose(wxCloseEvent& event) {
+    // Only Exit closes the window, and never while an office operation runs.
+    if (event.CanVeto() && (!m_bExiting || theApp.m_bBusy)) {
+        m_bExiting = false;
+        event.Veto();
+        return;
+    }
+    StopAnimations();
+    if (theApp.m_pMainDlg == this)
+        theApp.m_pMainDlg = nullptr;
+    Destroy();
+    if (wxTheApp)
+        wxTheApp->ExitMainLoop();
+}
