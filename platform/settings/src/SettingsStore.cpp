@@ -458,6 +458,7 @@ struct Key::Impl {
     std::vector<std::pair<std::string, std::string>> values;
     std::vector<std::string> subkeys;
 
+    // `parts` must view the normalized copy this object owns, not the caller's text.
     void SetPath(std::string_view text) {
         parts = SplitPath(text);
         path = JoinPath(parts);
