@@ -1,0 +1,256 @@
+#include "pdf/TiffToPdf.h"
+
+#include "PdfFixtures.h"
+
+#include <gtest/gtest.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <tiffio.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace pdf::fixtures;
+
+namespace {
+
+class TiffToPdfTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (c == '/')
+                c = '_';
+        m_dir = fs::temp_directory_path() / ("tiff2pdf-" + std::to_string(::getpid()) + "-" + name);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    static long Convert(const fs::path& tiff, const char* creator = "Sorvia 7.0") {
+        return pdf::TiffToPdf(tiff.c_str(), nullptr, creator, "", "", "", "", "", "");
+    }
+
+    // The encoding column of `pdfimages -list`, one entry per image.
+    static std::vector<std::string> ImageEncodings(const fs::path& pdf) {
+        std::string listing;
+        RunCommand("pdfimages -list '" + pdf.string() + "'", &listing);
+        std::vector<std::string> encodings;
+        std::istringstream lines(listing);
+        std::string line;
+        int n = 0;
+        while (std::getline(lines, line)) {
+            if (++n <= 2)
+                continue; // heading and rule
+            std::istringstream fields(line);
+            std::vector<std::string> columns;
+            std::string field;
+            while (fields >> field)
+                columns.push_back(field);
+            if (columns.size() > 8)
+                encodings.push_back(columns[8]);
+        }
+        return encodings;
+    }
+
+    static std::vector<std::pair<double, double>> PageSizes(const fs::path& file) {
+        std::vector<std::pair<double, double>> sizes;
+        QPDF pdf;
+        pdf.processFile(file.c_str());
+        for (auto& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+            auto box = page.getMediaBox().getArrayAsRectangle();
+            sizes.emplace_back(box.urx - box.llx, box.ury - box.lly);
+        }
+        return sizes;
+    }
+
+    fs::path m_dir;
+};
+
+struct BilevelCase {
+    const char* name;
+    TiffLayout layout;
+    const char* encoding; // expected in pdfimages -list
+};
+
+class TiffToPdfBilevel : public TiffToPdfTest, public ::testing::WithParamInterface<BilevelCase> {};
+
+// Every page renders pixel for pixel like the TIFF page, whatever the coding, photometric,
+// fill order and strip layout.
+TEST_P(TiffToPdfBilevel, RendersEachPageLikeTheTiff) {
+    const BilevelCase& c = GetParam();
+    const std::vector<Bitmap> pages = {MakeBitmap(301, 260, 1), MakeBitmap(301, 260, 2),
+                                       MakeBitmap(240, 180, 3)};
+    const fs::path tiff = m_dir / "doc.tif";
+    WriteBilevelTiff(tiff, pages, c.layout);
+
+    ASSERT_EQ(Convert(tiff), 1);
+    const fs::path out = m_dir / "doc.pdf";
+    ASSERT_TRUE(fs::exists(out));
+    EXPECT_EQ(RunCommand("qpdf --check '" + out.string() + "' >/dev/null 2>&1"), 0);
+
+    const auto encodings = ImageEncodings(out);
+    ASSERT_FALSE(encodings.empty());
+    for (const auto& encoding : encodings)
+        EXPECT_EQ(encoding, c.encoding);
+
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const Bitmap rendered = RenderPage(out, static_cast<int>(p + 1), 200);
+        ASSERT_EQ(rendered.width, pages[p].width) << "page " << p + 1;
+        ASSERT_EQ(rendered.height, pages[p].height) << "page " << p + 1;
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < rendered.black.size(); ++i)
+            differing += rendered.black[i] != pages[p].black[i];
+        EXPECT_EQ(differing, 0u) << "page " << p + 1;
+    }
+}
+
+TiffLayout Layout(std::uint16_t compression, std::uint16_t photometric, std::uint16_t fillOrder,
+                  std::uint32_t rowsPerStrip, std::uint32_t group3Options = 0) {
+    TiffLayout layout;
+    layout.compression = compression;
+    layout.photometric = photometric;
+    layout.fillOrder = fillOrder;
+    layout.rowsPerStrip = rowsPerStrip;
+    layout.group3Options = group3Options;
+    return layout;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codings, TiffToPdfBilevel,
+    ::testing::Values(
+        BilevelCase{"G4", Layout(COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, FILLORDER_MSB2LSB, 0),
+                    "ccitt"},
+        BilevelCase{"G4MinIsBlack",
+                    Layout(COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISBLACK, FILLORDER_MSB2LSB, 0), "ccitt"},
+        BilevelCase{"G4FillOrder2",
+                    Layout(COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, FILLORDER_LSB2MSB, 0), "ccitt"},
+        BilevelCase{"G4SeveralStrips",
+                    Layout(COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, FILLORDER_MSB2LSB, 37), "ccitt"},
+        BilevelCase{"G4MinIsBlackFillOrder2Strips",
+                    Layout(COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISBLACK, FILLORDER_LSB2MSB, 64), "ccitt"},
+        BilevelCase{"G3OneD", Layout(COMPRESSION_CCITTFAX3, PHOTOMETRIC_MINISWHITE, FILLORDER_MSB2LSB, 0),
+                    "ccitt"},
+        BilevelCase{"G3TwoD",
+                    Layout(COMPRESSION_CCITTFAX3, PHOTOMETRIC_MINISWHITE, FILLORDER_MSB2LSB, 50,
+                           GROUP3OPT_2DENCODING),
+                    "ccitt"},
+        BilevelCase{"G3TwoDFillBits",
+                    Layout(COMPRESSION_CCITTFAX3, PHOTOMETRIC_MINISBLACK, FILLORDER_LSB2MSB, 0,
+                           GROUP3OPT_2DENCODING | GROUP3OPT_FILLBITS),
+                    "ccitt"},
+        BilevelCase{"ModifiedHuffman",
+                    Layout(COMPRESSION_CCITTRLE, PHOTOMETRIC_MINISWHITE, FILLORDER_MSB2LSB, 0), "ccitt"},
+        BilevelCase{"Uncompressed", Layout(COMPRESSION_NONE, PHOTOMETRIC_MINISWHITE, FILLORDER_LSB2MSB, 40),
+                    "image"},
+        BilevelCase{"PackBitsMinIsBlack",
+                    Layout(COMPRESSION_PACKBITS, PHOTOMETRIC_MINISBLACK, FILLORDER_MSB2LSB, 0), "image"},
+        BilevelCase{"Lzw", Layout(COMPRESSION_LZW, PHOTOMETRIC_MINISWHITE, FILLORDER_MSB2LSB, 100), "image"}),
+    [](const ::testing::TestParamInfo<BilevelCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TiffToPdfTest, PageSizeFollowsTheResolutionOr72Dpi) {
+    TiffLayout layout;
+    layout.resolution = 300;
+    WriteBilevelTiff(m_dir / "fine.tif", {MakeBitmap(600, 900, 1)}, layout);
+    layout.resolution = 0;
+    WriteBilevelTiff(m_dir / "bare.tif", {MakeBitmap(144, 72, 1)}, layout);
+
+    ASSERT_EQ(Convert(m_dir / "fine.tif"), 1);
+    ASSERT_EQ(Convert(m_dir / "bare.tif"), 1);
+    const auto fine = PageSizes(m_dir / "fine.pdf");
+    ASSERT_EQ(fine.size(), 1u);
+    EXPECT_NEAR(fine[0].first, 144.0, 0.001);
+    EXPECT_NEAR(fine[0].second, 216.0, 0.001);
+    const auto bare = PageSizes(m_dir / "bare.pdf");
+    ASSERT_EQ(bare.size(), 1u);
+    EXPECT_NEAR(bare[0].first, 144.0, 0.001);
+    EXPECT_NEAR(bare[0].second, 72.0, 0.001);
+}
+
+TEST_F(TiffToPdfTest, CreatorGoesIntoTheDocumentInformation) {
+    WriteBilevelTiff(m_dir / "a.tif", {MakeBitmap(64, 64, 1)}, TiffLayout{});
+    ASSERT_EQ(Convert(m_dir / "a.tif", "Lentara 3.1"), 1);
+    QPDF pdf;
+    pdf.processFile((m_dir / "a.pdf").c_str());
+    EXPECT_EQ(pdf.getTrailer().getKey("/Info").getKey("/Creator").getUTF8Value(), "Lentara 3.1");
+}
+
+TEST_F(TiffToPdfTest, JpegDataIsPassedThrough) {
+    WriteContinuousToneTiff(m_dir / "grey.tif", 120, 90, 1, COMPRESSION_JPEG, 100);
+    WriteContinuousToneTiff(m_dir / "colour.tif", 120, 90, 3, COMPRESSION_JPEG, 100);
+    for (const char* name : {"grey", "colour"}) {
+        ASSERT_EQ(Convert(m_dir / (std::string(name) + ".tif")), 1) << name;
+        const fs::path out = m_dir / (std::string(name) + ".pdf");
+        EXPECT_EQ(RunCommand("qpdf --check '" + out.string() + "' >/dev/null 2>&1"), 0) << name;
+        for (const auto& encoding : ImageEncodings(out))
+            EXPECT_EQ(encoding, "jpeg") << name;
+        // The strips decode: poppler renders the page without complaint.
+        EXPECT_EQ(RunCommand("pdftoppm -r 100 '" + out.string() + "' '" + (m_dir / name).string() +
+                             "' 2>&1 | grep -q ."),
+                  1)
+            << name;
+    }
+}
+
+TEST_F(TiffToPdfTest, ContinuousToneIsStoredFlate) {
+    WriteContinuousToneTiff(m_dir / "rgb.tif", 80, 50, 3, COMPRESSION_LZW, 0);
+    ASSERT_EQ(Convert(m_dir / "rgb.tif"), 1);
+    const auto encodings = ImageEncodings(m_dir / "rgb.pdf");
+    ASSERT_EQ(encodings.size(), 1u);
+    EXPECT_EQ(encodings[0], "image");
+}
+
+TEST_F(TiffToPdfTest, FailuresWriteNothingAndKeepAnEarlierPdf) {
+    EXPECT_EQ(pdf::TiffToPdf(nullptr, nullptr, "x", "", "", "", "", "", ""), 0);
+    EXPECT_EQ(Convert(""), 0);
+    EXPECT_EQ(Convert(m_dir / "missing.tif"), 0);
+    EXPECT_FALSE(fs::exists(m_dir / "missing.pdf"));
+
+    // Not a TIFF at all; an earlier PDF of the same name stays as it was.
+    std::ofstream(m_dir / "html.tif") << "<html><body>Not found</body></html>";
+    std::ofstream(m_dir / "html.pdf") << "earlier";
+    EXPECT_EQ(Convert(m_dir / "html.tif"), 0);
+    std::ifstream kept(m_dir / "html.pdf");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "earlier");
+
+    // A G4 file cut short: its strip lies past the end of the file.
+    WriteBilevelTiff(m_dir / "cut.tif", {MakeBitmap(200, 200, 4)}, TiffLayout{});
+    std::ifstream in(m_dir / "cut.tif", std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    std::ofstream(m_dir / "cut.tif", std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+    // A file whose strip byte count claims more data than the file holds: patch the
+    // StripByteCounts entry (tag 279, one value held in the entry) of the little-endian
+    // classic TIFF that libtiff writes.
+    WriteBilevelTiff(m_dir / "short.tif", {MakeBitmap(200, 200, 4)}, TiffLayout{});
+    {
+        std::ifstream file(m_dir / "short.tif", std::ios::binary);
+        std::string tiff(std::istreambuf_iterator<char>(file), {});
+        auto u16 = [&](std::size_t at) {
+            return std::uint32_t(std::uint8_t(tiff[at])) | std::uint32_t(std::uint8_t(tiff[at + 1])) << 8;
+        };
+        auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+        ASSERT_EQ(tiff.substr(0, 2), "II");
+        const std::size_t ifd = u32(4);
+        bool patched = false;
+        for (std::uint32_t i = 0; i < u16(ifd); ++i) {
+            const std::size_t entry = ifd + 2 + 12 * i;
+            if (u16(entry) == 279) {
+                const std::uint32_t bogus = u32(entry + 8) + 100000;
+                for (int b = 0; b < 4; ++b)
+                    tiff[entry + 8 + b] = static_cast<char>(bogus >> (8 * b));
+                tiff[entry + 2] = 4; // LONG
+                tiff[entry + 3] = 0;
+                patched = true;
+            }
+        }
+        ASSERT_TRUE(patched);
+        std::ofstream(m_dir / "short.tif", std::ios::binary | std::ios::trunc) << tiff;
+    }
+    EXPECT_EQ(Convert(m_dir / "cut.tif"), 0);
+    EXPECT_EQ(Convert(m_dir / "short.tif"), 0);
+    EXPECT_FALSE(fs::exists(m_dir / "cut.pdf"));
+    EXPECT_FALSE(fs::exists(m_dir / "short.pdf"));
+}
+
+} // namespace
