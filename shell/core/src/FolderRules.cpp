@@ -13,7 +13,8 @@ bool FolderRules::IsValidFolderName(std::string_view name) {
     const auto isEdge = [](char c) { return c == '\t' || c == ' ' || c == '.'; };
     if (isEdge(name.front()) || isEdge(name.back()))
         return false;
-    return name.find_first_of("\"*/:<>?\\|") == std::string_view::npos;
+    // A NUL would end the name early on its way to the system and name another folder.
+    return name.find_first_of(std::string_view("\"*/:<>?\\|\0", 10)) == std::string_view::npos;
 }
 
 int FolderRules::CreatePath(const std::string& path, bool checkOnly) {

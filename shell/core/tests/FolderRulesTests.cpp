@@ -39,6 +39,7 @@ TEST(FolderRules, CheckOnlyJudgesTheWholePath) {
         {"/" + std::string(4094, 'a'), FolderRules::Ok},      // 4095 bytes
         {"/" + std::string(4095, 'a'), FolderRules::Invalid}, // 4096 bytes: over the limit
     };
+    EXPECT_EQ(FolderRules::CreatePath(std::string("/a\0b", 4), true), FolderRules::Invalid);
     for (const auto& [path, expected] : cases)
         EXPECT_EQ(FolderRules::CreatePath(path, true), expected) << '"' << path.substr(0, 40) << '"';
 }
