@@ -1,147 +1,368 @@
 #include "raster/ImageLibrary.h"
 
+#include "raster/Operations.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace raster {
 
-const char* StatusText(int) {
-    return "error";
+namespace {
+
+struct Pending {
+    bool set = false;
+    Resolution resolution;
+};
+thread_local Pending t_tiff, t_jpeg, t_png;
+
+EncodeOptions OptionsFor(const Pending& p, int value) {
+    EncodeOptions o;
+    o.value = value;
+    o.hasResolution = p.set;
+    o.resolution = p.resolution;
+    return o;
 }
 
-int allocimage(ImageDescriptor* /*image*/, int /*width*/, int /*height*/, int /*bits*/) {
-    return kUnsupported;
+// The descriptor's working area clipped to its image; empty when nothing is left.
+Area AreaOf(const ImageDescriptor& d) {
+    Area a = d.WorkingArea();
+    a.left = std::max(a.left, 0);
+    a.top = std::max(a.top, 0);
+    a.right = std::min(a.right, d.Width() - 1);
+    a.bottom = std::min(a.bottom, d.Height() - 1);
+    return a;
 }
-int freeimage(ImageDescriptor* /*image*/) {
-    return kUnsupported;
+
+int CheckOne(const ImageDescriptor* d) {
+    if (!d)
+        return kBadArgument;
+    if (d->image.Empty())
+        return kNotAllocated;
+    if (AreaOf(*d).Empty())
+        return kBadArgument;
+    return kOk;
 }
-int zeroimage(int /*level*/, ImageDescriptor* /*image*/) {
-    return kUnsupported;
+
+int CheckTwo(const ImageDescriptor* s, const ImageDescriptor* d) {
+    if (int st = CheckOne(s))
+        return st;
+    return CheckOne(d);
 }
-int copyimage(const ImageDescriptor* /*source*/, ImageDescriptor* /*destination*/) {
-    return kUnsupported;
+
+template <typename Op> int Pair(const ImageDescriptor* s, ImageDescriptor* d, Op op) {
+    if (int st = CheckTwo(s, d))
+        return st;
+    return op(s->image, AreaOf(*s), d->image, AreaOf(*d));
 }
-int resize(const ImageDescriptor* /*source*/, ImageDescriptor* /*destination*/) {
-    return kUnsupported;
+
+int Adopt(ImageDescriptor* d, Image& image) {
+    d->image = std::move(image);
+    d->SetWorkingArea(d->image.Whole());
+    return kOk;
 }
-int imageareatorect(const ImageDescriptor* /*image*/, Rect* /*rect*/) {
-    return kUnsupported;
+
+template <typename Reader> int LoadWith(const std::filesystem::path& path, ImageDescriptor* d, Reader read) {
+    if (!d)
+        return kBadArgument;
+    std::vector<std::uint8_t> bytes;
+    if (int s = ReadWholeFile(path, bytes))
+        return s;
+    Image image;
+    if (int s = read(std::span<const std::uint8_t>(bytes), image))
+        return s;
+    return Adopt(d, image);
 }
-int tiffgetpageinfo(const std::filesystem::path& /*path*/, int* /*count*/, int* /*pages*/, int /*elements*/) {
-    return kUnsupported;
+
+int InfoOf(FileFormat format, const std::filesystem::path& path, ImageInfo* info) {
+    if (!info)
+        return kBadArgument;
+    std::vector<std::uint8_t> bytes;
+    if (int s = ReadWholeFile(path, bytes))
+        return s;
+    ImageInfo got;
+    if (int s = ReadInfo(format, bytes, 0, got))
+        return s;
+    *info = got;
+    return kOk;
 }
-int tiffinfopagebyindex(const std::filesystem::path& /*path*/, ImageInfo* /*info*/, int /*index*/) {
-    return kUnsupported;
+
+int LoadFormat(FileFormat format, const std::filesystem::path& path, ImageDescriptor* d) {
+    return LoadWith(path, d,
+                    [format](std::span<const std::uint8_t> b, Image& i) { return Decode(format, b, 0, i); });
 }
-int tiffinfo(const std::filesystem::path& /*path*/, ImageInfo* /*info*/) {
-    return kUnsupported;
+
+int SaveFormat(FileFormat format, const std::filesystem::path& path, const ImageDescriptor* d,
+               const EncodeOptions& options) {
+    if (int s = CheckOne(d))
+        return s;
+    std::vector<std::uint8_t> bytes;
+    if (int s = Encode(format, d->image, AreaOf(*d), options, bytes))
+        return s;
+    return WriteFileReplacing(path, bytes);
 }
-int bmpinfo(const std::filesystem::path& /*path*/, ImageInfo* /*info*/) {
-    return kUnsupported;
+
+int SetPending(Pending& p, int x, int y, ResolutionUnit unit) {
+    if (x <= 0 || y <= 0)
+        return kBadArgument;
+    p.set = true;
+    p.resolution = {static_cast<double>(x), static_cast<double>(y), unit};
+    return kOk;
 }
-int jpeginfoex(const std::filesystem::path& /*path*/, ImageInfo* /*info*/) {
-    return kUnsupported;
+
+} // namespace
+
+int allocimage(ImageDescriptor* d, int width, int height, int bits) {
+    if (!d)
+        return kBadArgument;
+    if (bits != 1 && bits != 8 && bits != 24)
+        return kBadBits;
+    if (width < 1 || height < 1)
+        return kBadArgument;
+    Image image;
+    if (!image.Allocate(width, height, bits))
+        return kNoMemory;
+    return Adopt(d, image);
 }
-int pnginfo(const std::filesystem::path& /*path*/, ImageInfo* /*info*/) {
-    return kUnsupported;
+
+int freeimage(ImageDescriptor* d) {
+    if (!d)
+        return kBadArgument;
+    d->image.Free();
+    d->SetWorkingArea({});
+    return kOk;
 }
-int pcxinfo(const std::filesystem::path& /*path*/, ImageInfo* /*info*/) {
-    return kUnsupported;
+
+int zeroimage(int level, ImageDescriptor* d) {
+    if (int s = CheckOne(d))
+        return s;
+    return Fill(d->image, AreaOf(*d), level);
 }
-int tgainfo(const std::filesystem::path& /*path*/, ImageInfo* /*info*/) {
-    return kUnsupported;
+
+int copyimage(const ImageDescriptor* s, ImageDescriptor* d) {
+    return Pair(s, d, CopyArea);
 }
-int gifinfo(const std::filesystem::path& /*path*/, ImageInfo* /*info*/) {
-    return kUnsupported;
+int resize(const ImageDescriptor* s, ImageDescriptor* d) {
+    return Pair(s, d, ResizeArea);
 }
-int tiffgetxyresolutionpagebyindex(const std::filesystem::path& /*path*/, int* /*x*/, int* /*y*/,
-                                   int* /*unit*/, int /*index*/) {
-    return kUnsupported;
+
+int imageareatorect(const ImageDescriptor* d, Rect* rect) {
+    if (!rect)
+        return kBadArgument;
+    if (int s = CheckOne(d))
+        return s;
+    const Area a = AreaOf(*d);
+    *rect = {a.left, a.top, a.right + 1, a.bottom + 1};
+    return kOk;
 }
-int pnggetxyresolution(const std::filesystem::path& /*path*/, int* /*x*/, int* /*y*/, int* /*unit*/) {
-    return kUnsupported;
+
+int tiffgetpageinfo(const std::filesystem::path& path, int* count, int* pages, int elements) {
+    if (!count)
+        return kBadArgument;
+    int n = 0;
+    if (int s = TiffPageCount(path, n))
+        return s;
+    *count = n;
+    for (int i = 0; pages && i < std::min(n, elements); ++i)
+        pages[i] = i;
+    return kOk;
 }
-int loadtifpagebyindex(const std::filesystem::path& /*path*/, ImageDescriptor* /*image*/, int /*index*/) {
-    return kUnsupported;
+
+int tiffinfopagebyindex(const std::filesystem::path& path, ImageInfo* info, int index) {
+    if (!info)
+        return kBadArgument;
+    ImageInfo got;
+    if (int s = TiffReadInfo(path, index, got))
+        return s;
+    *info = got;
+    return kOk;
 }
-int loadtif(const std::filesystem::path& /*path*/, ImageDescriptor* /*image*/) {
-    return kUnsupported;
+
+int tiffinfo(const std::filesystem::path& path, ImageInfo* info) {
+    return tiffinfopagebyindex(path, info, 0);
 }
-int loadbmp(const std::filesystem::path& /*path*/, ImageDescriptor* /*image*/) {
-    return kUnsupported;
+int bmpinfo(const std::filesystem::path& path, ImageInfo* info) {
+    return InfoOf(FileFormat::Bmp, path, info);
 }
-int loadjpg(const std::filesystem::path& /*path*/, ImageDescriptor* /*image*/) {
-    return kUnsupported;
+int jpeginfoex(const std::filesystem::path& path, ImageInfo* info) {
+    return InfoOf(FileFormat::Jpeg, path, info);
 }
-int loadpng(const std::filesystem::path& /*path*/, ImageDescriptor* /*image*/) {
-    return kUnsupported;
+int pnginfo(const std::filesystem::path& path, ImageInfo* info) {
+    return InfoOf(FileFormat::Png, path, info);
 }
-int loadpcx(const std::filesystem::path& /*path*/, ImageDescriptor* /*image*/) {
-    return kUnsupported;
+int pcxinfo(const std::filesystem::path& path, ImageInfo* info) {
+    return InfoOf(FileFormat::Pcx, path, info);
 }
-int loadtga(const std::filesystem::path& /*path*/, ImageDescriptor* /*image*/) {
-    return kUnsupported;
+int tgainfo(const std::filesystem::path& path, ImageInfo* info) {
+    return InfoOf(FileFormat::Tga, path, info);
 }
-int loadgif(const std::filesystem::path& /*path*/, ImageDescriptor* /*image*/) {
-    return kUnsupported;
+int gifinfo(const std::filesystem::path& path, ImageInfo* info) {
+    return InfoOf(FileFormat::Gif, path, info);
 }
-int flipimage(const ImageDescriptor* /*source*/, ImageDescriptor* /*destination*/) {
-    return kUnsupported;
+
+int tiffgetxyresolutionpagebyindex(const std::filesystem::path& path, int* x, int* y, int* unit, int index) {
+    if (!x || !y || !unit)
+        return kBadArgument;
+    ImageInfo info;
+    if (int s = TiffReadInfo(path, index, info))
+        return s;
+    *x = static_cast<int>(std::lround(std::min(info.xres, 1e9)));
+    *y = static_cast<int>(std::lround(std::min(info.yres, 1e9)));
+    *unit = info.resUnit;
+    return kOk;
 }
-int mirrorimage(const ImageDescriptor* /*source*/, ImageDescriptor* /*destination*/) {
-    return kUnsupported;
+
+int pnggetxyresolution(const std::filesystem::path& path, int* x, int* y, int* unit) {
+    if (!x || !y || !unit)
+        return kBadArgument;
+    ImageInfo info;
+    if (int s = pnginfo(path, &info))
+        return s;
+    *x = static_cast<int>(std::min(info.xres, 2147483647.0));
+    *y = static_cast<int>(std::min(info.yres, 2147483647.0));
+    *unit = info.resUnit;
+    return kOk;
 }
-int negative(const ImageDescriptor* /*source*/, ImageDescriptor* /*destination*/) {
-    return kUnsupported;
+
+int loadtifpagebyindex(const std::filesystem::path& path, ImageDescriptor* d, int index) {
+    if (!d)
+        return kBadArgument;
+    Image image;
+    if (int s = TiffLoad(path, index, image))
+        return s;
+    return Adopt(d, image);
 }
-int colortogray(const ImageDescriptor* /*source*/, ImageDescriptor* /*destination*/) {
-    return kUnsupported;
+
+int loadtif(const std::filesystem::path& path, ImageDescriptor* d) {
+    return loadtifpagebyindex(path, d, 0);
 }
-int rotate90(int /*direction*/, const ImageDescriptor* /*source*/, ImageDescriptor* /*destination*/) {
-    return kUnsupported;
+int loadbmp(const std::filesystem::path& path, ImageDescriptor* d) {
+    return LoadFormat(FileFormat::Bmp, path, d);
 }
-int rotate(double /*angle*/, const ImageDescriptor* /*source*/, ImageDescriptor* /*destination*/) {
-    return kUnsupported;
+int loadjpg(const std::filesystem::path& path, ImageDescriptor* d) {
+    return LoadFormat(FileFormat::Jpeg, path, d);
 }
-int convert8bitto1bit(int /*method*/, const ImageDescriptor* /*source*/, ImageDescriptor* /*destination*/) {
-    return kUnsupported;
+int loadpng(const std::filesystem::path& path, ImageDescriptor* d) {
+    return LoadFormat(FileFormat::Png, path, d);
 }
-int convert1bitto8bit(const ImageDescriptor* /*source*/, ImageDescriptor* /*destination*/) {
-    return kUnsupported;
+int loadpcx(const std::filesystem::path& path, ImageDescriptor* d) {
+    return LoadFormat(FileFormat::Pcx, path, d);
 }
-int convertrgbtopal(int /*colours*/, const ImageDescriptor* /*source*/, ImageDescriptor* /*destination*/) {
-    return kUnsupported;
+int loadtga(const std::filesystem::path& path, ImageDescriptor* d) {
+    return LoadFormat(FileFormat::Tga, path, d);
 }
-int convertpaltorgb(const ImageDescriptor* /*source*/, ImageDescriptor* /*destination*/) {
-    return kUnsupported;
+int loadgif(const std::filesystem::path& path, ImageDescriptor* d) {
+    return LoadFormat(FileFormat::Gif, path, d);
 }
-int tiffsetxyresolution(int /*x*/, int /*y*/, int /*unit*/) {
-    return kUnsupported;
+
+int flipimage(const ImageDescriptor* s, ImageDescriptor* d) {
+    return Pair(s, d, Flip);
 }
-int jpegsetxyresolution(int /*x*/, int /*y*/, int /*unit*/) {
-    return kUnsupported;
+int mirrorimage(const ImageDescriptor* s, ImageDescriptor* d) {
+    return Pair(s, d, Mirror);
 }
-int pngsetxyresolution(int /*x*/, int /*y*/, int /*unit*/) {
-    return kUnsupported;
+int negative(const ImageDescriptor* s, ImageDescriptor* d) {
+    return Pair(s, d, Negative);
 }
-int savetifpage(const std::filesystem::path& /*path*/, const ImageDescriptor* /*image*/, int /*code*/,
-                int /*index*/) {
-    return kUnsupported;
+int colortogray(const ImageDescriptor* s, ImageDescriptor* d) {
+    return Pair(s, d, ToGrey);
 }
-int savebmp(const std::filesystem::path& /*path*/, const ImageDescriptor* /*image*/, int /*value*/) {
-    return kUnsupported;
+
+int rotate90(int direction, const ImageDescriptor* s, ImageDescriptor* d) {
+    if (direction != 0 && direction != 1)
+        return kBadArgument;
+    return Pair(s, d, [direction](const Image& si, const Area& sa, Image& di, const Area& da) {
+        return Rotate90(direction == 0, si, sa, di, da);
+    });
 }
-int savejpg(const std::filesystem::path& /*path*/, const ImageDescriptor* /*image*/, int /*value*/) {
-    return kUnsupported;
+
+int rotate(double angle, const ImageDescriptor* s, ImageDescriptor* d) {
+    if (!std::isfinite(angle))
+        return kBadArgument;
+    double turns = std::fmod(angle, 360.0);
+    if (turns < 0)
+        turns += 360;
+    if (turns == 0)
+        return copyimage(s, d);
+    if (turns == 90 || turns == 270)
+        return rotate90(turns == 90 ? 0 : 1, s, d);
+    if (turns == 180)
+        return Pair(s, d, Rotate180);
+    return kBadArgument;
 }
-int savepng(const std::filesystem::path& /*path*/, const ImageDescriptor* /*image*/, int /*value*/) {
-    return kUnsupported;
+
+int convert8bitto1bit(int method, const ImageDescriptor* s, ImageDescriptor* d) {
+    return Pair(s, d, [method](const Image& si, const Area& sa, Image& di, const Area& da) {
+        return To1Bit(method, si, sa, di, da);
+    });
 }
-int savetga(const std::filesystem::path& /*path*/, const ImageDescriptor* /*image*/, int /*value*/) {
-    return kUnsupported;
+
+int convert1bitto8bit(const ImageDescriptor* s, ImageDescriptor* d) {
+    return Pair(s, d, To8Bit);
 }
-int savepcx(const std::filesystem::path& /*path*/, const ImageDescriptor* /*image*/) {
-    return kUnsupported;
+
+int convertrgbtopal(int colours, const ImageDescriptor* s, ImageDescriptor* d) {
+    return Pair(s, d, [colours](const Image& si, const Area& sa, Image& di, const Area& da) {
+        return RgbToPalette(colours, si, sa, di, da);
+    });
 }
-int savegif(const std::filesystem::path& /*path*/, const ImageDescriptor* /*image*/) {
-    return kUnsupported;
+
+int convertpaltorgb(const ImageDescriptor* s, ImageDescriptor* d) {
+    return Pair(s, d, PaletteToRgb);
+}
+
+int tiffsetxyresolution(int x, int y, int unit) {
+    if (unit < 1 || unit > 3)
+        return kBadArgument;
+    return SetPending(t_tiff, x, y, static_cast<ResolutionUnit>(unit));
+}
+
+int jpegsetxyresolution(int x, int y, int unit) {
+    if (unit < 0 || unit > 2)
+        return kBadArgument;
+    const ResolutionUnit u = unit == 0   ? ResolutionUnit::None
+                             : unit == 1 ? ResolutionUnit::Inch
+                                         : ResolutionUnit::Centimetre;
+    return SetPending(t_jpeg, x, y, u);
+}
+
+int pngsetxyresolution(int x, int y, int unit) {
+    if (unit < 0 || unit > 1)
+        return kBadArgument;
+    if (int s = SetPending(t_png, x, y, unit == 0 ? ResolutionUnit::None : ResolutionUnit::Centimetre))
+        return s;
+    if (unit == 1) // per metre, held as per centimetre
+        t_png.resolution.x /= 100, t_png.resolution.y /= 100;
+    return kOk;
+}
+
+int savetifpage(const std::filesystem::path& path, const ImageDescriptor* d, int code, int index) {
+    if (int s = CheckOne(d))
+        return s;
+    return TiffWritePage(path, d->image, AreaOf(*d), code, index, OptionsFor(t_tiff, code));
+}
+
+int savebmp(const std::filesystem::path& path, const ImageDescriptor* d, int value) {
+    return SaveFormat(FileFormat::Bmp, path, d, EncodeOptions{value, false, {}});
+}
+
+int savejpg(const std::filesystem::path& path, const ImageDescriptor* d, int value) {
+    return SaveFormat(FileFormat::Jpeg, path, d, OptionsFor(t_jpeg, value));
+}
+
+int savepng(const std::filesystem::path& path, const ImageDescriptor* d, int value) {
+    return SaveFormat(FileFormat::Png, path, d, OptionsFor(t_png, value));
+}
+
+int savetga(const std::filesystem::path& path, const ImageDescriptor* d, int value) {
+    return SaveFormat(FileFormat::Tga, path, d, EncodeOptions{value, false, {}});
+}
+
+int savepcx(const std::filesystem::path& path, const ImageDescriptor* d) {
+    return SaveFormat(FileFormat::Pcx, path, d, EncodeOptions{});
+}
+
+int savegif(const std::filesystem::path& path, const ImageDescriptor* d) {
+    return SaveFormat(FileFormat::Gif, path, d, EncodeOptions{});
 }
 
 } // namespace raster

@@ -11,30 +11,13 @@
 // set, a save writes the image's own resolution.
 #pragma once
 
+#include "raster/Codecs.h"
 #include "raster/Image.h"
+#include "raster/Status.h"
 
 #include <filesystem>
 
 namespace raster {
-
-enum Status : int {
-    kOk = 0,
-    kBadArgument = -2,   // a null pointer, an unknown code, an area outside the image
-    kBadBits = -3,       // the operation does not take images of this depth
-    kNoMemory = -4,      // size refused (too large, overflow) or memory exhausted
-    kNotAllocated = -5,  // the descriptor holds no image
-    kOpenFailed = -6,    // the file cannot be opened or created
-    kBadFormat = -7,     // the file is not of the asked format
-    kDamaged = -8,       // truncated or corrupt data, or a header that does not add up
-    kUnsupported = -9,   // a valid file using a feature this layer does not read or write
-    kBadPage = -10,      // the page index is outside the file
-    kWriteFailed = -11,  // writing or finishing the file failed; the target is left as it was
-    kSizeMismatch = -12, // source and destination differ in depth where they must not
-};
-
-// Short English text for a status ("damaged image data"), for logs and messages.
-const char* StatusText(int status);
-
 // An image and its working area. The area (inclusive pixels) limits what every call reads from
 // and writes to; allocimage sets it to the whole image.
 struct ImageDescriptor {
@@ -53,22 +36,6 @@ struct ImageDescriptor {
 // Right and bottom are exclusive here (one past the working area's last column and row).
 struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;
-};
-
-// What the info calls report about a file or page. `bits` is the depth the loaders produce
-// (1, 8 or 24), which is what allocimage must be given; `fileBits` is the depth as stored.
-struct ImageInfo {
-    int width = 0;
-    int height = 0;
-    int bits = 0;
-    int fileBits = 0;
-    int compression = 0; // TIFF: the TIFF compression tag value; BMP: 0 none, 1 RLE8, 2 RLE4
-    int pages = 1;       // TIFF: pages in the file
-    double xres = 0;     // TIFF: XResolution as stored; JPEG: X density; PNG: pHYs x
-    double yres = 0;
-    int resUnit = 0;       // TIFF: 1 none, 2 inch, 3 cm; JPEG: 0 none, 1 inch, 2 cm; PNG: 0 none, 1 metre
-    int xPelsPerMeter = 0; // BMP
-    int yPelsPerMeter = 0;
 };
 
 // Module calls.
@@ -159,11 +126,12 @@ enum TiffCode : int {
     kTiffLsbFirst = 0x20, // bits filled least significant first
 };
 
-// Writes the area as page `index` of a TIFF file. Index 0 creates a new file (replacing any file
-// of that name only once the new one is complete); an index at or past the file's page count
-// appends a page in place, without rewriting the pages before it; an index inside the file
-// rewrites the file with the page inserted there. A failure leaves the existing file readable
-// with its earlier pages.
+// Writes the area as page `index` of a TIFF file. A file that does not exist is created (written
+// under a temporary name and renamed when complete). Into an existing TIFF the page is inserted
+// at the index, or appended when the index is at or past the page count: its data go after the
+// file's last byte and it is linked into the directory chain, so no earlier page is rewritten
+// and a failure leaves the file as it was. An existing file that is not a TIFF is refused
+// (kBadFormat) and left alone.
 int savetifpage(const std::filesystem::path& path, const ImageDescriptor* image, int code, int index);
 // BMP: value 0 uncompressed, 1 RLE (8-bit images only; others are written uncompressed).
 int savebmp(const std::filesystem::path& path, const ImageDescriptor* image, int value);

@@ -1,0 +1,78 @@
+// File formats of the raster layer: readers from memory or files and writers, over the model.
+//
+// Readers take untrusted bytes: a damaged, truncated or hostile file gives a negative status,
+// never a crash, and no allocation beyond the image the header announces (itself capped by
+// kMaxPixels). Decoded depths: 1-bit for bilevel data, 8-bit for grey and palette data
+// (including 2- and 4-bit), 24-bit for everything deeper or in colour; alpha is dropped.
+#pragma once
+
+#include "raster/Image.h"
+#include "raster/Status.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+namespace raster {
+
+// Numbers as the conversion component uses them.
+enum class FileFormat : int { Unknown = 0, Bmp = 1, Jpeg = 2, Tiff = 3, Png = 4, Pcx = 5, Tga = 6, Gif = 7 };
+
+// What the info calls report about a file or page. `bits` is the depth the loaders produce
+// (1, 8 or 24); `fileBits` is the depth as stored.
+struct ImageInfo {
+    int width = 0;
+    int height = 0;
+    int bits = 0;
+    int fileBits = 0;
+    // TIFF: the savetifpage code that rewrites the page the same way (0 none, 1 LZW, 2 PackBits,
+    // 3 modified Huffman, 4 G4, 5 G3, 6 JPEG; 1 for other lossless methods); BMP: 0 none,
+    // 1 RLE8, 2 RLE4, 3 bit fields; others 0.
+    int compression = 0;
+    int tiffCompression = 0; // TIFF: the Compression tag as stored
+    int pages = 1;           // TIFF: pages in the file
+    double xres = 0;         // TIFF: XResolution as stored; JPEG: X density; PNG: pHYs x
+    double yres = 0;
+    int resUnit = 0;       // TIFF: 1 none, 2 inch, 3 cm; JPEG: 0 none, 1 inch, 2 cm; PNG: 0 none, 1 metre
+    int xPelsPerMeter = 0; // BMP
+    int yPelsPerMeter = 0;
+};
+
+// Reads a whole file, refusing files above 1 GiB. kOpenFailed when it cannot be read.
+int ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes);
+// Writes bytes to a temporary file beside path and renames it over path once complete, so a
+// failure never leaves a partial file or harms an existing one.
+int WriteFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// Guesses the format from the first bytes (TGA, which has no signature, is never guessed).
+FileFormat SniffFormat(std::span<const std::uint8_t> bytes);
+
+// Header and pixels of one image held in memory. `page` counts only for TIFF.
+int ReadInfo(FileFormat format, std::span<const std::uint8_t> bytes, int page, ImageInfo& info);
+int Decode(FileFormat format, std::span<const std::uint8_t> bytes, int page, Image& image);
+
+// Writer options; `value` as the facade's save calls describe it.
+struct EncodeOptions {
+    int value = 0;
+    bool hasResolution = false; // write `resolution` instead of the image's own
+    Resolution resolution;
+};
+// Encodes the area of the image (every format but TIFF, which has TiffWritePage).
+int Encode(FileFormat format, const Image& image, const Area& area, const EncodeOptions& options,
+           std::vector<std::uint8_t>& out);
+
+// TIFF files, read and written through libtiff without loading the whole file.
+int TiffPageCount(const std::filesystem::path& path, int& count);
+int TiffReadInfo(const std::filesystem::path& path, int page, ImageInfo& info);
+int TiffLoad(const std::filesystem::path& path, int page, Image& image);
+// Encodes the area as a one-page TIFF in memory (`code` as savetifpage takes it).
+int TiffEncode(const Image& image, const Area& area, int code, const EncodeOptions& options,
+               std::vector<std::uint8_t>& out);
+// Places a page at `index` (see savetifpage). A new file is written to a temporary name and
+// renamed; into an existing file the page is appended after its last byte and linked into the
+// directory chain, so no earlier page is rewritten and a failure leaves the file as it was.
+int TiffWritePage(const std::filesystem::path& path, const Image& image, const Area& area, int code,
+                  int index, const EncodeOptions& options);
+
+} // namespace raster

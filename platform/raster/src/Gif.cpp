@@ -1,0 +1,196 @@
+// GIF over giflib: the first frame, placed on the logical screen filled with the background.
+#include "Internal.h"
+
+#include "raster/Operations.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace raster::gif {
+
+namespace {
+
+struct Source {
+    std::span<const std::uint8_t> bytes;
+    std::size_t pos = 0;
+};
+
+int ReadData(GifFileType* g, GifByteType* out, int n) {
+    auto* s = static_cast<Source*>(g->UserData);
+    const std::size_t k =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(n, 0)), s->bytes.size() - s->pos);
+    std::memcpy(out, s->bytes.data() + s->pos, k);
+    s->pos += k;
+    return static_cast<int>(k);
+}
+
+struct Closer {
+    void operator()(GifFileType* g) const {
+        int err = 0;
+        if (g)
+            DGifCloseFile(g, &err);
+    }
+};
+
+bool IsGif(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 6 && std::equal(bytes.begin(), bytes.begin() + 3, "GIF");
+}
+
+int Open(Source& src, std::unique_ptr<GifFileType, Closer>& out) {
+    int err = 0;
+    out.reset(DGifOpen(&src, ReadData, &err));
+    if (!out)
+        return kDamaged;
+    if (!SizeAllowed(out->SWidth, out->SHeight))
+        return kDamaged;
+    return kOk;
+}
+
+} // namespace
+
+int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
+    if (!IsGif(bytes))
+        return kBadFormat;
+    Source src{bytes};
+    std::unique_ptr<GifFileType, Closer> g;
+    if (int s = Open(src, g))
+        return s;
+    info = {};
+    info.width = g->SWidth;
+    info.height = g->SHeight;
+    info.bits = 8;
+    info.fileBits = g->SColorMap ? g->SColorMap->BitsPerPixel : 8;
+    return kOk;
+}
+
+int Load(std::span<const std::uint8_t> bytes, Image& image) {
+    if (!IsGif(bytes))
+        return kBadFormat;
+    Source src{bytes};
+    std::unique_ptr<GifFileType, Closer> g;
+    if (int s = Open(src, g))
+        return s;
+    Image img;
+    if (!img.Allocate(g->SWidth, g->SHeight, 8))
+        return kNoMemory;
+    const int background = g->SBackGroundColor;
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(g.get(), &type) == GIF_ERROR)
+            return kDamaged;
+        if (type == TERMINATE_RECORD_TYPE)
+            return kDamaged; // no image at all
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* ext = nullptr;
+            if (DGifGetExtension(g.get(), &code, &ext) == GIF_ERROR)
+                return kDamaged;
+            while (ext)
+                if (DGifGetExtensionNext(g.get(), &ext) == GIF_ERROR)
+                    return kDamaged;
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE)
+            return kDamaged;
+        if (DGifGetImageDesc(g.get()) == GIF_ERROR)
+            return kDamaged;
+        break;
+    }
+    const GifImageDesc& d = g->Image;
+    const ColorMapObject* map = d.ColorMap ? d.ColorMap : g->SColorMap;
+    if (!map || !map->Colors || map->ColorCount < 1 || map->ColorCount > 256)
+        return kDamaged;
+    for (int i = 0; i < map->ColorCount; ++i)
+        img.Palette()[static_cast<std::size_t>(i)] = {map->Colors[i].Red, map->Colors[i].Green,
+                                                      map->Colors[i].Blue};
+    for (int i = map->ColorCount; i < 256; ++i)
+        img.Palette()[static_cast<std::size_t>(i)] = {};
+    img.SetPaletteSize(map->ColorCount);
+    Fill(img, img.Whole(), background < map->ColorCount ? background : 0);
+    if (d.Width < 1 || d.Height < 1 || d.Width > kMaxSide || d.Height > kMaxSide)
+        return kDamaged;
+    // The frame may reach past the screen: decode every line, keep what lies on the screen.
+    std::vector<GifPixelType> line(static_cast<std::size_t>(d.Width));
+    static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+    const int passes = d.Interlace ? 4 : 1;
+    for (int p = 0; p < passes; ++p) {
+        for (int row = d.Interlace ? kStart[p] : 0; row < d.Height; row += d.Interlace ? kStep[p] : 1) {
+            if (DGifGetLine(g.get(), line.data(), d.Width) == GIF_ERROR)
+                return kDamaged;
+            const int y = d.Top + row;
+            if (y < 0 || y >= img.Height())
+                continue;
+            std::uint8_t* out = img.Row(y);
+            for (int x = 0; x < d.Width; ++x) {
+                const int sx = d.Left + x;
+                if (sx >= 0 && sx < img.Width())
+                    out[sx] = line[static_cast<std::size_t>(x)];
+            }
+        }
+    }
+    image = std::move(img);
+    return kOk;
+}
+
+namespace {
+
+int WriteData(GifFileType* g, const GifByteType* data, int n) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(g->UserData);
+    out->insert(out->end(), data, data + n);
+    return n;
+}
+
+struct MapCloser {
+    void operator()(ColorMapObject* m) const { GifFreeMapObject(m); }
+};
+
+} // namespace
+
+int Save(const Image& image, const Area& a, const EncodeOptions&, std::vector<std::uint8_t>& out) {
+    if (image.Empty())
+        return kNotAllocated;
+    if (!ValidArea(image, a))
+        return kBadArgument;
+    if (image.Bits() == 24)
+        return kBadBits;
+    const int w = a.Width(), h = a.Height();
+    if (w > 65535 || h > 65535)
+        return kUnsupported;
+    const int used = image.Bits() == 1 ? 2 : image.PaletteSize();
+    int size = 2;
+    while (size < used)
+        size *= 2;
+    std::unique_ptr<ColorMapObject, MapCloser> map(GifMakeMapObject(size, nullptr));
+    if (!map)
+        return kNoMemory;
+    for (int i = 0; i < size; ++i) {
+        Rgb c{};
+        if (image.Bits() == 1)
+            c = i == 1 ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+        else if (i < used)
+            c = image.Palette()[static_cast<std::size_t>(i)];
+        map->Colors[i] = {c.r, c.g, c.b};
+    }
+    out.clear();
+    int err = 0;
+    GifFileType* g = EGifOpen(&out, WriteData, &err);
+    if (!g)
+        return kWriteFailed;
+    bool ok = EGifPutScreenDesc(g, w, h, map->BitsPerPixel, 0, map.get()) != GIF_ERROR &&
+              EGifPutImageDesc(g, 0, 0, w, h, false, nullptr) != GIF_ERROR;
+    std::vector<GifPixelType> line(static_cast<std::size_t>(w));
+    for (int y = 0; ok && y < h; ++y) {
+        const std::uint8_t* s = image.Row(a.top + y);
+        for (int x = 0; x < w; ++x)
+            line[static_cast<std::size_t>(x)] =
+                image.Bits() == 1 ? static_cast<GifPixelType>(Bit(s, a.left + x)) : s[a.left + x];
+        ok = EGifPutLine(g, line.data(), w) != GIF_ERROR;
+    }
+    if (EGifCloseFile(g, &err) == GIF_ERROR)
+        ok = false;
+    return ok ? kOk : kWriteFailed;
+}
+
+} // namespace raster::gif

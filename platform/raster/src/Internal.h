@@ -1,0 +1,115 @@
+// Helpers shared by the codecs of this layer; not part of its interface.
+#pragma once
+
+#include "raster/Codecs.h"
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace raster {
+
+// Bounds-checked little-endian reader over untrusted bytes: a read past the end sets a sticky
+// failure flag and yields zeros.
+class ByteReader {
+public:
+    explicit ByteReader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+    bool Ok() const { return m_ok; }
+    std::size_t Pos() const { return m_pos; }
+    std::size_t Size() const { return m_bytes.size(); }
+    std::size_t Left() const { return m_pos <= m_bytes.size() ? m_bytes.size() - m_pos : 0; }
+    void Seek(std::size_t pos) {
+        if (pos > m_bytes.size())
+            m_ok = false, m_pos = m_bytes.size();
+        else
+            m_pos = pos;
+    }
+    void Skip(std::size_t n) { Seek(n > Left() ? m_bytes.size() + 1 : m_pos + n); }
+    std::uint8_t U8() {
+        if (m_pos >= m_bytes.size()) {
+            m_ok = false;
+            return 0;
+        }
+        return m_bytes[m_pos++];
+    }
+    std::uint16_t U16() {
+        const std::uint16_t a = U8();
+        return static_cast<std::uint16_t>(a | U8() << 8);
+    }
+    std::uint32_t U32() {
+        const std::uint32_t a = U16();
+        return a | std::uint32_t{U16()} << 16;
+    }
+    std::int32_t S32() { return static_cast<std::int32_t>(U32()); }
+    // Pointer to n bytes at the position (advancing), or null when fewer remain.
+    const std::uint8_t* Take(std::size_t n) {
+        if (n > Left()) {
+            m_ok = false;
+            m_pos = m_bytes.size();
+            return nullptr;
+        }
+        const std::uint8_t* p = m_bytes.data() + m_pos;
+        m_pos += n;
+        return p;
+    }
+
+private:
+    std::span<const std::uint8_t> m_bytes;
+    std::size_t m_pos = 0;
+    bool m_ok = true;
+};
+
+class ByteWriter {
+public:
+    std::vector<std::uint8_t>& out;
+    void U8(unsigned v) { out.push_back(static_cast<std::uint8_t>(v)); }
+    void U16(unsigned v) { U8(v & 0xFF), U8(v >> 8 & 0xFF); }
+    void U32(std::uint32_t v) { U16(v & 0xFFFF), U16(v >> 16); }
+    void Bytes(const std::uint8_t* p, std::size_t n) { out.insert(out.end(), p, p + n); }
+};
+
+// True when width x height is within the layer's caps.
+inline bool SizeAllowed(std::int64_t width, std::int64_t height) {
+    return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide &&
+           width * height <= kMaxPixels;
+}
+
+inline int Bit(const std::uint8_t* row, int x) {
+    return (row[x >> 3] >> (7 - (x & 7))) & 1;
+}
+inline void SetBit(std::uint8_t* row, int x) {
+    row[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
+}
+
+// Area inside the image and not empty.
+inline bool ValidArea(const Image& image, const Area& a) {
+    return !image.Empty() && !a.Empty() && a.left >= 0 && a.top >= 0 && a.right < image.Width() &&
+           a.bottom < image.Height();
+}
+
+inline double MetresToInches(double perMetre) {
+    return perMetre * 0.0254;
+}
+
+namespace tiffmem {
+int Info(std::span<const std::uint8_t> bytes, int page, ImageInfo& info);
+int Load(std::span<const std::uint8_t> bytes, int page, Image& image);
+} // namespace tiffmem
+
+#define RASTER_CODEC(name)                                                                                   \
+    namespace name {                                                                                         \
+    int Info(std::span<const std::uint8_t> bytes, ImageInfo& info);                                          \
+    int Load(std::span<const std::uint8_t> bytes, Image& image);                                             \
+    int Save(const Image& image, const Area& area, const EncodeOptions& options,                             \
+             std::vector<std::uint8_t>& out);                                                                \
+    }
+RASTER_CODEC(bmp)
+RASTER_CODEC(pcx)
+RASTER_CODEC(tga)
+RASTER_CODEC(jpeg)
+RASTER_CODEC(png)
+RASTER_CODEC(gif)
+#undef RASTER_CODEC
+
+} // namespace raster

@@ -1,0 +1,241 @@
+// JPEG over libjpeg. Errors leave libjpeg through longjmp back to the frame that called setjmp;
+// objects with destructors in these frames are created before setjmp and only used after it.
+#include "Internal.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <jpeglib.h>
+
+namespace raster::jpeg {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+void OnError(j_common_ptr cinfo) {
+    auto* e = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::longjmp(e->jump, 1);
+}
+
+void OnMessage(j_common_ptr, int) {} // warnings and traces stay silent
+
+void InitErrors(ErrorManager& e) {
+    jpeg_std_error(&e.pub);
+    e.pub.error_exit = OnError;
+    e.pub.emit_message = OnMessage;
+}
+
+// Progressive files can hold a great many scans; more than this is refused as hostile.
+constexpr int kMaxScans = 1000;
+
+void CountScans(j_decompress_ptr cinfo) {
+    if (cinfo->input_scan_number > kMaxScans)
+        cinfo->err->error_exit(reinterpret_cast<j_common_ptr>(cinfo));
+}
+
+struct Progress {
+    jpeg_progress_mgr pub;
+};
+
+void OnProgress(j_common_ptr cinfo) {
+    if (cinfo->is_decompressor)
+        CountScans(reinterpret_cast<j_decompress_ptr>(cinfo));
+}
+
+} // namespace
+
+int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
+    if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return kBadFormat;
+    jpeg_decompress_struct cinfo{};
+    ErrorManager err;
+    InitErrors(err);
+    cinfo.err = &err.pub;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return kDamaged;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    ImageInfo got;
+    got.width = static_cast<int>(cinfo.image_width);
+    got.height = static_cast<int>(cinfo.image_height);
+    got.bits = cinfo.num_components == 1 ? 8 : 24;
+    got.fileBits = 8 * cinfo.num_components;
+    got.xres = cinfo.X_density;
+    got.yres = cinfo.Y_density;
+    got.resUnit = cinfo.density_unit;
+    jpeg_destroy_decompress(&cinfo);
+    if (!SizeAllowed(got.width, got.height))
+        return kDamaged;
+    info = got;
+    return kOk;
+}
+
+int Load(std::span<const std::uint8_t> bytes, Image& image) {
+    if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return kBadFormat;
+    // Held on the heap so that nothing a longjmp returns past lives in this frame's registers.
+    struct State {
+        Image img;
+        std::vector<std::uint8_t> line;
+    };
+    const auto state = std::make_unique<State>();
+    Image& img = state->img;
+    std::vector<std::uint8_t>& line = state->line;
+    jpeg_decompress_struct cinfo{};
+    ErrorManager err;
+    InitErrors(err);
+    Progress progress{};
+    progress.pub.progress_monitor = OnProgress;
+    cinfo.err = &err.pub;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return kDamaged;
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.progress = &progress.pub;
+    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    if (!SizeAllowed(cinfo.image_width, cinfo.image_height)) {
+        jpeg_destroy_decompress(&cinfo);
+        return kDamaged;
+    }
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    const bool grey = cinfo.num_components == 1;
+    cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    if (!img.Allocate(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
+                      grey ? 8 : 24)) {
+        jpeg_destroy_decompress(&cinfo);
+        return kNoMemory;
+    }
+    line.resize(static_cast<std::size_t>(cinfo.output_width) *
+                static_cast<std::size_t>(cinfo.output_components));
+    // Adobe writes CMYK inverted; that is what nearly every CMYK JPEG holds.
+    const bool inverted = cmyk && cinfo.saw_Adobe_marker;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int y = static_cast<int>(cinfo.output_scanline);
+        JSAMPROW row = line.data();
+        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
+            break;
+        std::uint8_t* d = img.Row(y);
+        if (!cmyk) {
+            std::copy(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(img.Stride()), d);
+            continue;
+        }
+        for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
+            int c = line[4 * x], m = line[4 * x + 1], yy = line[4 * x + 2], k = line[4 * x + 3];
+            if (!inverted)
+                c = 255 - c, m = 255 - m, yy = 255 - yy, k = 255 - k;
+            d[3 * x] = static_cast<std::uint8_t>(c * k / 255);
+            d[3 * x + 1] = static_cast<std::uint8_t>(m * k / 255);
+            d[3 * x + 2] = static_cast<std::uint8_t>(yy * k / 255);
+        }
+    }
+    const bool complete = cinfo.output_scanline == cinfo.output_height;
+    if (complete)
+        jpeg_finish_decompress(&cinfo);
+    const double xr = cinfo.X_density, yr = cinfo.Y_density;
+    const int unit = cinfo.density_unit;
+    jpeg_destroy_decompress(&cinfo);
+    if (!complete)
+        return kDamaged;
+    img.resolution = {unit ? xr : 0, unit ? yr : 0,
+                      unit == 2 ? ResolutionUnit::Centimetre : ResolutionUnit::Inch};
+    image = std::move(img);
+    return kOk;
+}
+
+int Save(const Image& image, const Area& a, const EncodeOptions& options, std::vector<std::uint8_t>& out) {
+    if (image.Empty())
+        return kNotAllocated;
+    if (!ValidArea(image, a))
+        return kBadArgument;
+    const int w = a.Width(), h = a.Height();
+    if (w > 65500 || h > 65500)
+        return kUnsupported;
+    const bool grey = image.Bits() == 1 || image.IsGrey();
+    const int quality = options.value >= 1 && options.value <= 100 ? options.value : 75;
+    // Resolution: the pending one (JPEG units: 0 none, 1 inch, 2 cm) or the image's own.
+    int unit = 0;
+    double xr = 0, yr = 0;
+    if (options.hasResolution) {
+        unit = static_cast<int>(options.resolution.unit);
+        xr = options.resolution.x, yr = options.resolution.y;
+    } else if (image.resolution.x > 0 && image.resolution.y > 0) {
+        unit = image.resolution.unit == ResolutionUnit::Centimetre ? 2
+               : image.resolution.unit == ResolutionUnit::Inch     ? 1
+                                                                   : 0;
+        xr = image.resolution.x, yr = image.resolution.y;
+    }
+    struct State {
+        std::vector<std::uint8_t> line;
+        unsigned char* mem = nullptr;
+        unsigned long memSize = 0;
+    };
+    const auto state = std::make_unique<State>();
+    state->line.resize(static_cast<std::size_t>(w) * (grey ? 1 : 3));
+    std::vector<std::uint8_t>& line = state->line;
+    unsigned char*& mem = state->mem;
+    unsigned long& memSize = state->memSize;
+    jpeg_compress_struct cinfo{};
+    ErrorManager err;
+    InitErrors(err);
+    cinfo.err = &err.pub;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        std::free(mem);
+        return kWriteFailed;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &mem, &memSize);
+    cinfo.image_width = static_cast<JDIMENSION>(w);
+    cinfo.image_height = static_cast<JDIMENSION>(h);
+    cinfo.input_components = grey ? 1 : 3;
+    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    if (xr > 0 && yr > 0 && xr < 65536 && yr < 65536 && unit >= 0 && unit <= 2) {
+        cinfo.write_JFIF_header = TRUE;
+        cinfo.density_unit = static_cast<UINT8>(unit);
+        cinfo.X_density = static_cast<UINT16>(xr + 0.5);
+        cinfo.Y_density = static_cast<UINT16>(yr + 0.5);
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const std::uint8_t* s = image.Row(a.top + static_cast<int>(cinfo.next_scanline));
+        for (int x = 0; x < w; ++x) {
+            const int sx = a.left + x;
+            if (image.Bits() == 1) {
+                line[static_cast<std::size_t>(x)] = Bit(s, sx) ? 255 : 0;
+            } else if (grey) {
+                line[static_cast<std::size_t>(x)] = s[sx];
+            } else if (image.Bits() == 8) {
+                const Rgb& c = image.Palette()[s[sx]];
+                line[3 * static_cast<std::size_t>(x)] = c.r;
+                line[3 * static_cast<std::size_t>(x) + 1] = c.g;
+                line[3 * static_cast<std::size_t>(x) + 2] = c.b;
+            } else {
+                std::copy_n(s + 3 * sx, 3, &line[3 * static_cast<std::size_t>(x)]);
+            }
+        }
+        JSAMPROW row = line.data();
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    out.assign(mem, mem + memSize);
+    std::free(mem);
+    return kOk;
+}
+
+} // namespace raster::jpeg

@@ -1,0 +1,229 @@
+// PCX: 1-bit, 4-bit in four planes, 8-bit with its palette at the end, 24-bit in three planes.
+#include "Internal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace raster::pcx {
+
+namespace {
+
+struct Header {
+    int width = 0, height = 0;
+    int bpp = 0, planes = 0, bytesPerLine = 0;
+    int hdpi = 0, vdpi = 0;
+    const std::uint8_t* egaPalette = nullptr;
+};
+
+int LoadedBits(const Header& h) {
+    return h.bpp == 1 && h.planes == 1 ? 1 : h.planes == 3 ? 24 : 8;
+}
+
+int Parse(std::span<const std::uint8_t> bytes, Header& h) {
+    ByteReader r(bytes);
+    if (bytes.size() < 128)
+        return bytes.empty() || bytes[0] != 0x0A ? kBadFormat : kDamaged;
+    if (r.U8() != 0x0A)
+        return kBadFormat;
+    const int version = r.U8();
+    const int encoding = r.U8();
+    if (version > 5 || encoding > 1)
+        return kBadFormat;
+    h.bpp = r.U8();
+    const int xmin = r.U16(), ymin = r.U16(), xmax = r.U16(), ymax = r.U16();
+    h.hdpi = r.U16();
+    h.vdpi = r.U16();
+    h.egaPalette = r.Take(48);
+    r.U8();
+    h.planes = r.U8();
+    h.bytesPerLine = r.U16();
+    if (!r.Ok())
+        return kDamaged;
+    if (encoding != 1)
+        return kUnsupported;
+    if (xmax < xmin || ymax < ymin)
+        return kDamaged;
+    h.width = xmax - xmin + 1;
+    h.height = ymax - ymin + 1;
+    if (!SizeAllowed(h.width, h.height))
+        return kDamaged;
+    const bool ok =
+        (h.bpp == 1 && (h.planes == 1 || h.planes == 4)) || (h.bpp == 8 && (h.planes == 1 || h.planes == 3));
+    if (!ok)
+        return kUnsupported;
+    if (h.bytesPerLine < (h.width * h.bpp + 7) / 8)
+        return kDamaged;
+    return kOk;
+}
+
+} // namespace
+
+int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
+    Header h;
+    if (int s = Parse(bytes, h))
+        return s;
+    info = {};
+    info.width = h.width;
+    info.height = h.height;
+    info.bits = LoadedBits(h);
+    info.fileBits = h.bpp * h.planes;
+    info.xres = h.hdpi;
+    info.yres = h.vdpi;
+    return kOk;
+}
+
+int Load(std::span<const std::uint8_t> bytes, Image& image) {
+    Header h;
+    if (int s = Parse(bytes, h))
+        return s;
+    Image img;
+    if (!img.Allocate(h.width, h.height, LoadedBits(h)))
+        return kNoMemory;
+    const std::size_t lineBytes =
+        static_cast<std::size_t>(h.bytesPerLine) * static_cast<std::size_t>(h.planes);
+    std::vector<std::uint8_t> line(lineBytes);
+    ByteReader r(bytes);
+    r.Seek(128);
+    int pending = 0;
+    std::uint8_t value = 0;
+    for (int y = 0; y < h.height; ++y) {
+        // Runs may cross scan lines in files from some writers: carry them over.
+        for (std::size_t i = 0; i < lineBytes; ++i) {
+            if (pending == 0) {
+                const std::uint8_t c = r.U8();
+                if ((c & 0xC0) == 0xC0) {
+                    pending = c & 0x3F;
+                    value = r.U8();
+                } else {
+                    pending = 1;
+                    value = c;
+                }
+                if (!r.Ok())
+                    return kDamaged;
+                if (pending == 0) {
+                    --i;
+                    continue;
+                }
+            }
+            line[i] = value;
+            --pending;
+        }
+        std::uint8_t* d = img.Row(y);
+        const std::size_t bpl = static_cast<std::size_t>(h.bytesPerLine);
+        if (img.Bits() == 1) {
+            std::copy_n(line.data(), img.Stride(), d);
+            if (const int pad = h.width & 7)
+                d[img.Stride() - 1] &= static_cast<std::uint8_t>(0xFF00u >> pad);
+        } else if (h.planes == 4) {
+            for (int x = 0; x < h.width; ++x) {
+                int index = 0;
+                for (int p = 0; p < 4; ++p)
+                    index |= Bit(line.data() + bpl * static_cast<std::size_t>(p), x) << p;
+                d[x] = static_cast<std::uint8_t>(index);
+            }
+        } else if (h.planes == 1) {
+            std::copy_n(line.data(), h.width, d);
+        } else {
+            for (int x = 0; x < h.width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    d[3 * x + c] = line[bpl * static_cast<std::size_t>(c) + static_cast<std::size_t>(x)];
+        }
+    }
+    if (img.Bits() == 8 && h.planes == 4) {
+        for (int i = 0; i < 16; ++i)
+            img.Palette()[static_cast<std::size_t>(i)] = {h.egaPalette[3 * i], h.egaPalette[3 * i + 1],
+                                                          h.egaPalette[3 * i + 2]};
+        img.SetPaletteSize(16);
+    } else if (img.Bits() == 8) {
+        // The 256-colour palette follows a 12 byte at the very end; without it, grey.
+        if (bytes.size() >= 128 + 769 && bytes[bytes.size() - 769] == 0x0C) {
+            const std::uint8_t* p = bytes.data() + bytes.size() - 768;
+            for (int i = 0; i < 256; ++i)
+                img.Palette()[static_cast<std::size_t>(i)] = {p[3 * i], p[3 * i + 1], p[3 * i + 2]};
+        }
+    }
+    img.resolution = {static_cast<double>(h.hdpi), static_cast<double>(h.vdpi), ResolutionUnit::Inch};
+    image = std::move(img);
+    return kOk;
+}
+
+namespace {
+
+void EncodeLine(const std::uint8_t* s, std::size_t n, std::vector<std::uint8_t>& out) {
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t run = 1;
+        while (i + run < n && run < 63 && s[i + run] == s[i])
+            ++run;
+        if (run > 1 || (s[i] & 0xC0) == 0xC0)
+            out.push_back(static_cast<std::uint8_t>(0xC0 | run));
+        out.push_back(s[i]);
+        i += run;
+    }
+}
+
+} // namespace
+
+int Save(const Image& image, const Area& a, const EncodeOptions& options, std::vector<std::uint8_t>& out) {
+    if (image.Empty())
+        return kNotAllocated;
+    if (!ValidArea(image, a))
+        return kBadArgument;
+    const int w = a.Width(), h = a.Height();
+    if (w > 65536 || h > 65536)
+        return kUnsupported;
+    const int bits = image.Bits();
+    const int planes = bits == 24 ? 3 : 1;
+    const int bpp = bits == 1 ? 1 : 8;
+    int bpl = (w * bpp + 7) / 8;
+    bpl += bpl & 1; // even, as the format asks
+    const Resolution r = options.hasResolution ? options.resolution : image.resolution;
+    auto dpi = [&](double v) {
+        const double inch = r.unit == ResolutionUnit::Centimetre ? v * 2.54 : v;
+        return inch > 0 && inch < 65536 ? static_cast<unsigned>(std::lround(inch)) : 0u;
+    };
+    out.clear();
+    ByteWriter bw{out};
+    bw.U8(0x0A), bw.U8(5), bw.U8(1), bw.U8(static_cast<unsigned>(bpp));
+    bw.U16(0), bw.U16(0), bw.U16(static_cast<unsigned>(w - 1)), bw.U16(static_cast<unsigned>(h - 1));
+    bw.U16(dpi(r.x)), bw.U16(dpi(r.y));
+    for (int i = 0; i < 16; ++i) {
+        const unsigned v = bits == 1 && i == 1 ? 255 : 0;
+        bw.U8(v), bw.U8(v), bw.U8(v);
+    }
+    bw.U8(0);
+    bw.U8(static_cast<unsigned>(planes));
+    bw.U16(static_cast<unsigned>(bpl));
+    bw.U16(bits == 8 && image.IsGrey() ? 2 : 1);
+    out.resize(128, 0);
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(bpl) * static_cast<std::size_t>(planes));
+    for (int y = 0; y < h; ++y) {
+        std::fill(line.begin(), line.end(), 0);
+        const std::uint8_t* s = image.Row(a.top + y);
+        for (int x = 0; x < w; ++x) {
+            const int sx = a.left + x;
+            if (bits == 1) {
+                if (Bit(s, sx))
+                    SetBit(line.data(), x);
+            } else if (bits == 8) {
+                line[static_cast<std::size_t>(x)] = s[sx];
+            } else {
+                for (int c = 0; c < 3; ++c)
+                    line[static_cast<std::size_t>(bpl * c + x)] = s[3 * sx + c];
+            }
+        }
+        for (int p = 0; p < planes; ++p)
+            EncodeLine(line.data() + static_cast<std::size_t>(bpl) * static_cast<std::size_t>(p),
+                       static_cast<std::size_t>(bpl), out);
+    }
+    if (bits == 8) {
+        out.push_back(0x0C);
+        for (int i = 0; i < 256; ++i) {
+            const Rgb& c = image.Palette()[static_cast<std::size_t>(i)];
+            out.push_back(c.r), out.push_back(c.g), out.push_back(c.b);
+        }
+    }
+    return kOk;
+}
+
+} // namespace raster::pcx

@@ -1,0 +1,254 @@
+// PNG over libpng; the physical pixel size (pHYs) is read and written as resolution.
+#include "Internal.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <memory>
+
+namespace raster::png {
+
+namespace {
+
+struct Source {
+    std::span<const std::uint8_t> bytes;
+    std::size_t pos = 0;
+};
+
+void ReadData(png_structp p, png_bytep out, png_size_t n) {
+    auto* s = static_cast<Source*>(png_get_io_ptr(p));
+    if (n > s->bytes.size() - s->pos)
+        png_error(p, "truncated");
+    std::memcpy(out, s->bytes.data() + s->pos, n);
+    s->pos += n;
+}
+
+void WriteData(png_structp p, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
+    out->insert(out->end(), data, data + n);
+}
+
+void Flush(png_structp) {}
+void Silent(png_structp, png_const_charp) {}
+void Fail(png_structp p, png_const_charp) {
+    png_longjmp(p, 1);
+}
+
+bool IsPng(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
+}
+
+// Everything a longjmp may leave behind, kept on the heap.
+struct Reader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    Source src;
+    Image img;
+    std::vector<png_bytep> rows;
+    std::vector<std::uint8_t> buffer;
+    ~Reader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+int OpenReader(Reader& r) {
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Silent);
+    if (!r.png)
+        return kNoMemory;
+    r.info = png_create_info_struct(r.png);
+    if (!r.info)
+        return kNoMemory;
+    png_set_read_fn(r.png, &r.src, ReadData);
+    png_set_user_limits(r.png, static_cast<png_uint_32>(kMaxSide), static_cast<png_uint_32>(kMaxSide));
+    png_set_chunk_malloc_max(r.png, 64u << 20);
+    return kOk;
+}
+
+int LoadedBits(int colourType, int depth) {
+    if (colourType == PNG_COLOR_TYPE_GRAY && depth == 1)
+        return 1;
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA ||
+        colourType == PNG_COLOR_TYPE_PALETTE)
+        return 8;
+    return 24;
+}
+
+} // namespace
+
+int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
+    if (!IsPng(bytes))
+        return kBadFormat;
+    const auto r = std::make_unique<Reader>();
+    r->src.bytes = bytes;
+    if (int s = OpenReader(*r))
+        return s;
+    if (setjmp(png_jmpbuf(r->png)))
+        return kDamaged;
+    png_read_info(r->png, r->info);
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, colourType = 0;
+    png_get_IHDR(r->png, r->info, &w, &h, &depth, &colourType, nullptr, nullptr, nullptr);
+    if (!SizeAllowed(w, h))
+        return kDamaged;
+    ImageInfo got;
+    got.width = static_cast<int>(w);
+    got.height = static_cast<int>(h);
+    got.bits = LoadedBits(colourType, depth);
+    got.fileBits = depth * png_get_channels(r->png, r->info);
+    png_uint_32 xr = 0, yr = 0;
+    int unit = 0;
+    if (png_get_pHYs(r->png, r->info, &xr, &yr, &unit)) {
+        got.xres = xr;
+        got.yres = yr;
+        got.resUnit = unit;
+    }
+    info = got;
+    return kOk;
+}
+
+int Load(std::span<const std::uint8_t> bytes, Image& image) {
+    if (!IsPng(bytes))
+        return kBadFormat;
+    const auto r = std::make_unique<Reader>();
+    r->src.bytes = bytes;
+    if (int s = OpenReader(*r))
+        return s;
+    if (setjmp(png_jmpbuf(r->png)))
+        return kDamaged;
+    png_read_info(r->png, r->info);
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, colourType = 0, interlace = 0;
+    png_get_IHDR(r->png, r->info, &w, &h, &depth, &colourType, &interlace, nullptr, nullptr);
+    if (!SizeAllowed(w, h))
+        return kDamaged;
+    const int bits = LoadedBits(colourType, depth);
+    if (depth == 16)
+        png_set_strip_16(r->png);
+    if (colourType & PNG_COLOR_MASK_ALPHA)
+        png_set_strip_alpha(r->png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && depth > 1 && depth < 8)
+        png_set_expand_gray_1_2_4_to_8(r->png);
+    if (colourType == PNG_COLOR_TYPE_PALETTE && depth < 8)
+        png_set_packing(r->png);
+    png_set_interlace_handling(r->png);
+    png_read_update_info(r->png, r->info);
+    if (!r->img.Allocate(static_cast<int>(w), static_cast<int>(h), bits))
+        return kNoMemory;
+    const png_size_t rowBytes = png_get_rowbytes(r->png, r->info);
+    const std::size_t need = bits == 1 ? r->img.Stride() : static_cast<std::size_t>(w) * (bits / 8);
+    if (rowBytes < need)
+        return kDamaged;
+    // Decode straight into the image when rows have its layout, else through a buffer.
+    const bool direct = rowBytes == r->img.Stride();
+    if (!direct)
+        r->buffer.resize(rowBytes * h);
+    r->rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y)
+        r->rows[y] = direct ? r->img.Row(static_cast<int>(y)) : r->buffer.data() + rowBytes * y;
+    png_read_image(r->png, r->rows.data());
+    png_read_end(r->png, nullptr);
+    if (!direct)
+        for (png_uint_32 y = 0; y < h; ++y)
+            std::memcpy(r->img.Row(static_cast<int>(y)), r->rows[y], need);
+    if (bits == 1 && (w & 7))
+        for (png_uint_32 y = 0; y < h; ++y)
+            r->img.Row(static_cast<int>(y))[r->img.Stride() - 1] &=
+                static_cast<std::uint8_t>(0xFF00u >> (w & 7));
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_colorp pal = nullptr;
+        int n = 0;
+        if (png_get_PLTE(r->png, r->info, &pal, &n) && pal) {
+            for (int i = 0; i < n && i < 256; ++i)
+                r->img.Palette()[static_cast<std::size_t>(i)] = {pal[i].red, pal[i].green, pal[i].blue};
+            for (int i = n; i < 256; ++i)
+                r->img.Palette()[static_cast<std::size_t>(i)] = {};
+            r->img.SetPaletteSize(n);
+        }
+    }
+    png_uint_32 xr = 0, yr = 0;
+    int unit = 0;
+    if (png_get_pHYs(r->png, r->info, &xr, &yr, &unit) && unit == PNG_RESOLUTION_METER)
+        r->img.resolution = {std::round(MetresToInches(xr) * 100) / 100,
+                             std::round(MetresToInches(yr) * 100) / 100, ResolutionUnit::Inch};
+    image = std::move(r->img);
+    return kOk;
+}
+
+namespace {
+
+struct Writer {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::vector<std::uint8_t> line;
+    std::vector<png_color> palette;
+    std::size_t lineBytes = 0;
+    ~Writer() { png_destroy_write_struct(&png, info ? &info : nullptr); }
+};
+
+} // namespace
+
+int Save(const Image& image, const Area& a, const EncodeOptions& options, std::vector<std::uint8_t>& out) {
+    if (image.Empty())
+        return kNotAllocated;
+    if (!ValidArea(image, a))
+        return kBadArgument;
+    const int w = a.Width(), h = a.Height();
+    const int bits = image.Bits();
+    const bool grey = bits == 8 && image.IsGrey();
+    const auto wr = std::make_unique<Writer>();
+    out.clear();
+    wr->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Silent);
+    if (!wr->png)
+        return kNoMemory;
+    wr->info = png_create_info_struct(wr->png);
+    if (!wr->info)
+        return kNoMemory;
+    wr->lineBytes =
+        bits == 1 ? (static_cast<std::size_t>(w) + 7) / 8 : static_cast<std::size_t>(w) * (bits / 8);
+    wr->line.resize(wr->lineBytes);
+    if (setjmp(png_jmpbuf(wr->png)))
+        return kWriteFailed;
+    png_set_write_fn(wr->png, &out, WriteData, Flush);
+    const int colourType = bits == 24            ? PNG_COLOR_TYPE_RGB
+                           : (bits == 1 || grey) ? PNG_COLOR_TYPE_GRAY
+                                                 : PNG_COLOR_TYPE_PALETTE;
+    png_set_IHDR(wr->png, wr->info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h),
+                 bits == 1 ? 1 : 8, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (options.value >= 1 && options.value <= 9)
+        png_set_compression_level(wr->png, options.value);
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        for (int i = 0; i < image.PaletteSize(); ++i) {
+            const Rgb& c = image.Palette()[static_cast<std::size_t>(i)];
+            wr->palette.push_back({c.r, c.g, c.b});
+        }
+        png_set_PLTE(wr->png, wr->info, wr->palette.data(), static_cast<int>(wr->palette.size()));
+    }
+    const Resolution r = options.hasResolution ? options.resolution : image.resolution;
+    if (r.x > 0 && r.y > 0 && r.x < 1e8 && r.y < 1e8) {
+        // Without a unit the values are an aspect ratio, stored as they are.
+        const double f = r.unit == ResolutionUnit::None         ? 1
+                         : r.unit == ResolutionUnit::Centimetre ? 100
+                                                                : 1 / 0.0254;
+        png_set_pHYs(wr->png, wr->info, static_cast<png_uint_32>(std::lround(r.x * f)),
+                     static_cast<png_uint_32>(std::lround(r.y * f)),
+                     r.unit == ResolutionUnit::None ? PNG_RESOLUTION_UNKNOWN : PNG_RESOLUTION_METER);
+    }
+    png_write_info(wr->png, wr->info);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* s = image.Row(a.top + y);
+        std::uint8_t* d = wr->line.data();
+        if (bits == 1) {
+            std::fill(wr->line.begin(), wr->line.end(), 0);
+            for (int x = 0; x < w; ++x)
+                if (Bit(s, a.left + x))
+                    SetBit(d, x);
+        } else {
+            const std::size_t bpp = static_cast<std::size_t>(bits / 8);
+            std::memcpy(d, s + static_cast<std::size_t>(a.left) * bpp, wr->lineBytes);
+        }
+        png_write_row(wr->png, d);
+    }
+    png_write_end(wr->png, nullptr);
+    return kOk;
+}
+
+} // namespace raster::png

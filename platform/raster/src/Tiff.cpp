@@ -1,0 +1,835 @@
+// TIFF over libtiff. Reading goes through libtiff with messages caught per handle; writing
+// encodes one page into memory with libtiff and then places it: a new file is written whole,
+// an existing file gets the page after its last byte and one link in its directory chain
+// rewritten, so earlier pages are never rewritten and appending costs the same at any page.
+#include "raster/Codecs.h"
+
+#include "Internal.h"
+
+#include <tiffio.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+
+namespace raster {
+
+namespace {
+
+// Sizes libtiff may allocate for one request on our behalf.
+constexpr tmsize_t kMaxSingleAlloc = tmsize_t{512} << 20;
+// Pixels the RGBA fallback (which needs four bytes a pixel) accepts.
+constexpr std::int64_t kMaxRgbaPixels = std::int64_t{1} << 26;
+constexpr int kMaxPages = 65535;
+
+int Quiet(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
+    if (user) {
+        char buf[256];
+        std::vsnprintf(buf, sizeof buf, fmt, ap);
+        static_cast<std::string*>(user)->assign(buf);
+    }
+    return 1; // handled: nothing reaches stderr
+}
+
+struct Options {
+    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+    std::string lastError;
+    std::string lastWarning;
+    Options() {
+        TIFFOpenOptionsSetErrorHandlerExtR(opts, Quiet, &lastError);
+        TIFFOpenOptionsSetWarningHandlerExtR(opts, Quiet, &lastWarning);
+        TIFFOpenOptionsSetMaxSingleMemAlloc(opts, kMaxSingleAlloc);
+    }
+    ~Options() { TIFFOpenOptionsFree(opts); }
+    Options(const Options&) = delete;
+    Options& operator=(const Options&) = delete;
+};
+
+struct Closer {
+    void operator()(TIFF* t) const {
+        if (t)
+            TIFFClose(t);
+    }
+};
+using TiffPtr = std::unique_ptr<TIFF, Closer>;
+
+// In-memory stream for libtiff's client interface: reads from a span, writes to a vector.
+struct MemStream {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::vector<std::uint8_t>* out = nullptr;
+    std::uint64_t pos = 0;
+};
+
+tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n) {
+    auto* m = static_cast<MemStream*>(h);
+    const std::size_t size = m->out ? m->out->size() : m->size;
+    const std::uint8_t* data = m->out ? m->out->data() : m->data;
+    if (n < 0 || m->pos >= size)
+        return 0;
+    const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n), size - m->pos);
+    std::memcpy(buf, data + m->pos, k);
+    m->pos += k;
+    return static_cast<tmsize_t>(k);
+}
+
+tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t n) {
+    auto* m = static_cast<MemStream*>(h);
+    if (!m->out || n < 0)
+        return -1;
+    const std::uint64_t end = m->pos + static_cast<std::uint64_t>(n);
+    if (end > (std::uint64_t{1} << 32))
+        return -1;
+    if (m->out->size() < end)
+        m->out->resize(end);
+    std::memcpy(m->out->data() + m->pos, buf, static_cast<std::size_t>(n));
+    m->pos = end;
+    return n;
+}
+
+toff_t MemSeek(thandle_t h, toff_t off, int whence) {
+    auto* m = static_cast<MemStream*>(h);
+    const std::uint64_t size = m->out ? m->out->size() : m->size;
+    std::uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->pos : size;
+    const std::uint64_t target = base + off; // libtiff passes negative offsets as wrapped values
+    if (target > (std::uint64_t{1} << 40))
+        return static_cast<toff_t>(-1);
+    m->pos = target;
+    return target;
+}
+
+int MemClose(thandle_t) {
+    return 0;
+}
+toff_t MemSize(thandle_t h) {
+    auto* m = static_cast<MemStream*>(h);
+    return m->out ? m->out->size() : m->size;
+}
+int MemMap(thandle_t, void**, toff_t*) {
+    return 0;
+}
+void MemUnmap(thandle_t, void*, toff_t) {}
+
+TIFF* OpenMemory(MemStream& m, const char* mode, Options& o) {
+    return TIFFClientOpenExt("memory", mode, &m, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap,
+                             MemUnmap, o.opts);
+}
+
+TIFF* OpenPath(const std::filesystem::path& path, const char* mode, Options& o) {
+    return TIFFOpenExt(path.c_str(), mode, o.opts);
+}
+
+int CompressionCode(int c) {
+    switch (c) {
+    case COMPRESSION_NONE:
+        return 0;
+    case COMPRESSION_LZW:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 2;
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+        return 3;
+    case COMPRESSION_CCITTFAX4:
+        return 4;
+    case COMPRESSION_CCITTFAX3:
+        return 5;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG:
+        return 6;
+    default:
+        return 1;
+    }
+}
+
+// How a directory is decoded.
+enum class Path { Bilevel, Grey, Palette, Rgb, RgbaFallback };
+
+struct Layout {
+    std::uint32_t width = 0, height = 0;
+    std::uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISWHITE, planar = PLANARCONFIG_CONTIG;
+    std::uint16_t compression = COMPRESSION_NONE;
+    Path path = Path::RgbaFallback;
+    int bits = 24; // depth loaded
+};
+
+int ReadLayout(TIFF* tif, Layout& l) {
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &l.width) ||
+        !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &l.height))
+        return kDamaged;
+    if (l.width < 1 || l.height < 1 || l.width > static_cast<std::uint32_t>(kMaxSide) ||
+        l.height > static_cast<std::uint32_t>(kMaxSide) ||
+        static_cast<std::int64_t>(l.width) * l.height > kMaxPixels)
+        return kDamaged;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &l.bps);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &l.spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &l.planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &l.compression);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric))
+        l.photometric = l.spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE;
+    if (l.spp < 1 || l.bps < 1)
+        return kDamaged;
+    const bool strips = !TIFFIsTiled(tif) && (l.planar == PLANARCONFIG_CONTIG || l.spp == 1);
+    const bool minis = l.photometric == PHOTOMETRIC_MINISWHITE || l.photometric == PHOTOMETRIC_MINISBLACK;
+    if (minis && l.spp == 1 && l.bps == 1) {
+        l.path = strips ? Path::Bilevel : Path::RgbaFallback;
+        l.bits = 1;
+    } else if (minis && l.spp == 1 && (l.bps == 2 || l.bps == 4 || l.bps == 8 || l.bps == 16)) {
+        l.path = strips ? Path::Grey : Path::RgbaFallback;
+        l.bits = 8;
+    } else if (l.photometric == PHOTOMETRIC_PALETTE && l.spp == 1 &&
+               (l.bps == 1 || l.bps == 2 || l.bps == 4 || l.bps == 8)) {
+        l.path = strips ? Path::Palette : Path::RgbaFallback;
+        l.bits = 8;
+        if (l.path == Path::RgbaFallback)
+            l.bits = 24;
+    } else if (l.photometric == PHOTOMETRIC_RGB && l.spp >= 3 && l.bps == 8 && strips) {
+        l.path = Path::Rgb;
+        l.bits = 24;
+    } else if (l.photometric == PHOTOMETRIC_YCBCR && l.compression == COMPRESSION_JPEG && l.bps == 8 &&
+               l.spp == 3 && strips) {
+        l.path = Path::Rgb;
+        l.bits = 24;
+    } else {
+        l.path = Path::RgbaFallback;
+        l.bits = minis && l.spp == 1 ? 8 : 24;
+        if (minis && l.spp == 1 && l.bps == 1)
+            l.bits = 1;
+    }
+    if (l.path == Path::RgbaFallback && static_cast<std::int64_t>(l.width) * l.height > kMaxRgbaPixels)
+        return kUnsupported;
+    return kOk;
+}
+
+void ReadResolution(TIFF* tif, double& x, double& y, int& unit) {
+    float fx = 0, fy = 0;
+    std::uint16_t u = RESUNIT_INCH;
+    if (!TIFFGetField(tif, TIFFTAG_XRESOLUTION, &fx))
+        fx = 0;
+    if (!TIFFGetField(tif, TIFFTAG_YRESOLUTION, &fy))
+        fy = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &u);
+    x = std::isfinite(fx) && fx > 0 ? fx : 0;
+    y = std::isfinite(fy) && fy > 0 ? fy : 0;
+    unit = u;
+}
+
+int FillInfo(TIFF* tif, ImageInfo& info) {
+    Layout l;
+    if (int s = ReadLayout(tif, l); s != kOk && s != kUnsupported)
+        return s;
+    info = {};
+    info.width = static_cast<int>(l.width);
+    info.height = static_cast<int>(l.height);
+    info.bits = l.bits;
+    info.fileBits = l.bps * l.spp;
+    info.tiffCompression = l.compression;
+    info.compression = CompressionCode(l.compression);
+    ReadResolution(tif, info.xres, info.yres, info.resUnit);
+    return kOk;
+}
+
+int Decode(TIFF* tif, Image& image) {
+    Layout l;
+    if (int s = ReadLayout(tif, l))
+        return s;
+    Image out;
+    if (!out.Allocate(static_cast<int>(l.width), static_cast<int>(l.height), l.bits))
+        return kNoMemory;
+    const int w = static_cast<int>(l.width);
+    if (l.path == Path::RgbaFallback) {
+        char emsg[1024] = "";
+        if (!TIFFRGBAImageOK(tif, emsg))
+            return kUnsupported;
+        std::vector<std::uint32_t> raster;
+        try {
+            raster.resize(static_cast<std::size_t>(l.width) * l.height);
+        } catch (const std::bad_alloc&) {
+            return kNoMemory;
+        }
+        if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, raster.data(), ORIENTATION_TOPLEFT, 0))
+            return kDamaged;
+        for (int y = 0; y < out.Height(); ++y) {
+            const std::uint32_t* s = raster.data() + static_cast<std::size_t>(y) * l.width;
+            std::uint8_t* d = out.Row(y);
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t p = s[x];
+                const int r = TIFFGetR(p), g = TIFFGetG(p), b = TIFFGetB(p);
+                if (l.bits == 1) {
+                    if (r >= 128)
+                        d[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
+                } else if (l.bits == 8) {
+                    d[x] = static_cast<std::uint8_t>(r);
+                } else {
+                    d[3 * x] = static_cast<std::uint8_t>(r);
+                    d[3 * x + 1] = static_cast<std::uint8_t>(g);
+                    d[3 * x + 2] = static_cast<std::uint8_t>(b);
+                }
+            }
+        }
+    } else {
+        if (l.compression == COMPRESSION_JPEG && l.photometric == PHOTOMETRIC_YCBCR)
+            TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        const tmsize_t lineSize = TIFFScanlineSize(tif);
+        const std::uint64_t expected = (static_cast<std::uint64_t>(l.width) * l.bps * l.spp + 7) / 8;
+        if (lineSize <= 0 || static_cast<std::uint64_t>(lineSize) < expected)
+            return kDamaged;
+        std::vector<std::uint8_t> line(static_cast<std::size_t>(lineSize));
+        if (l.path == Path::Palette) {
+            std::uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+            if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b)
+                return kDamaged;
+            const int n = 1 << l.bps;
+            bool eightBit = true; // some writers store 8-bit values in the 16-bit map
+            for (int i = 0; i < n; ++i)
+                if (r[i] > 255 || g[i] > 255 || b[i] > 255)
+                    eightBit = false;
+            for (int i = 0; i < n; ++i)
+                out.Palette()[i] =
+                    eightBit ? Rgb{static_cast<std::uint8_t>(r[i]), static_cast<std::uint8_t>(g[i]),
+                                   static_cast<std::uint8_t>(b[i])}
+                             : Rgb{static_cast<std::uint8_t>(r[i] >> 8), static_cast<std::uint8_t>(g[i] >> 8),
+                                   static_cast<std::uint8_t>(b[i] >> 8)};
+            for (int i = n; i < 256; ++i)
+                out.Palette()[i] = {};
+            out.SetPaletteSize(n);
+        }
+        const bool whiteIsZero = l.photometric == PHOTOMETRIC_MINISWHITE;
+        for (std::uint32_t y = 0; y < l.height; ++y) {
+            if (TIFFReadScanline(tif, line.data(), y, 0) < 0)
+                return kDamaged;
+            std::uint8_t* d = out.Row(static_cast<int>(y));
+            const std::uint8_t* s = line.data();
+            switch (l.path) {
+            case Path::Bilevel:
+                for (std::size_t i = 0; i < out.Stride(); ++i)
+                    d[i] = whiteIsZero ? static_cast<std::uint8_t>(~s[i]) : s[i];
+                if (const int pad = w & 7)
+                    d[out.Stride() - 1] &= static_cast<std::uint8_t>(0xFF00u >> pad);
+                break;
+            case Path::Grey:
+            case Path::Palette:
+                for (int x = 0; x < w; ++x) {
+                    int v;
+                    if (l.bps == 16) {
+                        std::uint16_t v16;
+                        std::memcpy(&v16, s + 2 * x, 2);
+                        v = v16 >> 8;
+                    } else if (l.bps == 8) {
+                        v = s[x];
+                    } else {
+                        const int per = 8 / l.bps;
+                        const int shift = 8 - l.bps * (x % per + 1);
+                        v = (s[x / per] >> shift) & ((1 << l.bps) - 1);
+                        if (l.path == Path::Grey)
+                            v = v * 255 / ((1 << l.bps) - 1);
+                    }
+                    if (l.path == Path::Grey && whiteIsZero)
+                        v = 255 - v;
+                    d[x] = static_cast<std::uint8_t>(v);
+                }
+                break;
+            case Path::Rgb: {
+                const int spp = l.compression == COMPRESSION_JPEG ? 3 : l.spp;
+                for (int x = 0; x < w; ++x) {
+                    d[3 * x] = s[spp * x];
+                    d[3 * x + 1] = s[spp * x + 1];
+                    d[3 * x + 2] = s[spp * x + 2];
+                }
+                break;
+            }
+            case Path::RgbaFallback:
+                break;
+            }
+        }
+    }
+    double xr, yr;
+    int unit;
+    ReadResolution(tif, xr, yr, unit);
+    out.resolution = {xr, yr,
+                      unit == RESUNIT_CENTIMETER ? ResolutionUnit::Centimetre
+                      : unit == RESUNIT_NONE     ? ResolutionUnit::None
+                                                 : ResolutionUnit::Inch};
+    image = std::move(out);
+    return kOk;
+}
+
+int SelectPage(TIFF* tif, int page) {
+    if (page < 0 || page > kMaxPages)
+        return kBadPage;
+    if (page == 0)
+        return kOk;
+    if (!TIFFSetDirectory(tif, static_cast<tdir_t>(page)))
+        return kBadPage;
+    return kOk;
+}
+
+int CountPages(TIFF* tif) {
+    const tdir_t n = TIFFNumberOfDirectories(tif);
+    return static_cast<int>(std::min<tdir_t>(n, kMaxPages));
+}
+
+} // namespace
+
+int TiffPageCount(const std::filesystem::path& path, int& count) {
+    Options o;
+    TiffPtr tif(OpenPath(path, "r", o));
+    if (!tif)
+        return std::filesystem::exists(path) ? kBadFormat : kOpenFailed;
+    count = CountPages(tif.get());
+    return kOk;
+}
+
+int TiffReadInfo(const std::filesystem::path& path, int page, ImageInfo& info) {
+    Options o;
+    TiffPtr tif(OpenPath(path, "r", o));
+    if (!tif)
+        return std::filesystem::exists(path) ? kBadFormat : kOpenFailed;
+    if (int s = SelectPage(tif.get(), page))
+        return s;
+    ImageInfo got;
+    if (int s = FillInfo(tif.get(), got))
+        return s;
+    TIFFSetDirectory(tif.get(), 0);
+    got.pages = CountPages(tif.get());
+    info = got;
+    return kOk;
+}
+
+int TiffLoad(const std::filesystem::path& path, int page, Image& image) {
+    Options o;
+    TiffPtr tif(OpenPath(path, "r", o));
+    if (!tif)
+        return std::filesystem::exists(path) ? kBadFormat : kOpenFailed;
+    if (int s = SelectPage(tif.get(), page))
+        return s;
+    return Decode(tif.get(), image);
+}
+
+namespace tiffmem {
+
+int Info(std::span<const std::uint8_t> bytes, int page, ImageInfo& info) {
+    Options o;
+    MemStream m{bytes.data(), bytes.size(), nullptr, 0};
+    TiffPtr tif(OpenMemory(m, "rm", o));
+    if (!tif)
+        return kBadFormat;
+    if (int s = SelectPage(tif.get(), page))
+        return s;
+    ImageInfo got;
+    if (int s = FillInfo(tif.get(), got))
+        return s;
+    TIFFSetDirectory(tif.get(), 0);
+    got.pages = CountPages(tif.get());
+    info = got;
+    return kOk;
+}
+
+int Load(std::span<const std::uint8_t> bytes, int page, Image& image) {
+    Options o;
+    MemStream m{bytes.data(), bytes.size(), nullptr, 0};
+    TiffPtr tif(OpenMemory(m, "rm", o));
+    if (!tif)
+        return kBadFormat;
+    if (int s = SelectPage(tif.get(), page))
+        return s;
+    return Decode(tif.get(), image);
+}
+
+} // namespace tiffmem
+
+namespace {
+
+int EncodeTo(const Image& image, const Area& a, int code, const EncodeOptions& options, bool bigEndian,
+             std::vector<std::uint8_t>& out) {
+    if (image.Empty())
+        return kNotAllocated;
+    if (a.Empty() || a.left < 0 || a.top < 0 || a.right >= image.Width() || a.bottom >= image.Height())
+        return kBadArgument;
+    const int method = code & 0x0F;
+    const int flags = code & ~0x0F;
+    if (method > 6 || (flags & ~0x30) != 0 || code < 0)
+        return kBadArgument;
+    const bool ccitt = method == 3 || method == 4 || method == 5;
+    if (ccitt && image.Bits() != 1)
+        return kBadBits;
+    const int w = a.Width(), h = a.Height();
+    // JPEG takes grey or RGB samples only.
+    int outBits = image.Bits();
+    bool paletteAsRgb = false;
+    if (method == 6) {
+        if (image.Bits() == 1)
+            outBits = 8;
+        else if (image.Bits() == 8 && !image.IsGrey())
+            outBits = 24, paletteAsRgb = true;
+    }
+    Options o;
+    out.clear();
+    MemStream m{nullptr, 0, &out, 0};
+    TiffPtr tif(OpenMemory(m, bigEndian ? "wb" : "wl", o));
+    if (!tif)
+        return kWriteFailed;
+    TIFF* t = tif.get();
+    static constexpr std::uint16_t kCompression[] = {
+        COMPRESSION_NONE,      COMPRESSION_LZW,       COMPRESSION_PACKBITS, COMPRESSION_CCITTRLE,
+        COMPRESSION_CCITTFAX4, COMPRESSION_CCITTFAX3, COMPRESSION_JPEG};
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(h));
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, kCompression[method]);
+    const bool grey8 = outBits == 8 && (image.Bits() == 1 || image.IsGrey());
+    if (outBits == 1) {
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    } else if (outBits == 8) {
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, grey8 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_PALETTE);
+    } else {
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, method == 6 ? PHOTOMETRIC_YCBCR : PHOTOMETRIC_RGB);
+    }
+    std::vector<std::uint16_t> map(768);
+    if (outBits == 8 && !grey8) {
+        for (int i = 0; i < 256; ++i) {
+            map[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(image.Palette()[i].r * 257);
+            map[static_cast<std::size_t>(256 + i)] = static_cast<std::uint16_t>(image.Palette()[i].g * 257);
+            map[static_cast<std::size_t>(512 + i)] = static_cast<std::uint16_t>(image.Palette()[i].b * 257);
+        }
+        TIFFSetField(t, TIFFTAG_COLORMAP, map.data(), map.data() + 256, map.data() + 512);
+    }
+    if (method == 6) {
+        TIFFSetField(t, TIFFTAG_JPEGQUALITY, 75);
+        if (outBits == 24)
+            TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    }
+    if (method == 5)
+        TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_2DENCODING);
+    if (flags & 0x20)
+        TIFFSetField(t, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
+    const Resolution r = options.hasResolution ? options.resolution : image.resolution;
+    if (r.x > 0 && r.y > 0) {
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(r.x));
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(r.y));
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, static_cast<std::uint16_t>(r.unit));
+    }
+    std::uint32_t rows = (flags & 0x10) ? static_cast<std::uint32_t>(h) : TIFFDefaultStripSize(t, 0);
+    if (method == 6)
+        rows = std::max<std::uint32_t>(16, rows - rows % 16);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, std::min<std::uint32_t>(rows, static_cast<std::uint32_t>(h)));
+
+    const std::size_t lineBytes = (static_cast<std::size_t>(w) * outBits + 7) / 8;
+    std::vector<std::uint8_t> line(lineBytes);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* s = image.Row(a.top + y);
+        std::fill(line.begin(), line.end(), 0);
+        for (int x = 0; x < w; ++x) {
+            const int sx = a.left + x;
+            if (image.Bits() == 1) {
+                const int bit = (s[sx >> 3] >> (7 - (sx & 7))) & 1;
+                if (outBits == 1) {
+                    if (!bit) // white is zero in the file
+                        line[static_cast<std::size_t>(x >> 3)] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
+                } else {
+                    line[static_cast<std::size_t>(x)] = bit ? 255 : 0;
+                }
+            } else if (image.Bits() == 8 && paletteAsRgb) {
+                const Rgb& c = image.Palette()[s[sx]];
+                line[3 * static_cast<std::size_t>(x)] = c.r;
+                line[3 * static_cast<std::size_t>(x) + 1] = c.g;
+                line[3 * static_cast<std::size_t>(x) + 2] = c.b;
+            } else if (image.Bits() == 8) {
+                line[static_cast<std::size_t>(x)] = s[sx];
+            } else {
+                std::memcpy(&line[3 * static_cast<std::size_t>(x)], s + 3 * static_cast<std::size_t>(sx), 3);
+            }
+        }
+        if (TIFFWriteScanline(t, line.data(), static_cast<std::uint32_t>(y), 0) < 0)
+            return kWriteFailed;
+    }
+    if (!TIFFWriteDirectory(t))
+        return kWriteFailed;
+    TIFF* raw = tif.release();
+    TIFFClose(raw);
+    if (!o.lastError.empty())
+        return kWriteFailed;
+    return kOk;
+}
+
+// Byte-order helpers for the directory chain of classic TIFF.
+struct Endian {
+    bool big = false;
+    std::uint16_t U16(const std::uint8_t* p) const {
+        return big ? static_cast<std::uint16_t>(p[0] << 8 | p[1])
+                   : static_cast<std::uint16_t>(p[1] << 8 | p[0]);
+    }
+    std::uint32_t U32(const std::uint8_t* p) const {
+        return big ? (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3])
+                   : (std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 |
+                      p[0]);
+    }
+    void Put32(std::uint8_t* p, std::uint32_t v) const {
+        for (int i = 0; i < 4; ++i)
+            p[big ? i : 3 - i] = static_cast<std::uint8_t>(v >> (8 * (3 - i)));
+    }
+};
+
+int TypeSize(std::uint16_t type) {
+    switch (type) {
+    case 1:
+    case 2:
+    case 6:
+    case 7:
+        return 1;
+    case 3:
+    case 8:
+        return 2;
+    case 4:
+    case 9:
+    case 11:
+    case 13:
+        return 4;
+    case 5:
+    case 10:
+    case 12:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// Moves a one-page classic TIFF made by EncodeTo so that its byte 8 lands at file offset
+// `base`: returns the bytes after the header with every offset shifted, the directory's offset
+// in the file through `ifdAt`, and the position of its next-directory link through `nextAt`.
+int Relocate(const std::vector<std::uint8_t>& mem, const Endian& e, std::uint64_t base,
+             std::vector<std::uint8_t>& body, std::uint64_t& ifdAt, std::uint64_t& nextAt) {
+    if (mem.size() < 8)
+        return kWriteFailed;
+    const std::uint64_t delta = base - 8;
+    if (base + mem.size() >= (std::uint64_t{1} << 32))
+        return kUnsupported; // classic TIFF cannot address past 4 GiB
+    body.assign(mem.begin() + 8, mem.end());
+    const std::uint32_t ifd = e.U32(&mem[4]);
+    if (ifd < 8 || std::uint64_t{ifd} + 2 > mem.size())
+        return kWriteFailed;
+    const std::uint16_t n = e.U16(&mem[ifd]);
+    if (std::uint64_t{ifd} + 2 + 12ull * n + 4 > mem.size())
+        return kWriteFailed;
+    auto at = [&](std::uint64_t memOffset) { return body.data() + (memOffset - 8); };
+    for (std::uint16_t i = 0; i < n; ++i) {
+        const std::uint64_t entry = ifd + 2 + 12ull * i;
+        const std::uint16_t tag = e.U16(&mem[entry]);
+        const std::uint16_t type = e.U16(&mem[entry + 2]);
+        const std::uint32_t count = e.U32(&mem[entry + 4]);
+        const int ts = TypeSize(type);
+        if (ts == 0)
+            return kWriteFailed;
+        const std::uint64_t bytes = std::uint64_t{count} * static_cast<std::uint64_t>(ts);
+        std::uint64_t valuesAt = entry + 8; // inline
+        if (bytes > 4) {
+            const std::uint32_t off = e.U32(&mem[entry + 8]);
+            if (off < 8 || off + bytes > mem.size())
+                return kWriteFailed;
+            valuesAt = off;
+            e.Put32(at(entry + 8), static_cast<std::uint32_t>(off + delta));
+        }
+        if (tag == TIFFTAG_STRIPOFFSETS || tag == TIFFTAG_TILEOFFSETS) {
+            if (type != 4)
+                return kUnsupported;
+            for (std::uint32_t k = 0; k < count; ++k) {
+                const std::uint64_t p = valuesAt + 4ull * k;
+                e.Put32(at(p), static_cast<std::uint32_t>(e.U32(&mem[p]) + delta));
+            }
+        }
+    }
+    ifdAt = ifd + delta;
+    nextAt = ifd + 2 + 12ull * n + delta;
+    return kOk;
+}
+
+bool PRead(int fd, std::uint8_t* buf, std::size_t n, std::uint64_t off) {
+    while (n) {
+        const ssize_t k = ::pread(fd, buf, n, static_cast<off_t>(off));
+        if (k <= 0)
+            return false;
+        buf += k, n -= static_cast<std::size_t>(k), off += static_cast<std::uint64_t>(k);
+    }
+    return true;
+}
+
+bool PWrite(int fd, const std::uint8_t* buf, std::size_t n, std::uint64_t off) {
+    while (n) {
+        const ssize_t k = ::pwrite(fd, buf, n, static_cast<off_t>(off));
+        if (k <= 0)
+            return false;
+        buf += k, n -= static_cast<std::size_t>(k), off += static_cast<std::uint64_t>(k);
+    }
+    return true;
+}
+
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Last directory of files this process appended to, so the next append to the same unchanged
+// file need not walk the chain again.
+struct ChainHint {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    std::int64_t mtimeNs = 0;
+    int count = 0;
+    std::uint64_t lastNextAt = 0;
+};
+std::mutex g_hintMutex;
+ChainHint g_hint;
+
+std::int64_t MtimeNs(const struct stat& st) {
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+int InsertIntoFile(int fd, const struct stat& st, const Image& image, const Area& area, int code, int index,
+                   const EncodeOptions& options) {
+    std::uint8_t header[8];
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size < 8 || !PRead(fd, header, 8, 0))
+        return kBadFormat;
+    Endian e;
+    if (header[0] == 'I' && header[1] == 'I')
+        e.big = false;
+    else if (header[0] == 'M' && header[1] == 'M')
+        e.big = true;
+    else
+        return kBadFormat;
+    const std::uint16_t magic = e.U16(header + 2);
+    if (magic == 43)
+        return kUnsupported; // BigTIFF
+    if (magic != 42)
+        return kBadFormat;
+
+    // Where the link to patch is, and what it points at now.
+    std::uint64_t linkAt = 4;
+    std::uint32_t oldTarget = e.U32(header + 4);
+    bool haveHint = false;
+    int hintCount = 0;
+    {
+        std::lock_guard lock(g_hintMutex);
+        if (g_hint.dev == st.st_dev && g_hint.ino == st.st_ino && g_hint.size == st.st_size &&
+            g_hint.mtimeNs == MtimeNs(st) && index >= g_hint.count && g_hint.lastNextAt + 4 <= size) {
+            std::uint8_t b[4];
+            if (PRead(fd, b, 4, g_hint.lastNextAt) && e.U32(b) == 0) {
+                linkAt = g_hint.lastNextAt;
+                oldTarget = 0;
+                haveHint = true;
+                hintCount = g_hint.count;
+            }
+        }
+    }
+    int count = 0;
+    if (!haveHint) {
+        std::unordered_set<std::uint32_t> seen;
+        std::uint32_t off = oldTarget;
+        while (off != 0 && count < index) {
+            if (off < 8 || std::uint64_t{off} + 2 > size || !seen.insert(off).second || count >= kMaxPages)
+                return kDamaged;
+            std::uint8_t buf[512];
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, size - off));
+            if (!PRead(fd, buf, want, off))
+                return kDamaged;
+            const std::uint16_t n = e.U16(buf);
+            const std::uint64_t nextAt = std::uint64_t{off} + 2 + 12ull * n;
+            if (nextAt + 4 > size)
+                return kDamaged;
+            std::uint8_t nb[4];
+            if (nextAt + 4 <= std::uint64_t{off} + want)
+                std::memcpy(nb, buf + (nextAt - off), 4);
+            else if (!PRead(fd, nb, 4, nextAt))
+                return kDamaged;
+            linkAt = nextAt;
+            off = e.U32(nb);
+            ++count;
+        }
+        oldTarget = off;
+    } else {
+        count = hintCount;
+    }
+
+    std::vector<std::uint8_t> mem;
+    if (int s = EncodeTo(image, area, code, options, e.big, mem))
+        return s;
+    const std::uint64_t base = (size + 1) & ~std::uint64_t{1}; // directories start on a word boundary
+    std::vector<std::uint8_t> body;
+    std::uint64_t ifdAt = 0, nextAt = 0;
+    if (int s = Relocate(mem, e, base, body, ifdAt, nextAt))
+        return s;
+    e.Put32(body.data() + (nextAt - base), oldTarget);
+    if (base > size)
+        body.insert(body.begin(), 0);
+    // Data first, link last: until the link is written the file reads as before.
+    if (!PWrite(fd, body.data(), body.size(), size)) {
+        if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+            // The file keeps its old pages either way; the stray tail is unreferenced.
+        }
+        return kWriteFailed;
+    }
+    std::uint8_t link[4];
+    e.Put32(link, static_cast<std::uint32_t>(ifdAt));
+    if (!PWrite(fd, link, 4, linkAt)) {
+        if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        }
+        return kWriteFailed;
+    }
+    struct stat after {};
+    std::lock_guard lock(g_hintMutex);
+    if (oldTarget == 0 && ::fstat(fd, &after) == 0) {
+        g_hint = {after.st_dev, after.st_ino, after.st_size, MtimeNs(after), count + 1, nextAt};
+    } else {
+        g_hint = {};
+    }
+    return kOk;
+}
+
+} // namespace
+
+int TiffEncode(const Image& image, const Area& area, int code, const EncodeOptions& options,
+               std::vector<std::uint8_t>& out) {
+    return EncodeTo(image, area, code, options, false, out);
+}
+
+int TiffWritePage(const std::filesystem::path& path, const Image& image, const Area& area, int code,
+                  int index, const EncodeOptions& options) {
+    if (index < 0)
+        return kBadPage;
+    Fd f;
+    f.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    struct stat st {};
+    if (f.fd >= 0 && ::fstat(f.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        return InsertIntoFile(f.fd, st, image, area, code, index, options);
+    if (f.fd < 0 && errno != ENOENT)
+        return kOpenFailed;
+    if (f.fd >= 0 && !S_ISREG(st.st_mode))
+        return kOpenFailed;
+    std::vector<std::uint8_t> mem;
+    if (int s = EncodeTo(image, area, code, options, false, mem))
+        return s;
+    return WriteFileReplacing(path, mem);
+}
+
+} // namespace raster
