@@ -28,7 +28,7 @@ struct PageState {
     int width = 0, height = 0, bits = 0;
     int xres = 0, yres = 0;
     int pngX = 0, pngY = 0, pngUnit = 0; // raw physical pixel size of a PNG input
-    int tiffCompression = 0;             // TIFF compression tag of a TIFF input page
+    int tiffCompression = 0;             // library compression code of a TIFF input page
 };
 
 // The module-wide working images.

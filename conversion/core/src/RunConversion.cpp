@@ -244,25 +244,10 @@ void SetOutputResolution(const ParsedJob& job, int type, const PageState& st) {
     }
 }
 
-// The component's compression number for a TIFF input page's compression tag; -1 for a
-// compression the numbers cannot name.
-int CompressionNumberForTag(int tag) {
-    switch (tag) {
-    case 1:
-        return 0;
-    case 5:
-        return 1;
-    case 32773:
-        return 2;
-    case 2:
-        return 3;
-    case 4:
-        return 4;
-    case 3:
-        return 5;
-    default:
-        return -1;
-    }
+// The component's compression number for a TIFF input page's library compression code; -1 for a
+// method the numbers cannot name (JPEG), so the page gets the default for its depth.
+int CompressionNumberForCode(int code) {
+    return code >= 0 && code <= 5 ? code : -1;
 }
 
 struct SaveState {
@@ -354,7 +339,7 @@ int SavePage(const ParsedJob& job, WorkingImages& im, const PageState& st, const
     double parameterNumber = NumericValue(parameter);
     std::int32_t compressionNumber = 0;
     if (type == kTiff) {
-        int fromInput = st.type == kTiff ? CompressionNumberForTag(st.tiffCompression) : -1;
+        int fromInput = st.type == kTiff ? CompressionNumberForCode(st.tiffCompression) : -1;
         if (!parameter.empty())
             compressionNumber = WholeNumber(parameterNumber);
         else if (fromInput >= 0)

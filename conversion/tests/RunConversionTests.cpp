@@ -1,0 +1,290 @@
+#include "conversion/RunConversion.h"
+
+#include "TestFolder.h"
+#include "TiffFixtures.h"
+#include "desktop/Desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+using fixtures::CountPages;
+using fixtures::MarkedPage;
+using fixtures::ReadPage;
+using fixtures::WriteTiff;
+using raskel::RunConversion;
+
+namespace {
+
+// Pages of one width and height told apart by the place of their black box.
+std::vector<fixtures::Page> NumberedPages(int count, int width = 120, int height = 160) {
+    std::vector<fixtures::Page> pages;
+    for (int i = 0; i < count; ++i)
+        pages.push_back(MarkedPage(width, height, 5 + 10 * i, 5 + 3 * i));
+    return pages;
+}
+
+// The box position of a page written by NumberedPages: the first black pixel in reading order.
+int BoxIndex(const fixtures::Page& p) {
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (p.At(x, y) == 0)
+                return (x - 5) / 10;
+    return -1;
+}
+
+class RunConversionTest : public ::testing::Test {
+protected:
+    void SetUp() override { desktop::SetMessageSink(&m_sink); }
+    void TearDown() override { desktop::SetMessageSink(nullptr); }
+
+    int Run(const std::string& parameters) { return RunConversion(parameters); }
+
+    fixtures::TestFolder dir;
+    desktop::RecordingMessageSink m_sink;
+};
+
+} // namespace
+
+TEST_F(RunConversionTest, SummaryModeLogsTheJobAndTouchesNothing) {
+    EXPECT_EQ(Run("test=1"), 0);
+    ASSERT_EQ(m_sink.logged.size(), 1u);
+    EXPECT_EQ(m_sink.logged[0], "Input File = \r\nOutput File = \r\nGraphics Format = \r\nCompression = \r\n"
+                                "Save = Overwrite\r\n");
+
+    m_sink.logged.clear();
+    EXPECT_EQ(Run("in=a.tif;out=b.tif;save=1;format=tif/4;size=50%;crop=1/2/3/4;res=200x100;"
+                  "text=-10/1/0/Page [p];image=1/2/1/logo.bmp;rotate=90;colors=-8;first=1;pages=2-3;test=1"),
+              0);
+    ASSERT_EQ(m_sink.logged.size(), 1u);
+    EXPECT_EQ(m_sink.logged[0],
+              "Input File = a.tif\r\nOutput File = b.tif\r\nGraphics Format = tif\r\n"
+              "Compression = 4\r\nSave = Append\r\nResize = Width:50%  Height: \r\n"
+              "Cropping (Inches) = Left:1  Top: 2  Width: 3 Height: 4\r\n"
+              "Resolution = Horizontal:200  Vertical: 100\r\n"
+              "Annotation Text = Page [p]\r\nAnnotation Vertical Position (Pixels) = -10\r\n"
+              "Annotation Alignment = Center\r\nAnnotation Mode = Transparent\r\n"
+              "Image Position () = Left: 1  Top:2\r\nImage File = logo.bmp\r\n"
+              "Image BitBlt Method = Opaque\r\nRotate = 90\r\nColor Reduction = Gray\r\n"
+              "First Page = 1\r\nPage Range = 2 - 3\r\n");
+    EXPECT_EQ(fixtures::CountEntries(dir.Path()), 0);
+}
+
+TEST_F(RunConversionTest, MissingInputOrOutput) {
+    EXPECT_EQ(Run(""), raskel::kNoInput);
+    EXPECT_EQ(Run("out=x.tif"), raskel::kNoInput);
+    EXPECT_EQ(Run("in=x.tif"), raskel::kNoOutput);
+}
+
+TEST_F(RunConversionTest, InformationModeSelectors) {
+    std::vector<fixtures::Page> pages = NumberedPages(12);
+    pages[3] = MarkedPage(333, 160, 0, 0);
+    pages[0].xres = 204;
+    pages[0].yres = 98;
+    WriteTiff(dir / "d.tif", pages);
+    struct Case {
+        const char* out;
+        int value;
+    } cases[] = {
+        {"info_p", 12},  {"INFO_W", 120}, {"info_w;pages=4", 333}, {"info_h", 160},
+        {"info_x", 204}, {"info_y", 98},  {"info_c", 1},           {"info", 0},
+        {"info1", 12},   {"info3", 160},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run("in=" + dir / "d.tif" + ";out=" + c.out), c.value) << c.out;
+
+    // A missing file has no pages and no header.
+    EXPECT_LT(Run("in=" + dir / "missing.tif" + ";out=info_p"), -2000);
+    EXPECT_EQ(fixtures::CountEntries(dir.Path()), 1);
+}
+
+TEST_F(RunConversionTest, InformationModeReadsOnlyTheHeader) {
+    fixtures::WriteDamagedG4(dir / "bad.tif", 640, 480);
+    EXPECT_EQ(Run("in=" + dir / "bad.tif" + ";out=info_w"), 640);
+    EXPECT_EQ(Run("in=" + dir / "bad.tif" + ";out=info_h"), 480);
+    // Converting the same page has to load its pixels, which fails at the load step.
+    int result = Run("in=" + dir / "bad.tif" + ";out=" + dir / "out.tif");
+    EXPECT_LE(result, raskel::kPageLoadBase - 1);
+    EXPECT_GT(result, raskel::kPageHeaderBase);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.tif"));
+}
+
+TEST_F(RunConversionTest, TestTwoReturnsLastPageNumber) {
+    WriteTiff(dir / "five.tif", NumberedPages(5));
+    EXPECT_EQ(Run("in=" + dir / "five.tif" + ";out=" + dir / "o.tif;test=2"), 5);
+    EXPECT_EQ(Run("in=" + dir / "five.tif" + ";out=" + dir / "o.tif;test=2;pages=2-3"), 3);
+    EXPECT_EQ(CountPages(dir / "o.tif"), 2);
+}
+
+TEST_F(RunConversionTest, PageRangeReplacesExistingOutput) {
+    WriteTiff(dir / "ten.tif", NumberedPages(10));
+    WriteTiff(dir / "b.tif", NumberedPages(4));
+    ASSERT_EQ(Run("in=" + dir / "ten.tif" + ";out=" + dir / "b.tif;pages=3-5"), 0);
+    ASSERT_EQ(CountPages(dir / "b.tif"), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(BoxIndex(ReadPage(dir / "b.tif", i)), 2 + i);
+    EXPECT_EQ(fixtures::CountEntries(dir.Path()), 2); // no temporary file left behind
+}
+
+TEST_F(RunConversionTest, SaveAppendsAfterExistingPages) {
+    WriteTiff(dir / "three.tif", NumberedPages(3));
+    std::vector<fixtures::Page> two = NumberedPages(5);
+    WriteTiff(dir / "two.tif", {two[3], two[4]});
+    ASSERT_EQ(Run("in=" + dir / "two.tif" + ";out=" + dir / "three.tif;save=1"), 0);
+    ASSERT_EQ(CountPages(dir / "three.tif"), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(BoxIndex(ReadPage(dir / "three.tif", i)), i);
+}
+
+TEST_F(RunConversionTest, OnePageInputMayBeItsOwnOutput) {
+    WriteTiff(dir / "a.tif", {MarkedPage(100, 200, 0, 0)});
+    ASSERT_EQ(Run("in=" + dir / "a.tif" + ";out=" + dir / "a.tif;rotate=90"), 0);
+    fixtures::Page p = ReadPage(dir / "a.tif", 0);
+    EXPECT_EQ(p.width, 200);
+    EXPECT_EQ(p.height, 100);
+}
+
+TEST_F(RunConversionTest, MultiPageInputIsNeverItsOwnOutputUnderAnySpelling) {
+    WriteTiff(dir / "a.tif", NumberedPages(3));
+    std::filesystem::create_directory(dir / "sub");
+    std::filesystem::create_symlink(dir / "a.tif", dir / "link.tif");
+    std::string before = fixtures::ReadBytes(dir / "a.tif");
+    const std::string spellings[] = {dir / "a.tif", dir.Path().string() + "/./a.tif",
+                                     dir.Path().string() + "/sub/../a.tif", dir / "link.tif"};
+    for (const std::string& out : spellings) {
+        EXPECT_EQ(Run("in=" + dir / "a.tif" + ";out=" + out), raskel::kOutputIsMultiPageInput) << out;
+        EXPECT_EQ(Run("in=" + dir / "a.tif" + ";out=" + out + ";save=1"), raskel::kOutputIsMultiPageInput)
+            << out;
+    }
+    EXPECT_EQ(fixtures::ReadBytes(dir / "a.tif"), before);
+}
+
+TEST_F(RunConversionTest, NumberedOutputs) {
+    WriteTiff(dir / "ten.tif", NumberedPages(10));
+    ASSERT_EQ(Run("in=" + dir / "ten.tif" + ";out=" + dir / "p[+001].tif;pages=3-5"), 0);
+    for (int i = 0; i < 3; ++i) {
+        std::string name = dir / ("p00" + std::to_string(i + 1) + ".tif");
+        ASSERT_EQ(CountPages(name), 1) << name;
+        EXPECT_EQ(BoxIndex(ReadPage(name, 0)), 2 + i);
+    }
+
+    WriteTiff(dir / "three.tif", NumberedPages(3));
+    ASSERT_EQ(Run("in=" + dir / "three.tif" + ";out=" + dir / "q[+].tif"), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(BoxIndex(ReadPage(dir / ("q" + std::to_string(i) + ".tif"), 0)), i);
+
+    ASSERT_EQ(Run("in=" + dir / "three.tif" + ";out=" + dir / "r[+7].tif"), 0);
+    EXPECT_EQ(CountPages(dir / "r9.tif"), 1);
+
+    // Without "]" the name is taken literally: one file of three pages.
+    ASSERT_EQ(Run("in=" + dir / "three.tif" + ";out=" + dir / "s[+1.tif"), 0);
+    EXPECT_EQ(CountPages(dir / "s[+1.tif"), 3);
+}
+
+TEST_F(RunConversionTest, NumberedOutputMeetingTheInputWritesNothing) {
+    WriteTiff(dir / "p1.tif", NumberedPages(3));
+    std::string before = fixtures::ReadBytes(dir / "p1.tif");
+    EXPECT_EQ(Run("in=" + dir / "p1.tif" + ";out=" + dir / "p[+].tif"), raskel::kNumberedOutputIsInput);
+    EXPECT_EQ(fixtures::ReadBytes(dir / "p1.tif"), before);
+    EXPECT_FALSE(std::filesystem::exists(dir / "p0.tif"));
+    EXPECT_EQ(fixtures::CountEntries(dir.Path()), 1);
+}
+
+TEST_F(RunConversionTest, SkippedPages) {
+    WriteTiff(dir / "one.tif", {MarkedPage(50, 50, 0, 0)});
+    EXPECT_EQ(Run("in=" + dir / "one.tif" + ";out=" + dir / "o.tif;deletepg=1"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "o.tif"));
+
+    // Skipping the first page of the range: the pages written still make a new file, never an
+    // addition to the old output.
+    WriteTiff(dir / "three.tif", NumberedPages(3));
+    WriteTiff(dir / "old.tif", NumberedPages(2));
+    for (const char* skip : {"deletepg=0", "deletepg=1"}) {
+        ASSERT_EQ(Run("in=" + dir / "three.tif" + ";out=" + dir / "old.tif;" + skip), 0) << skip;
+        ASSERT_EQ(CountPages(dir / "old.tif"), 2) << skip;
+        EXPECT_EQ(BoxIndex(ReadPage(dir / "old.tif", 0)), 1);
+        EXPECT_EQ(BoxIndex(ReadPage(dir / "old.tif", 1)), 2);
+    }
+}
+
+TEST_F(RunConversionTest, FailedRunLeavesExistingOutputWhole) {
+    // Page 2 of the input cannot be decoded.
+    fixtures::WriteDamagedG4(dir / "bad.tif", 120, 160);
+    std::vector<fixtures::Page> pages = NumberedPages(3);
+    {
+        TIFF* t = TIFFOpen((dir / "mixed.tif").c_str(), "w");
+        fixtures::WritePage(t, pages[0]);
+        TIFFClose(t);
+        // Append the damaged page's directory by copying it raw.
+        TIFF* in = TIFFOpen((dir / "bad.tif").c_str(), "r");
+        TIFF* out = TIFFOpen((dir / "mixed.tif").c_str(), "a");
+        std::uint32_t w, h;
+        TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &w);
+        TIFFGetField(in, TIFFTAG_IMAGELENGTH, &h);
+        TIFFSetField(out, TIFFTAG_IMAGEWIDTH, w);
+        TIFFSetField(out, TIFFTAG_IMAGELENGTH, h);
+        TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, h);
+        std::vector<std::uint8_t> zeros(16, 0);
+        TIFFWriteRawStrip(out, 0, zeros.data(), 16);
+        TIFFWriteDirectory(out);
+        fixtures::WritePage(out, pages[2]);
+        TIFFClose(out);
+        TIFFClose(in);
+    }
+    ASSERT_EQ(CountPages(dir / "mixed.tif"), 3);
+
+    WriteTiff(dir / "old.tif", NumberedPages(2));
+    std::string before = fixtures::ReadBytes(dir / "old.tif");
+    int result = Run("in=" + dir / "mixed.tif" + ";out=" + dir / "old.tif");
+    EXPECT_LT(result, raskel::kPageLoadBase);
+    EXPECT_GT(result, raskel::kPageHeaderBase);
+    EXPECT_EQ(fixtures::ReadBytes(dir / "old.tif"), before);
+    EXPECT_EQ(fixtures::CountEntries(dir.Path()), 3); // bad, mixed, old: no temporary file left
+
+    // Appending in place: the page appended before the failure stays, the old pages stay readable.
+    result = Run("in=" + dir / "mixed.tif" + ";out=" + dir / "old.tif;save=1");
+    EXPECT_LT(result, raskel::kPageLoadBase);
+    ASSERT_EQ(CountPages(dir / "old.tif"), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(ReadPage(dir / "old.tif", i).width, 0);
+}
+
+TEST_F(RunConversionTest, AppendRefusesAnOutputThatIsNoTiff) {
+    fixtures::WriteBytes(dir / "notes.tif", "not an image");
+    WriteTiff(dir / "one.tif", {MarkedPage(50, 50, 0, 0)});
+    int result = Run("in=" + dir / "one.tif" + ";out=" + dir / "notes.tif;save=1");
+    EXPECT_LT(result, raskel::kSaveBase);
+    EXPECT_GT(result, raskel::kSaveBase - 100);
+    EXPECT_EQ(fixtures::ReadBytes(dir / "notes.tif"), "not an image");
+}
+
+TEST_F(RunConversionTest, PathHoldingSemicolonIsRefused) {
+    WriteTiff(dir / "one.tif", {MarkedPage(50, 50, 0, 0)});
+    EXPECT_EQ(Run("in=" + dir / "one.tif" + ";out=" + dir / "x;y.tif"), raskel::kPathHoldsSemicolon);
+    EXPECT_EQ(fixtures::CountEntries(dir.Path()), 1);
+}
+
+TEST_F(RunConversionTest, CallsFromTwoThreadsRunOneAfterAnother) {
+    WriteTiff(dir / "a.tif", NumberedPages(3));
+    WriteTiff(dir / "b.tif", NumberedPages(3, 200, 100));
+    std::vector<int> results(2, 0);
+    auto work = [&](int which) {
+        std::string in = which == 0 ? dir / "a.tif" : dir / "b.tif";
+        for (int i = 0; i < 10 && results[which] == 0; ++i)
+            results[which] =
+                Run("in=" + in + ";out=" + dir / ("o" + std::to_string(which) + ".tif;rotate=180"));
+    };
+    std::thread t0(work, 0), t1(work, 1);
+    t0.join();
+    t1.join();
+    EXPECT_EQ(results[0], 0);
+    EXPECT_EQ(results[1], 0);
+    EXPECT_EQ(ReadPage(dir / "o0.tif", 2).width, 120);
+    EXPECT_EQ(ReadPage(dir / "o1.tif", 2).width, 200);
+}
