@@ -169,7 +169,9 @@ int Save(const Image& image, const Area& a, const EncodeOptions& options, std::v
     int unit = 0;
     double xr = 0, yr = 0;
     if (options.hasResolution) {
-        unit = static_cast<int>(options.resolution.unit);
+        unit = options.resolution.unit == ResolutionUnit::Centimetre ? 2
+               : options.resolution.unit == ResolutionUnit::Inch     ? 1
+                                                                     : 0;
         xr = options.resolution.x, yr = options.resolution.y;
     } else if (image.resolution.x > 0 && image.resolution.y > 0) {
         unit = image.resolution.unit == ResolutionUnit::Centimetre ? 2

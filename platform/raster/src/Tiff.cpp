@@ -239,7 +239,7 @@ int FillInfo(TIFF* tif, ImageInfo& info) {
     return kOk;
 }
 
-int Decode(TIFF* tif, Image& image) {
+int DecodeDirectory(TIFF* tif, Image& image) {
     Layout l;
     if (int s = ReadLayout(tif, l))
         return s;
@@ -364,6 +364,35 @@ int Decode(TIFF* tif, Image& image) {
     return kOk;
 }
 
+// Decodes and treats any error libtiff reported on the way (a bad code word, a short strip)
+// as damage, even where libtiff itself carried on.
+int Decode(TIFF* tif, Options& o, Image& image) {
+    o.lastError.clear();
+    Image out;
+    if (int s = DecodeDirectory(tif, out))
+        return s;
+    if (!o.lastError.empty())
+        return kDamaged;
+    image = std::move(out);
+    return kOk;
+}
+
+bool HasTiffSignature(const std::uint8_t* b, std::size_t n) {
+    return n >= 4 && ((b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0) ||
+                      (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43)));
+}
+
+// Status for a file libtiff would not open: missing, not a TIFF, or a damaged one.
+int OpenFailure(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return kOpenFailed;
+    std::uint8_t b[4] = {};
+    const ssize_t n = ::read(fd, b, 4);
+    ::close(fd);
+    return n == 4 && HasTiffSignature(b, 4) ? kDamaged : kBadFormat;
+}
+
 int SelectPage(TIFF* tif, int page) {
     if (page < 0 || page > kMaxPages)
         return kBadPage;
@@ -385,7 +414,7 @@ int TiffPageCount(const std::filesystem::path& path, int& count) {
     Options o;
     TiffPtr tif(OpenPath(path, "r", o));
     if (!tif)
-        return std::filesystem::exists(path) ? kBadFormat : kOpenFailed;
+        return OpenFailure(path);
     count = CountPages(tif.get());
     return kOk;
 }
@@ -394,7 +423,7 @@ int TiffReadInfo(const std::filesystem::path& path, int page, ImageInfo& info) {
     Options o;
     TiffPtr tif(OpenPath(path, "r", o));
     if (!tif)
-        return std::filesystem::exists(path) ? kBadFormat : kOpenFailed;
+        return OpenFailure(path);
     if (int s = SelectPage(tif.get(), page))
         return s;
     ImageInfo got;
@@ -410,10 +439,10 @@ int TiffLoad(const std::filesystem::path& path, int page, Image& image) {
     Options o;
     TiffPtr tif(OpenPath(path, "r", o));
     if (!tif)
-        return std::filesystem::exists(path) ? kBadFormat : kOpenFailed;
+        return OpenFailure(path);
     if (int s = SelectPage(tif.get(), page))
         return s;
-    return Decode(tif.get(), image);
+    return Decode(tif.get(), o, image);
 }
 
 namespace tiffmem {
@@ -423,7 +452,7 @@ int Info(std::span<const std::uint8_t> bytes, int page, ImageInfo& info) {
     MemStream m{bytes.data(), bytes.size(), nullptr, 0};
     TiffPtr tif(OpenMemory(m, "rm", o));
     if (!tif)
-        return kBadFormat;
+        return HasTiffSignature(bytes.data(), bytes.size()) ? kDamaged : kBadFormat;
     if (int s = SelectPage(tif.get(), page))
         return s;
     ImageInfo got;
@@ -440,10 +469,10 @@ int Load(std::span<const std::uint8_t> bytes, int page, Image& image) {
     MemStream m{bytes.data(), bytes.size(), nullptr, 0};
     TiffPtr tif(OpenMemory(m, "rm", o));
     if (!tif)
-        return kBadFormat;
+        return HasTiffSignature(bytes.data(), bytes.size()) ? kDamaged : kBadFormat;
     if (int s = SelectPage(tif.get(), page))
         return s;
-    return Decode(tif.get(), image);
+    return Decode(tif.get(), o, image);
 }
 
 } // namespace tiffmem

@@ -1,0 +1,283 @@
+// Round trips through every writer and reader, and the readers' refusals of damaged input.
+#include "raster/Codecs.h"
+#include "raster/ImageLibrary.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace raster;
+using rastertest::Differences;
+using rastertest::Pattern;
+
+namespace {
+
+struct RoundTrip {
+    const char* name;
+    int (*save)(const std::filesystem::path&, const ImageDescriptor*, int);
+    int (*load)(const std::filesystem::path&, ImageDescriptor*);
+    int bits;
+    int value;
+    int loadedBits; // depth the reader gives back
+    bool exact;     // lossless
+};
+
+int SaveTif(const std::filesystem::path& p, const ImageDescriptor* d, int code) {
+    return savetifpage(p, d, code, 0);
+}
+int SavePcx(const std::filesystem::path& p, const ImageDescriptor* d, int) {
+    return savepcx(p, d);
+}
+int SaveGif(const std::filesystem::path& p, const ImageDescriptor* d, int) {
+    return savegif(p, d);
+}
+
+const RoundTrip kRoundTrips[] = {
+    {"tif-none-1", SaveTif, loadtif, 1, kTiffNone, 1, true},
+    {"tif-lzw-1", SaveTif, loadtif, 1, kTiffLzw, 1, true},
+    {"tif-packbits-1", SaveTif, loadtif, 1, kTiffPackBits, 1, true},
+    {"tif-mh-1", SaveTif, loadtif, 1, kTiffCcittMh, 1, true},
+    {"tif-g3-1", SaveTif, loadtif, 1, kTiffG3, 1, true},
+    {"tif-g4-1", SaveTif, loadtif, 1, kTiffG4, 1, true},
+    {"tif-g4-onestrip-lsb-1", SaveTif, loadtif, 1, kTiffG4 | kTiffOneStrip | kTiffLsbFirst, 1, true},
+    {"tif-none-8", SaveTif, loadtif, 8, kTiffNone, 8, true},
+    {"tif-lzw-8", SaveTif, loadtif, 8, kTiffLzw, 8, true},
+    {"tif-packbits-8", SaveTif, loadtif, 8, kTiffPackBits, 8, true},
+    {"tif-none-24", SaveTif, loadtif, 24, kTiffNone, 24, true},
+    {"tif-lzw-24", SaveTif, loadtif, 24, kTiffLzw, 24, true},
+    {"tif-jpeg-24", SaveTif, loadtif, 24, kTiffJpeg, 24, false},
+    {"bmp-1", savebmp, loadbmp, 1, 0, 1, true},
+    {"bmp-8", savebmp, loadbmp, 8, 0, 8, true},
+    {"bmp-rle8-8", savebmp, loadbmp, 8, 1, 8, true},
+    {"bmp-24", savebmp, loadbmp, 24, 0, 24, true},
+    {"pcx-1", SavePcx, loadpcx, 1, 0, 1, true},
+    {"pcx-8", SavePcx, loadpcx, 8, 0, 8, true},
+    {"pcx-24", SavePcx, loadpcx, 24, 0, 24, true},
+    {"tga-1", savetga, loadtga, 1, 0, 8, true},
+    {"tga-8", savetga, loadtga, 8, 0, 8, true},
+    {"tga-rle-8", savetga, loadtga, 8, 1, 8, true},
+    {"tga-24", savetga, loadtga, 24, 0, 24, true},
+    {"tga-rle-24", savetga, loadtga, 24, 1, 24, true},
+    {"png-1", savepng, loadpng, 1, 0, 1, true},
+    {"png-8", savepng, loadpng, 8, 9, 8, true},
+    {"png-24", savepng, loadpng, 24, 0, 24, true},
+    {"gif-1", SaveGif, loadgif, 1, 0, 8, true},
+    {"gif-8", SaveGif, loadgif, 8, 0, 8, true},
+    {"jpg-8", savejpg, loadjpg, 8, 90, 24, false},
+    {"jpg-24", savejpg, loadjpg, 24, 90, 24, false},
+};
+
+} // namespace
+
+TEST(Codecs, RoundTripKeepsPixelsForEveryFormatAndDepth) {
+    rastertest::TempDir dir;
+    for (const RoundTrip& c : kRoundTrips) {
+        SCOPED_TRACE(c.name);
+        // Odd sizes: rows that end inside a byte and widths that are not a multiple of four.
+        ImageDescriptor src;
+        src.image = Pattern(67, 29, c.bits);
+        src.SetWorkingArea(src.image.Whole());
+        const auto path = dir / c.name;
+        ASSERT_EQ(c.save(path, &src, c.value), kOk);
+        ImageDescriptor back;
+        ASSERT_EQ(c.load(path, &back), kOk);
+        EXPECT_EQ(back.Bits(), c.loadedBits);
+        EXPECT_EQ(back.WorkingArea(), back.image.Whole());
+        if (c.exact) {
+            EXPECT_EQ(Differences(src.image, back.image), 0);
+        } else {
+            ASSERT_EQ(back.Width(), 67);
+            ASSERT_EQ(back.Height(), 29);
+            long error = 0;
+            for (int y = 0; y < 29; ++y)
+                for (int x = 0; x < 67; ++x) {
+                    const auto a = rastertest::Colour(src.image, x, y),
+                               b = rastertest::Colour(back.image, x, y);
+                    for (int s = 0; s < 24; s += 8)
+                        error +=
+                            std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF));
+                }
+            EXPECT_LT(error / (67 * 29 * 3), 40); // noisy pattern, lossy codec: only roughly equal
+        }
+    }
+}
+
+TEST(Codecs, SaveWritesOnlyTheWorkingArea) {
+    rastertest::TempDir dir;
+    ImageDescriptor src;
+    src.image = Pattern(40, 30, 24);
+    src.SetWorkingArea({5, 7, 24, 16});
+    ASSERT_EQ(savebmp(dir / "a.bmp", &src, 0), kOk);
+    ImageDescriptor back;
+    ASSERT_EQ(loadbmp(dir / "a.bmp", &back), kOk);
+    ASSERT_EQ(back.Width(), 20);
+    ASSERT_EQ(back.Height(), 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(back.image.Get(x, y), src.image.Get(x + 5, y + 7));
+}
+
+TEST(Codecs, InfoReportsSizeDepthAndResolution) {
+    rastertest::TempDir dir;
+    ImageDescriptor img;
+    img.image = Pattern(33, 21, 8);
+    img.SetWorkingArea(img.image.Whole());
+    img.image.resolution = {300, 300, ResolutionUnit::Inch};
+
+    ASSERT_EQ(savebmp(dir / "a.bmp", &img, 0), kOk);
+    ImageInfo info;
+    ASSERT_EQ(bmpinfo(dir / "a.bmp", &info), kOk);
+    EXPECT_EQ(info.width, 33);
+    EXPECT_EQ(info.height, 21);
+    EXPECT_EQ(info.bits, 8);
+    EXPECT_EQ(info.xPelsPerMeter, 11811); // 300 dpi
+
+    ASSERT_EQ(jpegsetxyresolution(150, 75, 1), kOk);
+    ASSERT_EQ(savejpg(dir / "a.jpg", &img, 80), kOk);
+    ASSERT_EQ(jpeginfoex(dir / "a.jpg", &info), kOk);
+    EXPECT_EQ(info.xres, 150);
+    EXPECT_EQ(info.yres, 75);
+    EXPECT_EQ(info.resUnit, 1);
+
+    ASSERT_EQ(pngsetxyresolution(7874, 3937, 1), kOk);
+    ASSERT_EQ(savepng(dir / "a.png", &img, 0), kOk);
+    int x = 0, y = 0, unit = 0;
+    ASSERT_EQ(pnggetxyresolution(dir / "a.png", &x, &y, &unit), kOk);
+    EXPECT_EQ(x, 7874);
+    EXPECT_EQ(y, 3937);
+    EXPECT_EQ(unit, 1);
+
+    for (auto [save, info_call, name] :
+         {std::tuple{+[](const std::filesystem::path&p, const ImageDescriptor*d) { return savepcx(p, d); },
+                     &pcxinfo, "a.pcx"},
+          std::tuple{+[](const std::filesystem::path&p, const ImageDescriptor*d) { return savetga(p, d, 1); },
+                     &tgainfo, "a.tga"},
+          std::tuple{+[](const std::filesystem::path&p, const ImageDescriptor*d) { return savegif(p, d); },
+                     &gifinfo, "a.gif"}}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(save(dir / name, &img), kOk);
+        ImageInfo i;
+        ASSERT_EQ(info_call(dir / name, &i), kOk);
+        EXPECT_EQ(i.width, 33);
+        EXPECT_EQ(i.height, 21);
+        EXPECT_EQ(i.bits, 8);
+    }
+}
+
+TEST(Codecs, FailedSaveLeavesExistingFileAlone) {
+    rastertest::TempDir dir;
+    const auto path = dir / "keep.gif";
+    rastertest::WriteBytes(path, {'o', 'l', 'd'});
+    ImageDescriptor rgb;
+    rgb.image = Pattern(10, 10, 24);
+    rgb.SetWorkingArea(rgb.image.Whole());
+    EXPECT_EQ(savegif(path, &rgb), kBadBits); // GIF holds palettes only
+    EXPECT_EQ(rastertest::ReadBytes(path), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1); // no temporary left
+}
+
+namespace {
+
+// Every prefix of a valid file is refused or decoded, never read past its end (run under ASan).
+void CheckTruncations(FileFormat format, const std::vector<std::uint8_t>& whole) {
+    int refused = 0;
+    for (std::size_t n = 0; n < whole.size(); n += n < 200 ? 1 : 97) {
+        std::vector<std::uint8_t> part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
+        Image img;
+        const int s = Decode(format, part, 0, img);
+        if (s != kOk) {
+            ++refused;
+            EXPECT_LT(s, 0);
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
+} // namespace
+
+TEST(Codecs, TruncatedFilesAreRefusedNotOverread) {
+    const Image src = Pattern(45, 31, 8);
+    Image rgb = Pattern(45, 31, 24);
+    for (FileFormat f : {FileFormat::Bmp, FileFormat::Pcx, FileFormat::Tga, FileFormat::Png, FileFormat::Gif,
+                         FileFormat::Jpeg, FileFormat::Tiff}) {
+        SCOPED_TRACE(static_cast<int>(f));
+        std::vector<std::uint8_t> bytes;
+        EncodeOptions o;
+        o.value = f == FileFormat::Tiff ? kTiffLzw : 1; // RLE where the format has it
+        ASSERT_EQ(Encode(f, f == FileFormat::Jpeg ? rgb : src, src.Whole(), o, bytes), kOk);
+        CheckTruncations(f, bytes);
+    }
+}
+
+TEST(Codecs, HeadersAnnouncingHugeImagesAreRefusedBeforeAllocating) {
+    // Each header claims 65535 x 65535 pixels (or more) over a few bytes of data.
+    std::vector<std::uint8_t> bmp = {'B', 'M', 0, 0,    0,    0, 0, 0,    0,    0, 54, 0, 0, 0,  40,
+                                     0,   0,   0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0,  1, 0, 24, 0};
+    bmp.resize(80, 0);
+    std::vector<std::uint8_t> pcx(200, 0);
+    pcx[0] = 0x0A, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[8] = 0xFF, pcx[9] = 0xFF, pcx[10] = 0xFF,
+    pcx[11] = 0xFF;
+    pcx[65] = 1, pcx[66] = 0xFF, pcx[67] = 0xFF;
+    std::vector<std::uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 24, 0};
+    tga.resize(100, 0);
+    // Little-endian TIFF, one bilevel directory of 2^20 x 2^20 pixels over ten bytes of strip.
+    std::vector<std::uint8_t> tif = {'I', 'I', 42, 0, 8, 0, 0, 0, 7, 0};
+    auto entry = [&](unsigned tag, unsigned type, std::uint32_t value) {
+        for (unsigned v : {tag & 0xFF, tag >> 8, type, 0u, 1u, 0u, 0u, 0u})
+            tif.push_back(static_cast<std::uint8_t>(v));
+        for (int i = 0; i < 4; ++i)
+            tif.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    entry(256, 4, 1u << 20);
+    entry(257, 4, 1u << 20);
+    entry(258, 3, 1);
+    entry(259, 3, 1);
+    entry(262, 3, 0);
+    entry(273, 4, 200);
+    entry(279, 4, 10);
+    tif.resize(220, 0);
+    const struct {
+        FileFormat format;
+        const std::vector<std::uint8_t>* bytes;
+    } cases[] = {
+        {FileFormat::Bmp, &bmp}, {FileFormat::Pcx, &pcx}, {FileFormat::Tga, &tga}, {FileFormat::Tiff, &tif}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        Image img;
+        const int s = Decode(c.format, *c.bytes, 0, img);
+        EXPECT_TRUE(s == kDamaged || s == kNoMemory) << s;
+        EXPECT_TRUE(img.Empty());
+    }
+}
+
+TEST(Codecs, WrongFormatAndMissingFileGiveTheirStatuses) {
+    rastertest::TempDir dir;
+    rastertest::WriteBytes(dir / "text.bmp", {'h', 'e', 'l', 'l', 'o'});
+    ImageDescriptor d;
+    ImageInfo info;
+    EXPECT_EQ(loadbmp(dir / "text.bmp", &d), kBadFormat);
+    EXPECT_EQ(loadpng(dir / "text.bmp", &d), kBadFormat);
+    EXPECT_EQ(loadgif(dir / "text.bmp", &d), kBadFormat);
+    EXPECT_EQ(loadjpg(dir / "text.bmp", &d), kBadFormat);
+    EXPECT_EQ(pcxinfo(dir / "text.bmp", &info), kBadFormat);
+    EXPECT_EQ(tiffinfo(dir / "text.bmp", &info), kBadFormat);
+    EXPECT_EQ(loadbmp(dir / "missing.bmp", &d), kOpenFailed);
+    EXPECT_EQ(loadtif(dir / "missing.tif", &d), kOpenFailed);
+    EXPECT_TRUE(d.image.Empty());
+}
+
+TEST(Codecs, SniffFormatRecognisesSignatures) {
+    const struct {
+        std::vector<std::uint8_t> bytes;
+        FileFormat format;
+    } cases[] = {
+        {{'I', 'I', 42, 0}, FileFormat::Tiff},    {{'M', 'M', 0, 42}, FileFormat::Tiff},
+        {{'B', 'M', 0}, FileFormat::Bmp},         {{0xFF, 0xD8, 0xFF, 0xE0}, FileFormat::Jpeg},
+        {{0x89, 'P', 'N', 'G'}, FileFormat::Png}, {{'G', 'I', 'F', '8', '9', 'a'}, FileFormat::Gif},
+        {{'x', 'y'}, FileFormat::Unknown},        {{}, FileFormat::Unknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SniffFormat(c.bytes), c.format);
+}

@@ -1,0 +1,232 @@
+// Multi-page TIFF: page count, placement of written pages, append in place, and agreement with
+// the libtiff tools.
+#include "raster/Codecs.h"
+#include "raster/ImageLibrary.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace raster;
+using rastertest::Differences;
+using rastertest::Pattern;
+
+namespace {
+
+ImageDescriptor Page(int width, int height, int bits, int salt) {
+    ImageDescriptor d;
+    d.image = Pattern(width, height, bits);
+    // Mark the page so pages can be told apart.
+    for (int x = 0; x < salt && x < width; ++x)
+        d.image.Set(x, 0, bits == 24 ? 0xFF0000u : 1u);
+    d.SetWorkingArea(d.image.Whole());
+    return d;
+}
+
+int PageCount(const std::filesystem::path& p) {
+    int n = -1;
+    EXPECT_EQ(tiffgetpageinfo(p, &n, nullptr, 0), kOk);
+    return n;
+}
+
+} // namespace
+
+TEST(Tiff, PagesAppendedOneCallAtATimeAreAllThereInOrder) {
+    rastertest::TempDir dir;
+    const auto path = dir / "multi.tif";
+    std::vector<ImageDescriptor> pages;
+    for (int i = 0; i < 5; ++i)
+        pages.push_back(Page(50 + i, 40, i % 2 ? 1 : 24, i + 1));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(savetifpage(path, &pages[static_cast<std::size_t>(i)], i % 2 ? kTiffG4 : kTiffLzw, i), kOk);
+    EXPECT_EQ(PageCount(path), 5);
+    for (int i = 0; i < 5; ++i) {
+        ImageDescriptor back;
+        ASSERT_EQ(loadtifpagebyindex(path, &back, i), kOk);
+        EXPECT_EQ(Differences(back.image, pages[static_cast<std::size_t>(i)].image), 0) << "page " << i;
+    }
+    int list[8] = {};
+    int count = 0;
+    ASSERT_EQ(tiffgetpageinfo(path, &count, list, 3), kOk);
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(list[2], 2);
+    EXPECT_EQ(list[3], 0); // only `elements` entries are written
+}
+
+TEST(Tiff, AppendNeverRewritesEarlierBytes) {
+    rastertest::TempDir dir;
+    const auto path = dir / "a.tif";
+    const ImageDescriptor p = Page(300, 200, 1, 3);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(savetifpage(path, &p, kTiffG4, i), kOk);
+    const auto before = rastertest::ReadBytes(path);
+    ASSERT_EQ(savetifpage(path, &p, kTiffG4, 99), kOk); // past the end: appended
+    const auto after = rastertest::ReadBytes(path);
+    ASSERT_GT(after.size(), before.size());
+    // Only the last directory's 4-byte next link may change among the old bytes.
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        changed += before[i] != after[i];
+    EXPECT_LE(changed, 4u);
+    EXPECT_EQ(PageCount(path), 4);
+}
+
+TEST(Tiff, PageInsertedAtAnIndexInsideTheFile) {
+    rastertest::TempDir dir;
+    const auto path = dir / "ins.tif";
+    const ImageDescriptor a = Page(30, 20, 8, 1), b = Page(30, 20, 8, 5), c = Page(30, 20, 8, 9);
+    ASSERT_EQ(savetifpage(path, &a, kTiffNone, 0), kOk);
+    ASSERT_EQ(savetifpage(path, &c, kTiffNone, 1), kOk);
+    ASSERT_EQ(savetifpage(path, &b, kTiffNone, 1), kOk); // between a and c
+    const ImageDescriptor z = Page(30, 20, 8, 15);
+    ASSERT_EQ(savetifpage(path, &z, kTiffNone, 0), kOk); // before everything
+    ASSERT_EQ(PageCount(path), 4);
+    const ImageDescriptor* expected[] = {&z, &a, &b, &c};
+    for (int i = 0; i < 4; ++i) {
+        ImageDescriptor back;
+        ASSERT_EQ(loadtifpagebyindex(path, &back, i), kOk);
+        EXPECT_EQ(Differences(back.image, expected[i]->image), 0) << i;
+    }
+}
+
+TEST(Tiff, AppendToBigEndianFileKeepsItsByteOrder) {
+    if (!rastertest::HaveTool("tiffcp"))
+        GTEST_SKIP() << "tiffcp not installed";
+    rastertest::TempDir dir;
+    const ImageDescriptor a = Page(64, 48, 1, 2), b = Page(64, 48, 1, 7);
+    ASSERT_EQ(savetifpage(dir / "le.tif", &a, kTiffG4, 0), kOk);
+    ASSERT_TRUE(rastertest::Run({"tiffcp", "-B", (dir / "le.tif").string(), (dir / "be.tif").string()}));
+    ASSERT_EQ(rastertest::ReadBytes(dir / "be.tif")[0], 'M');
+    ASSERT_EQ(savetifpage(dir / "be.tif", &b, kTiffG4, 1), kOk);
+    EXPECT_EQ(PageCount(dir / "be.tif"), 2);
+    ImageDescriptor back;
+    ASSERT_EQ(loadtifpagebyindex(dir / "be.tif", &back, 1), kOk);
+    EXPECT_EQ(Differences(back.image, b.image), 0);
+    ASSERT_EQ(loadtifpagebyindex(dir / "be.tif", &back, 0), kOk);
+    EXPECT_EQ(Differences(back.image, a.image), 0);
+}
+
+TEST(Tiff, SaveIntoAFileThatIsNotATiffIsRefusedAndLeavesIt) {
+    rastertest::TempDir dir;
+    const auto path = dir / "x.tif";
+    const std::vector<std::uint8_t> text = {'n', 'o', 't', ' ', 'a', ' ', 't', 'i', 'f', 'f'};
+    rastertest::WriteBytes(path, text);
+    const ImageDescriptor p = Page(10, 10, 1, 1);
+    EXPECT_EQ(savetifpage(path, &p, kTiffG4, 0), kBadFormat);
+    EXPECT_EQ(savetifpage(path, &p, kTiffG4, 3), kBadFormat);
+    EXPECT_EQ(rastertest::ReadBytes(path), text);
+}
+
+TEST(Tiff, CodesThatCannotHoldThePageAreRefused) {
+    rastertest::TempDir dir;
+    const ImageDescriptor grey = Page(10, 10, 8, 1);
+    EXPECT_EQ(savetifpage(dir / "a.tif", &grey, kTiffG4, 0), kBadBits);
+    EXPECT_EQ(savetifpage(dir / "a.tif", &grey, kTiffCcittMh, 0), kBadBits);
+    EXPECT_EQ(savetifpage(dir / "a.tif", &grey, 7, 0), kBadArgument);
+    EXPECT_EQ(savetifpage(dir / "a.tif", &grey, 0x45, 0), kBadArgument);
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.tif"));
+}
+
+TEST(Tiff, InfoReportsCompressionAsTheCodeThatRewritesIt) {
+    rastertest::TempDir dir;
+    const struct {
+        int code;
+        int bits;
+        int tag;
+    } cases[] = {{kTiffNone, 1, 1}, {kTiffLzw, 8, 5}, {kTiffPackBits, 24, 32773}, {kTiffCcittMh, 1, 2},
+                 {kTiffG4, 1, 4},   {kTiffG3, 1, 3},  {kTiffJpeg, 24, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const auto path = dir / ("c" + std::to_string(c.code) + ".tif");
+        const ImageDescriptor p = Page(40, 24, c.bits, 1);
+        ASSERT_EQ(tiffsetxyresolution(300, 150, 2), kOk);
+        ASSERT_EQ(savetifpage(path, &p, c.code, 0), kOk);
+        ImageInfo info;
+        ASSERT_EQ(tiffinfo(path, &info), kOk);
+        EXPECT_EQ(info.compression, c.code);
+        EXPECT_EQ(info.tiffCompression, c.tag);
+        EXPECT_EQ(info.width, 40);
+        EXPECT_EQ(info.height, 24);
+        EXPECT_EQ(info.bits, c.bits);
+        int x = 0, y = 0, unit = 0;
+        ASSERT_EQ(tiffgetxyresolutionpagebyindex(path, &x, &y, &unit, 0), kOk);
+        EXPECT_EQ(x, 300);
+        EXPECT_EQ(y, 150);
+        EXPECT_EQ(unit, 2);
+    }
+}
+
+TEST(Tiff, MissingPageAndMissingFileLeaveOutputsUntouched) {
+    rastertest::TempDir dir;
+    const ImageDescriptor p = Page(10, 10, 1, 1);
+    ASSERT_EQ(savetifpage(dir / "one.tif", &p, kTiffG4, 0), kOk);
+    ImageInfo info;
+    info.width = 1234;
+    EXPECT_EQ(tiffinfopagebyindex(dir / "one.tif", &info, 1), kBadPage);
+    EXPECT_EQ(info.width, 1234);
+    int count = 77;
+    EXPECT_EQ(tiffgetpageinfo(dir / "none.tif", &count, nullptr, 0), kOpenFailed);
+    EXPECT_EQ(count, 77);
+    ImageDescriptor d;
+    EXPECT_EQ(loadtifpagebyindex(dir / "one.tif", &d, 1), kBadPage);
+    EXPECT_EQ(loadtifpagebyindex(dir / "one.tif", &d, -1), kBadPage);
+}
+
+TEST(Tiff, DamagedFileMessagesNeverReachStderr) {
+    rastertest::TempDir dir;
+    const ImageDescriptor p = Page(200, 100, 1, 1);
+    ASSERT_EQ(savetifpage(dir / "ok.tif", &p, kTiffG4, 0), kOk);
+    auto bytes = rastertest::ReadBytes(dir / "ok.tif");
+    for (std::size_t i = 8; i < bytes.size() / 2; ++i) // scramble the coded data
+        bytes[i] = static_cast<std::uint8_t>(bytes[i] * 31 + 7);
+    rastertest::WriteBytes(dir / "bad.tif", bytes);
+    testing::internal::CaptureStderr();
+    ImageDescriptor d;
+    const int s = loadtif(dir / "bad.tif", &d);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_LT(s, 0);
+    EXPECT_EQ(err, "");
+}
+
+TEST(Tiff, MinIsWhiteAndMinIsBlackFilesLoadWithWhiteAsSetBits) {
+    if (!rastertest::HaveTool("tiffcp"))
+        GTEST_SKIP() << "tiffcp not installed";
+    rastertest::TempDir dir;
+    ImageDescriptor p = Page(40, 16, 1, 0);
+    ASSERT_EQ(savetifpage(dir / "w.tif", &p, kTiffNone, 0), kOk); // written min-is-white
+    // Written 8-bit grey with only black and white, converted to a bilevel min-is-black file.
+    ImageDescriptor grey;
+    ASSERT_EQ(allocimage(&grey, 40, 16, 8), kOk);
+    ASSERT_EQ(convert1bitto8bit(&p, &grey), kOk);
+    ASSERT_EQ(savetifpage(dir / "g.tif", &grey, kTiffNone, 0), kOk);
+    ASSERT_TRUE(
+        rastertest::Run({"/usr/bin/convert-im6.q16", (dir / "g.tif").string(), "-depth", "1", "-define",
+                         "quantum:polarity=min-is-black", (dir / "b.tif").string()}) ||
+        rastertest::Run({"convert", (dir / "g.tif").string(), "-monochrome", (dir / "b.tif").string()}));
+    for (const char* name : {"w.tif", "b.tif"}) {
+        SCOPED_TRACE(name);
+        ImageDescriptor back;
+        ASSERT_EQ(loadtif(dir / name, &back), kOk);
+        EXPECT_EQ(back.Bits(), 1);
+        EXPECT_EQ(Differences(back.image, p.image), 0);
+    }
+}
+
+TEST(Tiff, G4PageDecodedAndReencodedKeepsEveryPixelPerTiffcmp) {
+    if (!rastertest::HaveTool("tiffcp") || !rastertest::HaveTool("tiffcmp"))
+        GTEST_SKIP() << "libtiff tools not installed";
+    rastertest::TempDir dir;
+    // A G4 page written by the libtiff tools from raw data, then through our reader and writer.
+    ImageDescriptor p = Page(1003, 211, 1, 40);
+    ASSERT_EQ(savetifpage(dir / "raw.tif", &p, kTiffNone, 0), kOk);
+    ASSERT_TRUE(
+        rastertest::Run({"tiffcp", "-c", "g4", (dir / "raw.tif").string(), (dir / "in.tif").string()}));
+    ImageDescriptor loaded;
+    ASSERT_EQ(loadtif(dir / "in.tif", &loaded), kOk);
+    ASSERT_EQ(savetifpage(dir / "out.tif", &loaded, kTiffG4, 0), kOk);
+    std::string out;
+    EXPECT_TRUE(rastertest::Run({"tiffcmp", (dir / "in.tif").string(), (dir / "out.tif").string()}, &out))
+        << out;
+    EXPECT_TRUE(rastertest::Run({"tiffcmp", (dir / "raw.tif").string(), (dir / "out.tif").string()}, &out))
+        << out;
+}
