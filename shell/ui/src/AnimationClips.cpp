@@ -6,6 +6,8 @@
 #include <wx/image.h>
 #include <wx/imaggif.h>
 #include <wx/mstream.h>
+#include <wx/palette.h>
+#include <wx/quantize.h>
 #include <wx/wfstream.h>
 
 #include <algorithm>
@@ -72,7 +74,15 @@ std::string MakeClipGif(Clip clip, wxSize size, const wxColour& background) {
             else
                 DrawDownloadFrame(dc, size, frame);
         }
-        frames.Add(bitmap.ConvertToImage());
+        // The GIF writer needs a palette: reduce each frame to its own (it uses few colours).
+        const wxImage rgb = bitmap.ConvertToImage();
+        wxImage indexed;
+        wxPalette* palette = nullptr;
+        if (!wxQuantize::Quantize(rgb, indexed, &palette, 256, nullptr, wxQUANTIZE_FILL_DESTINATION_IMAGE))
+            return {};
+        indexed.SetPalette(*palette);
+        delete palette;
+        frames.Add(indexed);
     }
     wxMemoryOutputStream out;
     wxGIFHandler handler;

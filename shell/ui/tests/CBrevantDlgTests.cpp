@@ -1,0 +1,160 @@
+#include "GuiTest.h"
+
+#include "shell/CBrevantApp.h"
+#include "shellui/AnimationClips.h"
+#include "shellui/BrevantProgram.h"
+#include "shellui/CBrevantDlg.h"
+#include "shellui/CFolderDialog.h"
+
+#include <wx/image.h>
+#include <wx/menu.h>
+#include <wx/mstream.h>
+#include <wx/textctrl.h>
+
+#include <cstring>
+
+namespace {
+
+class MainWindowTest : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        WritePreferences("0");
+        ASSERT_TRUE(theApp.LoadPreferences());
+        ASSERT_TRUE(theApp.LoadSaveDir());
+        m_dialog = CreateMainWindow(theApp);
+        m_dialog->Show();
+        Flush();
+    }
+
+    wxString Pane(int pane) const { return m_dialog->GetBar()->GetStatusText(pane); }
+
+    // Clicks tab i of the sheet with the mouse.
+    void ClickTab(int i) {
+        CLockableTabCtrl& tabs = m_dialog->GetSheet().GetTabControl();
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        down.SetPosition(tabs.GetTabRect(i).GetPosition() + wxPoint(5, 5));
+        down.SetEventObject(&tabs);
+        tabs.GetEventHandler()->ProcessEvent(down);
+    }
+
+    // Chooses `path` in the next folder dialog and confirms it.
+    void ChooseFolder(const std::string& path) {
+        WhenIdle([path] {
+            CFolderDialog* folder = FindTopLevel<CFolderDialog>();
+            ASSERT_NE(folder, nullptr);
+            folder->GetEdit()->SetValue(path);
+            Click(folder->GetOkButton());
+            if (folder->IsModal())
+                folder->EndModal(wxID_CANCEL);
+        });
+    }
+
+    CBrevantDlg* m_dialog = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, PanesStartWithTheirTextsAndPane3FollowsTheFrontTab) {
+    EXPECT_EQ(Pane(0), "Ready");
+    EXPECT_EQ(Pane(1), "Idle" + wxString(' ', 109));
+    EXPECT_EQ(Pane(2), "Idle   ");
+    EXPECT_EQ(Pane(3), "EPO");
+    ClickTab(3);
+    EXPECT_EQ(m_dialog->GetSheet().GetActiveIndex(), 3);
+    EXPECT_EQ(m_dialog->CurrentOffice(), 3);
+    Flush();
+    EXPECT_EQ(Pane(3), "USPTO");
+    EXPECT_EQ(m_dialog->GetTitle(), "Brevant----USPTO");
+
+    m_dialog->SetStatusTitle("ESP@CENET------------->Search");
+    m_dialog->SetStatusMessage("Server Error:600");
+    EXPECT_EQ(Pane(0), "ESP@CENET------------->Search");
+    EXPECT_EQ(Pane(1), "Server Error:600");
+}
+
+TEST_F(MainWindowTest, AnimationsPlayOverPane2AndLeaveIdle) {
+    for (bool search : {true, false}) {
+        wxAnimationCtrl* clip = search ? m_dialog->GetSearchClip() : m_dialog->GetDownloadClip();
+        auto play = [&](bool on) {
+            search ? m_dialog->PlaySearchAnimation(on) : m_dialog->PlayDownloadAnimation(on);
+        };
+        EXPECT_TRUE(clip->GetAnimation().IsOk());
+        play(true);
+        EXPECT_EQ(Pane(2), "");
+        EXPECT_TRUE(clip->IsShown());
+        EXPECT_TRUE(clip->IsPlaying());
+        EXPECT_TRUE(m_dialog->GetBar()->GetAnimationRect().Contains(clip->GetRect()));
+        play(false);
+        EXPECT_EQ(Pane(2), "Idle   ");
+        EXPECT_FALSE(clip->IsShown());
+        EXPECT_FALSE(clip->IsPlaying());
+        play(true); // starting again empties the pane first
+        EXPECT_EQ(Pane(2), "");
+        play(false);
+    }
+}
+
+TEST_F(MainWindowTest, BothClipsAreMovingPictures) {
+    for (shellui::Clip clip : {shellui::Clip::Search, shellui::Clip::Download}) {
+        const std::string gif = shellui::MakeClipGif(clip, wxSize(40, 16), wxColour(255, 74, 74));
+        ASSERT_FALSE(gif.empty());
+        wxMemoryInputStream in(gif.data(), gif.size());
+        const int frames = wxImage::GetImageCount(in, wxBITMAP_TYPE_GIF);
+        EXPECT_GT(frames, 1);
+        // Consecutive frames differ: the picture moves.
+        wxMemoryInputStream first(gif.data(), gif.size()), second(gif.data(), gif.size());
+        wxImage a(first, wxBITMAP_TYPE_GIF, 0), b(second, wxBITMAP_TYPE_GIF, 1);
+        ASSERT_TRUE(a.IsOk() && b.IsOk());
+        EXPECT_NE(std::memcmp(a.GetData(), b.GetData(), 40 * 16 * 3), 0);
+    }
+}
+
+TEST_F(MainWindowTest, BusyGreysEveryMenuAndTheWindowCannotBeClosed) {
+    wxMenuBar* menu = m_dialog->GetMenuBar();
+    ASSERT_EQ(menu->GetMenuCount(), 4u);
+    theApp.SetBusy(true);
+    Flush();
+    for (size_t i = 0; i < menu->GetMenuCount(); ++i) {
+        EXPECT_FALSE(menu->IsEnabledTop(i)) << i;
+        for (wxMenuItem* item : menu->GetMenu(i)->GetMenuItems())
+            EXPECT_FALSE(item->IsEnabled()) << item->GetItemLabelText();
+    }
+    wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
+    m_dialog->GetEventHandler()->ProcessEvent(exit);
+    Flush();
+    EXPECT_EQ(FindTopLevel<CBrevantDlg>(), m_dialog);
+    EXPECT_FALSE(m_dialog->IsBeingDeleted());
+
+    theApp.SetBusy(false);
+    Flush();
+    for (size_t i = 0; i < menu->GetMenuCount(); ++i)
+        EXPECT_TRUE(menu->IsEnabledTop(i)) << i;
+    EXPECT_TRUE(menu->IsEnabled(wxID_EXIT));
+}
+
+TEST_F(MainWindowTest, SetSaveDirStoresOneTrailingSeparatorAndLeavesTheOldFolderInUse) {
+    const std::string oldSaveDir = theApp.m_strSaveDir;
+    const std::string chosen = (m_dir / "patents" / "new").string();
+    ChooseFolder(chosen);
+    wxCommandEvent command(wxEVT_MENU, CBrevantDlg::ID_SET_SAVE_DIR);
+    m_dialog->OnSetSaveDir(command);
+    EXPECT_EQ(ReadPreference("Save_Dir"), chosen + "/");
+    EXPECT_TRUE(std::filesystem::is_directory(chosen));
+    EXPECT_EQ(theApp.m_bSaveDirChanged, 1);
+    EXPECT_EQ(theApp.m_strSaveDir, oldSaveDir);
+
+    // The root keeps its own separator and gets no second one.
+    ChooseFolder("/");
+    m_dialog->OnSetSaveDir(command);
+    EXPECT_EQ(ReadPreference("Save_Dir"), "/");
+}
+
+TEST_F(MainWindowTest, OpenPatentFileReportsAFailureOnlyWhenNotQuiet) {
+    const std::string missing = (m_dir / "nowhere" / "EP1234-FULL.pdf").string();
+    EXPECT_TRUE(m_dialog->OpenPatentFile(missing, true));
+    EXPECT_TRUE(m_messages.shown.empty());
+    EXPECT_FALSE(m_dialog->OpenPatentFile(missing, false));
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_EQ(m_messages.shown[0].text.rfind("Brevant cannot locate your PDF Reader.", 0), 0u);
+}

@@ -1,0 +1,98 @@
+#include "GuiTest.h"
+
+#include "settings/SettingsStore.h"
+#include "shell/CBrevantApp.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/image.h>
+
+#include <cstdlib>
+
+void GuiTest::SetUp() {
+    char pattern[] = "/tmp/shell-ui-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_dir = pattern;
+    setenv("SUITE_SETTINGS_DIR", (m_dir / "settings").c_str(), 1);
+    desktop::SetMessageSink(&m_messages);
+    theApp.m_bBusy = 0;
+    theApp.m_pMainDlg = nullptr;
+    theApp.m_nStarting_Database = 0;
+    theApp.m_strPatentFolder.clear();
+    theApp.m_bSaveDirChanged = 0;
+}
+
+void GuiTest::TearDown() {
+    for (wxWindow* window : wxTopLevelWindows)
+        window->Destroy();
+    Flush();
+    desktop::SetMessageSink(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(m_dir, ec);
+}
+
+void GuiTest::WritePreferences(const std::string& startingDatabase, const std::string& saveDir) {
+    settings::Key key;
+    ASSERT_EQ(settings::Key::Create(settings::Hive::CurrentUser, CBrevantApp::kPreferencesKey, key),
+              settings::Status::Ok);
+    for (const char* name :
+         {"SD_U", "S_U", "V_U", "SD_E", "S_E", "V_E", "H_E", "SD_D", "V_D", "H_D", "SD_C", "V_C", "H_C"})
+        key.SetString(name, "0");
+    for (const char* name : {"DL_C", "DL_E", "DL_D", "DL_U"})
+        key.SetString(name, "IMY");
+    key.SetString("Starting_Database", startingDatabase);
+    key.SetString("Save_Dir", saveDir.empty() ? (m_dir / "save").string() + "/" : saveDir);
+    key.SetString("Version", "1.0");
+}
+
+std::string GuiTest::ReadPreference(const std::string& name) const {
+    settings::Key key;
+    std::string value;
+    if (settings::Key::Open(settings::Hive::CurrentUser, CBrevantApp::kPreferencesKey, key) ==
+        settings::Status::Ok)
+        key.GetString(name, value);
+    return value;
+}
+
+void GuiTest::WhenIdle(std::function<void()> step) {
+    wxTheApp->CallAfter(std::move(step));
+}
+
+void GuiTest::Click(wxWindow* button) {
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+void GuiTest::Flush() {
+    for (int i = 0; i < 5; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+namespace {
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(TestApp);
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    // Listing the tests needs no display.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    if (!wxEntryStart(argc, argv)) {
+        std::fputs("These tests need a display (run them under xvfb-run).\n", stderr);
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+    wxInitAllImageHandlers();
+    const int rc = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return rc;
+}
