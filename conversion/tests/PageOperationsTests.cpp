@@ -190,6 +190,24 @@ TEST_F(PageOperationsTest, ColourReduction) {
     EXPECT_EQ(Convert({MarkedPage(20, 20, 0, 0)}, "colors=8").bits, 1);
 }
 
+TEST_F(PageOperationsTest, FailingStepReportsItsCodeAndWritesNothing) {
+    // The library knows no dither method 9: the reduction fails, and so does the call.
+    Page grey = fixtures::GreyPage(64, 16);
+    struct Case {
+        const char* items;
+        int result;
+    } cases[] = {
+        {"colors=1;dither=9", raster::kBadArgument + raskel::kColourReductionBase},
+        {"format=tif/4;dither=9", raster::kBadArgument + raskel::kOutputConversionBase},
+    };
+    for (const Case& c : cases) {
+        int result = 0;
+        Convert({grey}, c.items, &result);
+        EXPECT_EQ(result, c.result) << c.items;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.tif")) << c.items;
+    }
+}
+
 TEST_F(PageOperationsTest, FirstOnlyLeavesLaterPagesAlone) {
     Page page = MarkedPage(100, 200, 0, 0);
     Page first = Convert({page, page}, "rotate=90;first=1", nullptr, 0);
