@@ -184,6 +184,11 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     Header h;
     if (int s = Parse(bytes, h))
         return s;
+    const std::uint64_t stride = (static_cast<std::uint64_t>(h.width) * h.bpp + 31) / 32 * 4;
+    const bool rle = h.compression == kRle8 || h.compression == kRle4;
+    // Uncompressed data must all be there before anything is allocated for it.
+    if (!rle && h.offBits + stride * static_cast<std::uint64_t>(h.height) > bytes.size())
+        return kDamaged;
     Image img;
     const int w = static_cast<int>(h.width), ht = static_cast<int>(h.height);
     if (!img.Allocate(w, ht, LoadedBits(h.bpp)))
@@ -196,13 +201,10 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
         img.Palette() = h.palette;
         img.SetPaletteSize(h.paletteSize);
     }
-    if (h.compression == kRle8 || h.compression == kRle4) {
+    if (rle) {
         if (int s = DecodeRle(bytes, h, img, whiteIndex))
             return s;
     } else {
-        const std::uint64_t stride = (static_cast<std::uint64_t>(h.width) * h.bpp + 31) / 32 * 4;
-        if (h.offBits + stride * static_cast<std::uint64_t>(h.height) > bytes.size())
-            return kDamaged;
         std::array<std::uint32_t, 3> masks = h.masks;
         if (h.compression != kBitFields)
             masks = h.bpp == 16 ? std::array<std::uint32_t, 3>{0x7C00, 0x03E0, 0x001F}

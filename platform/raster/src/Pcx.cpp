@@ -76,6 +76,11 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     Header h;
     if (int s = Parse(bytes, h))
         return s;
+    // A run holds at most 63 bytes in two: a shorter file cannot be a whole image.
+    const std::uint64_t encoded = static_cast<std::uint64_t>(h.bytesPerLine) *
+                                  static_cast<std::uint64_t>(h.planes) * static_cast<std::uint64_t>(h.height);
+    if (bytes.size() - 128 < (encoded + 62) / 63 * 2)
+        return kDamaged;
     Image img;
     if (!img.Allocate(h.width, h.height, LoadedBits(h)))
         return kNoMemory;

@@ -89,6 +89,13 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     if (int s = Parse(r, h))
         return s;
     r.Skip(static_cast<std::size_t>(h.idLength));
+    // A run-length packet holds at most 128 pixels: fewer bytes than that allows cannot be a
+    // whole image, so nothing is allocated for it.
+    const std::uint64_t pixels = static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.height);
+    const std::uint64_t bytesPerPixel = static_cast<std::uint64_t>((h.depth + 7) / 8);
+    const std::uint64_t least = h.Rle() ? (pixels + 127) / 128 * (1 + bytesPerPixel) : pixels * bytesPerPixel;
+    if (r.Left() < least)
+        return kDamaged;
     Image img;
     if (!img.Allocate(h.width, h.height, LoadedBits(h)))
         return kNoMemory;

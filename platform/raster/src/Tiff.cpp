@@ -561,8 +561,28 @@ int EncodeTo(const Image& image, const Area& a, int code, const EncodeOptions& o
 
     const std::size_t lineBytes = (static_cast<std::size_t>(w) * outBits + 7) / 8;
     std::vector<std::uint8_t> line(lineBytes);
+    const bool alignedBilevel = image.Bits() == 1 && outBits == 1 && (a.left & 7) == 0;
+    const bool plainCopy = image.Bits() == outBits && outBits > 1 && !paletteAsRgb;
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* s = image.Row(a.top + y);
+        if (alignedBilevel) { // white is zero in the file
+            const std::uint8_t* from = s + (a.left >> 3);
+            for (std::size_t i = 0; i < lineBytes; ++i)
+                line[i] = static_cast<std::uint8_t>(~from[i]);
+            if (const int pad = w & 7)
+                line[lineBytes - 1] &= static_cast<std::uint8_t>(0xFF00u >> pad);
+            if (TIFFWriteScanline(t, line.data(), static_cast<std::uint32_t>(y), 0) < 0)
+                return kWriteFailed;
+            continue;
+        }
+        if (plainCopy) {
+            std::memcpy(line.data(),
+                        s + static_cast<std::size_t>(a.left) * static_cast<std::size_t>(outBits / 8),
+                        lineBytes);
+            if (TIFFWriteScanline(t, line.data(), static_cast<std::uint32_t>(y), 0) < 0)
+                return kWriteFailed;
+            continue;
+        }
         std::fill(line.begin(), line.end(), 0);
         for (int x = 0; x < w; ++x) {
             const int sx = a.left + x;

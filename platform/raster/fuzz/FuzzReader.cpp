@@ -1,0 +1,47 @@
+// libFuzzer harness for one image reader: header, then pixels, of the bytes given. Built once
+// per format (FUZZ_FORMAT_tiff, _bmp, _pcx, _tga).
+#include "raster/Codecs.h"
+#include "raster/Operations.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace {
+
+#if defined(FUZZ_FORMAT_tiff)
+constexpr raster::FileFormat kFormat = raster::FileFormat::Tiff;
+#elif defined(FUZZ_FORMAT_bmp)
+constexpr raster::FileFormat kFormat = raster::FileFormat::Bmp;
+#elif defined(FUZZ_FORMAT_pcx)
+constexpr raster::FileFormat kFormat = raster::FileFormat::Pcx;
+#else
+constexpr raster::FileFormat kFormat = raster::FileFormat::Tga;
+#endif
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> bytes(data, size);
+    const int pages = kFormat == raster::FileFormat::Tiff ? 3 : 1;
+    for (int page = 0; page < pages; ++page) {
+        raster::ImageInfo info;
+        if (raster::ReadInfo(kFormat, bytes, page, info) != raster::kOk)
+            break;
+        raster::Image image;
+        if (raster::Decode(kFormat, bytes, page, image) != raster::kOk)
+            continue;
+        // What a decoded image claims must hold: touch every row end to end.
+        if (image.Width() != info.width || image.Height() != info.height || image.Bits() != info.bits)
+            __builtin_trap();
+        raster::Image copy;
+        if (copy.Allocate(image.Width(), image.Height(), image.Bits()))
+            raster::CopyArea(image, image.Whole(), copy, copy.Whole());
+        // Writing it back must succeed for every image a reader produced.
+        std::vector<std::uint8_t> out;
+        raster::EncodeOptions o;
+        if (raster::Encode(kFormat, image, image.Whole(), o, out) != raster::kOk)
+            __builtin_trap();
+    }
+    return 0;
+}
