@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fcntl.h>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,17 +28,17 @@ mode_t CurrentUmask() {
 
 } // namespace
 
-bool WriteAtomically(QPDF& doc, const std::filesystem::path& target,
-                     const std::function<void(QPDFWriter&)>& configure, std::string* error) {
+bool WriteFileAtomically(const std::filesystem::path& target, const std::function<void(int fd)>& write,
+                         std::string* error) {
     if (target.empty() || target.filename().empty()) {
-        SetError(error, "No file name to save the PDF to.");
+        SetError(error, "No file name to write to.");
         return false;
     }
     std::filesystem::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";
     std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(pattern.data());
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         SetError(error, "Cannot create a temporary file in " + folder.string() + ": " + std::strerror(errno));
         return false;
@@ -44,27 +46,14 @@ bool WriteAtomically(QPDF& doc, const std::filesystem::path& target,
     const std::filesystem::path temp = pattern;
     // mkstemp creates the file private to the user; give it the mode a new file normally gets.
     ::fchmod(fd, 0666 & ~CurrentUmask());
-    FILE* file = ::fdopen(fd, "wb");
-    if (!file) {
-        ::close(fd);
-        std::filesystem::remove(temp);
-        SetError(error, "Cannot open " + temp.string() + " for writing.");
-        return false;
-    }
     bool written = false;
     try {
-        QPDFWriter writer(doc);
-        writer.setOutputFile(temp.c_str(), file, false);
-        if (configure)
-            configure(writer);
-        writer.write();
-        written = std::fflush(file) == 0 && !std::ferror(file);
-        if (!written)
-            SetError(error, "Cannot write " + target.string() + ": " + std::strerror(errno));
+        write(fd);
+        written = true;
     } catch (const std::exception& e) {
         SetError(error, "Cannot write " + target.string() + ": " + e.what());
     }
-    if (std::fclose(file) != 0 && written) {
+    if (::close(fd) != 0 && written) {
         written = false;
         SetError(error, "Cannot write " + target.string() + ": " + std::strerror(errno));
     }
@@ -79,6 +68,35 @@ bool WriteAtomically(QPDF& doc, const std::filesystem::path& target,
     if (!written)
         std::filesystem::remove(temp, ec);
     return written;
+}
+
+bool WriteAtomically(QPDF& doc, const std::filesystem::path& target,
+                     const std::function<void(QPDFWriter&)>& configure, std::string* error) {
+    return WriteFileAtomically(
+        target,
+        [&](int fd) {
+            const int own = ::dup(fd);
+            FILE* file = own < 0 ? nullptr : ::fdopen(own, "wb");
+            if (!file) {
+                if (own >= 0)
+                    ::close(own);
+                throw std::runtime_error(std::strerror(errno));
+            }
+            try {
+                QPDFWriter writer(doc);
+                writer.setOutputFile(target.c_str(), file, false);
+                if (configure)
+                    configure(writer);
+                writer.write();
+            } catch (...) {
+                std::fclose(file);
+                throw;
+            }
+            const bool ok = std::fflush(file) == 0 && !std::ferror(file);
+            if (std::fclose(file) != 0 || !ok)
+                throw std::runtime_error(std::strerror(errno));
+        },
+        error);
 }
 
 } // namespace pdf::detail

@@ -1,4 +1,4 @@
-// Writing a qpdf document to a file without ever leaving a half-written file under its name.
+// Writing a file without ever leaving a half-written file under its name.
 #pragma once
 
 #include <qpdf/QPDF.hh>
@@ -10,9 +10,14 @@
 
 namespace pdf::detail {
 
-// Writes `doc` to a temporary file beside `target` and renames it over `target`. `configure`
-// sets the writer's options before writing. False with `error` filled on any failure; the
-// temporary file is then removed and `target` is untouched.
+// Creates a temporary file beside `target`, lets `write` fill it through the descriptor
+// (`write` throws std::exception on failure; the descriptor stays owned by the caller), syncs
+// nothing but checks every step, and renames the file over `target`. False with `error`
+// filled on any failure; the temporary file is then removed and `target` is untouched.
+bool WriteFileAtomically(const std::filesystem::path& target, const std::function<void(int fd)>& write,
+                         std::string* error);
+
+// The same for a qpdf document; `configure` sets the writer's options before writing.
 bool WriteAtomically(QPDF& doc, const std::filesystem::path& target,
                      const std::function<void(QPDFWriter&)>& configure, std::string* error);
 

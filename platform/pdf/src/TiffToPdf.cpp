@@ -3,11 +3,8 @@
 #include "SafeWrite.h"
 
 #include <qpdf/Pipeline.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
+#include <qpdf/Pl_Flate.hh>
+#include <qpdf/Pl_String.hh>
 #include <tiffio.h>
 
 #include <cerrno>
@@ -71,6 +68,9 @@ struct Source {
     int fd = -1;
     std::uint64_t fileSize = 0;
     std::string lastError;
+    // Raw strip data, reused from strip to strip: a fresh large buffer per strip costs more
+    // in page faults than the copy itself.
+    std::string scratch;
 
     ~Source() {
         if (tiff)
@@ -308,82 +308,211 @@ void PipeRgba(Source& source, const Page& page, Pipeline* out) {
     out->finish();
 }
 
-void PipeRawStrip(const Source& source, const Page& page, const Strip& strip, Pipeline* out) {
-    std::string data;
-    source.ReadRaw(strip, data);
-    if (page.route == Route::Ccitt && page.reverseBits)
-        TIFFReverseBits(reinterpret_cast<std::uint8_t*>(data.data()), static_cast<tmsize_t>(data.size()));
-    if (page.route == Route::Jpeg && !page.jpegTables.empty()) {
-        if (data.size() < 2 || static_cast<unsigned char>(data[0]) != 0xFF ||
-            static_cast<unsigned char>(data[1]) != 0xD8)
-            throw std::runtime_error("a JPEG strip does not start with SOI");
-        out->write(reinterpret_cast<const unsigned char*>(page.jpegTables.data()), page.jpegTables.size());
-        out->write(reinterpret_cast<const unsigned char*>(data.data()) + 2, data.size() - 2);
+// The PDF file being written: a byte counter over a buffered descriptor, with the offsets of
+// the objects for the cross-reference table. Write errors throw.
+class PdfFile {
+public:
+    explicit PdfFile(int fd) : m_fd(fd) { m_buffer.reserve(kBufferSize); }
+
+    void Write(std::string_view bytes) {
+        if (m_buffer.size() + bytes.size() > kBufferSize)
+            Flush();
+        if (bytes.size() >= kBufferSize)
+            WriteAll(bytes.data(), bytes.size());
+        else
+            m_buffer.append(bytes);
+        m_offset += bytes.size();
+    }
+    void Write(const unsigned char* bytes, std::size_t size) {
+        Write(std::string_view(reinterpret_cast<const char*>(bytes), size));
+    }
+
+    // Copies `size` bytes at `offset` of another file, inside the kernel where it can.
+    void CopyFrom(int source, std::uint64_t offset, std::uint64_t size) {
+        Flush();
+        std::uint64_t done = 0;
+        while (done < size && m_kernelCopy) {
+            loff_t from = static_cast<loff_t>(offset + done);
+            ssize_t n = ::copy_file_range(source, &from, m_fd, nullptr, size - done, 0);
+            if (n > 0) {
+                done += static_cast<std::uint64_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0)
+                throw std::runtime_error("image data ends early");
+            // Not supported between these files: copy through memory from here on.
+            m_kernelCopy = false;
+        }
+        while (done < size) {
+            m_scratch.resize(std::min<std::uint64_t>(size - done, 1 << 20));
+            ssize_t n =
+                ::pread(source, m_scratch.data(), m_scratch.size(), static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                throw std::runtime_error("image data ends early");
+            WriteAll(m_scratch.data(), static_cast<std::size_t>(n));
+            done += static_cast<std::uint64_t>(n);
+        }
+        m_offset += size;
+    }
+
+    void BeginObject(std::size_t number) {
+        if (m_objects.size() <= number)
+            m_objects.resize(number + 1, 0);
+        m_objects[number] = m_offset;
+        Write(std::to_string(number) + " 0 obj\n");
+    }
+
+    // Cross-reference table and trailer; `root` and `info` are object numbers.
+    void Finish(std::size_t root, std::size_t info) {
+        const std::uint64_t xref = m_offset;
+        Write("xref\n0 " + std::to_string(m_objects.size()) + "\n0000000000 65535 f \n");
+        char entry[32];
+        for (std::size_t i = 1; i < m_objects.size(); ++i) {
+            std::snprintf(entry, sizeof entry, "%010llu 00000 n \n",
+                          static_cast<unsigned long long>(m_objects[i]));
+            Write(entry);
+        }
+        Write("trailer\n<< /Size " + std::to_string(m_objects.size()) + " /Root " + std::to_string(root) +
+              " 0 R /Info " + std::to_string(info) + " 0 R >>\nstartxref\n" + std::to_string(xref) +
+              "\n%%EOF\n");
+        Flush();
+    }
+
+private:
+    static constexpr std::size_t kBufferSize = 1 << 16;
+
+    void Flush() {
+        WriteAll(m_buffer.data(), m_buffer.size());
+        m_buffer.clear();
+    }
+    void WriteAll(const char* data, std::size_t size) {
+        while (size > 0) {
+            ssize_t n = ::write(m_fd, data, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                throw std::runtime_error(std::strerror(errno));
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+    }
+
+    int m_fd;
+    std::string m_buffer;
+    std::string m_scratch;
+    std::uint64_t m_offset = 0;
+    std::vector<std::uint64_t> m_objects{0};
+    bool m_kernelCopy = true;
+};
+
+// A PDF text string: literal for printable ASCII, else UTF-16BE with a byte order mark
+// (UTF-8 decoded; a byte that is not valid UTF-8 taken as Latin-1).
+std::string PdfText(std::string_view text) {
+    bool plain = true;
+    for (unsigned char c : text)
+        plain = plain && c >= 0x20 && c < 0x7F;
+    if (plain) {
+        std::string literal = "(";
+        for (char c : text) {
+            if (c == '(' || c == ')' || c == '\\')
+                literal += '\\';
+            literal += c;
+        }
+        return literal + ")";
+    }
+    std::string hex = "<FEFF";
+    auto unit = [&](std::uint32_t u) {
+        char four[8];
+        std::snprintf(four, sizeof four, "%04X", u);
+        hex += four;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::uint32_t code = c;
+        std::size_t length = 1;
+        if (c >= 0xC0 && c < 0xF8) {
+            length = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            code = c & (0x7F >> length);
+            bool valid = i + length <= text.size();
+            for (std::size_t k = 1; valid && k < length; ++k) {
+                const auto next = static_cast<unsigned char>(text[i + k]);
+                valid = (next & 0xC0) == 0x80;
+                code = (code << 6) | (next & 0x3F);
+            }
+            if (!valid || code > 0x10FFFF) {
+                code = c;
+                length = 1;
+            }
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            unit(0xD800 + (code >> 10));
+            unit(0xDC00 + (code & 0x3FF));
+        } else {
+            unit(code);
+        }
+        i += length;
+    }
+    return hex + ">";
+}
+
+std::string ImageDictionary(const Page& page, std::uint32_t rows, std::uint64_t length) {
+    std::string dict = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(page.width) +
+                       " /Height " + std::to_string(rows) + " /ColorSpace ";
+    if (page.route == Route::Rgba || page.samples == 3) {
+        dict += "/DeviceRGB";
+    } else if (page.photometric == PHOTOMETRIC_PALETTE) {
+        dict += "[/Indexed /DeviceRGB " + std::to_string((1 << page.bits) - 1) + " <";
+        static const char digits[] = "0123456789ABCDEF";
+        for (unsigned char c : page.palette) {
+            dict += digits[c >> 4];
+            dict += digits[c & 15];
+        }
+        dict += ">]";
     } else {
-        out->write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+        dict += "/DeviceGray";
     }
-    out->finish();
-}
-
-QPDFObjectHandle ColourSpace(const Page& page) {
-    if (page.route == Route::Rgba || page.samples == 3)
-        return QPDFObjectHandle::newName("/DeviceRGB");
-    if (page.photometric == PHOTOMETRIC_PALETTE) {
-        auto indexed = QPDFObjectHandle::newArray();
-        indexed.appendItem(QPDFObjectHandle::newName("/Indexed"));
-        indexed.appendItem(QPDFObjectHandle::newName("/DeviceRGB"));
-        indexed.appendItem(QPDFObjectHandle::newInteger((1 << page.bits) - 1));
-        indexed.appendItem(QPDFObjectHandle::newString(page.palette));
-        return indexed;
-    }
-    return QPDFObjectHandle::newName("/DeviceGray");
-}
-
-// One image XObject of `rows` rows whose data `provide` writes when qpdf asks for it.
-QPDFObjectHandle MakeImage(QPDF& pdf, const Page& page, std::uint32_t rows,
-                           std::function<void(Pipeline*)> provide) {
-    auto dict = QPDFObjectHandle::newDictionary();
-    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
-    dict.replaceKey("/Width", QPDFObjectHandle::newInteger(page.width));
-    dict.replaceKey("/Height", QPDFObjectHandle::newInteger(rows));
-    dict.replaceKey("/ColorSpace", ColourSpace(page));
     const int bits = page.route == Route::Rgba || page.route == Route::Jpeg ? 8 : page.bits;
-    dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(bits));
-
-    auto filter = QPDFObjectHandle::newNull();
-    auto parms = QPDFObjectHandle::newNull();
+    dict += " /BitsPerComponent " + std::to_string(bits);
     if (page.route == Route::Ccitt) {
-        filter = QPDFObjectHandle::newName("/CCITTFaxDecode");
-        parms = QPDFObjectHandle::newDictionary();
-        parms.replaceKey("/K", QPDFObjectHandle::newInteger(page.k));
-        parms.replaceKey("/Columns", QPDFObjectHandle::newInteger(page.width));
-        parms.replaceKey("/Rows", QPDFObjectHandle::newInteger(rows));
+        dict += " /Filter /CCITTFaxDecode /DecodeParms << /K " + std::to_string(page.k) + " /Columns " +
+                std::to_string(page.width) + " /Rows " + std::to_string(rows);
         // The coded runs are white and black; with "min is black" the picture shows the
         // coded white runs as black, which is what BlackIs1 expresses.
         if (page.photometric == PHOTOMETRIC_MINISBLACK)
-            parms.replaceKey("/BlackIs1", QPDFObjectHandle::newBool(true));
+            dict += " /BlackIs1 true";
         if (page.byteAlign)
-            parms.replaceKey("/EncodedByteAlign", QPDFObjectHandle::newBool(true));
+            dict += " /EncodedByteAlign true";
+        dict += " >>";
     } else if (page.route == Route::Jpeg) {
-        filter = QPDFObjectHandle::newName("/DCTDecode");
-        if (page.samples == 3) {
-            // libtiff writes neither a JFIF nor an Adobe marker, so say whether the
-            // samples were stored as YCbCr.
-            parms = QPDFObjectHandle::newDictionary();
-            parms.replaceKey("/ColorTransform",
-                             QPDFObjectHandle::newInteger(page.photometric == PHOTOMETRIC_YCBCR ? 1 : 0));
-        }
-    } else if (page.route == Route::Plain && page.photometric == PHOTOMETRIC_MINISWHITE) {
-        dict.replaceKey("/Decode", QPDFObjectHandle::parse("[1 0]"));
+        dict += " /Filter /DCTDecode";
+        // libtiff writes neither a JFIF nor an Adobe marker, so say whether the samples
+        // were stored as YCbCr.
+        if (page.samples == 3)
+            dict += std::string(" /DecodeParms << /ColorTransform ") +
+                    (page.photometric == PHOTOMETRIC_YCBCR ? "1" : "0") + " >>";
+    } else {
+        dict += " /Filter /FlateDecode";
+        if (page.photometric == PHOTOMETRIC_MINISWHITE)
+            dict += " /Decode [1 0]";
     }
-    auto image = pdf.newStream();
-    image.replaceDict(dict);
-    image.replaceStreamData(std::move(provide), filter, parms);
-    return image;
+    return dict + " /Length " + std::to_string(length) + " >>\nstream\n";
 }
 
-void AddPage(QPDF& pdf, const std::shared_ptr<Source>& source, const std::shared_ptr<const Page>& page) {
+// Object numbers: 1 catalogue, 2 page tree, 3 information; then per page the page, its
+// content stream and its images.
+constexpr std::size_t kCatalog = 1, kPageTree = 2, kInfo = 3, kFirstPageObject = 4;
+
+std::size_t ImageCount(const Page& page) {
+    return page.route == Route::Ccitt || page.route == Route::Jpeg ? page.strips.size() : 1;
+}
+
+// Writes one page with its content and images, starting at object `first`.
+void WritePage(PdfFile& pdf, Source& source, const Page& page, std::size_t first) {
     // Renderers widen an image whose edge falls exactly on a device pixel boundary by one
     // pixel (the right or lower edge is rounded up), which shifts a column or row when the
     // page is rendered at the TIFF's own resolution. The media box is therefore trimmed by a
@@ -391,117 +520,150 @@ void AddPage(QPDF& pdf, const std::shared_ptr<Source>& source, const std::shared
     // each strip covers exactly its own rows and columns.
     constexpr double kTrim = 0.0005;
     constexpr double kInset = 0.001;
-    const double pageWidth = page->width * 72.0 / page->xres - kTrim;
-    const double pageHeight = page->height * 72.0 / page->yres - kTrim;
-    auto xobjects = QPDFObjectHandle::newDictionary();
+    const double pageWidth = page.width * 72.0 / page.xres - kTrim;
+    const double pageHeight = page.height * 72.0 / page.yres - kTrim;
+    const std::size_t images = ImageCount(page);
+
     std::string content;
-
-    auto place = [&](const QPDFObjectHandle& image, std::uint32_t firstRow, std::uint32_t rows) {
-        const std::string name = "/Im" + std::to_string(xobjects.getKeys().size());
-        xobjects.replaceKey(name, image);
-        const double top = pageHeight - firstRow * 72.0 / page->yres - kInset;
-        const double height = rows * 72.0 / page->yres - 2 * kInset;
-        const double width = page->width * 72.0 / page->xres - 2 * kInset;
+    std::string xobjects;
+    auto place = [&](std::size_t index, std::uint32_t firstRow, std::uint32_t rows) {
+        const double top = pageHeight - firstRow * 72.0 / page.yres - kInset;
+        const double height = rows * 72.0 / page.yres - 2 * kInset;
+        const double width = page.width * 72.0 / page.xres - 2 * kInset;
         content += "q " + Number(width) + " 0 0 " + Number(height) + " " + Number(kInset) + " " +
-                   Number(top - height) + " cm " + name + " Do Q\n";
+                   Number(top - height) + " cm /Im" + std::to_string(index) + " Do Q\n";
+        xobjects += " /Im" + std::to_string(index) + " " + std::to_string(first + 2 + index) + " 0 R";
     };
-
-    if (page->route == Route::Ccitt || page->route == Route::Jpeg) {
-        // Coded strips cannot be joined into one stream (each G4 strip starts again from a
-        // white reference line; each JPEG strip is a stream of its own), so every strip
-        // becomes an image of its own, placed at its rows.
-        for (const Strip& strip : page->strips) {
-            auto image = MakeImage(pdf, *page, strip.rows, [source, page, strip](Pipeline* out) {
-                PipeRawStrip(*source, *page, strip, out);
-            });
-            place(image, strip.firstRow, strip.rows);
-        }
-    } else if (page->route == Route::Plain) {
-        place(MakeImage(pdf, *page, page->height,
-                        [source, page](Pipeline* out) { PipePlain(*source, *page, out); }),
-              0, page->height);
+    if (images == 1 && page.route != Route::Ccitt && page.route != Route::Jpeg) {
+        place(0, 0, page.height);
     } else {
-        place(MakeImage(pdf, *page, page->height,
-                        [source, page](Pipeline* out) { PipeRgba(*source, *page, out); }),
-              0, page->height);
+        for (std::size_t i = 0; i < page.strips.size(); ++i)
+            place(i, page.strips[i].firstRow, page.strips[i].rows);
     }
 
-    auto resources = QPDFObjectHandle::newDictionary();
-    resources.replaceKey("/XObject", xobjects);
-    auto mediaBox = QPDFObjectHandle::newArray();
-    mediaBox.appendItem(QPDFObjectHandle::newInteger(0));
-    mediaBox.appendItem(QPDFObjectHandle::newInteger(0));
-    mediaBox.appendItem(QPDFObjectHandle::newReal(Number(pageWidth)));
-    mediaBox.appendItem(QPDFObjectHandle::newReal(Number(pageHeight)));
-    auto dict = QPDFObjectHandle::newDictionary();
-    dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
-    dict.replaceKey("/MediaBox", mediaBox);
-    dict.replaceKey("/Resources", resources);
-    dict.replaceKey("/Contents", pdf.newStream(content));
-    QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(dict)), false);
+    pdf.BeginObject(first);
+    pdf.Write("<< /Type /Page /Parent " + std::to_string(kPageTree) + " 0 R /MediaBox [0 0 " +
+              Number(pageWidth) + " " + Number(pageHeight) + "] /Resources << /XObject <<" + xobjects +
+              " >> >> /Contents " + std::to_string(first + 1) + " 0 R >>\nendobj\n");
+    pdf.BeginObject(first + 1);
+    pdf.Write("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+              "endstream\nendobj\n");
+
+    if (page.route == Route::Ccitt || page.route == Route::Jpeg) {
+        // Coded strips cannot be joined into one stream (each G4 strip starts again from a
+        // white reference line; each JPEG strip is a stream of its own), so every strip is
+        // an image of its own, copied from the file as it is.
+        for (std::size_t i = 0; i < page.strips.size(); ++i) {
+            const Strip& strip = page.strips[i];
+            const bool tables = page.route == Route::Jpeg && !page.jpegTables.empty();
+            const std::uint64_t length = tables ? page.jpegTables.size() + strip.size - 2 : strip.size;
+            pdf.BeginObject(first + 2 + i);
+            pdf.Write(ImageDictionary(page, strip.rows, length));
+            if (page.route == Route::Ccitt && page.reverseBits) {
+                std::string& data = source.scratch;
+                source.ReadRaw(strip, data);
+                TIFFReverseBits(reinterpret_cast<std::uint8_t*>(data.data()),
+                                static_cast<tmsize_t>(data.size()));
+                pdf.Write(data);
+            } else if (tables) {
+                // The tables form an abbreviated stream (SOI ... EOI) and each strip a stream
+                // starting with SOI: the tables without their EOI, then the strip without its
+                // SOI, make one complete JPEG stream.
+                std::string& data = source.scratch;
+                source.ReadRaw(strip, data);
+                if (data.size() < 2 || static_cast<unsigned char>(data[0]) != 0xFF ||
+                    static_cast<unsigned char>(data[1]) != 0xD8)
+                    throw std::runtime_error("a JPEG strip does not start with SOI");
+                pdf.Write(page.jpegTables);
+                pdf.Write(std::string_view(data).substr(2));
+            } else {
+                pdf.CopyFrom(source.fd, strip.offset, strip.size);
+            }
+            pdf.Write("\nendstream\nendobj\n");
+        }
+        return;
+    }
+
+    // Decoded samples, Flate-compressed one page at a time.
+    std::string compressed;
+    {
+        Pl_String sink("page image", nullptr, compressed);
+        Pl_Flate flate("page image", &sink, Pl_Flate::a_deflate);
+        if (page.route == Route::Plain)
+            PipePlain(source, page, &flate);
+        else
+            PipeRgba(source, page, &flate);
+    }
+    pdf.BeginObject(first + 2);
+    pdf.Write(ImageDictionary(page, page.height, compressed.size()));
+    pdf.Write(compressed);
+    pdf.Write("\nendstream\nendobj\n");
 }
 
 } // namespace
 
 ConvertStatus ConvertTiffToPdf(const std::filesystem::path& tiff, const std::filesystem::path& target,
                                std::string_view creator, std::string* error) {
-    auto source = std::make_shared<Source>();
-    source->fd = ::open(tiff.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source->fd < 0) {
+    Source source;
+    source.fd = ::open(tiff.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source.fd < 0) {
         SetError(error, "Cannot open " + tiff.string() + ": " + std::strerror(errno));
         return ConvertStatus::OpenFailed;
     }
     struct stat info {};
-    if (::fstat(source->fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(source.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         SetError(error, tiff.string() + " is not a file.");
         return ConvertStatus::OpenFailed;
     }
-    source->fileSize = static_cast<std::uint64_t>(info.st_size);
+    source.fileSize = static_cast<std::uint64_t>(info.st_size);
 
     std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
                                                                          TIFFOpenOptionsFree);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnTiffMessage, &source->lastError);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnTiffMessage, &source.lastError);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnTiffWarning, nullptr);
-    source->tiff = TIFFOpenExt(tiff.c_str(), "r", options.get());
-    if (!source->tiff) {
-        SetError(error, tiff.string() + " is not a readable TIFF file: " + source->lastError);
+    source.tiff = TIFFOpenExt(tiff.c_str(), "r", options.get());
+    if (!source.tiff) {
+        SetError(error, tiff.string() + " is not a readable TIFF file: " + source.lastError);
         return ConvertStatus::OpenFailed;
     }
 
-    std::vector<std::shared_ptr<const Page>> pages;
+    // Every directory is checked before anything is written, so a page that cannot be
+    // converted fails the whole file at once.
+    std::vector<Page> pages;
     do {
-        auto page = std::make_shared<Page>();
+        Page page;
         std::string why;
-        ConvertStatus status = ReadPage(source->tiff, *source, *page, why);
+        const ConvertStatus status = ReadPage(source.tiff, source, page, why);
         if (status != ConvertStatus::Ok) {
             SetError(error, "Cannot convert page " + std::to_string(pages.size() + 1) + " of " +
                                 tiff.string() + ": " + why + ".");
             return status;
         }
         pages.push_back(std::move(page));
-    } while (TIFFReadDirectory(source->tiff));
+    } while (TIFFReadDirectory(source.tiff));
 
-    auto pdf = QPDF::create();
-    try {
-        pdf->emptyPDF();
-        for (const auto& page : pages)
-            AddPage(*pdf, source, page);
-        auto info = QPDFObjectHandle::newDictionary();
-        info.replaceKey("/Creator", QPDFObjectHandle::newUnicodeString(std::string(creator)));
-        pdf->getTrailer().replaceKey("/Info", pdf->makeIndirectObject(info));
-    } catch (const std::exception& e) {
-        SetError(error, "Cannot build the PDF for " + tiff.string() + ": " + e.what());
-        return ConvertStatus::WriteFailed;
-    }
     std::string why;
-    const bool written = detail::WriteAtomically(
-        *pdf, target,
-        [](QPDFWriter& writer) {
-            // Image data is already compressed as it should stay; page dictionaries go
-            // into object streams, which keeps the per-page overhead small.
-            writer.setDecodeLevel(qpdf_dl_none);
-            writer.setCompressStreams(true);
-            writer.setObjectStreamMode(qpdf_o_generate);
+    const bool written = detail::WriteFileAtomically(
+        target,
+        [&](int fd) {
+            PdfFile pdf(fd);
+            // A binary comment after the header tells transfer programs the file is binary.
+            pdf.Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+            std::string kids;
+            std::size_t next = kFirstPageObject;
+            for (const Page& page : pages) {
+                kids += std::to_string(next) + " 0 R ";
+                WritePage(pdf, source, page, next);
+                next += 2 + ImageCount(page);
+            }
+            pdf.BeginObject(kPageTree);
+            pdf.Write("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) +
+                      " >>\nendobj\n");
+            pdf.BeginObject(kInfo);
+            pdf.Write("<< /Creator " + PdfText(creator) + " >>\nendobj\n");
+            pdf.BeginObject(kCatalog);
+            pdf.Write("<< /Type /Catalog /Pages " + std::to_string(kPageTree) + " 0 R >>\nendobj\n");
+            pdf.Finish(kCatalog, kInfo);
         },
         &why);
     if (!written) {
