@@ -22,8 +22,8 @@ enum class FontFamily { Swiss, Roman, Modern };
 struct FontRequest {
     std::string face; // family name such as "DejaVu Sans"; empty: the generic family decides
     FontFamily family = FontFamily::Swiss;
-    int height = 0;   // cell height in pixels; 0 or less: 16
-    int width = 0;    // average character width in pixels; 0 or less: the font's own proportions
+    int height = 0; // cell height in pixels; 0 or less: 16
+    int width = 0;  // average character width in pixels; 0 or less: the font's own proportions
     bool bold = false;
     bool italic = false;
     bool underline = false;
