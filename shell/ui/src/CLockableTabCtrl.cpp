@@ -28,6 +28,11 @@ void CLockableTabCtrl::SetSelectionChanged(std::function<void(int)> notify) {
     m_selectionChanged = std::move(notify);
 }
 
+void CLockableTabCtrl::SetFrontColour(const wxColour& colour) {
+    m_frontColour = colour;
+    Refresh();
+}
+
 void CLockableTabCtrl::AddTab(const wxString& caption) {
     m_captions.push_back(caption);
     m_tabs.AddTab();

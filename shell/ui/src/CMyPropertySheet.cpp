@@ -54,6 +54,7 @@ void CMyPropertySheet::ShowSelected() {
         return;
     if (m_book->GetSelection() != i)
         m_book->ChangeSelection(static_cast<size_t>(i));
+    m_tabs->SetFrontColour(page->GetBackgroundColour());
     wxCommandEvent active(EVT_SHEET_PAGE_ACTIVE, page->GetId());
     active.SetEventObject(page);
     active.SetInt(i);

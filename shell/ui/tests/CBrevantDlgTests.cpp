@@ -73,6 +73,30 @@ TEST_F(MainWindowTest, PanesStartWithTheirTextsAndPane3FollowsTheFrontTab) {
     EXPECT_EQ(Pane(1), "Server Error:600");
 }
 
+TEST_F(MainWindowTest, MenuPromptsShowInPane0AndReadyWhenTheMenuCloses) {
+    const struct {
+        int id;
+        const char* prompt;
+    } items[] = {
+        {CBrevantDlg::ID_SET_SAVE_DIR, "Set Save Dir"},
+        {CBrevantDlg::ID_VIEW_PATENTS, "View the Downloaded Patents"},
+        {CBrevantDlg::ID_HELP_FAQ, "EPO Help and FAQ"},
+        {CBrevantDlg::ID_HELP_OFFICE_LINKS, "DEPATIS Help and FAQ"},
+        {wxID_EXIT, "Exit Application"},
+    };
+    m_dialog->SetStatusTitle("ESP@CENET------------->Search");
+    for (const auto& item : items) {
+        wxMenuEvent highlight(wxEVT_MENU_HIGHLIGHT, item.id);
+        highlight.SetEventObject(m_dialog);
+        m_dialog->GetEventHandler()->ProcessEvent(highlight);
+        EXPECT_EQ(Pane(0), item.prompt);
+    }
+    wxMenuEvent close(wxEVT_MENU_CLOSE, wxID_ANY);
+    close.SetEventObject(m_dialog);
+    m_dialog->GetEventHandler()->ProcessEvent(close);
+    EXPECT_EQ(Pane(0), "Ready");
+}
+
 TEST_F(MainWindowTest, AnimationsPlayOverPane2AndLeaveIdle) {
     for (bool search : {true, false}) {
         wxAnimationCtrl* clip = search ? m_dialog->GetSearchClip() : m_dialog->GetDownloadClip();

@@ -35,6 +35,9 @@ public:
     // Called after the selection changed through a click, a key or SetActiveTab.
     void SetSelectionChanged(std::function<void(int)> notify);
 
+    // The colour of the tab in front, which opens into its page (the page's background).
+    void SetFrontColour(const wxColour& colour);
+
     // The tab under a point in client coordinates, -1 for none.
     int HitTest(const wxPoint& point) const;
     wxRect GetTabRect(int i) const;
@@ -56,4 +59,5 @@ private:
     std::vector<wxString> m_captions;
     std::vector<wxRect> m_rects;
     std::function<void(int)> m_selectionChanged;
+    wxColour m_frontColour;
 };
