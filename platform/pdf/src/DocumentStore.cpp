@@ -32,10 +32,9 @@ struct Document {
 // qpdf repairs almost anything, including files that are not PDF at all (a server's HTML
 // error page saved under a .pdf name). A PDF file starts with "%PDF-", possibly after a
 // little junk; demand it near the start.
-bool HasPdfHeader(const std::string& bytes) {
+bool HasPdfHeader(std::string_view bytes) {
     constexpr std::size_t kSearchLimit = 1024;
-    const std::string_view head(bytes.data(), std::min(bytes.size(), kSearchLimit));
-    return head.find("%PDF-") != std::string_view::npos;
+    return bytes.substr(0, kSearchLimit).find("%PDF-") != std::string_view::npos;
 }
 
 } // namespace
@@ -52,17 +51,23 @@ DocumentStore::~DocumentStore() = default;
 int DocumentStore::Load(const std::filesystem::path& file, std::string* error) {
     // The whole file is read into memory so that no descriptor stays open per document: a
     // merge may hold a thousand page documents at once.
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) {
         SetError(error, "Cannot open " + file.string() + ".");
         return 0;
     }
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
+    const std::streamoff size = in.tellg();
+    if (size <= 0) {
+        SetError(error, file.string() + " is not a PDF file.");
+        return 0;
+    }
+    auto buffer = std::make_unique<Buffer>(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(buffer->getBuffer()), size)) {
         SetError(error, "Cannot read " + file.string() + ".");
         return 0;
     }
-    if (!HasPdfHeader(bytes)) {
+    if (!HasPdfHeader(std::string_view(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()))) {
         SetError(error, file.string() + " is not a PDF file.");
         return 0;
     }
@@ -70,11 +75,7 @@ int DocumentStore::Load(const std::filesystem::path& file, std::string* error) {
     try {
         doc.pdf = QPDF::create();
         doc.pdf->setSuppressWarnings(true);
-        auto buffer = new Buffer(bytes.size());
-        std::copy(bytes.begin(), bytes.end(), buffer->getBuffer());
-        bytes.clear();
-        bytes.shrink_to_fit();
-        auto source = std::make_shared<BufferInputSource>(file.string(), buffer, true);
+        auto source = std::make_shared<BufferInputSource>(file.string(), buffer.release(), true);
         doc.pdf->processInputSource(source);
         doc.pages = static_cast<int>(doc.pdf->getAllPages().size());
     } catch (const std::exception& e) {
