@@ -1,8 +1,9 @@
 #include "Offices.h"
 
+#include "officesim/EpoPages.h"
 #include "officesim/Simulator.h"
 
 void RegisterAllOffices(officesim::Simulator& sim) {
     // One line per office, for example: RegisterEpoOffice(sim);
-    (void)sim;
+    officesim::RegisterEpoOffice(sim);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -53,6 +54,14 @@ struct RouteEntry {
 std::string Request::Param(const std::string& name) const {
     const auto it = params.find(name);
     return it == params.end() ? std::string() : it->second;
+}
+
+std::string Request::Header(const std::string& name) const {
+    const std::string wanted = Lower(name);
+    for (const auto& [key, value] : headers)
+        if (Lower(key) == wanted)
+            return value;
+    return {};
 }
 
 struct Simulator::Impl {
@@ -146,6 +155,7 @@ struct Simulator::Impl {
         request.query = entry.query;
         request.body = hreq.body;
         request.params.insert(hreq.params.begin(), hreq.params.end());
+        request.headers.insert(hreq.headers.begin(), hreq.headers.end());
         if (fault)
             request.variant = fault->variant;
 
@@ -274,6 +284,10 @@ bool Simulator::Start(int port, const std::string& bindAddress) {
     m_impl->running = true;
     // The socket is bound and listening already, so clients may connect before this runs.
     m_impl->thread = std::thread([impl = m_impl.get()] { impl->server.listen_after_bind(); });
+    // The server only honours stop() once its accept loop runs; wait for that so a Stop() right
+    // after Start() cannot be lost.
+    while (!m_impl->server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 

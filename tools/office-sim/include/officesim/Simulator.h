@@ -34,7 +34,11 @@ struct Request {
     std::string query;   // raw query string without the "?"
     std::string body;    // request body (form posts)
     std::string variant; // the body variant chosen by a fault switch, empty for the normal page
-    std::multimap<std::string, std::string> params; // decoded query and form parameters
+    std::multimap<std::string, std::string> params;  // decoded query and form parameters
+    std::multimap<std::string, std::string> headers; // request headers as sent
+
+    // First value of a header (name compared without case); empty when it is missing.
+    std::string Header(const std::string& name) const;
 
     // First value of a parameter; empty when it is missing.
     std::string Param(const std::string& name) const;

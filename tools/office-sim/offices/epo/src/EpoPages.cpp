@@ -1,12 +1,14 @@
 #include "officesim/EpoPages.h"
 
-#include <httplib.h>
+#include "officesim/Simulator.h"
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <thread>
 
@@ -17,18 +19,12 @@ namespace {
 constexpr int kPageSize = 15;
 constexpr int kCap = 500;
 
-std::string Param(const httplib::Request& req, const char* key)
+int ParamInt(const Request& req, const char* key, int fallback)
 {
-    return req.has_param(key) ? req.get_param_value(key) : std::string();
-}
-
-int ParamInt(const httplib::Request& req, const char* key, int fallback)
-{
-    try {
-        return std::stoi(Param(req, key));
-    } catch (...) {
-        return fallback;
-    }
+    const std::string text = req.Param(key);
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() ? value : fallback;
 }
 
 std::string Number(int hit) { return std::to_string(1000000 + hit); }
@@ -60,7 +56,7 @@ const char* RefusalText(const std::string& refusal)
     return nullptr;
 }
 
-std::string DocName(const httplib::Request& req) { return Param(req, "CC") + Param(req, "NR"); }
+std::string DocName(const Request& req) { return req.Param("CC") + req.Param("NR"); }
 
 } // namespace
 
@@ -80,7 +76,7 @@ std::string EpoPages::ResultPage(const EpoConfig& config, int pageIndex, const s
         html += "<tr class=\"rowcol_result_hi\"><td>" + std::to_string(hit) + "</td><td><a href=\"" +
                 DetailLink(nr, db) + "\">EP" + nr + "</a></td>\r\n<td><a class=\"title\" href=\"" +
                 DetailLink(nr, db) + "\">Widget+<span class=\"highlight\">NUMBER</span>+" +
-                std::to_string(hit) + "+%28improved%29</a></td><td><a href=\"#\">Add to my patents list</a> " +
+                std::to_string(hit) + "+%28improved%29</a></td><td>Add to " +
                 "in my patents list</td></tr>\r\n";
     }
     html += "</table>\r\n";
@@ -112,15 +108,13 @@ void EpoPages::ReleaseStalls()
     m_released = true;
 }
 
-void EpoPages::Register(httplib::Server& server)
+void EpoPages::Register(Simulator& sim)
 {
-    auto log = [this](const httplib::Request& req) {
+    for (const char* host : {kWorldwideHost, kEpHost, kWipoHost})
+        sim.AddHost(host);
+    auto log = [this](const Request& req) {
         std::lock_guard lock(m_mutex);
-        EpoRequest r;
-        r.path = req.path;
-        for (const auto& [k, v] : req.params)
-            r.params.emplace(k, v);
-        requests.push_back(std::move(r));
+        requests.push_back(EpoRequest{req.path, req.params});
     };
     auto stall = [this] {
         for (int i = 0; i < 300; ++i) {
@@ -132,13 +126,13 @@ void EpoPages::Register(httplib::Server& server)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     };
-    auto document = [this](const httplib::Request& req) {
+    auto document = [this](const Request& req) {
         std::lock_guard lock(m_mutex);
-        auto it = config.documents.find(Param(req, "NR"));
+        auto it = config.documents.find(req.Param("NR"));
         return it == config.documents.end() ? config.defaultDocument : it->second;
     };
 
-    server.Get("/searchResults", [this, log, stall](const httplib::Request& req, httplib::Response& res) {
+    sim.Get("/searchResults", [this, log, stall](const Request& req) {
         log(req);
         EpoConfig cfg;
         {
@@ -151,23 +145,24 @@ void EpoPages::Register(httplib::Server& server)
         if (const char* refusal = RefusalText(cfg.refusal))
             html = std::string("<html><body><h1>") + refusal + "</h1></body></html>";
         else
-            html = ResultPage(cfg, ParamInt(req, "page", 0), Param(req, "DB"));
+            html = ResultPage(cfg, ParamInt(req, "page", 0), req.Param("DB"));
         if (cfg.mutateResults)
             html = cfg.mutateResults(html);
+        Response res = Response::Html(html);
         res.status = cfg.searchStatus;
-        res.set_content(html, "text/html");
+        return res;
     });
 
     // The detail page of a hit; the same address serves the bibliographic HTML page.
-    server.Get("/publicationDetails/biblio", [log, document](const httplib::Request& req, httplib::Response& res) {
+    sim.Get("/publicationDetails/biblio", [log, document](const Request& req) {
         log(req);
         const EpoDocument doc = document(req);
         if (doc.detailStatus != 200) {
+            Response res = Response::Html("<html><body>Service unavailable</body></html>");
             res.status = doc.detailStatus;
-            res.set_content("<html><body>Service unavailable</body></html>", "text/html");
-            return;
+            return res;
         }
-        const std::string query = "CC=EP&amp;NR=" + Param(req, "NR") + "&amp;KC=A1&amp;FT=D";
+        const std::string query = "CC=EP&amp;NR=" + req.Param("NR") + "&amp;KC=A1&amp;FT=D";
         std::string html = "<html><head><title>" + DocName(req) +
                            "</title></head>\r\n<body class=\"page\"><div id=\"nav\">NAVIGATION</div><form "
                            "action=\"/x\"></form>\r\n<h2>Bibliographic data</h2><table>HEADER</table>\r\n<ul>";
@@ -182,22 +177,20 @@ void EpoPages::Register(httplib::Server& server)
         else
             html += "<li><a href=\"/maximizedOriginalDocument?x\">Original document</a></li>";
         html += "</ul>\r\n<p>BIBLIO-CONTENT " + DocName(req) + "</p></body></html>\r\n";
-        res.set_content(html, "text/html");
+        return Response::Html(html);
     });
 
     for (const char* kind : {"description", "claims"}) {
         const std::string upper = kind == std::string("claims") ? "CLAIMS" : "DESCRIPTION";
-        server.Get(std::string("/publicationDetails/") + kind,
-                   [log, upper](const httplib::Request& req, httplib::Response& res) {
-                       log(req);
-                       res.set_content("<html><body class=\"page\"><div>NAVIGATION</div><form></form>\r\n<h2>" +
-                                           upper + "</h2><table>HEADER</table><p>" + upper + "-CONTENT " +
-                                           DocName(req) + "</p></body></html>\r\n",
-                                       "text/html");
-                   });
+        sim.Get(std::string("/publicationDetails/") + kind, [log, upper](const Request& req) {
+            log(req);
+            return Response::Html("<html><body class=\"page\"><div>NAVIGATION</div><form></form>\r\n<h2>" + upper +
+                                  "</h2><table>HEADER</table><p>" + upper + "-CONTENT " + DocName(req) +
+                                  "</p></body></html>\r\n");
+        });
     }
 
-    server.Get("/maximizedOriginalDocument", [log, document](const httplib::Request& req, httplib::Response& res) {
+    sim.Get("/maximizedOriginalDocument", [log, document](const Request& req) {
         log(req);
         const EpoDocument doc = document(req);
         const int count = doc.pageCountOverride ? doc.pageCountOverride : doc.pages;
@@ -212,35 +205,37 @@ void EpoPages::Register(httplib::Server& server)
             html += "</option>\r\n";
         }
         html += "</select></form></body></html>\r\n";
-        res.set_content(html, "text/html");
+        return Response::Html(html);
     });
 
-    server.Get("/espacenetDocument.pdf",
-               [this, log, stall, document](const httplib::Request& req, httplib::Response& res) {
-                   log(req);
-                   const EpoDocument doc = document(req);
-                   const int n = ParamInt(req, "pageNumber", 0);
-                   auto fault = doc.pageFaults.find(n);
-                   if (fault != doc.pageFaults.end()) {
-                       if (fault->second == "404") {
-                           res.status = 404;
-                           res.set_content("<html><body>Not Found</body></html>", "text/html");
-                           return;
-                       }
-                       if (fault->second == "html") {
-                           res.set_content("<html><body>Too many requests, slow down</body></html>", "text/html");
-                           return;
-                       }
-                       if (fault->second == "stall")
-                           stall();
-                   }
-                   if (n < 1 || n > doc.pages) {
-                       res.status = 404;
-                       res.set_content("no such page", "text/plain");
-                       return;
-                   }
-                   res.set_content(PagePdf("page " + DocName(req) + " " + std::to_string(n)), "application/pdf");
-               });
+    sim.Get("/espacenetDocument.pdf", [log, stall, document](const Request& req) {
+        log(req);
+        const EpoDocument doc = document(req);
+        const int n = ParamInt(req, "pageNumber", 0);
+        auto fault = doc.pageFaults.find(n);
+        if (fault != doc.pageFaults.end()) {
+            if (fault->second == "404")
+                return Response::NotFound();
+            if (fault->second == "html")
+                return Response::Html("<html><body>Too many requests, slow down</body></html>");
+            if (fault->second == "stall")
+                stall();
+        }
+        if (n < 1 || n > doc.pages)
+            return Response::NotFound();
+        return Response::Pdf(PagePdf("page " + DocName(req) + " " + std::to_string(n)));
+    });
+}
+
+void RegisterEpoOffice(Simulator& sim)
+{
+    // The demo's pages: one object for the life of the program.
+    static EpoPages pages;
+    {
+        auto lock = pages.Lock();
+        pages.config.total = 42;
+    }
+    pages.Register(sim);
 }
 
 } // namespace officesim

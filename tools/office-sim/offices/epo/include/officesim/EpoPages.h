@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
-
 namespace officesim {
+
+class Simulator;
+
+// Default EPO host names; the simulator answers for them through the host map.
+inline constexpr const char* kWorldwideHost = "worldwide.espacenet.com";
+inline constexpr const char* kEpHost = "ep.espacenet.com";
+inline constexpr const char* kWipoHost = "wo.espacenet.com";
 
 struct EpoSection {
     std::string label; // "Abstract", "Description", "Claims", "Drawings", "Search report"
@@ -54,8 +57,8 @@ struct EpoRequest {
 class EpoPages {
 public:
     EpoPages();
-    // Adds the EPO routes to `server`. The object must outlive the server's listening.
-    void Register(httplib::Server& server);
+    // Adds the EPO routes and host names to `sim`. The object must outlive the serving.
+    void Register(Simulator& sim);
     // Ends every stall at once (call before stopping the server).
     void ReleaseStalls();
 
@@ -71,5 +74,8 @@ private:
     std::mutex m_mutex;
     bool m_released = false;
 };
+
+// The demo's EPO pages (42 hits, 12-page documents), registered once per simulator program.
+void RegisterEpoOffice(Simulator& sim);
 
 } // namespace officesim

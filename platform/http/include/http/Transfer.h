@@ -1,0 +1,85 @@
+// One asynchronous HTTP GET, run by the caller's waiting routine.
+//
+// Library callbacks only record what happens; the waiting routine (Wait / Step) performs the
+// transfer, delivers the recorded notifications to the listener in order, outside the library,
+// calls the caller's pump and then polls the sockets briefly, so waiting costs no busy loop.
+// Notifications, in order: Connecting, then per request Redirecting (for every request after
+// the first) and SendingRequest, Data (coalesced: the latest count of body bytes), LastData
+// when the whole body arrived, and always Stop as the last one.
+//
+// Only http and https URLs are fetched (also after a redirect). Redirects are followed, cookies
+// are kept for the session, and the session's host map and timeouts apply (http/Session.h).
+// A Transfer is used from one thread; it must outlive its wait.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace http {
+
+enum class Event { Connecting, Redirecting, SendingRequest, Data, LastData, Stop };
+
+enum class Result {
+    Ok,            // the whole body arrived (whatever the HTTP status)
+    Aborted,       // Abort() was called
+    CannotConnect, // no connection could be made (refused, unknown host)
+    TimedOut,      // connect or stall timeout
+    Incomplete,    // the connection broke before the whole body arrived
+    Failed,        // any other failure (protocol refused on redirect, too many redirects, ...)
+};
+
+const char* Describe(Result result);
+
+struct Notification {
+    Event event = Event::Connecting;
+    std::uint64_t progress = 0;    // body bytes received so far
+    std::uint64_t progressMax = 0; // announced body length; 0 when the server sent none
+    Result result = Result::Ok;    // Stop only
+};
+
+class Transfer {
+public:
+    using Listener = std::function<void(const Notification&)>;
+
+    Transfer();
+    ~Transfer(); // a running transfer is dropped without further notifications
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    // Starts fetching `url`. Returns false, starting nothing and delivering nothing, when the URL
+    // cannot be parsed or its scheme is not http or https. Throws std::logic_error while a
+    // transfer is running.
+    bool Start(const std::string& url, Listener listener);
+
+    // The waiting routine: runs passes of Step, calling `pump` between them, until Stop has
+    // been delivered. Returns at once when nothing runs.
+    void Wait(const std::function<void()>& pump);
+
+    // One pass: performs, delivers the recorded notifications, then (while the transfer still
+    // runs) calls `pump` and waits up to `poll` for socket activity. Returns true while the
+    // transfer runs.
+    bool Step(const std::function<void()>& pump = {},
+              std::chrono::milliseconds poll = std::chrono::milliseconds(20));
+
+    // Stops the transfer; may be called from the listener or from inside the pump. The next
+    // pass delivers Stop with Result::Aborted (pending Data and LastData are dropped). Does
+    // nothing when nothing runs.
+    void Abort();
+
+    bool Running() const;
+    // The bytes of the current response body received so far (the whole body after LastData).
+    const std::string& Body() const;
+    // HTTP status of the last response; 0 when none arrived.
+    long HttpStatus() const;
+    // The library's text for the last failure; empty after success.
+    const std::string& ErrorText() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace http

@@ -1,0 +1,268 @@
+#include "http/Session.h"
+#include "http/Transfer.h"
+
+#include "officesim/Simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <vector>
+
+using http::Event;
+using http::Notification;
+using http::Result;
+using officesim::Fault;
+using officesim::Request;
+using officesim::Response;
+
+namespace {
+
+// A local port nothing listens on: bound once to learn a free number, then closed.
+int UnusedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+class TransferTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        http::SetHostMap({});
+        http::SetTimeouts({});
+        http::ClearCookies();
+        sim.Get("/page", [](const Request&) { return Response::Html("<html>page</html>"); });
+        sim.Get("/binary", [this](const Request&) { return Response::Pdf(binary); });
+        sim.Get("/gone", [](const Request&) {
+            return Response{404, "text/html", "<html>missing</html>", {}};
+        });
+        sim.Get("/large", [](const Request&) { return Response::Pdf(std::string(200000, 'x')); });
+        ASSERT_TRUE(sim.Start());
+    }
+    void TearDown() override {
+        sim.Stop();
+        http::SetHostMap({});
+        http::SetTimeouts({});
+    }
+
+    std::string Url(const std::string& path) const { return sim.BaseUrl() + path; }
+
+    // Runs one transfer to its end and returns what was delivered.
+    std::vector<Notification> Fetch(const std::string& url, const std::function<void()>& pump = {}) {
+        std::vector<Notification> seen;
+        EXPECT_TRUE(transfer.Start(url, [&](const Notification& n) { seen.push_back(n); }));
+        transfer.Wait(pump);
+        return seen;
+    }
+
+    static std::vector<Event> Events(const std::vector<Notification>& seen) {
+        std::vector<Event> events;
+        for (const auto& n : seen)
+            if (events.empty() || n.event != Event::Data || events.back() != Event::Data)
+                events.push_back(n.event);
+        return events;
+    }
+
+    const std::string binary = std::string("%PDF-1.4\n\0\0\x01\xff binary\r\n tail", 25);
+    officesim::Simulator sim;
+    http::Transfer transfer;
+};
+
+} // namespace
+
+TEST_F(TransferTest, DeliversNotificationsInOrderAndTheExactBody) {
+    const auto seen = Fetch(Url("/binary"));
+    EXPECT_EQ(Events(seen), (std::vector<Event>{Event::Connecting, Event::SendingRequest, Event::Data,
+                                                Event::LastData, Event::Stop}));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().result, Result::Ok);
+    const Notification& last = seen[seen.size() - 2];
+    EXPECT_EQ(last.progress, binary.size());
+    EXPECT_EQ(last.progressMax, binary.size());
+    EXPECT_EQ(transfer.Body(), binary);
+    EXPECT_EQ(transfer.HttpStatus(), 200);
+    EXPECT_FALSE(transfer.Running());
+}
+
+TEST_F(TransferTest, ErrorStatusStillDeliversTheBody) {
+    const auto seen = Fetch(Url("/gone"));
+    EXPECT_EQ(seen.back().result, Result::Ok);
+    EXPECT_EQ(transfer.HttpStatus(), 404);
+    EXPECT_EQ(transfer.Body(), "<html>missing</html>");
+}
+
+TEST_F(TransferTest, FollowsRedirectsAndReportsThem) {
+    Fault redirect;
+    redirect.redirectTo = "/page";
+    sim.SetFault("/old", redirect);
+    const auto seen = Fetch(Url("/old"));
+    EXPECT_EQ(Events(seen),
+              (std::vector<Event>{Event::Connecting, Event::SendingRequest, Event::Redirecting,
+                                  Event::SendingRequest, Event::Data, Event::LastData, Event::Stop}));
+    EXPECT_EQ(transfer.Body(), "<html>page</html>");
+    EXPECT_EQ(sim.CountRequests("/page"), 1u);
+}
+
+TEST_F(TransferTest, RedirectToAnotherSchemeFails) {
+    Fault redirect;
+    redirect.redirectTo = "file:///etc/passwd";
+    sim.SetFault("/old", redirect);
+    const auto seen = Fetch(Url("/old"));
+    EXPECT_EQ(seen.back().event, Event::Stop);
+    EXPECT_EQ(seen.back().result, Result::Failed);
+    const auto events = Events(seen);
+    EXPECT_EQ(std::count(events.begin(), events.end(), Event::LastData), 0);
+}
+
+TEST_F(TransferTest, UnusableUrlsAreNotStarted) {
+    const char* urls[] = {"",
+                          "not a url",
+                          "ftp://127.0.0.1/file",
+                          "file:///etc/passwd",
+                          "gopher://x/",
+                          "javascript:alert(1)",
+                          "/relative/path",
+                          "http://"};
+    for (const char* url : urls) {
+        SCOPED_TRACE(url);
+        bool called = false;
+        EXPECT_FALSE(transfer.Start(url, [&](const Notification&) { called = true; }));
+        EXPECT_FALSE(transfer.Running());
+        transfer.Wait({});
+        EXPECT_FALSE(called);
+    }
+}
+
+TEST_F(TransferTest, RefusedConnectionEndsAtOnce) {
+    const auto started = std::chrono::steady_clock::now();
+    const auto seen = Fetch("http://127.0.0.1:" + std::to_string(UnusedPort()) + "/page");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().event, Event::Stop);
+    EXPECT_EQ(seen.back().result, Result::CannotConnect);
+    EXPECT_FALSE(transfer.ErrorText().empty());
+}
+
+TEST_F(TransferTest, CutConnectionIsIncomplete) {
+    Fault cut;
+    cut.cutAfter = 1000;
+    sim.SetFault("/large", cut);
+    const auto seen = Fetch(Url("/large"));
+    EXPECT_EQ(seen.back().result, Result::Incomplete);
+    for (const auto& n : seen)
+        EXPECT_NE(n.event, Event::LastData);
+}
+
+TEST_F(TransferTest, AbortFromThePumpMidBody) {
+    Fault stall;
+    stall.stallAfter = 5000;
+    sim.SetFault("/large", stall);
+    bool sawData = false;
+    std::vector<Notification> seen;
+    ASSERT_TRUE(transfer.Start(Url("/large"), [&](const Notification& n) {
+        seen.push_back(n);
+        sawData = sawData || n.event == Event::Data;
+    }));
+    transfer.Wait([&] {
+        if (sawData)
+            transfer.Abort(); // as a Stop button pressed while waiting
+    });
+    sim.ReleaseStalls();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().event, Event::Stop);
+    EXPECT_EQ(seen.back().result, Result::Aborted);
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](auto& n) { return n.event == Event::LastData; }), 0);
+    EXPECT_FALSE(transfer.Running());
+}
+
+TEST_F(TransferTest, AbortFromTheListenerDropsTheRest) {
+    std::vector<Notification> seen;
+    ASSERT_TRUE(transfer.Start(Url("/large"), [&](const Notification& n) {
+        seen.push_back(n);
+        if (n.event == Event::SendingRequest)
+            transfer.Abort();
+    }));
+    transfer.Wait({});
+    EXPECT_EQ(seen.back().result, Result::Aborted);
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](auto& n) { return n.event == Event::LastData; }), 0);
+}
+
+TEST_F(TransferTest, StalledTransferTimesOut) {
+    http::SetTimeouts({std::chrono::milliseconds(2000), std::chrono::seconds(1)});
+    for (bool midBody : {false, true}) {
+        SCOPED_TRACE(midBody ? "stall mid-body" : "stall before the answer");
+        Fault stall;
+        if (midBody)
+            stall.stallAfter = 10;
+        else
+            stall.stall = true;
+        sim.SetFault("/large", stall);
+        const auto started = std::chrono::steady_clock::now();
+        const auto seen = Fetch(Url("/large"));
+        const auto took = std::chrono::steady_clock::now() - started;
+        sim.ReleaseStalls();
+        EXPECT_EQ(seen.back().result, Result::TimedOut);
+        EXPECT_GE(took, std::chrono::milliseconds(900));
+        EXPECT_LT(took, std::chrono::seconds(3));
+    }
+}
+
+TEST_F(TransferTest, HostMapSendsOfficeHostsToTheSimulator) {
+    sim.Route("GET", "patents.office.example", "/page",
+              [](const Request&) { return Response::Html("office answer"); });
+    http::SetHostMap({{"patents.office.example", 0, "127.0.0.1", sim.Port()}});
+    Fetch("http://patents.office.example:80/page?x=1");
+    EXPECT_EQ(transfer.Body(), "office answer");
+    Fetch("http://PATENTS.office.example/page");
+    EXPECT_EQ(transfer.Body(), "office answer");
+    const auto log = sim.Log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].host, "patents.office.example"); // the default port is not sent
+    EXPECT_EQ(log[0].query, "x=1");
+
+    // Hosts the map does not name are not redirected.
+    const auto seen = Fetch("http://other.invalid/page");
+    EXPECT_EQ(seen.back().result, Result::CannotConnect);
+
+    http::SetHostMap({{"*", 0, "127.0.0.1", sim.Port()}});
+    Fetch("http://any.office.example/page");
+    EXPECT_EQ(transfer.Body(), "<html>page</html>");
+}
+
+TEST_F(TransferTest, KeepsCookiesForTheSessionAndSendsABrowserAgent) {
+    sim.Get("/login", [](const Request&) {
+        Response r = Response::Html("welcome");
+        r.headers.emplace_back("Set-Cookie", "session=abc123; Path=/");
+        return r;
+    });
+    sim.Get("/echo", [](const Request& r) {
+        return Response::Html(r.Header("Cookie") + "|" + r.Header("User-Agent"));
+    });
+    Fetch(Url("/login"));
+    http::Transfer other; // cookies belong to the session, not to one transfer
+    ASSERT_TRUE(other.Start(Url("/echo"), {}));
+    other.Wait({});
+    EXPECT_EQ(other.Body(), std::string("session=abc123|") + http::UserAgent());
+    EXPECT_NE(std::string(http::UserAgent()).find("Mozilla/5.0"), std::string::npos);
+
+    http::ClearCookies();
+    Fetch(Url("/echo"));
+    EXPECT_EQ(transfer.Body(), std::string("|") + http::UserAgent());
+}
+
+TEST_F(TransferTest, StartWhileRunningIsAProgrammingError) {
+    ASSERT_TRUE(transfer.Start(Url("/page"), {}));
+    EXPECT_THROW(transfer.Start(Url("/page"), {}), std::logic_error);
+    transfer.Wait({});
+    EXPECT_EQ(transfer.Body(), "<html>page</html>");
+}
