@@ -3,6 +3,7 @@
 #include "TestFolder.h"
 #include "TiffFixtures.h"
 #include "desktop/Desktop.h"
+#include "raster/ImageLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -253,6 +254,17 @@ TEST_F(RunConversionTest, FailedRunLeavesExistingOutputWhole) {
     ASSERT_EQ(CountPages(dir / "old.tif"), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_GT(ReadPage(dir / "old.tif", i).width, 0);
+}
+
+TEST_F(RunConversionTest, OutputThatCannotBeReplacedIsAnError) {
+    // A folder stands where the output file should go: the new file cannot take its place.
+    WriteTiff(dir / "one.tif", {MarkedPage(50, 50, 0, 0)});
+    std::filesystem::create_directory(dir / "out.tif");
+    fixtures::WriteBytes(dir / "out.tif/keep", "x");
+    EXPECT_EQ(Run("in=" + dir / "one.tif" + ";out=" + dir / "out.tif"),
+              raster::kWriteFailed + raskel::kSaveBase);
+    EXPECT_EQ(fixtures::ReadBytes(dir / "out.tif/keep"), "x");
+    EXPECT_EQ(fixtures::CountEntries(dir.Path()), 2);
 }
 
 TEST_F(RunConversionTest, AppendRefusesAnOutputThatIsNoTiff) {

@@ -333,7 +333,6 @@ int PrepareForType(int type, std::int32_t compressionNumber, const ParsedJob& jo
 int SavePage(const ParsedJob& job, WorkingImages& im, const PageState& st, const std::string& pagePath,
              bool numbering, SaveState& save, OutputFiles& outputs) {
     int type = OutputTypeFor(job, pagePath);
-    SetOutputResolution(job, type, st);
 
     std::string parameter = TrimBlanks(job.formatParameter);
     double parameterNumber = NumericValue(parameter);
@@ -551,6 +550,8 @@ std::int32_t Run(const ParsedJob& parsed) {
                 return r;
         }
 
+        // The resolution goes to the library in print mode too, as the last one handed over.
+        SetOutputResolution(job, OutputTypeFor(job, pagePath), st);
         int r = 0;
         if (printing) {
             r = PrintPage(job, g_images, st, firstPrinted, i == last);
