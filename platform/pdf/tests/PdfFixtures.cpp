@@ -151,8 +151,7 @@ void WriteContinuousToneTiff(const std::filesystem::path& file, std::uint32_t wi
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x)
             for (std::uint16_t s = 0; s < samples; ++s)
-                row[std::size_t{x} * samples + s] =
-                    static_cast<unsigned char>((x * (s + 1) + y * (3 - s)) & 0xFF);
+                row[std::size_t{x} * samples + s] = GradientSample(x, y, s);
         if (TIFFWriteScanline(tiff, row.data(), y, 0) < 0)
             throw std::runtime_error("cannot write " + file.string());
     }
@@ -172,7 +171,7 @@ int RunCommand(const std::string& command, std::string* output) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-Bitmap RenderPage(const std::filesystem::path& pdf, int page, int dpi) {
+GreyImage RenderGreyPage(const std::filesystem::path& pdf, int page, int dpi) {
     std::string pgm;
     const std::string command = "pdftoppm -gray -aa no -aaVector no -r " + std::to_string(dpi) + " -f " +
                                 std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf.string() +
@@ -190,9 +189,17 @@ Bitmap RenderPage(const std::filesystem::path& pdf, int page, int dpi) {
     const std::size_t start = static_cast<std::size_t>(in.tellg());
     if (pgm.size() < start + std::size_t{width} * height)
         return {};
-    Bitmap bitmap{width, height, std::vector<bool>(std::size_t{width} * height)};
+    GreyImage image{width, height, std::vector<std::uint8_t>(std::size_t{width} * height)};
+    for (std::size_t i = 0; i < image.grey.size(); ++i)
+        image.grey[i] = static_cast<std::uint8_t>(pgm[start + i]);
+    return image;
+}
+
+Bitmap RenderPage(const std::filesystem::path& pdf, int page, int dpi) {
+    const GreyImage grey = RenderGreyPage(pdf, page, dpi);
+    Bitmap bitmap{grey.width, grey.height, std::vector<bool>(grey.grey.size())};
     for (std::size_t i = 0; i < bitmap.black.size(); ++i)
-        bitmap.black[i] = static_cast<unsigned char>(pgm[start + i]) < 128;
+        bitmap.black[i] = grey.grey[i] < 128;
     return bitmap;
 }
 

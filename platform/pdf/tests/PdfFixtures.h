@@ -40,9 +40,23 @@ struct TiffLayout {
 void WriteBilevelTiff(const std::filesystem::path& file, const std::vector<Bitmap>& pages,
                       const TiffLayout& layout);
 
-// An 8-bit greyscale or RGB page (samples 1 or 3) of smooth gradients.
+// An 8-bit greyscale or RGB page (samples 1 or 3) of gradients; sample s of pixel (x, y) is
+// GradientSample(x, y, s).
+inline std::uint8_t GradientSample(std::uint32_t x, std::uint32_t y, std::uint16_t s) {
+    return static_cast<std::uint8_t>(((x * (s + 1u)) / 2 + y * (3u - s)) & 0xFF);
+}
 void WriteContinuousToneTiff(const std::filesystem::path& file, std::uint32_t width, std::uint32_t height,
                              std::uint16_t samples, std::uint16_t compression, float resolution);
+
+struct GreyImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> grey; // row-major, 0 black .. 255 white
+};
+
+// Renders page `page` (1-based) of `pdf` with pdftoppm at `dpi` in grey, without
+// anti-aliasing; an empty image when rendering fails.
+GreyImage RenderGreyPage(const std::filesystem::path& pdf, int page, int dpi);
 
 // Renders page `page` (1-based) of `pdf` with pdftoppm at `dpi` in grey, without
 // anti-aliasing. Returns an empty bitmap when rendering fails. A pixel is black when its

@@ -7,6 +7,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <tiffio.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -183,14 +184,67 @@ TEST_F(TiffToPdfTest, JpegDataIsPassedThrough) {
         ASSERT_EQ(Convert(m_dir / (std::string(name) + ".tif")), 1) << name;
         const fs::path out = m_dir / (std::string(name) + ".pdf");
         EXPECT_EQ(RunCommand("qpdf --check '" + out.string() + "' >/dev/null 2>&1"), 0) << name;
-        for (const auto& encoding : ImageEncodings(out))
+        const auto encodings = ImageEncodings(out);
+        ASSERT_EQ(encodings.size(), 6u) << name << ": one image per strip of 16 rows";
+        for (const auto& encoding : encodings)
             EXPECT_EQ(encoding, "jpeg") << name;
-        // The strips decode: poppler renders the page without complaint.
-        EXPECT_EQ(RunCommand("pdftoppm -r 100 '" + out.string() + "' '" + (m_dir / name).string() +
-                             "' 2>&1 | grep -q ."),
-                  1)
-            << name;
     }
+    // The grey page decodes to its own samples, up to JPEG's loss.
+    const GreyImage rendered = RenderGreyPage(m_dir / "grey.pdf", 1, 100);
+    ASSERT_EQ(rendered.width, 120u);
+    ASSERT_EQ(rendered.height, 90u);
+    double difference = 0;
+    for (std::uint32_t y = 0; y < 90; ++y)
+        for (std::uint32_t x = 0; x < 120; ++x)
+            difference += std::abs(int(rendered.grey[y * 120 + x]) - int(GradientSample(x, y, 0)));
+    EXPECT_LT(difference / (120 * 90), 6.0);
+
+    // The colour page keeps its colours: the YCbCr samples are converted back to RGB.
+    std::string ppm;
+    ASSERT_EQ(RunCommand("pdftoppm -r 100 '" + (m_dir / "colour.pdf").string() + "'", &ppm), 0);
+    const std::string header = "P6\n120 90\n255\n";
+    ASSERT_EQ(ppm.substr(0, header.size()), header);
+    ASSERT_EQ(ppm.size(), header.size() + 120 * 90 * 3);
+    difference = 0;
+    for (std::uint32_t y = 0; y < 90; ++y)
+        for (std::uint32_t x = 0; x < 120; ++x)
+            for (std::uint16_t c = 0; c < 3; ++c)
+                difference += std::abs(int(std::uint8_t(ppm[header.size() + (y * 120 + x) * 3 + c])) -
+                                       int(GradientSample(x, y, c)));
+    EXPECT_LT(difference / (120 * 90 * 3), 12.0);
+}
+
+TEST_F(TiffToPdfTest, PaletteKeepsItsColourMap) {
+    // A 4-bit palette page, uncompressed: a decoded route that keeps indexed samples.
+    TIFF* tiff = TIFFOpen((m_dir / "palette.tif").c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 33);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 20);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 4);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    std::uint16_t red[16], green[16], blue[16];
+    for (int i = 0; i < 16; ++i) {
+        red[i] = green[i] = blue[i] = static_cast<std::uint16_t>(i * 17 * 257); // a grey ramp
+    }
+    TIFFSetField(tiff, TIFFTAG_COLORMAP, red, green, blue);
+    std::vector<unsigned char> row(17);
+    for (std::uint32_t y = 0; y < 20; ++y) {
+        for (std::uint32_t x = 0; x < 33; x += 2)
+            row[x / 2] = static_cast<unsigned char>(((x % 16) << 4) | ((x + 1) % 16));
+        ASSERT_GE(TIFFWriteScanline(tiff, row.data(), y, 0), 0);
+    }
+    TIFFClose(tiff);
+
+    ASSERT_EQ(Convert(m_dir / "palette.tif"), 1);
+    std::string listing;
+    RunCommand("pdfimages -list '" + (m_dir / "palette.pdf").string() + "'", &listing);
+    EXPECT_NE(listing.find("index"), std::string::npos) << listing;
+    const GreyImage rendered = RenderGreyPage(m_dir / "palette.pdf", 1, 72);
+    ASSERT_EQ(rendered.width, 33u);
+    for (std::uint32_t x = 0; x < 33; ++x)
+        EXPECT_NEAR(rendered.grey[5 * 33 + x], (x % 16) * 17, 1) << "column " << x;
 }
 
 TEST_F(TiffToPdfTest, ContinuousToneIsStoredFlate) {
