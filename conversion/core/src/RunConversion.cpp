@@ -234,10 +234,8 @@ void SetOutputResolution(const ParsedJob& job, int type, const PageState& st) {
         if (given)
             raster::pngsetxyresolution(WholeNumber(NumericValue(job.resolutionX) * 39.375),
                                        WholeNumber(NumericValue(job.resolutionY) * 39.375), 1);
-        else if (st.type == kPng && st.pngX > 0 && st.pngY > 0)
+        else if (st.type == kPng && st.pngX > 0 && st.pngY > 0) // other inputs carry none
             raster::pngsetxyresolution(st.pngX, st.pngY, 1);
-        else
-            raster::pngsetxyresolution(0, 0, 0); // other inputs carry no resolution into a PNG
         break;
     default:
         break;
