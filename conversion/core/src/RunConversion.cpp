@@ -329,7 +329,7 @@ int PrepareForType(int type, std::int32_t compressionNumber, const ParsedJob& jo
 }
 
 int SavePage(const ParsedJob& job, WorkingImages& im, const PageState& st, const std::string& pagePath,
-             bool numbering, SaveState& save, OutputFiles& outputs) {
+             SaveState& save, OutputFiles& outputs) {
     int type = OutputTypeFor(job, pagePath);
 
     std::string parameter = TrimBlanks(job.formatParameter);
@@ -401,7 +401,6 @@ int SavePage(const ParsedJob& job, WorkingImages& im, const PageState& st, const
         ++entry->pagesWritten;
     else
         ++save.appended;
-    (void)numbering;
     return 0;
 }
 
@@ -555,7 +554,7 @@ std::int32_t Run(const ParsedJob& parsed) {
             r = PrintPage(job, g_images, st, firstPrinted, i == last);
             firstPrinted = false;
         } else {
-            r = SavePage(job, g_images, st, pagePath, numbering, save, outputs);
+            r = SavePage(job, g_images, st, pagePath, save, outputs);
         }
         if (r != 0)
             return r;
