@@ -93,6 +93,37 @@ std::string MakeClipGif(Clip clip, wxSize size, const wxColour& background) {
     return bytes;
 }
 
+wxIconBundle MakeBrevantIcons() {
+    wxIconBundle icons;
+    for (int size : {16, 32, 48}) {
+        wxBitmap bitmap(size, size, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(wxBrush(wxColour(255, 74, 74)));
+            dc.Clear();
+            // A page with lines of text.
+            dc.SetPen(wxPen(wxColour(90, 20, 20)));
+            dc.SetBrush(*wxWHITE_BRUSH);
+            dc.DrawRectangle(size / 8, size / 16, size * 5 / 8, size * 7 / 8);
+            for (int y = size / 4; y < size * 3 / 4; y += std::max(2, size / 8))
+                dc.DrawLine(size / 4, y, size * 5 / 8, y);
+            // The magnifying glass over its lower right corner.
+            const int radius = std::max(3, size / 5);
+            const int cx = size * 5 / 8;
+            const int cy = size * 5 / 8;
+            dc.SetBrush(wxBrush(wxColour(255, 255, 210)));
+            dc.SetPen(wxPen(*wxBLACK, std::max(1, size / 16)));
+            dc.DrawCircle(cx, cy, radius);
+            dc.SetPen(wxPen(wxColour(60, 40, 0), std::max(2, size / 10)));
+            dc.DrawLine(cx + radius * 7 / 10, cy + radius * 7 / 10, size - 2, size - 2);
+        }
+        wxIcon icon;
+        icon.CopyFromBitmap(bitmap);
+        icons.AddIcon(icon);
+    }
+    return icons;
+}
+
 wxAnimation MakeClip(Clip clip, wxSize size, const wxColour& background) {
     wxAnimation animation;
     const std::string gif = MakeClipGif(clip, size, background);

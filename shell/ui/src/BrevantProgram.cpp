@@ -16,6 +16,9 @@ int RunBrevant() {
     return theApp.Run([](CBrevantApp& app) {
         CBrevantDlg* dialog = CreateMainWindow(app);
         dialog->ShowInFront();
-        return wxTheApp->OnRun();
+        const int rc = wxTheApp->OnRun();
+        // The window and its pages are gone before the components are released.
+        wxTheApp->ProcessIdle();
+        return rc;
     });
 }

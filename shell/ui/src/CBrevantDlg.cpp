@@ -4,6 +4,7 @@
 #include "model/MainWindowTexts.h"
 #include "settings/SettingsStore.h"
 #include "shell/CBrevantApp.h"
+#include "shellui/AnimationClips.h"
 #include "shellui/CFolderDialog.h"
 #include "shellui/OfficePages.h"
 #include "shellui/WxText.h"
@@ -28,6 +29,7 @@ CBrevantDlg::CBrevantDlg() : CModelessMain("Brevant", kFrameStyle) {
     // The pages reach the window through the application from the moment they are created.
     theApp.m_pMainDlg = this;
     BuildMenu();
+    SetIcons(shellui::MakeBrevantIcons());
 
     auto* client = new wxPanel(this);
     m_sheet = new CMyPropertySheet(client);

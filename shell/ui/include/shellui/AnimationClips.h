@@ -6,6 +6,7 @@
 #include <wx/animate.h>
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
+#include <wx/iconbndl.h>
 
 #include <string>
 
@@ -18,5 +19,8 @@ std::string MakeClipGif(Clip clip, wxSize size, const wxColour& background);
 
 // The clip loaded into an animation; an invalid animation when it cannot be built.
 wxAnimation MakeClip(Clip clip, wxSize size, const wxColour& background);
+
+// The program's window icon in the usual sizes: a page under a magnifying glass.
+wxIconBundle MakeBrevantIcons();
 
 } // namespace shellui
