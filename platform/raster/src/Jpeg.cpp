@@ -89,8 +89,6 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
         std::vector<std::uint8_t> line;
     };
     const auto state = std::make_unique<State>();
-    Image& img = state->img;
-    std::vector<std::uint8_t>& line = state->line;
     jpeg_decompress_struct cinfo{};
     ErrorManager err;
     InitErrors(err);
@@ -113,27 +111,29 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     const bool grey = cinfo.num_components == 1;
     cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&cinfo);
-    if (!img.Allocate(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
-                      grey ? 8 : 24)) {
+    if (!state->img.Allocate(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
+                             grey ? 8 : 24)) {
         jpeg_destroy_decompress(&cinfo);
         return kNoMemory;
     }
-    line.resize(static_cast<std::size_t>(cinfo.output_width) *
-                static_cast<std::size_t>(cinfo.output_components));
+    state->line.resize(static_cast<std::size_t>(cinfo.output_width) *
+                       static_cast<std::size_t>(cinfo.output_components));
     // Adobe writes CMYK inverted; that is what nearly every CMYK JPEG holds.
     const bool inverted = cmyk && cinfo.saw_Adobe_marker;
     while (cinfo.output_scanline < cinfo.output_height) {
         const int y = static_cast<int>(cinfo.output_scanline);
-        JSAMPROW row = line.data();
+        JSAMPROW row = state->line.data();
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
             break;
-        std::uint8_t* d = img.Row(y);
+        std::uint8_t* d = state->img.Row(y);
         if (!cmyk) {
-            std::copy(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(img.Stride()), d);
+            std::copy(state->line.begin(),
+                      state->line.begin() + static_cast<std::ptrdiff_t>(state->img.Stride()), d);
             continue;
         }
         for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
-            int c = line[4 * x], m = line[4 * x + 1], yy = line[4 * x + 2], k = line[4 * x + 3];
+            int c = state->line[4 * x], m = state->line[4 * x + 1], yy = state->line[4 * x + 2],
+                k = state->line[4 * x + 3];
             if (!inverted)
                 c = 255 - c, m = 255 - m, yy = 255 - yy, k = 255 - k;
             d[3 * x] = static_cast<std::uint8_t>(c * k / 255);
@@ -149,9 +149,9 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     jpeg_destroy_decompress(&cinfo);
     if (!complete)
         return kDamaged;
-    img.resolution = {unit ? xr : 0, unit ? yr : 0,
-                      unit == 2 ? ResolutionUnit::Centimetre : ResolutionUnit::Inch};
-    image = std::move(img);
+    state->img.resolution = {unit ? xr : 0, unit ? yr : 0,
+                             unit == 2 ? ResolutionUnit::Centimetre : ResolutionUnit::Inch};
+    image = std::move(state->img);
     return kOk;
 }
 
@@ -186,20 +186,17 @@ int Save(const Image& image, const Area& a, const EncodeOptions& options, std::v
     };
     const auto state = std::make_unique<State>();
     state->line.resize(static_cast<std::size_t>(w) * (grey ? 1 : 3));
-    std::vector<std::uint8_t>& line = state->line;
-    unsigned char*& mem = state->mem;
-    unsigned long& memSize = state->memSize;
     jpeg_compress_struct cinfo{};
     ErrorManager err;
     InitErrors(err);
     cinfo.err = &err.pub;
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
-        std::free(mem);
+        std::free(state->mem);
         return kWriteFailed;
     }
     jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &mem, &memSize);
+    jpeg_mem_dest(&cinfo, &state->mem, &state->memSize);
     cinfo.image_width = static_cast<JDIMENSION>(w);
     cinfo.image_height = static_cast<JDIMENSION>(h);
     cinfo.input_components = grey ? 1 : 3;
@@ -218,25 +215,25 @@ int Save(const Image& image, const Area& a, const EncodeOptions& options, std::v
         for (int x = 0; x < w; ++x) {
             const int sx = a.left + x;
             if (image.Bits() == 1) {
-                line[static_cast<std::size_t>(x)] = Bit(s, sx) ? 255 : 0;
+                state->line[static_cast<std::size_t>(x)] = Bit(s, sx) ? 255 : 0;
             } else if (grey) {
-                line[static_cast<std::size_t>(x)] = s[sx];
+                state->line[static_cast<std::size_t>(x)] = s[sx];
             } else if (image.Bits() == 8) {
                 const Rgb& c = image.Palette()[s[sx]];
-                line[3 * static_cast<std::size_t>(x)] = c.r;
-                line[3 * static_cast<std::size_t>(x) + 1] = c.g;
-                line[3 * static_cast<std::size_t>(x) + 2] = c.b;
+                state->line[3 * static_cast<std::size_t>(x)] = c.r;
+                state->line[3 * static_cast<std::size_t>(x) + 1] = c.g;
+                state->line[3 * static_cast<std::size_t>(x) + 2] = c.b;
             } else {
-                std::copy_n(s + 3 * sx, 3, &line[3 * static_cast<std::size_t>(x)]);
+                std::copy_n(s + 3 * sx, 3, &state->line[3 * static_cast<std::size_t>(x)]);
             }
         }
-        JSAMPROW row = line.data();
+        JSAMPROW row = state->line.data();
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    out.assign(mem, mem + memSize);
-    std::free(mem);
+    out.assign(state->mem, state->mem + state->memSize);
+    std::free(state->mem);
     return kOk;
 }
 
