@@ -12,8 +12,12 @@ namespace raskel {
 
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char UpperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::size_t FindNoCase(std::string_view text, std::string_view what, std::size_t from = 0) {
     if (what.size() > text.size())
@@ -195,7 +199,8 @@ double LeadingNumber(std::string_view text) {
         ++first;
     auto [end, ec] = std::from_chars(first, number.data() + number.size(), value);
     if (ec == std::errc::result_out_of_range)
-        value = number.front() == '-' ? std::numeric_limits<double>::lowest() : std::numeric_limits<double>::max();
+        value = number.front() == '-' ? std::numeric_limits<double>::lowest()
+                                      : std::numeric_limits<double>::max();
     return value;
 }
 

@@ -49,7 +49,8 @@ FontChoice ChooseAnnotationFont(std::string_view fontValue, FontState& state) {
     std::string face;
     if (slash != std::string::npos) {
         std::size_t next = value.find('/', slash + 1);
-        face = Trim(value.substr(slash + 1, next == std::string::npos ? std::string::npos : next - slash - 1));
+        face =
+            Trim(value.substr(slash + 1, next == std::string::npos ? std::string::npos : next - slash - 1));
     }
     FontChoice choice;
     ApplyLetters(choice, letters);
@@ -68,8 +69,8 @@ FontChoice ChooseMultiTextFont(std::string_view field, FontState& state) {
     if (open != std::string::npos) {
         std::size_t close = lower.find(')', open + 1);
         // The face keeps its own case; only the letters are lower-cased.
-        std::string_view original = field.substr(open + 1, close == std::string::npos ? std::string_view::npos
-                                                                                      : close - open - 1);
+        std::string_view original =
+            field.substr(open + 1, close == std::string::npos ? std::string_view::npos : close - open - 1);
         state.face = Trim(original);
         ApplyLetters(choice, lower.substr(0, open + 1));
     } else {
