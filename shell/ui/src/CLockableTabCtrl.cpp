@@ -99,12 +99,18 @@ void CLockableTabCtrl::DrawItem(wxDC& dc, int i) const {
     if (selected)
         r.Inflate(0, kSelectedRaise).Offset(0, -kSelectedRaise / 2);
 
-    // The tab in front is light and open towards its page; the others sit a shade darker.
+    // The tab in front takes its page's colour and opens into it; the others sit a shade darker.
     const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
-    dc.SetBrush(
-        wxBrush(selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW) : face.ChangeLightness(90)));
+    const wxColour front =
+        m_frontColour.IsOk() ? m_frontColour : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    dc.SetBrush(wxBrush(selected ? front : face.ChangeLightness(90)));
     dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
     dc.DrawRectangle(r.x, r.y, r.width, r.height + (selected ? 1 : 0));
+    if (selected) {
+        const int bottom = GetClientSize().y - 1;
+        dc.SetPen(wxPen(front));
+        dc.DrawLine(r.x + 1, bottom, r.GetRight(), bottom);
+    }
 
     // Selected tab text sits 7 pixels in; others 4 in and 2 down, as on the classic tabs.
     const wxPoint origin = selected ? wxPoint(r.x + 7, r.y) : wxPoint(r.x + 4, r.y + 2);
