@@ -19,32 +19,30 @@ namespace {
 constexpr int kPageSize = 15;
 constexpr int kCap = 500;
 
-int ParamInt(const Request& req, const char* key, int fallback)
-{
+int ParamInt(const Request& req, const char* key, int fallback) {
     const std::string text = req.Param(key);
     int value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size() ? value : fallback;
 }
 
-std::string Number(int hit) { return std::to_string(1000000 + hit); }
+std::string Number(int hit) {
+    return std::to_string(1000000 + hit);
+}
 
-std::string WithThousands(int value)
-{
+std::string WithThousands(int value) {
     std::string digits = std::to_string(value);
     for (int pos = static_cast<int>(digits.size()) - 3; pos > 0; pos -= 3)
         digits.insert(static_cast<size_t>(pos), ",");
     return digits;
 }
 
-std::string DetailLink(const std::string& nr, const std::string& db)
-{
+std::string DetailLink(const std::string& nr, const std::string& db) {
     return "/publicationDetails/biblio?CC=EP&amp;NR=" + nr + "&amp;FT=D&amp;date=20000101&amp;DB=" + db +
            "&amp;locale=en_EP&amp;KC=A1";
 }
 
-const char* RefusalText(const std::string& refusal)
-{
+const char* RefusalText(const std::string& refusal) {
     if (refusal == "robot")
         return "Client has been determined to be a robot due to recent behaviour";
     if (refusal == "gateway")
@@ -56,17 +54,19 @@ const char* RefusalText(const std::string& refusal)
     return nullptr;
 }
 
-std::string DocName(const Request& req) { return req.Param("CC") + req.Param("NR"); }
+std::string DocName(const Request& req) {
+    return req.Param("CC") + req.Param("NR");
+}
 
 } // namespace
 
 EpoPages::EpoPages() = default;
 
-std::string EpoPages::ResultPage(const EpoConfig& config, int pageIndex, const std::string& db)
-{
+std::string EpoPages::ResultPage(const EpoConfig& config, int pageIndex, const std::string& db) {
     std::string html = "<html><head><title>Results</title></head><body>\r\n";
     html += "<div class=\"epoBarItem\"><strong>RESULT LIST</strong></div>\r\n";
-    html += "<p>Approximately <b>" + (config.totalText.empty() ? WithThousands(config.total) : config.totalText) +
+    html += "<p>Approximately <b>" +
+            (config.totalText.empty() ? WithThousands(config.total) : config.totalText) +
             "</b> results found in the Worldwide database</p>\r\n<table>\r\n";
     const int listed = std::min(config.total, kCap);
     const int first = pageIndex * kPageSize + 1;
@@ -86,8 +86,7 @@ std::string EpoPages::ResultPage(const EpoConfig& config, int pageIndex, const s
     return html;
 }
 
-std::string EpoPages::PagePdf(const std::string& marker)
-{
+std::string EpoPages::PagePdf(const std::string& marker) {
     QPDF pdf;
     pdf.emptyPDF();
     auto contents = QPDFObjectHandle::newStream(&pdf, "%" + marker + "\n0 0 m 10 10 l S\n");
@@ -102,14 +101,12 @@ std::string EpoPages::PagePdf(const std::string& marker)
     return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
 }
 
-void EpoPages::ReleaseStalls()
-{
+void EpoPages::ReleaseStalls() {
     std::lock_guard lock(m_mutex);
     m_released = true;
 }
 
-void EpoPages::Register(Simulator& sim)
-{
+void EpoPages::Register(Simulator& sim) {
     for (const char* host : {kWorldwideHost, kEpHost, kWipoHost})
         sim.AddHost(host);
     auto log = [this](const Request& req) {
@@ -163,9 +160,10 @@ void EpoPages::Register(Simulator& sim)
             return res;
         }
         const std::string query = "CC=EP&amp;NR=" + req.Param("NR") + "&amp;KC=A1&amp;FT=D";
-        std::string html = "<html><head><title>" + DocName(req) +
-                           "</title></head>\r\n<body class=\"page\"><div id=\"nav\">NAVIGATION</div><form "
-                           "action=\"/x\"></form>\r\n<h2>Bibliographic data</h2><table>HEADER</table>\r\n<ul>";
+        std::string html =
+            "<html><head><title>" + DocName(req) +
+            "</title></head>\r\n<body class=\"page\"><div id=\"nav\">NAVIGATION</div><form "
+            "action=\"/x\"></form>\r\n<h2>Bibliographic data</h2><table>HEADER</table>\r\n<ul>";
         if (doc.biblioHtml)
             html += "<li><a href=\"/publicationDetails/biblio?" + query + "\">Bibliographic data</a></li>";
         if (doc.descriptionHtml)
@@ -184,9 +182,9 @@ void EpoPages::Register(Simulator& sim)
         const std::string upper = kind == std::string("claims") ? "CLAIMS" : "DESCRIPTION";
         sim.Get(std::string("/publicationDetails/") + kind, [log, upper](const Request& req) {
             log(req);
-            return Response::Html("<html><body class=\"page\"><div>NAVIGATION</div><form></form>\r\n<h2>" + upper +
-                                  "</h2><table>HEADER</table><p>" + upper + "-CONTENT " + DocName(req) +
-                                  "</p></body></html>\r\n");
+            return Response::Html("<html><body class=\"page\"><div>NAVIGATION</div><form></form>\r\n<h2>" +
+                                  upper + "</h2><table>HEADER</table><p>" + upper + "-CONTENT " +
+                                  DocName(req) + "</p></body></html>\r\n");
         });
     }
 
@@ -227,8 +225,7 @@ void EpoPages::Register(Simulator& sim)
     });
 }
 
-void RegisterEpoOffice(Simulator& sim)
-{
+void RegisterEpoOffice(Simulator& sim) {
     // The demo's pages: one object for the life of the program.
     static EpoPages pages;
     {

@@ -31,9 +31,9 @@ struct EpoDocument {
     bool facsimile = true;
     std::vector<EpoSection> sections{{"Abstract", 1}, {"Description", 3}, {"Claims", 9}, {"Drawings", 11}};
     bool biblioHtml = true, descriptionHtml = true, claimsHtml = true;
-    int detailStatus = 200;                 // anything else: the detail page fails with it
-    std::map<int, std::string> pageFaults;  // page -> "404", "html" or "stall"
-    int pageCountOverride = 0;              // viewer says this many pages instead of `pages`
+    int detailStatus = 200;                // anything else: the detail page fails with it
+    std::map<int, std::string> pageFaults; // page -> "404", "html" or "stall"
+    int pageCountOverride = 0;             // viewer says this many pages instead of `pages`
 };
 
 struct EpoConfig {
@@ -44,7 +44,7 @@ struct EpoConfig {
     // Applied to every generated result page before it is sent.
     std::function<std::string(std::string)> mutateResults;
     int searchStatus = 200;
-    bool stallSearch = false; // hold the result page until the server stops (or 3 s)
+    bool stallSearch = false;                     // hold the result page until the server stops (or 3 s)
     std::map<std::string, EpoDocument> documents; // by NR; others get the default document
     EpoDocument defaultDocument;
 };

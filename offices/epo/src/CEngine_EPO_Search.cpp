@@ -1,0 +1,270 @@
+#include "epo/CEngine_EPO.h"
+
+#include "epo/CPage_EPO.h"
+#include "offices/UrlText.h"
+
+#include <algorithm>
+#include <cctype>
+
+using offices::PercentEncode;
+using offices::ReplaceAll;
+
+namespace {
+
+struct Refusal {
+    const char* marker;
+    const char* message;
+    int worldwide;
+    int epWipo;
+};
+
+const Refusal kRefusals[] = {
+    {"Client has been determined to be a robot due to recent behaviour",
+     "Session requests per minute exceeded. See FAQ's", 6000, 6003},
+    {"Gateway Timeout", "A gateway timeout occurred.Retry the request", 6001, 6004},
+    {"An error has occurred", "An error has occurred.Retry the request", 6002, 6005},
+    {"too many queries per minute", "Too many  requests per minute exceeded. See FAQ's", 6002, 6002},
+};
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
+void CEngine_EPO::SetError(CPage_EPO& page, int code, int& flag) {
+    flag = 1;
+    m_bError = 1;
+    m_nErrorCode = code;
+    page.ShowResultStatus(code);
+}
+
+bool CEngine_EPO::FetchUrl(CPage_EPO& page, const std::string& url) {
+    auto& dl = page.m_downloader;
+    dl.m_bDone = 1;
+    dl.Open(url);
+    while (!dl.m_bDone) {
+        dl.WaitStep();
+        page.Shell().Pump();
+    }
+    if (!dl.m_bSuccess) {
+        m_bServerError = 1;
+        m_bError = 1;
+        m_nErrorCode = 6006;
+        return false;
+    }
+    return true;
+}
+
+bool CEngine_EPO::Search(CPage_EPO& page) {
+    m_bError = m_bNotFound = m_bNoMatch = m_bAborted = m_bServerError = m_bInternalError = 0;
+    m_bServerMessage = 0;
+    m_strServerMessage.clear();
+    m_nErrorCode = 0;
+    page.m_downloader.m_bHtmlPage = false;
+    if (m_nDatabase == 0)
+        BuildQuery(page);
+    else
+        BuildQueryEpWo(page);
+
+    page.PrepareSaveFolder(false);
+    const bool fetched = FetchUrl(page, m_strSearchUrl);
+    const bool epWipo = m_nDatabase != 0;
+    // A stopped search ends the same way whatever the transfer did.
+    if (page.m_bSearchAborted) {
+        m_bServerError = 0;
+        m_bError = 1;
+        m_nErrorCode = epWipo ? 610 : 600;
+        page.ShowResultStatus(m_nErrorCode);
+        return false;
+    }
+    if (!fetched) {
+        page.ShowResultStatus(m_nErrorCode);
+        return false;
+    }
+    std::vector<DownloadItem> hits;
+    if (!ParseResults(page, page.m_downloader.m_strText, hits))
+        return false;
+    // Only a page read whole joins the list, so list row i is always hit i.
+    m_hits.insert(m_hits.end(), hits.begin(), hits.end());
+    return !m_bError;
+}
+
+void CEngine_EPO::BuildQuery(CPage_EPO& page) {
+    m_strSearchUrl = m_strHostBase + "/searchResults?page=" + std::to_string(m_nCurrentPage - 1) +
+                     "&DB=" + PercentEncode(m_strCollection) + "&locale=en_EP";
+    for (int i = 0; i < 10; ++i) {
+        if (!page.m_strTerms[i].empty())
+            m_strSearchUrl +=
+                std::string("&") + epo::kSearchFieldKeys[i] + "=" + PercentEncode(page.m_strTerms[i]);
+    }
+    m_strSearchUrl += "&ST=advanced&compact=false";
+}
+
+void CEngine_EPO::BuildQueryEpWo(CPage_EPO& page) {
+    m_strSearchUrl = m_strHostBase + "/searchResults?page=" + std::to_string(m_nCurrentPage - 1) +
+                     "&DB=" + PercentEncode(m_strCollection) + "&locale=en_EP";
+    for (int i = 0; i < 10; ++i) {
+        const std::string key = epo::kSearchFieldKeys[i];
+        if (key == "AB" || key == "EC")
+            continue;
+        if (!page.m_strTerms[i].empty())
+            m_strSearchUrl += "&" + key + "=" + PercentEncode(page.m_strTerms[i]);
+    }
+    m_strSearchUrl += "&ST=advanced&compact=false";
+}
+
+bool CEngine_EPO::ParseResults(CPage_EPO& page, const std::string& html, std::vector<DownloadItem>& hits) {
+    const bool epWipo = m_nDatabase != 0;
+    for (const auto& refusal : kRefusals) {
+        if (html.find(refusal.marker) != std::string::npos) {
+            m_strServerMessage = refusal.message;
+            SetError(page, epWipo ? refusal.epWipo : refusal.worldwide, m_bServerMessage);
+            return false;
+        }
+    }
+
+    // Total: "<b>" digits (with thousands commas) "</b>" between the list title and "result".
+    size_t title = html.find("RESULT LIST</strong>");
+    if (title == std::string::npos) {
+        SetError(page, 611, m_bNotFound);
+        return false;
+    }
+    title += std::string_view("RESULT LIST</strong>").size();
+    const size_t resultWord = html.find("result", title);
+    if (resultWord == std::string::npos) {
+        SetError(page, 612, m_bInternalError);
+        return false;
+    }
+    const std::string between = html.substr(title, resultWord - title);
+    const size_t bOpen = between.find("<b>");
+    if (bOpen == std::string::npos) {
+        SetError(page, 611, m_bNotFound);
+        return false;
+    }
+    const size_t bClose = between.find("</b>", bOpen + 3);
+    if (bClose == std::string::npos) {
+        SetError(page, 612, m_bInternalError);
+        return false;
+    }
+    std::string digits = between.substr(bOpen + 3, bClose - bOpen - 3);
+    digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+    const auto total = offices::ReadDecimal(offices::Trim(digits));
+    if (!total) {
+        SetError(page, 612, m_bInternalError);
+        return false;
+    }
+    if (*total == 0) {
+        m_nTotalResults = 0;
+        SetError(page, 613, m_bNoMatch);
+        return false;
+    }
+    int totalResults = *total;
+    const bool lastPage = html.find(">next") == std::string::npos;
+
+    // Paging.
+    const int perPage = page.m_nResultsPerPage;
+    const int cap = page.m_nMaxResults;
+    const int remainder = totalResults % perPage;
+    int pageCount = totalResults / perPage + (remainder != 0 ? 1 : 0);
+    pageCount = std::min(pageCount, cap / perPage);
+    const int firstResult = (m_nCurrentPage - 1) * perPage + 1;
+    int lastResult;
+    if (!lastPage)
+        lastResult = m_nCurrentPage * perPage;
+    else if (totalResults <= cap)
+        lastResult = totalResults;
+    else
+        lastResult = epWipo ? cap : m_nCurrentPage * perPage;
+    // Never list past the hits the office offers for this page.
+    lastResult = std::min(lastResult, std::min(totalResults, pageCount * perPage));
+    if (!epWipo && lastPage && totalResults >= cap)
+        totalResults = lastResult;
+    if (lastResult < firstResult) {
+        SetError(page, 614, m_bNotFound);
+        return false;
+    }
+
+    // Rows.
+    static const std::string kRowStart = "<tr class=\"rowcol_result_hi\">";
+    static const std::string kRowEnd = "in my patents list";
+    size_t pos = 0;
+    for (int n = firstResult; n <= lastResult; ++n) {
+        size_t start = html.find(kRowStart, pos);
+        if (start == std::string::npos) {
+            SetError(page, 614, m_bNotFound);
+            return false;
+        }
+        start += kRowStart.size();
+        const size_t end = html.find(kRowEnd, start);
+        if (end == std::string::npos) {
+            SetError(page, 615, m_bInternalError);
+            return false;
+        }
+        const std::string row = html.substr(start, end - start);
+        pos = end;
+
+        const size_t nr = row.find("NR=");
+        if (nr == std::string::npos) {
+            SetError(page, 616, m_bNotFound);
+            return false;
+        }
+        const size_t amp = row.find("&amp", nr + 3);
+        if (amp == std::string::npos) {
+            SetError(page, 617, m_bInternalError);
+            return false;
+        }
+        DownloadItem hit;
+        hit.strNumber = row.substr(nr + 3, amp - nr - 3);
+
+        const size_t anchor = row.find(epWipo ? "FT=D" : "href=", amp);
+        if (anchor == std::string::npos) {
+            SetError(page, 618, m_bInternalError);
+            return false;
+        }
+        const size_t gt = row.find('>', anchor);
+        const size_t close = gt == std::string::npos ? gt : row.find("</a>", gt + 1);
+        if (close == std::string::npos) {
+            SetError(page, 619, m_bInternalError);
+            return false;
+        }
+        std::string titleText = Lower(row.substr(gt + 1, close - gt - 1));
+        static const std::pair<const char*, const char*> kCodes[] = {
+            {"%2f", "/"}, {"%2c", ","}, {"%28", "("}, {"%29", ")"},  {"%3d", "="}, {"%5b", "["},
+            {"%5d", "]"}, {"%26", "&"}, {"%27", "'"}, {"%22", "\""}, {"%3f", "?"}, {"%60", "'"},
+        };
+        for (const auto& [from, to] : kCodes)
+            ReplaceAll(titleText, from, to);
+        if (epWipo)
+            ReplaceAll(titleText, "&amp;", "&");
+        ReplaceAll(titleText, "<wbr/>", "");
+        std::replace(titleText.begin(), titleText.end(), '+', ' ');
+        ReplaceAll(titleText, "</span>", "");
+        ReplaceAll(titleText, "<span class=\"highlight\">", "");
+        hit.strField2 = offices::Trim(titleText);
+
+        const size_t href = row.find("href=\"");
+        if (href == std::string::npos) {
+            SetError(page, 620, m_bInternalError);
+            return false;
+        }
+        const size_t linkEnd = row.find("\">", href + 6);
+        if (linkEnd == std::string::npos) {
+            SetError(page, 621, m_bInternalError);
+            return false;
+        }
+        hit.strField4 = row.substr(href + 6, linkEnd - href - 6);
+        ReplaceAll(hit.strField4, "&amp;", "&");
+        hits.push_back(std::move(hit));
+    }
+
+    m_nTotalResults = totalResults;
+    m_nLastPageRemainder = remainder;
+    m_nPageCount = pageCount;
+    m_bLastPage = lastPage || m_nCurrentPage >= pageCount;
+    m_nFirstResult = firstResult;
+    m_nLastResult = lastResult;
+    return true;
+}

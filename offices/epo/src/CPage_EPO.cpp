@@ -1,0 +1,856 @@
+#include "epo/CPage_EPO.h"
+
+#include "epo/FixHtmlEpo.h"
+#include "offices/UrlText.h"
+
+#include <algorithm>
+#include <system_error>
+
+using namespace epo;
+
+namespace {
+
+const char* const kSearchTitle = "ESP@CENET------------->Search";
+const char* const kDownloadTitle = "ESP@CENET------------->DownLoad";
+const char* const kSearchPrompt = "Please enter Search Terms and Click Search";
+const char* const kDownloadPrompt = "Select Country Code, Enter Patent Number and then Click Download";
+const char* const kClickDownload = "Click DownLoad...";
+const char* const kRetryText = "Retry With New DownLoad Options...?";
+const char* const kPartialText = "For Partial downloads, you have to  select the desired section(s)..";
+const char* const kResetHint = "--->Click Reset for New Search<---";
+
+const int kStatusBoxes[] = {IDC_HTML_STATUS,        IDC_PDF_STATUS,    IDC_BIBLIO_STATUS,
+                            IDC_DESCRIPTION_STATUS, IDC_CLAIMS_STATUS, IDC_DRAWINGS_STATUS,
+                            IDC_SEARCHREP_STATUS};
+
+} // namespace
+
+CPage_EPO::CPage_EPO(offices::PageView& view, offices::OfficeShell& shell) : m_view(view), m_shell(shell) {
+    m_downloader.m_pView = &m_view;
+    m_downloader.m_nListId = IDC_DOWNLOADS;
+    m_downloader.m_bEPO = true;
+    m_downloader.m_cleanup = [this](const std::string& html) {
+        return FixHtmlEpo(html, m_downloader.m_nEpoDatabase);
+    };
+}
+
+int* CPage_EPO::SectionFlag(int section) {
+    int* flags[kSectionCount] = {&m_bBiblio, &m_bDescription, &m_bClaims, &m_bDrawings, &m_bSearchReport};
+    return flags[section];
+}
+
+std::string* CPage_EPO::SectionFile(int section) {
+    std::string* files[kSectionCount] = {&m_strBiblioFile, &m_strDescriptionFile, &m_strClaimsFile,
+                                         &m_strDrawingsFile, &m_strSearchReportFile};
+    return files[section];
+}
+
+// --- Dialog data ------------------------------------------------------------------------
+
+void CPage_EPO::UpdateData(bool save) {
+    if (save) {
+        for (int i = 0; i < 10; ++i)
+            m_strTerms[i] = m_view.GetText(kSearchFieldIds[i]);
+        m_nMode = m_view.GetCheck(IDC_DOWNLOAD_MODE) ? 1 : 0;
+        m_nDatabase = m_view.GetCheck(IDC_EP) ? 1 : m_view.GetCheck(IDC_WIPO) ? 2 : 0;
+        for (int s = 0; s < kSectionCount; ++s)
+            *SectionFlag(s) = m_view.GetCheck(kSectionCheckIds[s]) ? 1 : 0;
+        m_nScope = m_view.GetCheck(IDC_SECTIONS) ? 1 : 0;
+        m_bImages = m_view.GetCheck(IDC_IMAGES) ? 1 : 0;
+        m_bHtml = 1;
+        return;
+    }
+    for (int i = 0; i < 10; ++i) {
+        if (m_view.GetText(kSearchFieldIds[i]) != m_strTerms[i])
+            m_view.SetText(kSearchFieldIds[i], m_strTerms[i]);
+    }
+    m_view.SetCheck(IDC_SEARCH_MODE, m_nMode == 0);
+    m_view.SetCheck(IDC_DOWNLOAD_MODE, m_nMode != 0);
+    m_view.SetCheck(IDC_WORLDWIDE, m_nDatabase == 0);
+    m_view.SetCheck(IDC_EP, m_nDatabase == 1);
+    m_view.SetCheck(IDC_WIPO, m_nDatabase == 2);
+    for (int s = 0; s < kSectionCount; ++s)
+        m_view.SetCheck(kSectionCheckIds[s], *SectionFlag(s));
+    m_view.SetCheck(IDC_FULL, m_nScope == 0);
+    m_view.SetCheck(IDC_SECTIONS, m_nScope == 1);
+    m_view.SetCheck(IDC_IMAGES, m_bImages);
+    m_view.SetCheck(IDC_HTML, 1);
+}
+
+// --- Start ------------------------------------------------------------------------------
+
+void CPage_EPO::OnInitDialog() {
+    // Controls the page never shows.
+    for (int id : {IDC_DOWNLOAD_MODE, IDC_RETRY})
+        m_view.Show(id, false);
+    for (int id : {IDC_SEARCH, IDC_NEXT, IDC_STOP_SEARCH, IDC_RESET, IDC_DELETE_LIST, IDC_STOP, IDC_DOWNLOAD,
+                   IDC_HTML, IDC_IMAGES, IDC_FULL, IDC_SECTIONS})
+        m_view.Enable(id, false);
+    for (int id : kSectionCheckIds)
+        m_view.Enable(id, false);
+    ApplyPreferences();
+    HideEpWipo();
+}
+
+void CPage_EPO::ApplyPreferences() {
+    const int mode = static_cast<int>(ReadPreferenceInt(m_shell.Preference("SD_E", "0")));
+    const int database = static_cast<int>(ReadPreferenceInt(m_shell.Preference("S_E", "0")));
+    ApplyStartMode(mode, database);
+    ParseDownloadOptions(m_shell.Preference("DL_E", ""));
+    UpdateData(false);
+    ShowModeTexts();
+    m_downloader.m_bEPO = true;
+    m_nResultsPerPage = 15;
+    m_nMaxResults = 500;
+}
+
+long CPage_EPO::ReadPreferenceInt(const std::string& text) {
+    // A number stored as text: leading blanks and sign, digits; the rest ignored.
+    size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos)
+        return 0;
+    bool negative = false;
+    if (text[i] == '-' || text[i] == '+')
+        negative = text[i++] == '-';
+    long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 100000000; ++i)
+        value = value * 10 + (text[i] - '0');
+    return negative ? -value : value;
+}
+
+void CPage_EPO::ApplyStartMode(int mode, int database) {
+    if (mode != 0) {
+        m_nMode = 1;
+    } else {
+        m_nMode = 0;
+        if (database >= 0 && database <= 2)
+            m_nDatabase = database;
+    }
+    m_view.SetCheck(IDC_SEARCH_MODE, m_nMode == 0);
+    m_view.SetCheck(IDC_DOWNLOAD_MODE, m_nMode != 0);
+    m_view.SetCheck(IDC_WORLDWIDE, m_nDatabase == 0);
+    m_view.SetCheck(IDC_EP, m_nDatabase == 1);
+    m_view.SetCheck(IDC_WIPO, m_nDatabase == 2);
+}
+
+void CPage_EPO::ShowModeTexts() {
+    if (m_nMode == 0) {
+        SetStatusTitle(kSearchTitle);
+        SetStatusMessage(kSearchPrompt);
+        ResetForm();
+        SelectDatabase();
+        m_view.Enable(IDC_SEARCH, !AllSearchFieldsEmpty());
+    } else {
+        SetStatusTitle(kDownloadTitle);
+        SetStatusMessage(kDownloadPrompt);
+        ResetForm();
+    }
+    m_engine.m_nDatabase = m_nDatabase;
+    m_engine.m_nMode = m_nMode;
+}
+
+void CPage_EPO::ResetForm() {
+    UpdateData(true);
+    m_view.ClearList(IDC_RESULTS);
+    m_view.Refresh(IDC_RESULTS);
+    m_engine.m_hits.clear();
+    m_engine.m_bError = 0;
+    ClearResultSelection();
+    ClearDownloadSelection();
+    for (int id : {IDC_SEARCH, IDC_NEXT, IDC_DOWNLOAD, IDC_RETRY})
+        m_view.Enable(id, false);
+    m_view.Show(IDC_HINT, false);
+    m_view.Enable(IDC_HINT, false);
+    if (m_nMode != 0) {
+        EnableSearchControls(true);
+        SetSearchFieldsReadOnly(true);
+        SetStatusTitle(kDownloadTitle);
+        SetStatusMessage(kDownloadPrompt);
+    } else {
+        EnableSearchControls(false);
+        SetSearchFieldsReadOnly(false);
+        SetStatusTitle(kSearchTitle);
+        SetStatusMessage(kSearchPrompt);
+    }
+    for (auto& term : m_strTerms)
+        term.clear();
+    m_bSearching = 0;
+    m_bSearchAborted = 0;
+    m_shell.SetBusy(false);
+    m_view.Enable(IDC_RESET, false);
+    UpdateData(false);
+}
+
+void CPage_EPO::UpdateCaption() {
+    m_shell.SetCurrentOffice(kOffice);
+    m_shell.SetCaption(std::string("Brevant----") + kOfficeWord);
+    EnableMainControls();
+    if (!m_shell.IsInitializing()) {
+        m_shell.SetStatusPane(0, m_strStatusTitle);
+        m_shell.SetStatusPane(1, m_strStatusMessage);
+    }
+}
+
+void CPage_EPO::EnableMainControls() {
+    const bool idle = !m_bSearching && !m_bDownloading;
+    m_view.Enable(IDC_RESULTS, true);
+    m_view.Enable(IDC_DOWNLOADS, true);
+    m_view.Enable(IDC_SEARCH_MODE, idle);
+    m_view.Enable(IDC_PREFERENCES, idle);
+}
+
+// --- Enabling ---------------------------------------------------------------------------
+
+void CPage_EPO::LockForOperation(bool bBusy) {
+    m_view.Enable(IDC_PREFERENCES, !bBusy);
+    if (m_nMode == 0)
+        EnableSearchControls(bBusy);
+    EnableModeControls(bBusy);
+    if (!bBusy)
+        UpdateSearchButtons(false);
+}
+
+void CPage_EPO::EnableSearchControls(bool bBusy) {
+    m_view.Enable(IDC_WORLDWIDE, !bBusy);
+    if (bBusy) {
+        for (int id : {IDC_SEARCH, IDC_NEXT, IDC_RESET})
+            m_view.Enable(id, false);
+    }
+}
+
+void CPage_EPO::EnableModeControls(bool bBusy) {
+    m_view.Enable(IDC_SEARCH_MODE, !bBusy);
+}
+
+void CPage_EPO::UpdateSearchButtons(bool bBusy) {
+    if (bBusy) {
+        m_view.Enable(IDC_SEARCH, false);
+        m_view.Enable(IDC_STOP_SEARCH, m_bSearching != 0);
+        m_view.Enable(IDC_NEXT, false);
+        m_view.Enable(IDC_RESET, false);
+        m_view.Enable(IDC_DELETE_LIST, false);
+        return;
+    }
+    m_view.Enable(IDC_STOP_SEARCH, false);
+    m_view.Enable(IDC_DELETE_LIST, m_view.RowCount(IDC_DOWNLOADS) > 0);
+    if (m_bSearchAborted) {
+        m_view.Enable(IDC_SEARCH, false);
+        m_view.Enable(IDC_NEXT, false);
+        m_view.Enable(IDC_RESET, true);
+        return;
+    }
+    m_view.Enable(IDC_RESET, m_nMode == 0);
+    const bool more = m_nMode == 0 && !m_engine.m_hits.empty() &&
+                      m_engine.m_nCurrentPage < m_engine.m_nPageCount && !m_engine.m_bLastPage;
+    m_view.Enable(IDC_NEXT, more);
+}
+
+void CPage_EPO::UpdateDownloadButtons(bool bBusy) {
+    if (bBusy) {
+        m_view.Enable(IDC_DOWNLOAD, false);
+        m_view.Enable(IDC_RETRY, false);
+        m_view.Enable(IDC_DELETE_LIST, false);
+        m_view.Enable(IDC_STOP, !m_bSearching);
+        return;
+    }
+    m_view.Enable(IDC_DOWNLOAD, false);
+    m_view.Enable(IDC_RETRY, false);
+    m_view.Enable(IDC_STOP, false);
+    m_view.Enable(IDC_DELETE_LIST, m_view.RowCount(IDC_DOWNLOADS) > 0 && !m_bSearching);
+}
+
+void CPage_EPO::EnableOptionControls(bool bDisable, bool bScope) {
+    if (bDisable) {
+        for (int id : kSectionCheckIds)
+            m_view.Enable(id, false);
+        if (bScope) {
+            for (int id : {IDC_FULL, IDC_SECTIONS, IDC_IMAGES})
+                m_view.Enable(id, false);
+        }
+        return;
+    }
+    m_view.Enable(IDC_IMAGES, true);
+    const bool images = m_view.GetCheck(IDC_IMAGES) != 0;
+    for (int id : kSectionCheckIds)
+        m_view.Enable(id, images);
+    if (bScope) {
+        m_view.Enable(IDC_FULL, images);
+        m_view.Enable(IDC_SECTIONS, images);
+    }
+}
+
+void CPage_EPO::EnableDownloadActions(bool bDisable) {
+    for (int id : {IDC_DOWNLOAD, IDC_RETRY, IDC_STOP})
+        m_view.Enable(id, !bDisable);
+}
+
+void CPage_EPO::SetSearchFieldsReadOnly(bool bReadOnly) {
+    for (int id : kSearchFieldIds)
+        m_view.SetReadOnly(id, bReadOnly);
+    HideEpWipo();
+}
+
+void CPage_EPO::TrimSearchFields() {
+    for (auto& term : m_strTerms)
+        term = offices::Trim(term);
+}
+
+bool CPage_EPO::AllSearchFieldsEmpty() const {
+    return std::all_of(std::begin(m_strTerms), std::end(m_strTerms),
+                       [](const std::string& t) { return offices::Trim(t).empty(); });
+}
+
+// --- Search -----------------------------------------------------------------------------
+
+void CPage_EPO::OnSearch() {
+    if (m_bSearching || m_bDownloading)
+        return;
+    UpdateData(true);
+    m_view.Show(IDC_HINT, false);
+    TrimSearchFields();
+    SetSearchFieldsReadOnly(true);
+    if (AllSearchFieldsEmpty()) {
+        OnReset();
+        SetStatusMessage("Insufficient Search conditions. Please enter the Search Terms");
+        return;
+    }
+    // A new first page: the list and the hits start again together.
+    m_view.ClearList(IDC_RESULTS);
+    m_engine.m_hits.clear();
+    m_engine.m_nDatabase = m_nDatabase;
+    m_engine.m_nMode = m_nMode;
+    m_engine.m_bLastPage = 0;
+    m_engine.m_nCurrentPage = 1;
+    m_engine.m_nPageCount = 1;
+    BeginSearchUI();
+    const size_t before = m_engine.m_hits.size();
+    if (!m_engine.Search(*this)) {
+        ShowResultStatus(m_engine.m_nErrorCode);
+    } else {
+        ShowResultStatus(0);
+        FillResultList(before);
+    }
+    EndSearchUI();
+    UpdateData(false);
+}
+
+void CPage_EPO::OnNext() {
+    if (m_bSearching || m_bDownloading)
+        return;
+    UpdateData(true);
+    m_view.Show(IDC_HINT, false);
+    const int total = m_engine.m_nTotalResults;
+    SetStatusMessage(" Searching Results: " + std::to_string(m_engine.m_nFirstResult + m_nResultsPerPage) +
+                     " ----> " + std::to_string(std::min(m_engine.m_nLastResult + m_nResultsPerPage, total)) +
+                     " out of " + std::to_string(total));
+    m_engine.m_nCurrentPage += 1;
+    m_engine.m_nDatabase = m_nDatabase;
+    BeginSearchUI();
+    const size_t before = m_engine.m_hits.size();
+    if (m_engine.Search(*this)) {
+        FillResultList(before);
+        SetStatusMessage("Idle");
+    } else {
+        m_engine.m_nCurrentPage -= 1;
+        ShowResultStatus(m_engine.m_nErrorCode);
+    }
+    EndSearchUI();
+    if (!m_engine.m_bError && (m_engine.m_bLastPage || m_engine.m_nCurrentPage >= m_engine.m_nPageCount)) {
+        if (m_engine.m_nTotalResults > m_nMaxResults)
+            SetStatusTitle(offices::FormatInt("Search Complete. Displaying all %d results( Maximum allowed).",
+                                              m_nMaxResults));
+        else
+            SetStatusTitle(
+                offices::FormatInt("Search Complete. Displaying all %d results.", m_engine.m_nTotalResults));
+        SetStatusMessage("Idle");
+    }
+}
+
+void CPage_EPO::OnStopSearch() {
+    if (!m_bSearching)
+        return;
+    // Only the transfer is stopped here; the search routine that waits for it unlocks the
+    // page once it has returned.
+    m_downloader.Abort();
+    m_bSearchAborted = 1;
+    m_view.Enable(IDC_STOP_SEARCH, false);
+}
+
+void CPage_EPO::BeginSearchUI() {
+    m_shell.LockOtherTabs(kOffice, true);
+    ClearResultSelection();
+    ClearDownloadSelection();
+    m_shell.SearchAnimation(true);
+    m_bSearching = 1;
+    m_shell.SetBusy(true);
+    m_bSearchAborted = 0;
+    if (m_engine.m_nCurrentPage == 1) {
+        SetStatusMessage("Searching the ESP@CENET Database........Please Wait.....");
+        SetStatusTitle(kSearchTitle);
+    }
+    LockForOperation(true);
+    UpdateSearchButtons(true);
+    UpdateDownloadButtons(true);
+    EnableOptionControls(true, true);
+}
+
+void CPage_EPO::EndSearchUI() {
+    m_shell.LockOtherTabs(kOffice, false);
+    m_shell.SearchAnimation(false);
+    m_bSearching = 0;
+    LockForOperation(false);
+    UpdateSearchButtons(false);
+    UpdateDownloadButtons(false);
+    m_shell.SetBusy(false);
+    if (m_bSearchAborted)
+        SelectDatabase();
+}
+
+void CPage_EPO::FillResultList(size_t firstNewHit) {
+    const auto& hits = m_engine.m_hits;
+    if (hits.empty()) {
+        SetStatusMessage("No patents have matched your query");
+        return;
+    }
+    for (size_t i = firstNewHit; i < hits.size(); ++i) {
+        const int row = static_cast<int>(i);
+        m_view.SetCell(IDC_RESULTS, row, 0, std::to_string(row + 1));
+        m_view.SetCell(IDC_RESULTS, row, 1, hits[i].strNumber);
+        m_view.SetCell(IDC_RESULTS, row, 2, hits[i].strField2);
+    }
+    m_view.EnsureVisible(IDC_RESULTS, std::min<int>(static_cast<int>(hits.size()) - 1,
+                                                    m_nResultsPerPage + static_cast<int>(firstNewHit) - 1));
+    SetStatusTitle("Currently Displaying Results: " + std::to_string(firstNewHit + 1) + " -- " +
+                   std::to_string(hits.size()) + " out of " + std::to_string(m_engine.m_nTotalResults));
+}
+
+// --- Download ---------------------------------------------------------------------------
+
+void CPage_EPO::OnDownload() {
+    if (m_bSearching || m_bDownloading)
+        return;
+    UpdateData(true);
+    if (m_engine.m_bServerMessage) {
+        SetStatusMessage("Session requests per minute exceeded. Close Brevant and See FAQ's");
+        m_view.Enable(IDC_DOWNLOAD, false);
+        return;
+    }
+    m_shell.m_strLastDocument.clear();
+    m_shell.m_strEpoBiblioHtml.clear();
+    m_shell.m_strEpoDescriptionHtml.clear();
+    m_shell.m_strEpoClaimsHtml.clear();
+    m_engine.m_nDatabase = m_nDatabase;
+    m_engine.m_nMode = m_nMode;
+    BeginDownloadUI();
+    if (!m_bRetry) {
+        QueueSelection();
+        FillDownloadList();
+        m_view.Refresh(IDC_DOWNLOADS);
+    }
+    m_engine.DownloadAll(*this);
+    EndDownloadUI();
+    UpdateData(false);
+}
+
+void CPage_EPO::OnStopDownload() {
+    if (!m_bDownloading)
+        return;
+    // The engine is still waiting for the transfer; it ends the row and the page unlocks
+    // when the download routine has returned.
+    m_downloader.Abort();
+    m_engine.m_bAborted = 1;
+    m_engine.m_bError = 1;
+    m_view.Enable(IDC_STOP, false);
+    SetSectionStatus(false, false);
+}
+
+void CPage_EPO::QueueSelection() {
+    if (m_nMode != 0)
+        return;
+    auto rows = m_view.SelectedRows(IDC_RESULTS);
+    std::sort(rows.begin(), rows.end());
+    for (int row : rows) {
+        if (row < 0 || static_cast<size_t>(row) >= m_engine.m_hits.size())
+            continue;
+        // The queue takes number and link from the same hit, so the row chosen is the
+        // patent fetched.
+        const DownloadItem& hit = m_engine.m_hits[static_cast<size_t>(row)];
+        m_queue.push_back(DownloadItem{hit.strNumber, "", "", hit.strField4});
+    }
+}
+
+void CPage_EPO::FillDownloadList() {
+    m_nEndQueueRow = static_cast<int>(m_queue.size());
+    m_nFirstQueueRow = std::min(m_view.RowCount(IDC_DOWNLOADS), m_nEndQueueRow);
+    if (m_nFirstQueueRow >= m_nEndQueueRow) {
+        SetStatusMessage("No patentsSelected");
+        return;
+    }
+    for (int row = m_nFirstQueueRow; row < m_nEndQueueRow; ++row) {
+        const auto& item = m_queue[static_cast<size_t>(row)];
+        m_view.SetCell(IDC_DOWNLOADS, row, 0, std::to_string(row + 1));
+        m_view.SetCell(IDC_DOWNLOADS, row, 1, item.strNumber);
+        m_view.SetCell(IDC_DOWNLOADS, row, 2, item.strField2);
+        m_view.SetCell(IDC_DOWNLOADS, row, 3, "Idle");
+    }
+}
+
+void CPage_EPO::BeginDownloadUI() {
+    // A stopped search earlier must not colour this download's texts.
+    m_bSearchAborted = 0;
+    m_shell.LockOtherTabs(kOffice, true);
+    m_shell.DownloadAnimation(true);
+    UpdateDownloadButtons(true);
+    LockForOperation(true);
+    EnableOptionControls(true, true);
+    if (m_nMode != 0)
+        SetStatusTitle(kDownloadTitle);
+}
+
+void CPage_EPO::EndDownloadUI() {
+    ClearResultSelection();
+    ClearDownloadSelection();
+    m_shell.LockOtherTabs(kOffice, false);
+    m_shell.DownloadAnimation(false);
+    m_bDownloading = 0;
+    UpdateDownloadButtons(false);
+    LockForOperation(false);
+    m_shell.SetBusy(false);
+    m_bRetry = 0;
+    m_bRetryOffered = 0;
+}
+
+void CPage_EPO::OnDeleteList() {
+    if (m_bSearching || m_bDownloading)
+        return;
+    m_view.ClearList(IDC_DOWNLOADS);
+    m_view.Refresh(IDC_DOWNLOADS);
+    m_queue.clear();
+    for (int id : {IDC_DELETE_LIST, IDC_RETRY, IDC_STOP})
+        m_view.Enable(id, false);
+    for (int id : kStatusBoxes)
+        m_view.SetText(id, "");
+    SetStatusMessage("Idle");
+}
+
+void CPage_EPO::OnReset() {
+    if (m_bSearching || m_bDownloading)
+        return;
+    ResetForm();
+    OnDeleteList();
+    SelectDatabase();
+    HideEpWipo();
+}
+
+void CPage_EPO::OnModeChanged() {
+    if (m_bSearching || m_bDownloading)
+        return;
+    UpdateData(true);
+    m_view.Show(IDC_HINT, false);
+    m_bSearching = 0;
+    m_shell.SetBusy(false);
+    EnableDownloadActions(true);
+    SetSearchFieldsReadOnly(m_nMode != 0);
+    ShowModeTexts();
+    OnDeleteList();
+    UpdateData(false);
+}
+
+void CPage_EPO::OnChangeSearchTerms() {
+    if (m_bSearching || m_bDownloading)
+        return;
+    UpdateData(true);
+    m_view.Enable(IDC_RESET, true);
+    m_view.Enable(IDC_SEARCH, true);
+    m_view.Enable(IDC_NEXT, false);
+    if (AllSearchFieldsEmpty()) {
+        m_view.Enable(IDC_SEARCH, false);
+        m_view.Enable(IDC_RESET, false);
+    }
+}
+
+void CPage_EPO::OnSetfocusField(int fieldId) {
+    if (m_bSearching || m_bDownloading) {
+        m_view.Show(IDC_HINT, false);
+        m_view.Enable(IDC_HINT, false);
+        return;
+    }
+    std::string hint;
+    if (m_view.RowCount(IDC_RESULTS) == 0 && !m_engine.m_bError) {
+        switch (fieldId) {
+        case IDC_TITLE:
+        case IDC_ABSTRACT:
+            hint = "Search based on any word(s) in the title";
+            break;
+        case IDC_APPLICANT:
+        case IDC_INVENTOR:
+            hint = "Search based on person(s) or entity";
+            break;
+        case IDC_PUBLICATION_DATE:
+            hint = "yyyymmdd, yyyymm, yyyy, dd/mm/yyyy\nex:19961023,199610,1996,23/10/1996";
+            break;
+        case IDC_PUBLICATION_NUMBER:
+            hint = "CCnnnnnnnnnn(n=1 to 10 digits) or CC\nex:US4325348,EP3,GB";
+            break;
+        case IDC_APPLICATION_NUMBER:
+        case IDC_PRIORITY_NUMBER:
+            hint = "CCYYYYnnnnnnn(n=1 to 7 digits) or CC\nex: GB19950008026, GB";
+            break;
+        default:
+            hint = "Cnn,CnnC,CnnCnn,CnnCnn/,CnnCnn/nn\nex:B62,B62J,A47D15,B60N2/,B60N2/28";
+            break;
+        }
+    } else {
+        hint = kResetHint;
+    }
+    m_strHint = hint;
+    m_view.SetText(IDC_HINT, hint);
+    m_view.Enable(IDC_HINT, true);
+    m_view.Show(IDC_HINT, true);
+}
+
+void CPage_EPO::OnClickResultList() {
+    m_bRetryOffered = 0;
+    ClearDownloadSelection();
+    if (m_bSearching || m_bDownloading) {
+        ClearResultSelection();
+        return;
+    }
+    if (m_view.SelectedRows(IDC_RESULTS).empty())
+        return;
+    m_view.Enable(IDC_DOWNLOAD, true);
+    ParseDownloadOptions(m_shell.Preference("DL_E", ""));
+    UpdateData(false);
+    OnFormatChanged();
+    SetStatusMessage(kClickDownload);
+}
+
+void CPage_EPO::OnClickDownloadList() {
+    m_view.Enable(IDC_DOWNLOAD, false);
+    ClearResultSelection();
+    if (m_bSearching || m_bDownloading) {
+        ClearDownloadSelection();
+        return;
+    }
+    if (m_view.SelectedRows(IDC_DOWNLOADS).empty()) {
+        SetStatusMessage("Idle");
+        return;
+    }
+    if (m_engine.m_bServerMessage)
+        return;
+    m_bRetryOffered = 1;
+    ParseDownloadOptions(m_shell.Preference("DL_E", ""));
+    UpdateData(false);
+    OnFormatChanged();
+    SetStatusMessage("Retry......?");
+}
+
+void CPage_EPO::OnFormatChanged() {
+    UpdateData(true);
+    for (int id : kStatusBoxes)
+        m_view.SetText(id, "");
+    m_view.Enable(IDC_IMAGES, true);
+    if (m_bImages) {
+        OnScopeChanged();
+        m_view.Enable(IDC_FULL, true);
+        m_view.Enable(IDC_SECTIONS, true);
+        return;
+    }
+    if (m_view.SelectedRows(IDC_DOWNLOADS).empty() && !m_view.SelectedRows(IDC_RESULTS).empty())
+        m_view.Enable(IDC_DOWNLOAD, true);
+    m_view.Enable(IDC_FULL, false);
+    m_view.Enable(IDC_SECTIONS, false);
+    for (int s = 0; s < kSectionCount; ++s) {
+        m_view.Enable(kSectionCheckIds[s], false);
+        m_view.SetCheck(kSectionCheckIds[s], 0);
+        *SectionFlag(s) = 0;
+    }
+    SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
+}
+
+void CPage_EPO::OnScopeChanged() {
+    UpdateData(true);
+    if (m_nScope == 1) {
+        for (int id : kSectionCheckIds)
+            m_view.Enable(id, true);
+        OnSectionChanged();
+        return;
+    }
+    SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
+    for (int s = 0; s < kSectionCount; ++s) {
+        m_view.Enable(kSectionCheckIds[s], false);
+        m_view.SetCheck(kSectionCheckIds[s], 0);
+        *SectionFlag(s) = 0;
+    }
+    if (m_nMode == 0 && !m_bRetryOffered && !m_view.SelectedRows(IDC_RESULTS).empty())
+        m_view.Enable(IDC_DOWNLOAD, true);
+}
+
+void CPage_EPO::OnSectionChanged() {
+    UpdateData(true);
+    bool any = false;
+    for (int s = 0; s < kSectionCount; ++s)
+        any = any || *SectionFlag(s);
+    const int action = m_bRetryOffered ? IDC_RETRY : IDC_DOWNLOAD;
+    if (!any) {
+        m_view.Enable(action, false);
+        SetStatusMessage(kPartialText);
+    } else {
+        m_view.Enable(action, m_bRetryOffered || !m_view.SelectedRows(IDC_RESULTS).empty());
+        SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
+    }
+}
+
+// --- Options ----------------------------------------------------------------------------
+
+std::string CPage_EPO::BuildDownloadOptions() const {
+    if (!m_bImages)
+        return "IMN";
+    std::string out = "IMY";
+    if (m_nScope == 1) {
+        out += "-FUN";
+        if (m_bBiblio)
+            out += "-PG1Y";
+        if (m_bClaims)
+            out += "-CLMY";
+        if (m_bDrawings)
+            out += "-DRWY";
+        if (m_bDescription)
+            out += "-DESCY";
+        if (m_bSearchReport)
+            out += "-SRY";
+    }
+    return out;
+}
+
+void CPage_EPO::ParseDownloadOptions(const std::string& options) {
+    m_strDownloadOptions = options;
+    const auto has = [&](const char* token) { return options.find(token) != std::string::npos; };
+    if (!has("IMY")) {
+        m_bImages = 0;
+        m_nScope = 0;
+        for (int s = 0; s < kSectionCount; ++s)
+            *SectionFlag(s) = 0;
+        return;
+    }
+    m_bImages = 1;
+    if (!has("FUN")) {
+        m_nScope = 0;
+        for (int s = 0; s < kSectionCount; ++s)
+            *SectionFlag(s) = 0;
+        return;
+    }
+    m_nScope = 1;
+    m_bBiblio = has("PG1Y");
+    m_bClaims = has("CLMY");
+    m_bDrawings = has("DRWY");
+    m_bDescription = has("DESCY");
+    m_bSearchReport = has("SRY");
+}
+
+void CPage_EPO::SelectDatabase() {
+    UpdateData(true);
+    const bool worldwide = m_nDatabase == 0;
+    m_view.Enable(IDC_ABSTRACT, worldwide);
+    m_view.Enable(IDC_EC, worldwide);
+    m_engine.m_nDatabase = m_nDatabase;
+    m_engine.m_strWorldwideHost = m_shell.Preference(kWorldwideHostSetting, "worldwide.espacenet.com");
+    if (worldwide) {
+        m_engine.m_strHostBase = "http://" + m_engine.m_strWorldwideHost;
+        m_engine.m_strCollection = "EPODOC";
+    } else {
+        const std::string host = m_nDatabase == 1 ? m_shell.Preference(kEpHostSetting, "ep.espacenet.com")
+                                                  : m_shell.Preference(kWipoHostSetting, "wo.espacenet.com");
+        m_engine.m_strHostBase = "http://" + host;
+        m_engine.m_strCollection = host;
+    }
+}
+
+void CPage_EPO::HideEpWipo() {
+    for (int id : {IDC_EP, IDC_WIPO}) {
+        m_view.Enable(id, false);
+        m_view.Show(id, false);
+    }
+}
+
+// --- Shared services ----------------------------------------------------------------------
+
+bool CPage_EPO::PrepareSaveFolder(bool bPatentFolder) {
+    m_downloader.m_bSaveToFile = bPatentFolder ? 1 : 0;
+    const auto office = m_shell.SaveDir() / "EPO";
+    if (bPatentFolder) {
+        m_folder = office / m_engine.m_strDocumentName;
+        m_shell.m_strPatentFolder = m_folder;
+    } else {
+        m_folder = office / "Temp";
+    }
+    m_downloader.m_strFolder = m_folder.string();
+    std::error_code ec;
+    std::filesystem::create_directories(m_folder, ec);
+    return std::filesystem::is_directory(m_folder, ec);
+}
+
+void CPage_EPO::ShowResultStatus(int code) {
+    if (code == 0) {
+        SetStatusMessage("Idle");
+        return;
+    }
+    const CEngine_EPO& e = m_engine;
+    std::string text;
+    if (e.m_bAborted)
+        text = "Download Aborted by User : %d";
+    else if (e.m_bNotFound)
+        text = "The Patent Number Requested is Not Found in the Database : %d";
+    else if (e.m_bNoMatch)
+        text = "No patent match. Please Check the Search Fields  : %d";
+    else if (m_bSearchAborted)
+        text = "Search Aborted by User : %d";
+    else if (e.m_bServerError)
+        text = "Server Error : %d";
+    else if (e.m_bServerMessage)
+        text = e.m_strServerMessage + " : %d";
+    else if (e.m_bInternalError)
+        text = "Error==>Contact Technical Support With this Error Number : %d";
+    else if (e.m_bError)
+        text = "Error : %d";
+    SetStatusMessage(text.empty() ? text : offices::FormatInt(text, code));
+}
+
+void CPage_EPO::SetStatusMessage(const std::string& text) {
+    m_strStatusMessage = text;
+    m_shell.SetStatusPane(1, text);
+}
+
+void CPage_EPO::SetStatusTitle(const std::string& text) {
+    m_strStatusTitle = text;
+    m_shell.SetStatusPane(0, text);
+}
+
+void CPage_EPO::SetSectionStatus(bool bQueued, bool) {
+    if (!bQueued) {
+        for (int id : kStatusBoxes)
+            m_view.SetText(id, "");
+        return;
+    }
+    m_view.SetText(IDC_HTML_STATUS, "Queued..");
+    m_view.SetText(IDC_PDF_STATUS, "");
+    for (int id : kSectionStatusIds)
+        m_view.SetText(id, " ");
+    if (m_bImages) {
+        m_view.SetText(IDC_PDF_STATUS, "Queued..");
+        if (m_nScope == 1) {
+            for (int s = 0; s < kSectionCount; ++s) {
+                if (*SectionFlag(s))
+                    m_view.SetText(kSectionStatusIds[s], "Queued..");
+            }
+        }
+    }
+}
+
+void CPage_EPO::ClearResultSelection() {
+    m_view.ClearSelection(IDC_RESULTS);
+}
+
+void CPage_EPO::ClearDownloadSelection() {
+    m_view.ClearSelection(IDC_DOWNLOADS);
+}
