@@ -144,10 +144,8 @@ int CompressionCode(int c) {
         return 4;
     case COMPRESSION_CCITTFAX3:
         return 5;
-    case COMPRESSION_JPEG:
-    case COMPRESSION_OJPEG:
-        return 6;
     default:
+        // JPEG and every other method: LZW rewrites the page at any depth without loss.
         return 1;
     }
 }

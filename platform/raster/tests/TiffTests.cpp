@@ -133,8 +133,14 @@ TEST(Tiff, InfoReportsCompressionAsTheCodeThatRewritesIt) {
         int code;
         int bits;
         int tag;
-    } cases[] = {{kTiffNone, 1, 1}, {kTiffLzw, 8, 5}, {kTiffPackBits, 24, 32773}, {kTiffCcittMh, 1, 2},
-                 {kTiffG4, 1, 4},   {kTiffG3, 1, 3},  {kTiffJpeg, 24, 7}};
+        int reported;
+    } cases[] = {{kTiffNone, 1, 1, kTiffNone},
+                 {kTiffLzw, 8, 5, kTiffLzw},
+                 {kTiffPackBits, 24, 32773, kTiffPackBits},
+                 {kTiffCcittMh, 1, 2, kTiffCcittMh},
+                 {kTiffG4, 1, 4, kTiffG4},
+                 {kTiffG3, 1, 3, kTiffG3},
+                 {kTiffJpeg, 24, 7, kTiffLzw}}; // JPEG reported as a code that rewrites any depth
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const auto path = dir / ("c" + std::to_string(c.code) + ".tif");
@@ -143,7 +149,7 @@ TEST(Tiff, InfoReportsCompressionAsTheCodeThatRewritesIt) {
         ASSERT_EQ(savetifpage(path, &p, c.code, 0), kOk);
         ImageInfo info;
         ASSERT_EQ(tiffinfo(path, &info), kOk);
-        EXPECT_EQ(info.compression, c.code);
+        EXPECT_EQ(info.compression, c.reported);
         EXPECT_EQ(info.tiffCompression, c.tag);
         EXPECT_EQ(info.width, 40);
         EXPECT_EQ(info.height, 24);
@@ -229,4 +235,57 @@ TEST(Tiff, G4PageDecodedAndReencodedKeepsEveryPixelPerTiffcmp) {
         << out;
     EXPECT_TRUE(rastertest::Run({"tiffcmp", (dir / "raw.tif").string(), (dir / "out.tif").string()}, &out))
         << out;
+}
+
+TEST(Tiff, AppendAfterAnotherProgramAppendedLinksAfterItsPage) {
+    if (!rastertest::HaveTool("tiffcp"))
+        GTEST_SKIP() << "tiffcp not installed";
+    rastertest::TempDir dir;
+    const auto path = dir / "shared.tif";
+    const ImageDescriptor a = Page(64, 32, 1, 1), a2 = Page(64, 32, 1, 5), b = Page(64, 32, 1, 9),
+                          c = Page(64, 32, 1, 20);
+    ASSERT_EQ(savetifpage(path, &a, kTiffG4, 0), kOk);
+    ASSERT_EQ(savetifpage(path, &a2, kTiffG4, 1), kOk); // an append of ours: its end is remembered
+    ASSERT_EQ(savetifpage(dir / "b.tif", &b, kTiffG4, 0), kOk);
+    ASSERT_TRUE(rastertest::Run({"tiffcp", "-a", (dir / "b.tif").string(), path.string()}));
+    ASSERT_EQ(savetifpage(path, &c, kTiffG4, 3), kOk); // must link after b, not after a2
+    ASSERT_EQ(PageCount(path), 4);
+    const ImageDescriptor* expected[] = {&a, &a2, &b, &c};
+    for (int i = 0; i < 4; ++i) {
+        ImageDescriptor back;
+        ASSERT_EQ(loadtifpagebyindex(path, &back, i), kOk);
+        EXPECT_EQ(Differences(back.image, expected[i]->image), 0) << i;
+    }
+}
+
+TEST(Tiff, FailedAppendLeavesTheFileAsItWas) {
+    rastertest::TempDir dir;
+    const auto path = dir / "two.tif";
+    const ImageDescriptor bw = Page(40, 30, 1, 1), grey = Page(40, 30, 8, 1);
+    ASSERT_EQ(savetifpage(path, &bw, kTiffG4, 0), kOk);
+    ASSERT_EQ(savetifpage(path, &bw, kTiffG4, 1), kOk);
+    const auto before = rastertest::ReadBytes(path);
+    EXPECT_EQ(savetifpage(path, &grey, kTiffG4, 2), kBadBits);
+    EXPECT_EQ(rastertest::ReadBytes(path), before);
+}
+
+TEST(Tiff, DirectoryChainThatLoopsIsDamagedNotEndless) {
+    rastertest::TempDir dir;
+    const auto path = dir / "loop.tif";
+    const ImageDescriptor p = Page(16, 16, 1, 1);
+    ASSERT_EQ(savetifpage(path, &p, kTiffNone, 0), kOk);
+    auto bytes = rastertest::ReadBytes(path);
+    // Point the only directory's next link back at itself.
+    const std::uint32_t ifd =
+        bytes[4] | bytes[5] << 8 | bytes[6] << 16 | static_cast<std::uint32_t>(bytes[7]) << 24;
+    const std::uint32_t n = bytes[ifd] | bytes[ifd + 1] << 8;
+    const std::size_t next = ifd + 2 + 12 * n;
+    for (int i = 0; i < 4; ++i)
+        bytes[next + static_cast<std::size_t>(i)] = bytes[4 + static_cast<std::size_t>(i)];
+    rastertest::WriteBytes(path, bytes);
+    EXPECT_EQ(savetifpage(path, &p, kTiffNone, 5), kDamaged);
+    EXPECT_EQ(rastertest::ReadBytes(path), bytes);
+    int count = 0;
+    EXPECT_EQ(tiffgetpageinfo(path, &count, nullptr, 0), kOk);
+    EXPECT_EQ(count, 1);
 }

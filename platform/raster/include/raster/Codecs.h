@@ -27,8 +27,9 @@ struct ImageInfo {
     int bits = 0;
     int fileBits = 0;
     // TIFF: the savetifpage code that rewrites the page the same way (0 none, 1 LZW, 2 PackBits,
-    // 3 modified Huffman, 4 G4, 5 G3, 6 JPEG; 1 for other lossless methods); BMP: 0 none,
-    // 1 RLE8, 2 RLE4, 3 bit fields; others 0.
+    // 3 modified Huffman, 4 G4, 5 G3), and 1 for JPEG and every other method, so that rewriting
+    // a page with this code works at any depth; BMP: 0 none, 1 RLE8, 2 RLE4, 3 bit fields;
+    // TGA: 1 run-length encoded; others 0.
     int compression = 0;
     int tiffCompression = 0; // TIFF: the Compression tag as stored
     int pages = 1;           // TIFF: pages in the file

@@ -121,7 +121,7 @@ enum TiffCode : int {
     kTiffCcittMh = 3,     // modified Huffman (1-bit only)
     kTiffG4 = 4,          // CCITT T.6 (1-bit only)
     kTiffG3 = 5,          // CCITT T.4, two-dimensional (1-bit only)
-    kTiffJpeg = 6,        // 8-bit grey or 24-bit only
+    kTiffJpeg = 6,        // 1-bit pages written as 8-bit grey, palette pages as RGB
     kTiffOneStrip = 0x10, // whole page in one strip
     kTiffLsbFirst = 0x20, // bits filled least significant first
 };
