@@ -5,19 +5,19 @@
 
 namespace raskel {
 
-int DrawOverlay(const ParsedJob&, WorkingImages&, PageState&) {
+int DrawOverlay(const ParsedJob&, CallState&, WorkingImages&, PageState&) {
     return raster::kUnsupported + kOverlayHeaderBase;
 }
 
-int DrawAnnotation(const ParsedJob&, WorkingImages&, PageState&, const std::string&, int) {
+int DrawAnnotation(const ParsedJob&, CallState&, WorkingImages&, PageState&, const std::string&, int) {
     return kAnnotationFailed;
 }
 
-int DrawMultiText(const ParsedJob&, WorkingImages&, PageState&) {
+int DrawMultiText(const ParsedJob&, CallState&, WorkingImages&, PageState&) {
     return kMultiTextOpenFailed;
 }
 
-int PrintPage(const ParsedJob&, WorkingImages&, PageState&, bool, bool) {
+int PrintPage(const ParsedJob&, CallState&, WorkingImages&, PageState&, bool, bool) {
     return raster::kUnsupported + kPrintBase;
 }
 

@@ -237,11 +237,11 @@ int ApplyPageOperations(const ParsedJob& job, CallState& call, WorkingImages& im
     if (r == 0 && (NumericValue(job.canvasWidth) > 0 || NumericValue(job.canvasHeight) > 0))
         r = Canvas(job, call, im, st);
     if (r == 0 && !TrimBlanks(job.overlayFile).empty())
-        r = DrawOverlay(job, im, st);
+        r = DrawOverlay(job, call, im, st);
     if (r == 0 && !job.text.empty())
-        r = DrawAnnotation(job, im, st, outputPath, pageNumber);
+        r = DrawAnnotation(job, call, im, st, outputPath, pageNumber);
     if (r == 0 && !TrimBlanks(job.multitext).empty())
-        r = DrawMultiText(job, im, st);
+        r = DrawMultiText(job, call, im, st);
     if (r == 0 && job.colors != 0)
         r = ReduceColours(job, im, st);
     return r;

@@ -41,9 +41,11 @@ struct WorkingImages {
     }
 };
 
-// Per-call values the page operations share.
+// Per-call values the page steps share; a new one for every call.
 struct CallState {
     bool geometry = false; // set by rotate, crop and move; canvas refuses to follow them
+    // Room for the drawing and printing steps' own per-call state (the font face and family last
+    // chosen, whether a printer was chosen by name).
 };
 
 // Flip, mirror, invert, rotate, crop, move, size, canvas, overlay, annotation, multitext and
@@ -57,11 +59,14 @@ double LengthInPixels(const std::string& field, double current, int xres);
 
 // Steps drawn by the text and printing module. Until it is present they report their step's
 // failure code, so a job asking for them never passes as done.
-int DrawOverlay(const ParsedJob& job, WorkingImages& images, PageState& state);
-int DrawAnnotation(const ParsedJob& job, WorkingImages& images, PageState& state,
+// `pageNumber` is 1-based in the input file; `outputPath` is this page's output.
+int DrawOverlay(const ParsedJob& job, CallState& call, WorkingImages& images, PageState& state);
+int DrawAnnotation(const ParsedJob& job, CallState& call, WorkingImages& images, PageState& state,
                    const std::string& outputPath, int pageNumber);
-int DrawMultiText(const ParsedJob& job, WorkingImages& images, PageState& state);
-int PrintPage(const ParsedJob& job, WorkingImages& images, PageState& state, bool firstPage, bool lastPage);
+int DrawMultiText(const ParsedJob& job, CallState& call, WorkingImages& images, PageState& state);
+// `firstPage` and `lastPage` tell where the page stands in the range (start and end the job).
+int PrintPage(const ParsedJob& job, CallState& call, WorkingImages& images, PageState& state, bool firstPage,
+              bool lastPage);
 
 // Takes the content of `from` into `to` (the other is left free).
 void TakeImage(raster::ImageDescriptor& to, raster::ImageDescriptor& from);

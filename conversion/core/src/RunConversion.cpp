@@ -551,7 +551,7 @@ std::int32_t Run(const ParsedJob& parsed) {
         SetOutputResolution(job, OutputTypeFor(job, pagePath), st);
         int r = 0;
         if (printing) {
-            r = PrintPage(job, g_images, st, firstPrinted, i == last);
+            r = PrintPage(job, call, g_images, st, firstPrinted, i == last);
             firstPrinted = false;
         } else {
             r = SavePage(job, g_images, st, pagePath, save, outputs);
