@@ -217,6 +217,17 @@ struct Simulator::Impl {
                 });
             return;
         }
+        if (fault && fault->chunked) {
+            auto body = std::make_shared<std::string>(std::move(response.body));
+            hres.set_chunked_content_provider(
+                response.contentType, [body](std::size_t offset, httplib::DataSink& sink) {
+                    if (offset < body->size() && !sink.write(body->data() + offset, body->size() - offset))
+                        return false;
+                    sink.done();
+                    return true;
+                });
+            return;
+        }
         hres.set_content(response.body, response.contentType);
     }
 };

@@ -151,6 +151,17 @@ TEST_F(SimulatorTest, CutAfterBytesClosesTheConnectionEarly) {
     EXPECT_EQ(received, "line ");
 }
 
+TEST_F(SimulatorTest, ChunkedAnswerHasNoLength) {
+    Fault chunked;
+    chunked.chunked = true;
+    sim.SetFault("/page", chunked);
+    auto res = Client().Get("/page");
+    ASSERT_TRUE(res);
+    EXPECT_FALSE(res->has_header("Content-Length"));
+    EXPECT_EQ(res->get_header_value("Transfer-Encoding"), "chunked");
+    EXPECT_EQ(res->body, "line one\nline two\n");
+}
+
 TEST_F(SimulatorTest, StallHoldsTheAnswerUntilReleased) {
     Fault stall;
     stall.stallAfter = 4;

@@ -75,6 +75,7 @@ struct Fault {
     bool stall = false;                    // hold the answer (no headers) until ReleaseStalls() or Stop()
     std::optional<std::size_t> stallAfter; // send headers and this many body bytes, then hold
     std::optional<std::size_t> cutAfter;   // send headers and this many body bytes, then close
+    bool chunked = false;                  // send the body chunked, without a Content-Length
     int times = -1;                        // how many requests the fault applies to; -1 for all
 };
 

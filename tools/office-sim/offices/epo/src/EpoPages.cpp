@@ -193,7 +193,8 @@ void EpoPages::Register(Simulator& sim) {
         const EpoDocument doc = document(req);
         const int count = doc.pageCountOverride ? doc.pageCountOverride : doc.pages;
         std::string html = "<html><body><form><select name=\"page\" onchange=\"go()\">\r\n";
-        for (int n = 1; n <= std::max(count, 1); ++n) {
+        // The options follow the real pages; the "n/count" text says what the viewer claims.
+        for (int n = 1; n <= std::max(doc.pages, 1); ++n) {
             html += "<option value=\"" + std::to_string(n) + "\"" + (n == 1 ? " selected" : "") + ">" +
                     std::to_string(n) + "/" + std::to_string(count) + "&nbsp;";
             for (const auto& section : doc.sections) {

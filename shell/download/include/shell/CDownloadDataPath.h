@@ -1,0 +1,112 @@
+// The URL downloader every office page owns: one HTTP transfer at a time, delivered as text or
+// written to a file, with progress texts in a row of the page's download list.
+//
+// The fetch contract:
+//   1. Set the mode and its fields: text mode (m_bSaveToFile 0) or file mode (m_bSaveToFile
+//      non-zero, target in m_strFilePath); m_bHtmlPage and, for an HTML page, m_strLabel; for
+//      page files m_nPage and m_nPageCount; m_nListRow and m_pList for the progress row.
+//   2. Set m_bDone to 1 and call Open(url). A URL that cannot even be started (not http or
+//      https, malformed) leaves m_bDone at 1, so the wait below ends at once.
+//   3. Wait: Wait() (or WaitStep() while m_bDone is 0) performs the transfer, delivers its
+//      notifications, pumps the GUI through desktop::Pump() and polls briefly.
+//   4. m_bSuccess 0 means the fetch failed. Otherwise the body is in m_strText (text mode), or
+//      in the file m_strFilePath and in m_strText (file mode).
+//
+// Success means the whole body arrived and, in file mode, was written: the file is written to a
+// temporary name beside the target and renamed over it only then, so a failed or stopped fetch
+// leaves the target as it was. In file mode an HTTP error status (400 and above) fails the
+// fetch (an error page is never saved as a page file); in text mode the body of an error page
+// is delivered like any other, because the engines recognise such pages by their markers.
+#pragma once
+
+#include "shell/DownloadRowSink.h"
+
+#include "http/Transfer.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CDownloadDataPath {
+public:
+    // Progress states of a transfer, as the downloader shows them.
+    enum class BindStatus { Connecting, Redirecting, SendingRequest, DownloadingData, EndDownloadData };
+
+    CDownloadDataPath();
+    virtual ~CDownloadDataPath();
+    CDownloadDataPath(const CDownloadDataPath&) = delete;
+    CDownloadDataPath& operator=(const CDownloadDataPath&) = delete;
+
+    // Starts the transfer of `url` (step 2 of the contract). Returns false, with m_bDone left
+    // as the caller set it and m_bSuccess 0, when it cannot be started. Throws
+    // std::logic_error while a transfer of this downloader runs.
+    bool Open(const std::string& url);
+    // Waits until m_bDone is set, pumping the GUI; returns at once when nothing runs.
+    void Wait();
+    // One pass of the wait: performs, delivers, pumps, then polls up to 20 ms.
+    void WaitStep();
+    // Sets m_bAbort; stops a running transfer (the wait then ends with m_bSuccess 0), or sets
+    // m_bDone at once when none runs. Safe from a handler running inside the pump.
+    void Abort();
+
+    // The office clean-ups of an HTML page (run on m_strText; each sets m_pData and
+    // m_nDataLength to the rewritten text).
+    void FixHtml_USPTO();
+    void FixHtml_CIPO();
+    void FixHtml_EPO();
+    void FixHtml_DEPATIS();
+
+    // --- Members of the fetch contract -------------------------------------------------
+
+    const char* m_pData = nullptr; // bytes written in file mode (the body, or the cleaned text)
+    std::uint32_t m_dwMinSize = 0; // a data notification not above this shows "Not relevant"
+    std::string m_strFilePath;     // target of a file-mode transfer
+    std::string m_strFolder;       // working folder of the page
+    int m_bDone = 1;               // the transfer has ended
+    int m_bSaveToFile = 0;         // 0 text mode, else file mode
+    int m_nPage = 0;               // page number shown in page progress texts
+    int m_nPageCount = 0;          // page total shown in page progress texts
+    int m_nListRow = 0;            // row of m_pList that shows the progress
+    std::string m_strText;         // the body up to its first NUL; text mode: without CR and LF
+    std::string m_strLabel;        // name of the HTML page in progress texts
+    std::string m_strPercentLabel; // name in the CIPO percent progress texts
+    std::uint8_t m_bUSPTO = 0;
+    std::uint8_t m_bEPO = 0;
+    std::uint8_t m_bDEPATIS = 0;
+    std::uint8_t m_bCIPO = 0;
+    int m_nUsptoDatabase = 0;           // 0 granted patents, otherwise published applications
+    std::uint8_t m_bHtmlPage = 0;       // run the office clean-up, show labelled progress texts
+    std::uint8_t m_bSuccess = 0;        // the fetch succeeded (see above)
+    std::uint8_t m_bAbort = 0;          // the user asked to stop
+    int m_nEpoDatabase = 0;             // 0 Worldwide, otherwise EP or WIPO
+    std::uint32_t m_nDataLength = 0;    // number of bytes at m_pData
+    DownloadRowSink* m_pList = nullptr; // progress row target; not owned; may be null
+
+    // Hosts the clean-ups make links absolute to ("host" or "host:port"); the pages set them
+    // from their settings.
+    std::string m_strUsptoGrantHost = "patft.uspto.gov";
+    std::string m_strUsptoApplicationHost = "appft.uspto.gov";
+    std::string m_strCipoHost = "patents1.ic.gc.ca";
+    std::string m_strDepatisHost = "depatisnet.dpma.de";
+
+    // HTTP status of the last response (0 when none arrived).
+    long m_nHttpStatus = 0;
+
+protected:
+    // The transfer's notifications, in order: OnStartBinding when it starts, OnProgress and
+    // OnDataAvailable while it runs, OnStopBinding always last.
+    virtual void OnStartBinding();
+    virtual void OnProgress(std::uint64_t progress, std::uint64_t progressMax, BindStatus status);
+    virtual void OnDataAvailable(std::uint64_t size, bool last);
+    virtual void OnStopBinding(http::Result result);
+    virtual void ResetData();
+
+private:
+    void OnNotification(const http::Notification& n);
+    void SetRowText(const std::string& text);
+    bool WriteTargetFile();
+
+    http::Transfer m_transfer;
+    std::string m_buffer; // the bytes m_pData points to in file mode
+    bool m_bodyComplete = false;
+};

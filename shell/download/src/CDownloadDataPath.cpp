@@ -1,0 +1,259 @@
+#include "shell/CDownloadDataPath.h"
+
+#include "desktop/Desktop.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Format(const char* format, auto... args) {
+    char text[512];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
+void PumpEvents() {
+    desktop::Pump().Pump();
+}
+
+void RemoveAll(std::string& text, char c) {
+    std::erase(text, c);
+}
+
+} // namespace
+
+CDownloadDataPath::CDownloadDataPath() = default;
+CDownloadDataPath::~CDownloadDataPath() = default;
+
+bool CDownloadDataPath::Open(const std::string& url) {
+    if (m_transfer.Running())
+        throw std::logic_error("CDownloadDataPath::Open: a transfer is running");
+    ResetData();
+    m_nHttpStatus = 0;
+    m_bodyComplete = false;
+    if (!m_transfer.Start(url, [this](const http::Notification& n) { OnNotification(n); })) {
+        // Never bound: no start and no stop notification, so m_bDone stays as the caller set it.
+        // A success flag left over from an earlier fetch must not count for this one.
+        m_bSuccess = 0;
+        return false;
+    }
+    OnStartBinding();
+    return true;
+}
+
+void CDownloadDataPath::Wait() {
+    while (!m_bDone && m_transfer.Running())
+        m_transfer.Step(PumpEvents);
+}
+
+void CDownloadDataPath::WaitStep() {
+    if (m_transfer.Running())
+        m_transfer.Step(PumpEvents);
+    else
+        m_bDone = 1; // nothing runs, so nothing is left to wait for
+}
+
+void CDownloadDataPath::Abort() {
+    m_bAbort = 1;
+    if (m_transfer.Running())
+        m_transfer.Abort(); // the next pass of the wait delivers the stop
+    else
+        m_bDone = 1;
+}
+
+void CDownloadDataPath::OnNotification(const http::Notification& n) {
+    switch (n.event) {
+    case http::Event::Connecting:
+        OnProgress(0, 0, BindStatus::Connecting);
+        break;
+    case http::Event::Redirecting:
+        OnProgress(0, 0, BindStatus::Redirecting);
+        break;
+    case http::Event::SendingRequest:
+        OnProgress(0, 0, BindStatus::SendingRequest);
+        break;
+    case http::Event::Data:
+        OnProgress(n.progress, n.progressMax, BindStatus::DownloadingData);
+        OnDataAvailable(n.progress, false);
+        break;
+    case http::Event::LastData:
+        m_nHttpStatus = m_transfer.HttpStatus();
+        m_bodyComplete = true;
+        OnProgress(n.progress, n.progressMax, BindStatus::EndDownloadData);
+        OnDataAvailable(n.progress, true);
+        break;
+    case http::Event::Stop:
+        m_nHttpStatus = m_transfer.HttpStatus();
+        OnStopBinding(n.result);
+        break;
+    }
+}
+
+void CDownloadDataPath::OnStartBinding() {
+    m_bDone = 0;
+    m_bSuccess = 0;
+    m_bAbort = 0;
+    m_strText.clear();
+}
+
+void CDownloadDataPath::OnStopBinding(http::Result result) {
+    m_bDone = 1;
+    // Success is only ever what the last data decided; a broken or stopped transfer never counts.
+    if (result != http::Result::Ok || !m_bodyComplete)
+        m_bSuccess = 0;
+}
+
+void CDownloadDataPath::ResetData() {
+    m_buffer.clear();
+    m_buffer.shrink_to_fit();
+    m_pData = nullptr;
+    m_nDataLength = 0;
+    m_dwMinSize = 0;
+}
+
+void CDownloadDataPath::SetRowText(const std::string& text) {
+    if (!m_bSaveToFile || !m_pList)
+        return;
+    m_pList->SetItemText(m_nListRow, m_bEPO ? 3 : 2, text);
+}
+
+void CDownloadDataPath::OnProgress(std::uint64_t progress, std::uint64_t progressMax, BindStatus status) {
+    const long bytes = progress > static_cast<std::uint64_t>(std::numeric_limits<long>::max())
+                           ? std::numeric_limits<long>::max()
+                           : static_cast<long>(progress);
+    switch (status) {
+    case BindStatus::Connecting:
+        SetRowText("Connecting");
+        break;
+    case BindStatus::SendingRequest:
+        if (m_bHtmlPage)
+            SetRowText(Format("Requesting  %s", m_strLabel.c_str()));
+        else if (m_bCIPO)
+            SetRowText(Format("Requesting  %s", m_strPercentLabel.c_str()));
+        else
+            SetRowText(Format("Requesting  %d of %d", m_nPage, m_nPageCount));
+        break;
+    case BindStatus::DownloadingData:
+        if (m_bHtmlPage) {
+            SetRowText(Format("Saving %s->%ld", m_strLabel.c_str(), bytes));
+        } else if (m_bCIPO) {
+            if (progressMax > 0) {
+                const auto percent = static_cast<long>(static_cast<double>(progress) * 100.0 /
+                                                       static_cast<double>(progressMax));
+                SetRowText(Format("Saving %s->%ld%%", m_strPercentLabel.c_str(), percent));
+            } else {
+                // No announced length: a percentage cannot be known, so show the bytes so far.
+                SetRowText(Format("Saving %s->%ld", m_strPercentLabel.c_str(), bytes));
+            }
+        } else {
+            SetRowText(Format("Saving %d of %d->%ld", m_nPage, m_nPageCount, bytes));
+        }
+        break;
+    case BindStatus::Redirecting:
+    case BindStatus::EndDownloadData:
+        break;
+    }
+}
+
+void CDownloadDataPath::OnDataAvailable(std::uint64_t size, bool last) {
+    if (m_bAbort && m_transfer.Running()) {
+        m_transfer.Abort();
+        return;
+    }
+    if (size <= m_dwMinSize)
+        desktop::Messages().Show("Not relevant", "Brevant", desktop::Buttons::Ok, desktop::Icon::None);
+    if (!last)
+        return;
+
+    m_strText.clear();
+    m_buffer = m_transfer.Body();
+    if (m_buffer.empty()) {
+        // An empty page is delivered as no text; an empty page file is never written.
+        if (!m_bSaveToFile)
+            m_bSuccess = 1;
+        return;
+    }
+    if (m_buffer.size() > std::numeric_limits<std::uint32_t>::max())
+        return; // more than this downloader can describe: a failed fetch
+    m_pData = m_buffer.data();
+    m_nDataLength = static_cast<std::uint32_t>(m_buffer.size());
+    m_strText.assign(m_buffer.c_str()); // up to the first NUL byte
+
+    if (m_bHtmlPage) {
+        if (m_bUSPTO)
+            FixHtml_USPTO();
+        else if (m_bCIPO)
+            FixHtml_CIPO();
+        else if (m_bEPO)
+            FixHtml_EPO();
+        else if (m_bDEPATIS)
+            FixHtml_DEPATIS();
+    }
+
+    if (!m_bSaveToFile) {
+        RemoveAll(m_strText, '\r');
+        RemoveAll(m_strText, '\n');
+        m_pData = m_strText.c_str();
+        m_nDataLength = static_cast<std::uint32_t>(m_strText.size());
+        m_bSuccess = 1;
+        return;
+    }
+    // An error page is never stored as a page file.
+    if (m_nHttpStatus >= 400)
+        return;
+    m_bSuccess = WriteTargetFile() ? 1 : 0;
+}
+
+// Writes m_nDataLength bytes from m_pData to m_strFilePath through a temporary file in the same
+// folder, renamed over the target only when everything was written. On failure the target is
+// left as it was.
+bool CDownloadDataPath::WriteTargetFile() {
+    namespace fs = std::filesystem;
+    if (m_strFilePath.empty())
+        return false;
+    const fs::path target(m_strFilePath);
+    if (!target.has_filename())
+        return false;
+    static std::atomic<unsigned> counter{0};
+    fs::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = target.parent_path() / ("." + target.filename().string() + ".part-" +
+                                       std::to_string(getpid()) + "-" + std::to_string(counter++));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    const char* data = m_pData;
+    std::size_t left = m_nDataLength;
+    bool ok = true;
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            ok = false;
+            break;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0)
+        ok = false;
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}

@@ -1,0 +1,370 @@
+#include "shell/CDownloadDataPath.h"
+
+#include "desktop/Desktop.h"
+#include "http/Session.h"
+#include "officesim/Fixtures.h"
+#include "officesim/Simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <tuple>
+
+namespace fs = std::filesystem;
+using officesim::Fault;
+using officesim::Request;
+using officesim::Response;
+
+namespace {
+
+struct RowText {
+    int row;
+    int column;
+    std::string text;
+};
+
+struct RecordingRows : DownloadRowSink {
+    void SetItemText(int row, int column, const std::string& text) override {
+        texts.push_back({row, column, text});
+    }
+    std::vector<RowText> texts;
+};
+
+struct CallbackPump : desktop::EventPump {
+    void Pump() override {
+        ++calls;
+        if (onPump)
+            onPump();
+    }
+    std::function<void()> onPump;
+    int calls = 0;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+int UnusedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+class DownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        http::SetHostMap({});
+        desktop::SetEventPump(&pump);
+        desktop::SetMessageSink(&messages);
+        dir = fs::temp_directory_path() / ("download-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+
+        pdf = officesim::MakeLabelledPdf("EP1000000 P2");
+        pdf += std::string("\0binary\0tail\r\n", 14); // NUL bytes after the PDF, kept exactly
+        sim.Get("/page.pdf", [this](const Request&) { return Response::Pdf(pdf); });
+        sim.Get("/text.html", [](const Request&) {
+            return Response::Html("<html>\r\n<body>\r\nline one\r\nline two\n</body>\r\n</html>\r\n");
+        });
+        sim.Get("/claims.html", [](const Request&) {
+            return Response::Html(
+                "<html>\r\n<head><META NAME=\"k\" CONTENT=\"v\">\r\n<!--  MAIN CONTENT -->\r\n"
+                "<a href=\"/cgi/claims\">Claims</a>\r\n</html>\r\n");
+        });
+        sim.Get("/error.html", [](const Request&) {
+            return Response{404, "text/html", "<html>\r\nNo such patent\r\n</html>", {}};
+        });
+        sim.Get("/large.pdf", [](const Request&) { return Response::Pdf(std::string(300000, 'p')); });
+        ASSERT_TRUE(sim.Start());
+
+        d.m_pList = &rows;
+        d.m_nListRow = 4;
+    }
+    void TearDown() override {
+        sim.Stop();
+        desktop::SetEventPump(nullptr);
+        desktop::SetMessageSink(nullptr);
+        fs::remove_all(dir);
+    }
+
+    // The fetch contract as the engines follow it.
+    bool Fetch(const std::string& url) {
+        d.m_bDone = 1;
+        d.Open(url);
+        d.Wait();
+        return d.m_bSuccess != 0;
+    }
+    std::string Url(const std::string& path) const { return sim.BaseUrl() + path; }
+
+    // The folder holds nothing but `names`: no temporary file left behind.
+    void ExpectOnlyFiles(std::vector<std::string> names) {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(dir))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(found, names);
+    }
+
+    officesim::Simulator sim;
+    CDownloadDataPath d;
+    RecordingRows rows;
+    CallbackPump pump;
+    desktop::RecordingMessageSink messages;
+    fs::path dir;
+    std::string pdf;
+};
+
+} // namespace
+
+TEST_F(DownloadTest, TextModePageBecomesOneLine) {
+    d.m_bSaveToFile = 0;
+    ASSERT_TRUE(Fetch(Url("/text.html")));
+    EXPECT_EQ(d.m_strText, "<html><body>line oneline two</body></html>");
+    EXPECT_EQ(d.m_bDone, 1);
+    EXPECT_TRUE(rows.texts.empty()); // no row text in text mode
+    EXPECT_GT(pump.calls, 0);        // the GUI was pumped while waiting
+}
+
+TEST_F(DownloadTest, FileModeWritesExactBytesAndTextUpToTheFirstNul) {
+    d.m_bSaveToFile = 1;
+    d.m_strFilePath = (dir / "EP1000000--2.pdf").string();
+    ASSERT_TRUE(Fetch(Url("/page.pdf")));
+    EXPECT_EQ(ReadFile(d.m_strFilePath), pdf);
+    EXPECT_EQ(d.m_strText, std::string(pdf.c_str()));
+    EXPECT_EQ(officesim::ReadPdfLabel(ReadFile(d.m_strFilePath)), "EP1000000 P2");
+    ExpectOnlyFiles({"EP1000000--2.pdf"});
+}
+
+TEST_F(DownloadTest, FileModeHtmlIsWrittenAfterItsCleanUpWithLineEndsKept) {
+    d.m_bSaveToFile = 1;
+    d.m_bCIPO = 1;
+    d.m_bHtmlPage = 1;
+    d.m_strLabel = "Claims";
+    d.m_strCipoHost = "cipo.example";
+    d.m_strFilePath = (dir / "claims.html").string();
+    ASSERT_TRUE(Fetch(Url("/claims.html")));
+    const std::string expected = "<html>\r\n<head><META NAME<!--  MAIN CONTENT -->\r\n"
+                                 "<a href=\"http://cipo.example/cgi/claims\">Claims</a>\r\n</html>\r\n";
+    EXPECT_EQ(ReadFile(d.m_strFilePath), expected);
+    EXPECT_EQ(d.m_strText, expected);
+}
+
+TEST_F(DownloadTest, ProgressTextsAndColumns) {
+    struct Case {
+        const char* name;
+        std::function<void(CDownloadDataPath&)> setup;
+        std::string path;
+        bool chunked;
+        std::vector<std::string> texts;
+        int column;
+    };
+    const std::string size = std::to_string(pdf.size());
+    const Case cases[] = {
+        {"epo page file, column 3",
+         [](CDownloadDataPath& x) {
+             x.m_bEPO = 1;
+             x.m_nPage = 2;
+             x.m_nPageCount = 5;
+         },
+         "/page.pdf",
+         false,
+         {"Connecting", "Requesting  2 of 5", "Saving 2 of 5->" + size},
+         3},
+        {"depatis html page, column 2",
+         [](CDownloadDataPath& x) {
+             x.m_bDEPATIS = 1;
+             x.m_bHtmlPage = 1;
+             x.m_strLabel = "Biblio";
+         },
+         "/page.pdf",
+         false,
+         {"Connecting", "Requesting  Biblio", "Saving Biblio->" + size},
+         2},
+        {"cipo percent with a known length",
+         [](CDownloadDataPath& x) {
+             x.m_bCIPO = 1;
+             x.m_strPercentLabel = "Part 1";
+         },
+         "/page.pdf",
+         false,
+         {"Connecting", "Requesting  Part 1", "Saving Part 1->100%"},
+         2},
+        {"cipo without a length shows the bytes",
+         [](CDownloadDataPath& x) {
+             x.m_bCIPO = 1;
+             x.m_strPercentLabel = "Part 1";
+         },
+         "/page.pdf",
+         true,
+         {"Connecting", "Requesting  Part 1", "Saving Part 1->" + size},
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDownloadDataPath x;
+        RecordingRows recorded;
+        x.m_pList = &recorded;
+        x.m_nListRow = 7;
+        x.m_bSaveToFile = 1;
+        x.m_strFilePath = (dir / "p.pdf").string();
+        c.setup(x);
+        sim.ClearFaults();
+        if (c.chunked) {
+            Fault chunked;
+            chunked.chunked = true;
+            sim.SetFault(c.path, chunked);
+        }
+        x.m_bDone = 1;
+        x.Open(Url(c.path));
+        x.Wait();
+        EXPECT_EQ(x.m_bSuccess, 1);
+        ASSERT_FALSE(recorded.texts.empty());
+        std::vector<std::string> texts;
+        for (const auto& t : recorded.texts) {
+            EXPECT_EQ(t.row, 7);
+            EXPECT_EQ(t.column, c.column);
+            // Keep the first and last "Saving" text only: how many arrive depends on the chunks.
+            if (!texts.empty() && texts.back().rfind("Saving", 0) == 0 && t.text.rfind("Saving", 0) == 0)
+                texts.back() = t.text;
+            else
+                texts.push_back(t.text);
+        }
+        EXPECT_EQ(texts, c.texts);
+    }
+}
+
+TEST_F(DownloadTest, AbortFromThePumpMidBodyLeavesNoFile) {
+    const fs::path target = dir / "EP1--1.pdf";
+    std::ofstream(target) << "old page";
+    Fault stall;
+    stall.stallAfter = 4096;
+    sim.SetFault("/large.pdf", stall);
+    d.m_bSaveToFile = 1;
+    d.m_strFilePath = target.string();
+    pump.onPump = [&] {
+        if (sim.StalledCount() > 0 && !d.m_bAbort)
+            d.Abort(); // the Stop button, pressed while the engine waits
+    };
+    EXPECT_FALSE(Fetch(Url("/large.pdf")));
+    sim.ReleaseStalls();
+    EXPECT_EQ(d.m_bDone, 1);
+    EXPECT_EQ(d.m_bAbort, 1);
+    EXPECT_EQ(ReadFile(target), "old page");
+    ExpectOnlyFiles({"EP1--1.pdf"});
+}
+
+TEST_F(DownloadTest, FailedFileFetchesLeaveTheOldFile) {
+    struct Case {
+        const char* name;
+        std::string path;
+        Fault fault;
+    };
+    Fault none;
+    Fault cut;
+    cut.cutAfter = 1000;
+    Fault empty;
+    empty.emptyBody = true;
+    const Case cases[] = {
+        {"http error status", "/error.html", none},
+        {"connection cut mid-body", "/large.pdf", cut},
+        {"empty body", "/page.pdf", empty},
+    };
+    const fs::path target = dir / "old.pdf";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(target, std::ios::trunc) << "old page";
+        sim.ClearFaults();
+        sim.SetFault(c.path, c.fault);
+        d.m_bSaveToFile = 1;
+        d.m_strFilePath = target.string();
+        d.m_bSuccess = 1; // left over from an earlier fetch
+        EXPECT_FALSE(Fetch(Url(c.path)));
+        EXPECT_EQ(d.m_bDone, 1);
+        EXPECT_EQ(ReadFile(target), "old page");
+        ExpectOnlyFiles({"old.pdf"});
+    }
+}
+
+TEST_F(DownloadTest, TextModeDeliversAnErrorPage) {
+    d.m_bSaveToFile = 0;
+    ASSERT_TRUE(Fetch(Url("/error.html")));
+    EXPECT_EQ(d.m_strText, "<html>No such patent</html>");
+    EXPECT_EQ(d.m_nHttpStatus, 404);
+}
+
+TEST_F(DownloadTest, EmptyBodyShowsNotRelevant) {
+    Fault empty;
+    empty.emptyBody = true;
+    sim.SetFault("/text.html", empty);
+    d.m_bSaveToFile = 0;
+    d.m_strText = "stale";
+    EXPECT_TRUE(Fetch(Url("/text.html")));
+    EXPECT_EQ(d.m_strText, "");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Not relevant");
+}
+
+TEST_F(DownloadTest, UnstartableAndRefusedFetchesReturnAtOnce) {
+    const std::string urls[] = {"not a url", "ftp://127.0.0.1/x.pdf", "file:///etc/passwd",
+                                "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/x.pdf"};
+    for (const auto& url : urls) {
+        SCOPED_TRACE(url);
+        d.m_bSaveToFile = 1;
+        d.m_strFilePath = (dir / "never.pdf").string();
+        d.m_bSuccess = 1; // left over from an earlier fetch
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_FALSE(Fetch(url));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        EXPECT_EQ(d.m_bDone, 1);
+        EXPECT_FALSE(fs::exists(d.m_strFilePath));
+    }
+}
+
+TEST_F(DownloadTest, TargetThatCannotBeCreatedFails) {
+    d.m_bSaveToFile = 1;
+    d.m_strFilePath = (dir / "missing-folder" / "p.pdf").string();
+    EXPECT_FALSE(Fetch(Url("/page.pdf")));
+    EXPECT_FALSE(fs::exists(dir / "missing-folder"));
+}
+
+TEST_F(DownloadTest, AbortWithoutATransferEndsTheWait) {
+    d.m_bDone = 0;
+    d.Abort();
+    EXPECT_EQ(d.m_bDone, 1);
+    EXPECT_EQ(d.m_bAbort, 1);
+    // The next fetch starts afresh.
+    d.m_bSaveToFile = 0;
+    EXPECT_TRUE(Fetch(Url("/text.html")));
+    EXPECT_EQ(d.m_bAbort, 0);
+}
+
+TEST_F(DownloadTest, WaitStepLoopAsEnginesWriteIt) {
+    d.m_bSaveToFile = 0;
+    d.m_bDone = 1;
+    ASSERT_TRUE(d.Open(Url("/text.html")));
+    EXPECT_EQ(d.m_bDone, 0);
+    while (!d.m_bDone)
+        d.WaitStep();
+    EXPECT_EQ(d.m_bSuccess, 1);
+    EXPECT_EQ(d.m_strText, "<html><body>line oneline two</body></html>");
+}
