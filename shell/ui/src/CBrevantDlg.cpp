@@ -59,6 +59,11 @@ CBrevantDlg::CBrevantDlg() : CModelessMain("Brevant", kFrameStyle) {
     UpdateIdleState();
 }
 
+CBrevantDlg::~CBrevantDlg() {
+    if (theApp.m_pMainDlg == this)
+        theApp.m_pMainDlg = nullptr;
+}
+
 void CBrevantDlg::BuildMenu() {
     // A menu bar holds only menus, so each command sits in a menu named after it.
     auto* menuBar = new wxMenuBar;

@@ -20,6 +20,7 @@ public:
     // Builds the window with its menu, status bar and sheet; the start page is the office
     // of theApp.m_nStarting_Database (any value outside 0..3 leaves the first tab). Not shown.
     CBrevantDlg();
+    ~CBrevantDlg() override;
 
     // Shows the window in front of the user.
     void ShowInFront();
