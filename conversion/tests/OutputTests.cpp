@@ -2,6 +2,7 @@
 
 #include "TestFolder.h"
 #include "TiffFixtures.h"
+#include "raster/ImageLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,26 @@ TEST(Output, ResolutionFromItemOrPage) {
     Page set = ReadPage(dir / "b.tif", 0);
     EXPECT_FLOAT_EQ(set.xres, 300);
     EXPECT_FLOAT_EQ(set.yres, 150);
+
+    // PNG keeps pixels per metre.
+    ASSERT_EQ(RunConversion("in=" + dir / "in.tif" + ";out=" + dir / "c.png;res=300"), 0);
+    int x = 0, y = 0, unit = 0;
+    ASSERT_EQ(raster::pnggetxyresolution(dir / "c.png", &x, &y, &unit), 0);
+    EXPECT_EQ(x, 11812); // 300 * 39.375, rounded
+    EXPECT_EQ(y, 11812);
+    EXPECT_EQ(unit, 1);
+}
+
+TEST(Output, JpegGetsEightBitPages) {
+    fixtures::TestFolder dir;
+    WriteTiff(dir / "in.tif", {MarkedPage(40, 30, 0, 0)});
+    for (const char* items : {"format=jpg/0", "format=jpg", "format=jpg/40"}) {
+        ASSERT_EQ(RunConversion("in=" + dir / "in.tif" + ";out=" + dir / "x.jpg;" + items), 0) << items;
+        raster::ImageInfo info;
+        ASSERT_EQ(raster::jpeginfoex(dir / "x.jpg", &info), 0);
+        EXPECT_EQ(info.bits, 8) << items;
+        EXPECT_EQ(info.width, 40);
+    }
 }
 
 TEST(Output, ReadsInputsByTrialWhenExtensionMisleads) {
