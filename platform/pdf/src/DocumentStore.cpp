@@ -67,7 +67,8 @@ int DocumentStore::Load(const std::filesystem::path& file, std::string* error) {
         SetError(error, "Cannot read " + file.string() + ".");
         return 0;
     }
-    if (!HasPdfHeader(std::string_view(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()))) {
+    if (!HasPdfHeader(
+            std::string_view(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()))) {
         SetError(error, file.string() + " is not a PDF file.");
         return 0;
     }
@@ -97,7 +98,7 @@ int DocumentStore::Current() const {
 }
 
 bool DocumentStore::SetCurrent(int id) {
-    if (!m_impl->documents.contains(id))
+    if (m_impl->documents.count(id) == 0)
         return false;
     m_impl->current = id;
     return true;
