@@ -1,0 +1,238 @@
+#include "print/Printing.h"
+
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The queue tools/start-print-queue makes; its backend keeps each job as <folder>/<queue>-<id>.pdf.
+constexpr const char* kTestQueue = "SuiteTestPdf";
+constexpr const char* kQueueFolder = "/var/tmp/suite-print-queue";
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+int PageCount(const fs::path& pdf) {
+    std::istringstream in(RunCommand("pdfinfo '" + pdf.string() + "' 2>/dev/null"));
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("Pages:", 0) == 0)
+            return std::stoi(line.substr(6));
+    return -1;
+}
+
+struct ListedImage {
+    int page, width, height, xppi, yppi;
+};
+
+// Images as pdfimages lists them: page, pixel size and resolution on the page.
+std::vector<ListedImage> Images(const fs::path& pdf) {
+    std::istringstream in(RunCommand("pdfimages -list '" + pdf.string() + "' 2>/dev/null"));
+    std::vector<ListedImage> images;
+    std::string line;
+    int row = 0;
+    while (std::getline(in, line)) {
+        if (++row <= 2)
+            continue; // heading and rule
+        std::istringstream f(line);
+        ListedImage im{};
+        std::string type, color, comp, bpc, enc, interp, object, id;
+        f >> im.page >> id >> type >> im.width >> im.height >> color >> comp >> bpc >> enc >> interp >>
+            object >> id >> im.xppi >> im.yppi;
+        if (f)
+            images.push_back(im);
+    }
+    return images;
+}
+
+bool WaitForJob(const std::string& printer, int id) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        cups_job_t* jobs = nullptr;
+        int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer.c_str(), 0, CUPS_WHICHJOBS_COMPLETED);
+        bool done = false;
+        for (int i = 0; i < n; ++i)
+            done = done || (jobs[i].id == id && jobs[i].state == IPP_JSTATE_COMPLETED);
+        cupsFreeJobs(n, jobs);
+        if (done)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+class PrintingFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("print-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+raster::Image Black(int w, int h, int bits = 1) {
+    raster::Image image;
+    EXPECT_TRUE(image.Allocate(w, h, bits));
+    return image;
+}
+
+TEST_F(PrintingFolder, DocumentPagesHoldTheImagesInTheirBoxes) {
+    print::PdfDocument doc;
+    fs::path pdf = dir / "doc.pdf";
+    ASSERT_EQ(doc.Open(pdf.string()), print::kOk);
+    raster::Image page = Black(200, 100);
+    // Page 1: 200 x 100 pixels into 2 x 1 inches at (1, 2) inches; page 2: 24-bit into 4 x 4 inches.
+    ASSERT_EQ(doc.StartPage({8.5, 11}), print::kOk);
+    ASSERT_EQ(doc.DrawImage(page, page.Whole(), {1000, 2000, 3000, 3000}), print::kOk);
+    ASSERT_EQ(doc.EndPage(), print::kOk);
+    raster::Image colour = Black(50, 50, 24);
+    colour.Set(0, 0, 0xFF0000);
+    ASSERT_EQ(doc.StartPage({8.27, 11.69}), print::kOk);
+    ASSERT_EQ(doc.DrawImage(colour, {10, 10, 49, 49}, {0, 0, 4000, 4000}), print::kOk);
+    ASSERT_EQ(doc.Close(), print::kOk);
+    EXPECT_EQ(doc.Pages(), 2);
+
+    EXPECT_EQ(PageCount(pdf), 2);
+    std::vector<ListedImage> images = Images(pdf);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0].page, 1);
+    EXPECT_EQ(images[0].width, 200);
+    EXPECT_EQ(images[0].height, 100);
+    EXPECT_EQ(images[0].xppi, 100);
+    EXPECT_EQ(images[0].yppi, 100);
+    EXPECT_EQ(images[1].page, 2);
+    EXPECT_EQ(images[1].width, 40); // only the area
+    EXPECT_EQ(images[1].xppi, 10);
+
+    // Where the black box lands: rendered at 100 dpi, rows 200..299, columns 100..299.
+    RunCommand("pdftoppm -r 100 -f 1 -l 1 -gray '" + pdf.string() + "' '" + (dir / "p").string() + "'");
+    fs::path pgm;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".pgm")
+            pgm = e.path();
+    ASSERT_FALSE(pgm.empty());
+    std::ifstream in(pgm, std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    in >> magic >> w >> h >> max;
+    in.get();
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (pixels[static_cast<std::size_t>(y) * w + x] < 128)
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
+    EXPECT_EQ(w, 850);
+    EXPECT_NEAR(left, 100, 1);
+    EXPECT_NEAR(right, 299, 1);
+    EXPECT_NEAR(top, 200, 1);
+    EXPECT_NEAR(bottom, 299, 1);
+}
+
+TEST_F(PrintingFolder, CallsOutOfOrderAndBadInputAreRefused) {
+    print::PdfDocument doc;
+    raster::Image image = Black(4, 4);
+    EXPECT_EQ(doc.StartPage({8.5, 11}), print::kBadState);
+    ASSERT_EQ(doc.Open((dir / "d.pdf").string()), print::kOk);
+    EXPECT_EQ(doc.Open((dir / "d.pdf").string()), print::kBadState);
+    EXPECT_EQ(doc.DrawImage(image, image.Whole(), {0, 0, 10, 10}), print::kBadState);
+    EXPECT_EQ(doc.StartPage({0, 11}), print::kBadBox);
+    ASSERT_EQ(doc.StartPage({8.5, 11}), print::kOk);
+    EXPECT_EQ(doc.DrawImage(image, image.Whole(), {10, 10, 10, 20}), print::kBadBox);
+    EXPECT_EQ(doc.DrawImage(image, {0, 0, 4, 3}, {0, 0, 10, 10}), print::kBadImage);
+    EXPECT_EQ(doc.DrawImage(raster::Image{}, {0, 0, 0, 0}, {0, 0, 10, 10}), print::kBadImage);
+    EXPECT_EQ(doc.Close(), print::kOk);
+    EXPECT_EQ(PageCount(dir / "d.pdf"), 1);
+
+    print::PrintJob job;
+    EXPECT_EQ(job.StartPage({8.5, 11}), print::kBadState);
+    EXPECT_EQ(job.End(), print::kBadState);
+    EXPECT_EQ(job.Start("", "t", {}), print::kNoPrinter);
+}
+
+TEST_F(PrintingFolder, AJobDroppedUnendedLeavesNothingBehind) {
+    setenv("TMPDIR", dir.c_str(), 1);
+    {
+        print::PrintJob job;
+        ASSERT_EQ(job.Start("AnyPrinter", "dropped", {}), print::kOk);
+        ASSERT_EQ(job.StartPage({8.5, 11}), print::kOk);
+        EXPECT_FALSE(fs::is_empty(dir));
+    }
+    EXPECT_TRUE(fs::is_empty(dir));
+    print::PrintJob job;
+    ASSERT_EQ(job.Start("AnyPrinter", "cancelled", {}), print::kOk);
+    job.Cancel();
+    EXPECT_FALSE(job.Started());
+    EXPECT_TRUE(fs::is_empty(dir));
+    unsetenv("TMPDIR");
+}
+
+TEST(Printers, UnknownNamesAreNotFound) {
+    EXPECT_FALSE(print::FindPrinter("No Such Printer"));
+    EXPECT_FALSE(print::FindPrinter(""));
+    int id = -1;
+    fs::path pdf = fs::temp_directory_path() / ("unsent-" + std::to_string(::getpid()) + ".pdf");
+    {
+        print::PdfDocument doc;
+        ASSERT_EQ(doc.Open(pdf.string()), print::kOk);
+        ASSERT_EQ(doc.Close(), print::kOk);
+    }
+    EXPECT_EQ(print::SendPdf("No Such Printer", "t", {}, pdf.string(), &id), print::kSendFailed);
+    EXPECT_EQ(id, 0);
+    fs::remove(pdf);
+}
+
+TEST(Printers, TestQueueIsFoundInAnyCaseAndPrints) {
+    if (!print::FindPrinter(kTestQueue))
+        GTEST_SKIP() << "no test print queue (tools/start-print-queue)";
+    EXPECT_EQ(print::FindPrinter("suitetestpdf").value_or(""), kTestQueue);
+    EXPECT_EQ(print::FindPrinter("SUITETESTPDF").value_or(""), kTestQueue);
+
+    print::PrintJob job;
+    ASSERT_EQ(job.Start(kTestQueue, "platform print test", {{"copies", "1"}}), print::kOk);
+    raster::Image image = Black(300, 150);
+    for (int page = 0; page < 3; ++page) {
+        ASSERT_EQ(job.StartPage({8.5, 11}), print::kOk);
+        ASSERT_EQ(job.DrawImage(image, image.Whole(), {500, 500, 3500, 2000}), print::kOk);
+        ASSERT_EQ(job.EndPage(), print::kOk);
+    }
+    int id = 0;
+    ASSERT_EQ(job.End(&id), print::kOk);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(WaitForJob(kTestQueue, id));
+    fs::path out = fs::path(kQueueFolder) / (std::string(kTestQueue) + "-" + std::to_string(id) + ".pdf");
+    ASSERT_TRUE(fs::exists(out));
+    EXPECT_EQ(PageCount(out), 3);
+    std::vector<ListedImage> images = Images(out);
+    ASSERT_EQ(images.size(), 3u);
+    for (const ListedImage& im : images) {
+        EXPECT_EQ(im.width, 300);
+        EXPECT_EQ(im.xppi, 100); // 300 pixels in 3 inches
+        EXPECT_EQ(im.yppi, 100);
+    }
+    fs::remove(out);
+}
+
+} // namespace
