@@ -175,6 +175,10 @@ bool ReadStrips(TIFF* tiff, const Source& source, Page& page) {
     return true;
 }
 
+// Largest block of decoded samples held in memory at once (a 600 dpi A3 colour page through
+// the RGBA reader needs about a quarter of it).
+constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{1} << 30;
+
 ConvertStatus ReadPage(TIFF* tiff, const Source& source, Page& page, std::string& why) {
     page.directory = TIFFCurrentDirOffset(tiff);
     if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &page.width) ||
@@ -237,6 +241,12 @@ ConvertStatus ReadPage(TIFF* tiff, const Source& source, Page& page, std::string
         (bilevelOrGrey || (page.samples == 1 && page.photometric == PHOTOMETRIC_PALETTE) ||
          (page.samples == 3 && page.photometric == PHOTOMETRIC_RGB && page.bits == 8))) {
         page.route = Route::Plain;
+        // One strip is decoded at a time; refuse pages whose strips could not sensibly be.
+        const std::uint64_t rowBytes = (std::uint64_t{page.width} * page.bits * page.samples + 7) / 8;
+        if (rowBytes * page.strips.front().rows > kMaxDecodedBytes) {
+            why = "a page is too large to convert";
+            return ConvertStatus::Unsupported;
+        }
         if (page.photometric == PHOTOMETRIC_PALETTE) {
             std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
             if (!TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue) {
@@ -258,8 +268,8 @@ ConvertStatus ReadPage(TIFF* tiff, const Source& source, Page& page, std::string
         why = std::string("a page cannot be converted: ") + message;
         return ConvertStatus::Unsupported;
     }
-    constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 28;
-    if (std::uint64_t{page.width} * page.height > kMaxPixels) {
+    // The RGBA reader decodes the whole page at once, four bytes a pixel.
+    if (std::uint64_t{page.width} * page.height * 4 > kMaxDecodedBytes) {
         why = "a page is too large to convert";
         return ConvertStatus::Unsupported;
     }
