@@ -99,6 +99,7 @@ void CEngine_EPO::DownloadQueue(CPage_EPO& page) {
 void CEngine_EPO::DownloadOne(CPage_EPO& page) {
     page.m_downloader.m_nEpoDatabase = m_nDatabase;
     m_bFacsimile = 0;
+    m_bDetailRead = 0;
     m_bHasBiblioHtml = m_bHasDescriptionHtml = m_bHasClaimsHtml = 0;
     std::fill(std::begin(m_bSkipped), std::end(m_bSkipped), 0);
     for (int s = 0; s < kSectionCount; ++s)
@@ -194,6 +195,9 @@ void CEngine_EPO::GetDetailPage(CPage_EPO& page) {
     dl.m_strText.clear();
     if (!FetchUrl(page, m_strDetailUrl)) {
         page.ShowResultStatus(m_nErrorCode);
+        // The detail parse starts by clearing the server flag, so the row reads as a plain
+        // download error.
+        m_bServerError = 0;
         return;
     }
     ParseDetailPage(page);
@@ -201,6 +205,7 @@ void CEngine_EPO::GetDetailPage(CPage_EPO& page) {
 
 void CEngine_EPO::ParseDetailPage(CPage_EPO& page) {
     m_bServerError = 0;
+    m_bDetailRead = 1;
     const std::string& text = page.m_downloader.m_strText;
     m_bFacsimile = text.find("\"white\">Original document") == std::string::npos ? 1 : 0;
     if (m_nDatabase != 0) {
@@ -499,12 +504,12 @@ void CEngine_EPO::BuildPageUrl(CPage_EPO& page, int n) {
 }
 
 void CEngine_EPO::SetRowError(CPage_EPO& page) {
-    const char* text = m_bAborted       ? "Download Aborted!!!"
-                       : !m_bFacsimile  ? "Done->No Fascimile Data"
-                       : m_bNotFound    ? "No Matching Patent!!!"
-                       : m_bServerError ? "Download Failed!!!"
-                                        : "Download error!!!";
-    if (!m_bError && m_bFacsimile)
+    const char* text = m_bAborted                       ? "Download Aborted!!!"
+                       : !m_bFacsimile && m_bDetailRead ? "Done->No Fascimile Data"
+                       : m_bNotFound                    ? "No Matching Patent!!!"
+                       : m_bServerError                 ? "Download Failed!!!"
+                                                        : "Download error!!!";
+    if (!m_bError && (m_bFacsimile || !m_bDetailRead))
         return;
     RowText(page, m_nCurrentRow, text);
 }
@@ -518,7 +523,7 @@ void CEngine_EPO::Cleanup(CPage_EPO& page) {
         page.SetStatusMessage("Download Error!!!");
         return;
     }
-    if (!m_bFacsimile) {
+    if (!m_bFacsimile && m_bDetailRead) {
         SetRowError(page);
         return;
     }

@@ -1,0 +1,334 @@
+#include "EpoFixture.h"
+
+#include "offices/UrlText.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include <fstream>
+
+using namespace epo;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The marker each simulated page carries in its content stream, page by page.
+std::vector<std::string> PageMarkers(const fs::path& pdf) {
+    std::vector<std::string> out;
+    QPDF doc;
+    doc.processFile(pdf.string().c_str());
+    for (auto& page : QPDFPageDocumentHelper(doc).getAllPages()) {
+        std::string text;
+        for (auto& stream : page.getPageContents()) {
+            auto data = stream.getStreamData(qpdf_dl_all);
+            text.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        }
+        const size_t at = text.find("%page ");
+        out.push_back(at == std::string::npos ? "" : text.substr(at + 6, text.find('\n', at) - at - 6));
+    }
+    return out;
+}
+
+std::vector<std::string> Expected(int first, int last) {
+    std::vector<std::string> out;
+    for (int n = first; n <= last; ++n)
+        out.push_back("EP1000001 " + std::to_string(n));
+    return out;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Files(const fs::path& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+class EpoDownload : public EpoFixture {
+protected:
+    // Searches, selects the first hit (document EP1000001) and downloads it with `options`.
+    void DownloadFirst(const std::string& options) {
+        shell.SetPreference("DL_E", options);
+        page->OnReset();
+        SearchFor("widget");
+        SelectResult(0);
+        page->OnDownload();
+    }
+    void SetDocument(const officesim::EpoDocument& doc) {
+        auto lock = sim.Lock();
+        sim.config.defaultDocument = doc;
+    }
+    fs::path Folder() const { return shell.saveDir / "EPO" / "EP1000001"; }
+    std::vector<int> PdfPagesRequested() {
+        std::vector<int> out;
+        for (const auto& r : Requests("/espacenetDocument.pdf"))
+            out.push_back(std::stoi(r.params.find("pageNumber")->second));
+        return out;
+    }
+    std::string Row() const { return Cell(IDC_DOWNLOADS, 0, 3); }
+    bool RowEverComplete() const {
+        for (const auto& [row, text] : view.cellHistory) {
+            if (text == "Download Complete")
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(EpoDownload, FullDocumentMergesTwelvePagesInOrderAndTrashesExactlyThePageFiles) {
+    shell.SetPreference("V_E", "1");
+    DownloadFirst("IMY");
+    EXPECT_EQ(Row(), "Download Complete");
+    EXPECT_EQ(view.GetText(IDC_PDF_STATUS), "Complete");
+    EXPECT_EQ(view.GetText(IDC_HTML_STATUS), "Complete");
+    const fs::path merged = Folder() / "EP1000001-FULL.pdf";
+    ASSERT_TRUE(fs::exists(merged));
+    EXPECT_EQ(PageMarkers(merged), Expected(1, 12));
+
+    std::vector<std::string> trashed;
+    for (const auto& p : shell.trashed)
+        trashed.push_back(p.filename().string());
+    std::sort(trashed.begin(), trashed.end());
+    std::vector<std::string> pageFiles;
+    for (int n = 1; n <= 12; ++n)
+        pageFiles.push_back("EP1000001--" + std::to_string(n) + ".pdf");
+    std::sort(pageFiles.begin(), pageFiles.end());
+    EXPECT_EQ(trashed, pageFiles);
+    EXPECT_EQ(Files(Folder()),
+              (std::vector<std::string>{"EP1000001-FULL.pdf", "EP1000001-biblio.htm", "EP1000001-claims.htm",
+                                        "EP1000001-description.htm"}));
+    // HTML pages are stored after the clean-up, with their content.
+    const std::string biblio = ReadFile(Folder() / "EP1000001-biblio.htm");
+    EXPECT_NE(biblio.find("BIBLIO-CONTENT EP1000001"), std::string::npos);
+    EXPECT_EQ(biblio.find("NAVIGATION"), std::string::npos);
+    EXPECT_EQ(biblio.find("HEADER"), std::string::npos);
+    EXPECT_NE(biblio.find("\r\n"), std::string::npos) << "line ends kept in saved files";
+    EXPECT_NE(ReadFile(Folder() / "EP1000001-claims.htm").find("CLAIMS-CONTENT"), std::string::npos);
+
+    EXPECT_EQ(shell.opened, std::vector<fs::path>{merged});
+    EXPECT_EQ(Status(), "Idle");
+    EXPECT_FALSE(shell.tabsLocked);
+    EXPECT_FALSE(shell.busyFlag);
+    EXPECT_EQ(shell.unlockCalls, shell.lockCalls);
+}
+
+TEST_F(EpoDownload, SectionsGiveOneFileEachWithTheirPages) {
+    DownloadFirst("IMY-FUN-CLMY-DRWY");
+    EXPECT_EQ(Row(), "Download Complete");
+    EXPECT_EQ(PdfPagesRequested(), (std::vector<int>{9, 10, 11, 12}));
+    EXPECT_EQ(PageMarkers(Folder() / "EP1000001-claims.pdf"), Expected(9, 10));
+    EXPECT_EQ(PageMarkers(Folder() / "EP1000001-drawings.pdf"), Expected(11, 12));
+    EXPECT_EQ(view.GetText(IDC_CLAIMS_STATUS), "Success");
+    EXPECT_EQ(view.GetText(IDC_DRAWINGS_STATUS), "Success");
+    EXPECT_EQ(shell.trashed.size(), 4u);
+    EXPECT_FALSE(fs::exists(Folder() / "EP1000001-FULL.pdf"));
+}
+
+TEST_F(EpoDownload, ReadsSectionRangesFromTheViewerPage) {
+    const std::string list =
+        "<select><option value=\"1\" selected>1/12&nbsp;Abstract</option>"
+        "<option value=\"2\">2/12</option><option value=\"3\">3/12&nbsp;Description</option>"
+        "<option value=\"4\">4/12</option><option value=\"9\">9/12&nbsp;Claims</option>"
+        "<option value=\"10\">10/12</option><option value=\"11\">11/12</option>"
+        "<option value=\"12\">12/12&nbsp;Drawings</option></select>";
+    auto& e = page->m_engine;
+    e.ParsePageCounts(*page, list);
+    EXPECT_EQ(e.m_nErrorCode, 0);
+    EXPECT_EQ(e.m_nPageTotal, 12);
+    EXPECT_EQ(std::vector<int>(e.m_nFirstPage, e.m_nFirstPage + 4), (std::vector<int>{1, 3, 9, 12}));
+    EXPECT_EQ(std::vector<int>(e.m_nLastPage, e.m_nLastPage + 4), (std::vector<int>{2, 8, 11, 12}))
+        << "a label on the last option starts on the last page";
+    EXPECT_FALSE(e.m_bPresent[4]);
+
+    struct Case {
+        std::string html;
+        int code;
+    } broken[] = {
+        {"<select><option value=\"2\">", 628},
+        {"<select><option value=\"1\">1/12</option></select>", 629},
+        {"<select><option value=\"1\">1/x2&nbsp;</option></select>", 629},
+        {"<select><option value=\"1\">1/12&nbsp;Abstract</option><option "
+         "value=\"3\">3/12&nbsp;Claims</select>",
+         633},
+    };
+    for (const auto& c : broken) {
+        e.m_nErrorCode = 0;
+        e.m_bError = 0;
+        e.ParsePageCounts(*page, c.html);
+        EXPECT_EQ(e.m_nErrorCode, c.code) << c.html;
+    }
+}
+
+TEST_F(EpoDownload, FailuresGiveTheirRowAndBoxTexts) {
+    officesim::EpoDocument noFacsimile;
+    noFacsimile.facsimile = false;
+    officesim::EpoDocument detailFails;
+    detailFails.detailStatus = 500;
+    officesim::EpoDocument page5Missing;
+    page5Missing.pageFaults[5] = "404";
+    officesim::EpoDocument page5Html;
+    page5Html.pageFaults[5] = "html";
+    struct Case {
+        const char* name;
+        officesim::EpoDocument doc;
+        std::string options;
+        std::string row;
+        std::string pdfBox;
+        std::string claimsBox;
+        std::vector<int> pdfPages;
+        bool htmlSaved;
+        std::vector<std::string> pageFilesLeft;
+    } cases[] = {
+        {"no facsimile", noFacsimile, "IMY-FUN-CLMY", "Done->No Fascimile Data", "N/A", " N/A", {}, true, {}},
+        {"images off", officesim::EpoDocument{}, "IMN", "Download Complete", "", " ", {}, true, {}},
+        {"detail page fails", detailFails, "IMY", "Download error!!!", "Failed", " ", {}, false, {}},
+        {"404 on page 5",
+         page5Missing,
+         "IMY",
+         "Download Failed!!!",
+         "Failed",
+         " ",
+         {1, 2, 3, 4, 5},
+         true,
+         {"EP1000001--1.pdf", "EP1000001--2.pdf", "EP1000001--3.pdf", "EP1000001--4.pdf"}},
+        {"HTML body on page 5",
+         page5Html,
+         "IMY",
+         "Download Failed!!!",
+         "Failed",
+         " ",
+         {1, 2, 3, 4, 5},
+         true,
+         {"EP1000001--1.pdf", "EP1000001--2.pdf", "EP1000001--3.pdf", "EP1000001--4.pdf"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetDocument(c.doc);
+        {
+            auto lock = sim.Lock();
+            sim.requests.clear();
+        }
+        view.cellHistory.clear();
+        shell.trashed.clear();
+        fs::remove_all(Folder());
+        DownloadFirst(c.options);
+        EXPECT_EQ(Row(), c.row);
+        EXPECT_EQ(view.GetText(IDC_PDF_STATUS), c.pdfBox);
+        EXPECT_EQ(view.GetText(IDC_CLAIMS_STATUS), c.claimsBox);
+        EXPECT_EQ(PdfPagesRequested(), c.pdfPages);
+        EXPECT_EQ(fs::exists(Folder() / "EP1000001-biblio.htm"), c.htmlSaved);
+        std::vector<std::string> pageFiles;
+        for (const auto& f : Files(Folder())) {
+            if (f.find("--") != std::string::npos)
+                pageFiles.push_back(f);
+        }
+        EXPECT_EQ(pageFiles, c.pageFilesLeft);
+        EXPECT_FALSE(fs::exists(Folder() / "EP1000001-FULL.pdf"));
+        EXPECT_TRUE(shell.trashed.empty());
+        if (c.row != "Download Complete") {
+            EXPECT_FALSE(RowEverComplete());
+        }
+        if (c.row.find("!!!") != std::string::npos) {
+            EXPECT_EQ(Status(), "Download Error!!!");
+        }
+        EXPECT_FALSE(shell.tabsLocked);
+        EXPECT_FALSE(shell.busyFlag);
+    }
+}
+
+TEST_F(EpoDownload, InconsistentPageCountSkipsTheSectionAndKeepsThePages) {
+    officesim::EpoDocument doc;
+    doc.pageCountOverride = 10; // the viewer says 10 pages but lists drawings on page 11
+    SetDocument(doc);
+    DownloadFirst("IMY-FUN-CLMY-DRWY");
+    EXPECT_EQ(shell.messages, std::vector<std::string>{"Error in Page Counts"});
+    EXPECT_EQ(view.GetText(IDC_DRAWINGS_STATUS), "Page Count Error");
+    EXPECT_EQ(view.GetText(IDC_CLAIMS_STATUS), "Success");
+    EXPECT_EQ(PageMarkers(Folder() / "EP1000001-claims.pdf"), Expected(9, 10));
+    EXPECT_EQ(PdfPagesRequested(), (std::vector<int>{9, 10}));
+    EXPECT_FALSE(fs::exists(Folder() / "EP1000001-drawings.pdf"));
+    EXPECT_EQ(Row(), "Download error!!!");
+    EXPECT_FALSE(RowEverComplete());
+    EXPECT_TRUE(shell.trashed.empty());
+    EXPECT_TRUE(fs::exists(Folder() / "EP1000001--9.pdf"));
+}
+
+TEST_F(EpoDownload, StopMidDownloadAbortsTheRowAndLeavesThePageUsable) {
+    officesim::EpoDocument doc;
+    doc.pageFaults[5] = "stall";
+    SetDocument(doc);
+    bool stopped = false, lockedAfterStop = true;
+    shell.onPump = [&] {
+        if (!stopped && PdfPagesRequested().size() == 5) {
+            page->OnStopDownload();
+            stopped = true;
+        } else if (stopped) {
+            lockedAfterStop = lockedAfterStop && shell.tabsLocked;
+        }
+    };
+    const auto start = std::chrono::steady_clock::now();
+    DownloadFirst("IMY");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(lockedAfterStop);
+    EXPECT_EQ(Row(), "Download Aborted!!!");
+    EXPECT_EQ(view.GetText(IDC_PDF_STATUS), "");
+    EXPECT_EQ(PdfPagesRequested(), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_FALSE(fs::exists(Folder() / "EP1000001-FULL.pdf"));
+    EXPECT_FALSE(fs::exists(Folder() / "EP1000001--5.pdf"));
+    EXPECT_TRUE(shell.trashed.empty());
+    EXPECT_FALSE(RowEverComplete());
+    EXPECT_FALSE(shell.tabsLocked);
+    EXPECT_FALSE(shell.busyFlag);
+    EXPECT_EQ(shell.lockCalls, shell.unlockCalls);
+
+    // The next download runs normally and keeps the stopped row.
+    shell.onPump = nullptr;
+    sim.ReleaseStalls();
+    SetDocument(officesim::EpoDocument{});
+    SelectResult(1);
+    page->OnDownload();
+    EXPECT_EQ(Cell(IDC_DOWNLOADS, 0, 3), "Download Aborted!!!");
+    EXPECT_EQ(Cell(IDC_DOWNLOADS, 1, 3), "Download Complete");
+    EXPECT_TRUE(fs::exists(shell.saveDir / "EPO" / "EP1000002" / "EP1000002-FULL.pdf"));
+}
+
+TEST_F(EpoDownload, LinksAndNamesFromTheServerCannotLeaveTheirPlace) {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* row;
+    } cases[] = {
+        // A detail link that would name another host.
+        {"href=\"/publicationDetails/biblio?CC=EP", "href=\"@evil.example/publicationDetails/biblio?CC=EP",
+         "Download error!!!"},
+        {"href=\"/publicationDetails/biblio?CC=EP", "href=\"//evil.example/publicationDetails/biblio?CC=EP",
+         "Download error!!!"},
+        // A document name with nothing usable left.
+        {"CC=EP&amp;NR=1000001&amp;", "CC=..&amp;NR=.-/&amp;", "No Matching Patent!!!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        {
+            auto lock = sim.Lock();
+            sim.requests.clear();
+            const std::string from = c.from, to = c.to;
+            sim.config.mutateResults = [from, to](std::string html) {
+                offices::ReplaceAll(html, from, to);
+                return html;
+            };
+        }
+        DownloadFirst("IMY");
+        EXPECT_EQ(Row(), c.row);
+        EXPECT_TRUE(Requests("/publicationDetails/biblio").empty());
+        EXPECT_EQ(Files(shell.saveDir / "EPO"), std::vector<std::string>{"Temp"});
+    }
+}

@@ -304,7 +304,7 @@ TEST_F(EpoSearch, StoppedSearchDoesNotColourALaterDownload) {
     SelectResult(0);
     shell.paneHistory[1].clear();
     page->OnDownload();
-    EXPECT_EQ(Cell(IDC_DOWNLOADS, 0, 3), "Download Failed!!!");
+    EXPECT_EQ(Cell(IDC_DOWNLOADS, 0, 3), "Download error!!!");
     for (const auto& text : shell.paneHistory[1])
         EXPECT_EQ(text.find("Search Aborted"), std::string::npos) << text;
     EXPECT_NE(std::find(shell.paneHistory[1].begin(), shell.paneHistory[1].end(), "Server Error : 6006"),

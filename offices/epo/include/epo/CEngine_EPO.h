@@ -77,6 +77,8 @@ public:
     std::string m_strBiblioUrl, m_strDescriptionUrl, m_strClaimsUrl;
     int m_bHasBiblioHtml = 0, m_bHasDescriptionHtml = 0, m_bHasClaimsHtml = 0;
     int m_bFacsimile = 0;
+    // The detail page was read, so m_bFacsimile says something about the document.
+    int m_bDetailRead = 0;
     int m_nPageTotal = 0;
     int m_nFirstPage[5] = {}, m_nLastPage[5] = {};
     int m_bPresent[5] = {}, m_bRequested[5] = {};
