@@ -247,12 +247,53 @@ TEST_F(TiffToPdfTest, PaletteKeepsItsColourMap) {
         EXPECT_NEAR(rendered.grey[5 * 33 + x], (x % 16) * 17, 1) << "column " << x;
 }
 
-TEST_F(TiffToPdfTest, ContinuousToneIsStoredFlate) {
-    WriteContinuousToneTiff(m_dir / "rgb.tif", 80, 50, 3, COMPRESSION_LZW, 0);
-    ASSERT_EQ(Convert(m_dir / "rgb.tif"), 1);
-    const auto encodings = ImageEncodings(m_dir / "rgb.pdf");
-    ASSERT_EQ(encodings.size(), 1u);
-    EXPECT_EQ(encodings[0], "image");
+// Decoded pages are stored losslessly: striped RGB as its own samples, a tiled page through
+// the RGBA reader; both render back to the exact colours.
+TEST_F(TiffToPdfTest, ContinuousToneIsStoredFlateWithoutLoss) {
+    constexpr std::uint32_t kWidth = 80, kHeight = 50;
+    WriteContinuousToneTiff(m_dir / "striped.tif", kWidth, kHeight, 3, COMPRESSION_LZW, 0);
+    {
+        TIFF* tiff = TIFFOpen((m_dir / "tiled.tif").c_str(), "w");
+        ASSERT_NE(tiff, nullptr);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 32);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, 32);
+        std::vector<unsigned char> tile(32 * 32 * 3);
+        for (std::uint32_t ty = 0; ty < kHeight; ty += 32)
+            for (std::uint32_t tx = 0; tx < kWidth; tx += 32) {
+                for (std::uint32_t y = 0; y < 32; ++y)
+                    for (std::uint32_t x = 0; x < 32; ++x)
+                        for (std::uint16_t c = 0; c < 3; ++c)
+                            tile[(y * 32 + x) * 3 + c] = GradientSample(tx + x, ty + y, c);
+                ASSERT_GT(TIFFWriteTile(tiff, tile.data(), tx, ty, 0, 0), 0);
+            }
+        TIFFClose(tiff);
+    }
+    for (const char* name : {"striped", "tiled"}) {
+        ASSERT_EQ(Convert(m_dir / (std::string(name) + ".tif")), 1) << name;
+        const fs::path out = m_dir / (std::string(name) + ".pdf");
+        const auto encodings = ImageEncodings(out);
+        ASSERT_EQ(encodings.size(), 1u) << name;
+        EXPECT_EQ(encodings[0], "image") << name;
+        std::string ppm;
+        ASSERT_EQ(RunCommand("pdftoppm -r 72 '" + out.string() + "'", &ppm), 0) << name;
+        const std::string header = "P6\n80 50\n255\n";
+        ASSERT_EQ(ppm.substr(0, header.size()), header) << name;
+        ASSERT_EQ(ppm.size(), header.size() + kWidth * kHeight * 3) << name;
+        int differing = 0;
+        for (std::uint32_t y = 0; y < kHeight; ++y)
+            for (std::uint32_t x = 0; x < kWidth; ++x)
+                for (std::uint16_t c = 0; c < 3; ++c)
+                    differing += std::uint8_t(ppm[header.size() + (y * kWidth + x) * 3 + c]) !=
+                                 GradientSample(x, y, c);
+        EXPECT_EQ(differing, 0) << name;
+    }
 }
 
 TEST_F(TiffToPdfTest, FailuresWriteNothingAndKeepAnEarlierPdf) {
