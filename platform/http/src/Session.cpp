@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -18,6 +19,7 @@ namespace {
 struct SessionState {
     std::mutex mutex;
     std::vector<HostMapping> hostMap;
+    bool hostMapSet = false; // set by SetHostMap (the environment is then not consulted)
     Timeouts timeouts;
     CURLSH* share = nullptr;
     // The share handle may be used from several threads (tests run servers and clients side by
@@ -89,6 +91,7 @@ std::string_view Trim(std::string_view text) {
 void SetHostMap(std::vector<HostMapping> map) {
     std::lock_guard lock(State().mutex);
     State().hostMap = std::move(map);
+    State().hostMapSet = true;
 }
 
 std::vector<HostMapping> HostMap() {
@@ -198,6 +201,18 @@ void EnsureGlobalInit() {
 
 CURLcode ApplySession(CURL* easy, curl_slist** connectToOut) {
     *connectToOut = nullptr;
+    // A program that never set a host map gets the one the environment names, read once.
+    static std::once_flag environmentOnce;
+    std::call_once(environmentOnce, [] {
+        bool set = false;
+        {
+            std::lock_guard lock(State().mutex);
+            set = State().hostMapSet;
+        }
+        std::string error;
+        if (!set && !LoadHostMapFromEnvironment(&error))
+            std::fprintf(stderr, "http: %s; no host map in use\n", error.c_str());
+    });
     std::vector<HostMapping> map;
     Timeouts timeouts;
     {

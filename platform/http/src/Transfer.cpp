@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <stdexcept>
+#include <utility>
 
 namespace http {
 
@@ -51,6 +52,9 @@ Result MapCode(CURLcode code) {
 }
 
 } // namespace
+
+// The largest announced body length reserved in advance; a larger announcement grows as it comes.
+constexpr std::uint64_t kReserveLimit = 512ull * 1024 * 1024;
 
 struct Transfer::Impl {
     CURLM* multi = nullptr;
@@ -131,6 +135,12 @@ struct Transfer::Impl {
         if (impl->abortRequested)
             return CURL_WRITEFUNC_ERROR;
         impl->lastActivity = std::chrono::steady_clock::now();
+        if (impl->body.empty()) {
+            // Room for the announced length at once (within reason), instead of growing by copies.
+            const std::uint64_t announced = impl->ContentLength();
+            if (announced > 0 && announced <= kReserveLimit)
+                impl->body.reserve(static_cast<std::size_t>(announced));
+        }
         impl->body.append(data, length);
         impl->Record({Event::Data, impl->body.size(), impl->ContentLength()});
         return length;
@@ -244,6 +254,7 @@ bool Transfer::Start(const std::string& url, Listener listener) {
     set(CURLOPT_MAXREDIRS, 20L);
     set(CURLOPT_AUTOREFERER, 1L);
     set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_BUFFERSIZE, 256L * 1024); // fewer, larger deliveries for page files
     set(CURLOPT_ERRORBUFFER, impl.errorBuffer);
     set(CURLOPT_PREREQFUNCTION, &Impl::OnPrereq);
     set(CURLOPT_PREREQDATA, &impl);
@@ -318,6 +329,9 @@ bool Transfer::Running() const {
 }
 const std::string& Transfer::Body() const {
     return m_impl->body;
+}
+std::string Transfer::TakeBody() {
+    return std::exchange(m_impl->body, std::string());
 }
 long Transfer::HttpStatus() const {
     return m_impl->httpStatus;

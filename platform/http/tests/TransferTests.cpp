@@ -266,3 +266,29 @@ TEST_F(TransferTest, StartWhileRunningIsAProgrammingError) {
     transfer.Wait({});
     EXPECT_EQ(transfer.Body(), "<html>page</html>");
 }
+
+// A program that never sets a host map uses the file the environment names. Run in a fresh
+// process, since the environment is read once per process.
+TEST(HostMapFromEnvironment, FirstTransferReadsTheFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            officesim::Simulator sim;
+            sim.Get("/page", [](const Request&) { return Response::Html("mapped"); });
+            if (!sim.Start())
+                std::exit(2);
+            const std::string file = "/tmp/http-env-map-" + std::to_string(getpid());
+            {
+                FILE* f = std::fopen(file.c_str(), "w");
+                std::fprintf(f, "# demo\nimages.office.example:80 127.0.0.1:%d\n", sim.Port());
+                std::fclose(f);
+            }
+            setenv("SUITE_HOST_MAP_FILE", file.c_str(), 1);
+            http::Transfer t;
+            t.Start("http://images.office.example:80/page", {});
+            t.Wait({});
+            std::remove(file.c_str());
+            std::exit(t.Body() == "mapped" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

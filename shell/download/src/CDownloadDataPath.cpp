@@ -175,7 +175,7 @@ void CDownloadDataPath::OnDataAvailable(std::uint64_t size, bool last) {
         return;
 
     m_strText.clear();
-    m_buffer = m_transfer.Body();
+    m_buffer = m_transfer.TakeBody();
     if (m_buffer.empty()) {
         // An empty page is delivered as no text; an empty page file is never written.
         if (!m_bSaveToFile)

@@ -1,9 +1,11 @@
 // Process-wide settings of every transfer: the host map, timeouts and the session's cookies.
 //
 // The host map sends connections for named hosts to another address without changing the URL
-// or the Host header, so real-looking office host names reach a local simulator. The program
-// sets it from the file named by the environment variable SUITE_HOST_MAP_FILE; tests set it
-// directly. With no map every host is reached as named.
+// or the Host header, so real-looking office host names reach a local simulator. Unless
+// SetHostMap was called first, the first transfer of the process reads the file named by the
+// environment variable SUITE_HOST_MAP_FILE (see LoadHostMapFromEnvironment; a bad file is
+// reported on stderr and ignored); tests set the map directly. With no map every host is
+// reached as named.
 #pragma once
 
 #include <chrono>

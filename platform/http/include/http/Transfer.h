@@ -72,6 +72,9 @@ public:
     bool Running() const;
     // The bytes of the current response body received so far (the whole body after LastData).
     const std::string& Body() const;
+    // Moves the received body out (Body() is empty afterwards). For the listener of LastData or
+    // Stop, or after the wait.
+    std::string TakeBody();
     // HTTP status of the last response; 0 when none arrived.
     long HttpStatus() const;
     // The library's text for the last failure; empty after success.

@@ -1,0 +1,155 @@
+// bench-http: prints one line per comparison,
+//   <case>: ratio=<ours/curl> ours=<seconds> curl=<seconds>
+// Downloads: wall time of one file-mode fetch through CDownloadDataPath against `curl -o` of the
+// same URL from the same in-process simulator (best of several runs).
+// Stalled wait: CPU time (user + sys) spent while a transfer stalls for a fixed wall time, ours
+// waiting in the engine's wait loop (pumping an empty event pump) against curl waiting on the
+// same stalled answer; the line after it gives our CPU share of the wall time.
+#include "shell/CDownloadDataPath.h"
+
+#include "desktop/Desktop.h"
+#include "officesim/Simulator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+double CpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    auto tv = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return tv(usage.ru_utime) + tv(usage.ru_stime);
+}
+
+// Runs a program without a shell and waits for it; false when it cannot be started.
+bool Run(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return true;
+}
+
+void Line(const std::string& name, double ours, double peer) {
+    std::printf("%s: ratio=%.3f ours=%.4f curl=%.4f\n", name.c_str(), peer > 0 ? ours / peer : 0.0, ours,
+                peer);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main() {
+    officesim::Simulator sim;
+    const std::vector<std::pair<std::string, std::size_t>> sizes = {
+        {"page-100KB", 100 * 1024}, {"document-5MB", 5 * 1024 * 1024}, {"document-50MB", 50 * 1024 * 1024}};
+    for (const auto& [name, size] : sizes) {
+        std::string body(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            body[i] = static_cast<char>((i * 2654435761u) >> 13);
+        sim.Get("/" + name, [body](const officesim::Request&) { return officesim::Response::Pdf(body); });
+    }
+    sim.Get("/stalled", [](const officesim::Request&) { return officesim::Response::Pdf("never sent"); });
+    officesim::Fault stall;
+    stall.stall = true;
+    sim.SetFault("/stalled", stall);
+    if (!sim.Start()) {
+        std::fprintf(stderr, "bench-http: cannot start the simulator\n");
+        return 1;
+    }
+    const fs::path dir = fs::temp_directory_path() / ("bench-http-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+
+    for (const auto& [name, size] : sizes) {
+        const std::string url = sim.BaseUrl() + "/" + name;
+        double ours = 1e9, peer = 1e9;
+        for (int run = 0; run < 5; ++run) {
+            CDownloadDataPath d;
+            d.m_bSaveToFile = 1;
+            d.m_strFilePath = (dir / "ours.bin").string();
+            auto start = Clock::now();
+            d.m_bDone = 1;
+            d.Open(url);
+            d.Wait();
+            ours = std::min(ours, Seconds(Clock::now() - start));
+            if (!d.m_bSuccess || fs::file_size(dir / "ours.bin") != size) {
+                std::fprintf(stderr, "bench-http: our fetch of %s failed\n", name.c_str());
+                return 1;
+            }
+            start = Clock::now();
+            if (!Run({"curl", "-s", "-o", (dir / "curl.bin").string(), url})) {
+                std::fprintf(stderr, "bench-http: cannot start curl\n");
+                return 1;
+            }
+            peer = std::min(peer, Seconds(Clock::now() - start));
+        }
+        Line("download-" + name, ours, peer);
+    }
+
+    // A stalled transfer: how much CPU waiting for it costs.
+    constexpr auto kStall = std::chrono::seconds(3);
+    {
+        CDownloadDataPath d;
+        d.m_bSaveToFile = 0;
+        const auto wallStart = Clock::now();
+        const double cpuStart = CpuSeconds(RUSAGE_SELF);
+        // Stop after the stall time, as a user pressing Stop would.
+        struct StopAfter : desktop::EventPump {
+            CDownloadDataPath* d;
+            Clock::time_point end;
+            void Pump() override {
+                if (Clock::now() >= end && !d->m_bAbort)
+                    d->Abort();
+            }
+        } pump;
+        pump.d = &d;
+        pump.end = wallStart + kStall;
+        desktop::SetEventPump(&pump);
+        d.m_bDone = 1;
+        d.Open(sim.BaseUrl() + "/stalled");
+        d.Wait();
+        desktop::SetEventPump(nullptr);
+        const double wall = Seconds(Clock::now() - wallStart);
+        const double ours = CpuSeconds(RUSAGE_SELF) - cpuStart;
+        sim.ReleaseStalls();
+
+        const double childStart = CpuSeconds(RUSAGE_CHILDREN);
+        Run({"curl", "-s", "-o", "/dev/null", "--max-time", std::to_string(kStall.count()),
+             sim.BaseUrl() + "/stalled"});
+        const double peer = CpuSeconds(RUSAGE_CHILDREN) - childStart;
+        sim.ReleaseStalls();
+        // Our CPU includes the simulator's idle threads, which only make ours look worse.
+        Line("stalled-wait-" + std::to_string(kStall.count()) + "s-cpu", ours, peer);
+        std::printf("stalled-wait-%llds-cpu-share: ours=%.5f of wall %.3f s\n",
+                    static_cast<long long>(kStall.count()), wall > 0 ? ours / wall : 0.0, wall);
+    }
+
+    sim.Stop();
+    fs::remove_all(dir);
+    return 0;
+}
