@@ -322,7 +322,7 @@ int DecodeDirectory(TIFF* tif, Image& image) {
                     if (l.bps == 16) {
                         std::uint16_t v16;
                         std::memcpy(&v16, s + 2 * x, 2);
-                        v = v16 >> 8;
+                        v = (v16 + 128) / 257;
                     } else if (l.bps == 8) {
                         v = s[x];
                     } else {
