@@ -18,8 +18,26 @@ namespace raster {
 
 namespace {
 
-// fontconfig's default configuration is process-wide; it is loaded once and only read afterwards.
+// Our own fontconfig configuration, loaded once and only read afterwards; freed at exit so that
+// nothing of it outlives the process's leak checks.
 std::mutex g_fontconfigMutex;
+
+struct FontConfig {
+    FcConfig* config = nullptr;
+    bool loaded = false;
+    ~FontConfig() {
+        if (config)
+            FcConfigDestroy(config);
+    }
+    FcConfig* Get() {
+        if (!loaded) {
+            loaded = true;
+            config = FcInitLoadConfigAndFonts();
+        }
+        return config;
+    }
+};
+FontConfig g_fontconfig;
 
 struct FoundFont {
     std::string file;
@@ -30,7 +48,8 @@ struct FoundFont {
 
 bool FindFont(const FontRequest& request, FoundFont& found) {
     std::lock_guard lock(g_fontconfigMutex);
-    if (!FcInit())
+    FcConfig* config = g_fontconfig.Get();
+    if (!config)
         return false;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern)
@@ -44,10 +63,10 @@ bool FindFont(const FontRequest& request, FoundFont& found) {
     FcPatternAddInteger(pattern, FC_WEIGHT, request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
     if (!match)
         return false;
