@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace raster {
@@ -498,36 +499,48 @@ int RgbToPalette(int colours, const Image& src, const Area& sa, Image& dst, cons
     if (colours < 2 || colours > 256)
         return kBadArgument;
     // Exact palette when the area holds few enough colours.
-    std::vector<std::uint32_t> exact;
+    std::unordered_map<std::uint32_t, int> seen;
+    seen.reserve(512);
     bool fits = true;
+    std::uint32_t last = 0xFFFFFFFFu; // runs of one colour skip the lookup
     for (int y = sa.top; y <= sa.bottom && fits; ++y) {
         const std::uint8_t* p = src.Row(y) + static_cast<std::size_t>(sa.left) * 3;
         for (int x = 0; x < sa.Width(); ++x, p += 3) {
             const std::uint32_t c = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-            if (std::find(exact.begin(), exact.end(), c) == exact.end()) {
-                if (static_cast<int>(exact.size()) == colours) {
-                    fits = false;
-                    break;
-                }
-                exact.push_back(c);
+            if (c == last)
+                continue;
+            last = c;
+            if (seen.emplace(c, 0).second && static_cast<int>(seen.size()) > colours) {
+                fits = false;
+                break;
             }
         }
     }
     auto& pal = dst.Palette();
     pal.fill({});
     if (fits) {
+        std::vector<std::uint32_t> exact;
+        for (const auto& entry : seen)
+            exact.push_back(entry.first);
         std::sort(exact.begin(), exact.end());
-        for (std::size_t i = 0; i < exact.size(); ++i)
+        for (std::size_t i = 0; i < exact.size(); ++i) {
             pal[i] = {static_cast<std::uint8_t>(exact[i] >> 16), static_cast<std::uint8_t>(exact[i] >> 8),
                       static_cast<std::uint8_t>(exact[i])};
+            seen[exact[i]] = static_cast<int>(i);
+        }
         dst.SetPaletteSize(static_cast<int>(exact.size()));
         for (int y = 0; y < da.Height(); ++y) {
             const std::uint8_t* p = src.Row(sa.top + y) + static_cast<std::size_t>(sa.left) * 3;
             std::uint8_t* d = dst.Row(da.top + y) + da.left;
+            std::uint32_t prev = 0xFFFFFFFFu;
+            std::uint8_t index = 0;
             for (int x = 0; x < da.Width(); ++x, p += 3) {
                 const std::uint32_t c = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-                d[x] = static_cast<std::uint8_t>(std::lower_bound(exact.begin(), exact.end(), c) -
-                                                 exact.begin());
+                if (c != prev) {
+                    prev = c;
+                    index = static_cast<std::uint8_t>(seen[c]);
+                }
+                d[x] = index;
             }
         }
         return kOk;
