@@ -156,9 +156,13 @@ int PrintSession::ChoosePrinter(const PrintFields& fields) {
         std::optional<std::string> found = print::FindPrinter(fields.printer);
         if (!found)
             return kPrinterNotFound;
-        std::lock_guard lock(g_printerMutex);
-        g_currentPrinter = *found;
+        {
+            std::lock_guard lock(g_printerMutex);
+            g_currentPrinter = *found;
+        }
         m_printerChosen = true;
+        if (m_onPrinterChosen)
+            m_onPrinterChosen();
     }
     if (m_job.Started())
         return 0;

@@ -185,8 +185,11 @@ protected:
 
 TEST_F(RealPrint, PagesComeOutInTheirBoxes) {
     raskel::PrintSession session;
+    int chosen = 0;
+    session.SetPrinterChosenHook([&] { ++chosen; });
     // The queue is named in another case; it stays the current printer for the later pages.
     raster::ImageDescriptor plain = Page(200, 100);
+    ASSERT_EQ(session.PrintPage("print/2/1/1/1/0/0/suitetestpdf/Three pages", plain, 200, 200), 0);
     ASSERT_EQ(session.PrintPage("print/2/1/1/1/0/0/suitetestpdf/Three pages", plain, 200, 200), 0);
     EXPECT_EQ(raskel::CurrentPrinter(), kTestQueue);
     EXPECT_TRUE(session.JobStarted());
@@ -200,17 +203,19 @@ TEST_F(RealPrint, PagesComeOutInTheirBoxes) {
     ASSERT_EQ(session.Finish(), 0);
     EXPECT_FALSE(session.JobStarted());
 
+    EXPECT_EQ(chosen, 1); // chosen once per call
+
     Printed out = Collect(session.LastJobId());
-    EXPECT_EQ(out.pages, 3);
-    ASSERT_EQ(out.images.size(), 3u);
+    EXPECT_EQ(out.pages, 4);
+    ASSERT_EQ(out.images.size(), 4u);
     EXPECT_EQ(out.images[0].width, 200);
     EXPECT_EQ(out.images[0].xppi, 100); // 200 pixels in 2 inches
     EXPECT_EQ(out.images[0].yppi, 100);
-    EXPECT_EQ(out.images[1].xppi, 49);  // 98 pixels in 2 inches
-    EXPECT_EQ(out.images[1].yppi, 102); // 204 pixels in 2 inches: square, not twice as tall
-    EXPECT_EQ(out.images[2].width, 100);
-    EXPECT_EQ(out.images[2].height, 50);
-    EXPECT_EQ(out.images[2].xppi, 100);
+    EXPECT_EQ(out.images[2].xppi, 49);  // 98 pixels in 2 inches
+    EXPECT_EQ(out.images[2].yppi, 102); // 204 pixels in 2 inches: square, not twice as tall
+    EXPECT_EQ(out.images[3].width, 100);
+    EXPECT_EQ(out.images[3].height, 50);
+    EXPECT_EQ(out.images[3].xppi, 100);
 }
 
 TEST_F(RealPrint, AFailingPageEndsTheJobWithThePagesBefore) {

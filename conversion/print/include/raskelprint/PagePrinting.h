@@ -7,6 +7,7 @@
 #include "raster/ImageLibrary.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,9 @@ public:
     const std::string& Printer() const { return m_printer; }
     // Id the server gave the last job sent; 0 when none.
     int LastJobId() const { return m_lastJobId; }
+    // Called once right after a printer was chosen by name (the component lets its caller handle
+    // pending window messages there).
+    void SetPrinterChosenHook(std::function<void()> hook) { m_onPrinterChosen = std::move(hook); }
 
 private:
     int ChoosePrinter(const PrintFields& fields);
@@ -78,6 +82,7 @@ private:
     bool m_printerChosen = false;
     std::string m_printer;
     int m_lastJobId = 0;
+    std::function<void()> m_onPrinterChosen;
 };
 
 // The printer chosen by name in an earlier call (it stays the current printer); empty when none.
