@@ -6,8 +6,10 @@
 #include "shellui/CBrevantDlg.h"
 #include "shellui/CFolderDialog.h"
 
+#include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/mstream.h>
 #include <wx/textctrl.h>
 
@@ -56,8 +58,14 @@ protected:
 } // namespace
 
 TEST_F(MainWindowTest, PanesStartWithTheirTextsAndPane3FollowsTheFrontTab) {
-    EXPECT_EQ(Pane(0), "Ready");
-    EXPECT_EQ(Pane(1), "Idle" + wxString(' ', 109));
+    // Before any page writes them, the panes show their own texts.
+    auto* bare = new CModelessMain("bare", wxDEFAULT_FRAME_STYLE);
+    EXPECT_EQ(bare->GetBar()->GetStatusText(0), "Ready");
+    EXPECT_EQ(bare->GetBar()->GetStatusText(1), "Idle" + wxString(' ', 109));
+    EXPECT_EQ(bare->GetBar()->GetStatusText(2), "Idle   ");
+    EXPECT_EQ(bare->GetBar()->GetStatusText(3), "Hit Count:123456");
+    bare->Destroy();
+
     EXPECT_EQ(Pane(2), "Idle   ");
     EXPECT_EQ(Pane(3), "EPO");
     ClickTab(3);
@@ -172,6 +180,34 @@ TEST_F(MainWindowTest, SetSaveDirStoresOneTrailingSeparatorAndLeavesTheOldFolder
     ChooseFolder("/");
     m_dialog->OnSetSaveDir(command);
     EXPECT_EQ(ReadPreference("Save_Dir"), "/");
+}
+
+TEST_F(MainWindowTest, ViewOpensInThePatentFolderAndListsTiffFiles) {
+    const std::filesystem::path patentFolder = m_dir / "save" / "USPTO" / "6123456";
+    std::filesystem::create_directories(patentFolder);
+    theApp.m_strPatentFolder = patentFolder.string();
+    // The file dialog is a native one: a modal-dialog hook reads it and answers Cancel
+    // instead of showing it.
+    struct Answer : wxModalDialogHook {
+        int Enter(wxDialog* dialog) override {
+            if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+                directory = files->GetDirectory();
+                wildcard = files->GetWildcard();
+            }
+            return wxID_CANCEL;
+        }
+        void Exit(wxDialog*) override {}
+        wxString directory;
+        wxString wildcard;
+    } answer;
+    answer.Register();
+    wxCommandEvent command(wxEVT_MENU, CBrevantDlg::ID_VIEW_PATENTS);
+    m_dialog->OnViewPatents(command);
+    answer.Unregister();
+    EXPECT_EQ(answer.directory, patentFolder.string());
+    EXPECT_TRUE(answer.wildcard.StartsWith("Patent Files(*.pdf;*.htm;*.tif)|*.pdf;*.htm;*.tif|"))
+        << answer.wildcard;
+    EXPECT_TRUE(m_messages.shown.empty());
 }
 
 TEST_F(MainWindowTest, OpenPatentFileReportsAFailureOnlyWhenNotQuiet) {
