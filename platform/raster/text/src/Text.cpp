@@ -217,9 +217,17 @@ std::u32string DecodeText(std::string_view text) {
     }
     if (i == text.size())
         return out;
+    // Not UTF-8: Windows-1252, whose 0x80..0x9F hold printable characters where Latin-1 has
+    // controls (the five unassigned bytes stay as they are).
+    static constexpr char16_t k1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     out.clear();
-    for (char ch : text)
-        out.push_back(static_cast<unsigned char>(ch));
+    for (char ch : text) {
+        auto b = static_cast<unsigned char>(ch);
+        out.push_back(b >= 0x80 && b < 0xA0 ? k1252[b - 0x80] : b);
+    }
     return out;
 }
 

@@ -230,17 +230,18 @@ TEST(Text, NoImageIsRefused) {
               raster::kNotAllocated);
 }
 
-TEST(Text, DecodesUtf8OrFallsBackToLatin1) {
+TEST(Text, DecodesUtf8OrFallsBackToWindows1252) {
     struct Case {
         std::string in;
         std::u32string out;
     } cases[] = {
         {"abc", U"abc"},
         {"\xC3\xA9t\xC3\xA9", U"\u00e9t\u00e9"},
-        {"\xE9t\xE9", U"\u00e9t\u00e9"}, // Latin-1 bytes
-        {"ok\xC3", U"ok\u00c3"},         // cut sequence: Latin-1
+        {"\xE9t\xE9", U"\u00e9t\u00e9"}, // Windows-1252 bytes
+        {"ok\xC3", U"ok\u00c3"},         // cut sequence: Windows-1252
         {"\xE2\x82\xAC", U"\u20ac"},
-        {"\xC0\xAF", U"\u00c0\u00af"}, // overlong form is not UTF-8
+        {"\x80 \x96\x81", U"\u20ac \u2013\u0081"}, // Windows-1252 punctuation
+        {"\xC0\xAF", U"\u00c0\u00af"},             // overlong form is not UTF-8
         {"", U""},
     };
     for (const Case& c : cases)

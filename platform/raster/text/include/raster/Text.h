@@ -43,8 +43,8 @@ public:
 
     int CellHeight() const;
     int Ascent() const;
-    // Advance of a line of text in pixels along its direction (the text is UTF-8, or Latin-1 when
-    // it is not valid UTF-8).
+    // Advance of a line of text in pixels along its direction (the text is UTF-8, or Windows-1252
+    // when it is not valid UTF-8).
     int TextWidth(std::string_view text) const;
     // File of the face that was chosen, for messages and tests.
     const std::string& FilePath() const;
@@ -70,7 +70,7 @@ int DrawTextAt(Image& image, const Area& clip, const Font& font, int x, int y, s
 int DrawTextInBox(Image& image, const Area& box, const Font& font, TextAlign align, std::string_view text,
                   bool opaque);
 
-// Code points of a text: UTF-8 when the whole text is valid UTF-8, otherwise each byte as Latin-1.
+// Code points of a text: UTF-8 when the whole text is valid UTF-8, otherwise Windows-1252.
 std::u32string DecodeText(std::string_view text);
 
 } // namespace raster
