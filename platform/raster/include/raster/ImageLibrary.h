@@ -1,7 +1,8 @@
 // The image library calls of the conversion component: a thin facade over the raster model.
 //
 // Every call returns a status: 0 (kOk) for success, a negative number for an error (the
-// Status values below). Calls that take a source and a destination act on the source's working
+// Status values of raster/Status.h; no call returns -1 or -62, so a caller that lets those two
+// pass never lets a failure pass). Calls that take a source and a destination act on the source's working
 // area and write into the destination's working area; source and destination may be the same
 // descriptor where noted ("in place"). A destination is (re)allocated by the call only where
 // the comment says so; otherwise it must be allocated by allocimage first.
