@@ -330,6 +330,12 @@ bool Transfer::Running() const {
 const std::string& Transfer::Body() const {
     return m_impl->body;
 }
+std::string Transfer::ContentType() const {
+    char* type = nullptr;
+    if (!m_impl->easy || curl_easy_getinfo(m_impl->easy, CURLINFO_CONTENT_TYPE, &type) != CURLE_OK || !type)
+        return {};
+    return type;
+}
 std::string Transfer::TakeBody() {
     return std::exchange(m_impl->body, std::string());
 }

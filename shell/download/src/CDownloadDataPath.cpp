@@ -39,6 +39,7 @@ bool CDownloadDataPath::Open(const std::string& url) {
         throw std::logic_error("CDownloadDataPath::Open: a transfer is running");
     ResetData();
     m_nHttpStatus = 0;
+    m_strContentType.clear();
     m_bodyComplete = false;
     if (!m_transfer.Start(url, [this](const http::Notification& n) { OnNotification(n); })) {
         // Never bound: no start and no stop notification, so m_bDone stays as the caller set it.
@@ -87,12 +88,14 @@ void CDownloadDataPath::OnNotification(const http::Notification& n) {
         break;
     case http::Event::LastData:
         m_nHttpStatus = m_transfer.HttpStatus();
+        m_strContentType = m_transfer.ContentType();
         m_bodyComplete = true;
         OnProgress(n.progress, n.progressMax, BindStatus::EndDownloadData);
         OnDataAvailable(n.progress, true);
         break;
     case http::Event::Stop:
         m_nHttpStatus = m_transfer.HttpStatus();
+        m_strContentType = m_transfer.ContentType();
         OnStopBinding(n.result);
         break;
     }

@@ -152,6 +152,8 @@ TEST_F(DownloadTest, FileModeWritesExactBytesAndTextUpToTheFirstNul) {
     EXPECT_EQ(ReadFile(d.m_strFilePath), pdf);
     EXPECT_EQ(d.m_strText, std::string(pdf.c_str()));
     EXPECT_EQ(officesim::ReadPdfLabel(ReadFile(d.m_strFilePath)), "EP1000000 P2");
+    EXPECT_EQ(d.m_strContentType, "application/pdf");
+    EXPECT_EQ(d.m_nHttpStatus, 200);
     ExpectOnlyFiles({"EP1000000--2.pdf"});
 }
 

@@ -77,6 +77,8 @@ public:
     std::string TakeBody();
     // HTTP status of the last response; 0 when none arrived.
     long HttpStatus() const;
+    // Content-Type of the last response as sent; empty when none was sent.
+    std::string ContentType() const;
     // The library's text for the last failure; empty after success.
     const std::string& ErrorText() const;
 

@@ -89,8 +89,9 @@ public:
     std::string m_strCipoHost = "patents1.ic.gc.ca";
     std::string m_strDepatisHost = "depatisnet.dpma.de";
 
-    // HTTP status of the last response (0 when none arrived).
+    // HTTP status and Content-Type of the last response (0 and empty when none arrived).
     long m_nHttpStatus = 0;
+    std::string m_strContentType;
 
 protected:
     // The transfer's notifications, in order: OnStartBinding when it starts, OnProgress and
