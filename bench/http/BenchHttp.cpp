@@ -4,7 +4,8 @@
 // same URL from the same in-process simulator (best of several runs).
 // Stalled wait: CPU time (user + sys) spent while a transfer stalls for a fixed wall time, ours
 // waiting in the engine's wait loop (pumping an empty event pump) against curl waiting on the
-// same stalled answer; the line after it gives our CPU share of the wall time.
+// same stalled answer; a comment line after it gives our CPU share of the wall time. The small
+// page mostly measures the start of the curl process.
 #include "shell/CDownloadDataPath.h"
 
 #include "desktop/Desktop.h"
@@ -145,8 +146,8 @@ int main() {
         sim.ReleaseStalls();
         // Our CPU includes the simulator's idle threads, which only make ours look worse.
         Line("stalled-wait-" + std::to_string(kStall.count()) + "s-cpu", ours, peer);
-        std::printf("stalled-wait-%llds-cpu-share: ours=%.5f of wall %.3f s\n",
-                    static_cast<long long>(kStall.count()), wall > 0 ? ours / wall : 0.0, wall);
+        std::printf("# stalled wait: ours used %.3f%% of one CPU over %.3f s\n",
+                    wall > 0 ? 100.0 * ours / wall : 0.0, wall);
     }
 
     sim.Stop();
