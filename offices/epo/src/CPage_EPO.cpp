@@ -816,14 +816,18 @@ void CPage_EPO::ShowResultStatus(int code) {
     SetStatusMessage(text.empty() ? text : offices::FormatInt(text, code));
 }
 
+// While the main window initialises, the texts are only kept; the page shows them when it
+// comes to the front.
 void CPage_EPO::SetStatusMessage(const std::string& text) {
     m_strStatusMessage = text;
-    m_shell.SetStatusPane(1, text);
+    if (!m_shell.IsInitializing())
+        m_shell.SetStatusPane(1, text);
 }
 
 void CPage_EPO::SetStatusTitle(const std::string& text) {
     m_strStatusTitle = text;
-    m_shell.SetStatusPane(0, text);
+    if (!m_shell.IsInitializing())
+        m_shell.SetStatusPane(0, text);
 }
 
 void CPage_EPO::SetSectionStatus(bool bQueued, bool) {
