@@ -1,5 +1,7 @@
 #include "shellui/OfficePages.h"
 
+#include "epoui/AppOfficeShell.h"
+#include "epoui/EpoPanel.h"
 #include "shell/CBrevantApp.h"
 #include "shell/MainWindow.h"
 #include "shellui/CMyPropertySheet.h"
@@ -64,6 +66,16 @@ private:
 } // namespace
 
 void CreateOfficePages(CMyPropertySheet& sheet) {
-    for (const OfficeTab& tab : kTabs)
+    for (const OfficeTab& tab : kTabs) {
+        if (tab.office == Office::Epo) {
+            static AppOfficeShell epoShell;
+            wxWindow* epo = CreateEpoPage(sheet.GetPageParent(), epoShell, [](wxWindow* parent) {
+                return RunOfficePreferences(Office::Epo, parent, theApp, static_cast<int>(Office::Epo));
+            });
+            epo->Bind(EVT_SHEET_PAGE_ACTIVE, [epo](wxCommandEvent&) { ActivateEpoPage(epo); });
+            sheet.AddPage(epo, tab.caption);
+            continue;
+        }
         sheet.AddPage(new OfficePlaceholderPage(sheet.GetPageParent(), tab), tab.caption);
+    }
 }
