@@ -230,8 +230,16 @@ TEST_F(TransferTest, HostMapSendsOfficeHostsToTheSimulator) {
     EXPECT_EQ(log[0].host, "patents.office.example"); // the default port is not sent
     EXPECT_EQ(log[0].query, "x=1");
 
-    // Hosts the map does not name are not redirected.
-    const auto seen = Fetch("http://other.invalid/page");
+    // A mapping with a port applies to that port only: the other port goes to the host as named
+    // (here 127.0.0.1, where nothing listens on it).
+    const int unused = UnusedPort();
+    http::SetHostMap({{"127.0.0.1", unused, "127.0.0.1", sim.Port()}});
+    Fetch("http://127.0.0.1:" + std::to_string(unused) + "/page");
+    EXPECT_EQ(transfer.Body(), "<html>page</html>");
+    int other = UnusedPort();
+    while (other == unused)
+        other = UnusedPort();
+    const auto seen = Fetch("http://127.0.0.1:" + std::to_string(other) + "/page");
     EXPECT_EQ(seen.back().result, Result::CannotConnect);
 
     http::SetHostMap({{"*", 0, "127.0.0.1", sim.Port()}});
