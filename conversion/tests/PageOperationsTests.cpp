@@ -215,10 +215,10 @@ TEST_F(PageOperationsTest, FirstOnlyLeavesLaterPagesAlone) {
     EXPECT_EQ(ReadPage(dir / "out.tif", 1).width, 100);
 }
 
-TEST_F(PageOperationsTest, DrawingStepsReportFailureUntilAvailable) {
+TEST_F(PageOperationsTest, DrawingStepsReportMissingFilesAndPrinters) {
     Page page = MarkedPage(50, 50, 0, 0);
     for (const char* items :
-         {"text=0/0/0/hello", "image=0/0/1/logo.bmp", "multitext=lines.txt", "out=print/0/1/1"}) {
+         {"image=0/0/1/logo.bmp", "multitext=lines.txt", "out=print/0/1/1/0/0/0/No Such Printer"}) {
         WriteTiff(dir / "in.tif", {page});
         std::string parameters = "in=" + dir / "in.tif" + ";out=" + dir / "out.tif;" + items;
         EXPECT_LT(RunConversion(parameters), 0) << items;

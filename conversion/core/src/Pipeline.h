@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace raskel {
@@ -41,11 +42,14 @@ struct WorkingImages {
     }
 };
 
+struct DrawingState;
+
 // Per-call values the page steps share; a new one for every call.
 struct CallState {
     bool geometry = false; // set by rotate, crop and move; canvas refuses to follow them
-    // Room for the drawing and printing steps' own per-call state (the font face and family last
-    // chosen, whether a printer was chosen by name).
+    // The drawing and printing steps' own per-call state (fonts last chosen, the print job), made
+    // by the first of those steps that runs.
+    std::shared_ptr<DrawingState> drawing;
 };
 
 // Flip, mirror, invert, rotate, crop, move, size, canvas, overlay, annotation, multitext and
@@ -67,6 +71,8 @@ int DrawMultiText(const ParsedJob& job, CallState& call, WorkingImages& images, 
 // `firstPage` and `lastPage` tell where the page stands in the range (start and end the job).
 int PrintPage(const ParsedJob& job, CallState& call, WorkingImages& images, PageState& state, bool firstPage,
               bool lastPage);
+// Ends the call's print job when one is still open (its last page was skipped). Returns 0 or a code.
+int FinishPrinting(CallState& call);
 
 // Takes the content of `from` into `to` (the other is left free).
 void TakeImage(raster::ImageDescriptor& to, raster::ImageDescriptor& from);

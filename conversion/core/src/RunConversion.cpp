@@ -561,6 +561,9 @@ std::int32_t Run(const ParsedJob& parsed) {
         g_images.FreeAll();
     }
 
+    if (printing)
+        if (int r = FinishPrinting(call); r != 0)
+            return r;
     if (!outputs.Commit())
         return raster::kWriteFailed + kSaveBase;
     if (job.test == 2)
