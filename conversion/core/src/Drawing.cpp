@@ -35,10 +35,9 @@ DrawingState& Drawing(CallState& call) {
 } // namespace
 
 int DrawOverlay(const ParsedJob& job, CallState&, WorkingImages& images, PageState&) {
-    OverlayResult r = DrawOverlayFile(images.page, images.temp1, TrimBlanks(job.overlayFile),
-                                      WholeNumber(NumericValue(job.overlayLeft)),
-                                      WholeNumber(NumericValue(job.overlayTop)),
-                                      WholeNumber(NumericValue(job.overlayMethod)));
+    OverlayResult r = DrawOverlayFile(
+        images.page, images.temp1, TrimBlanks(job.overlayFile), WholeNumber(NumericValue(job.overlayLeft)),
+        WholeNumber(NumericValue(job.overlayTop)), WholeNumber(NumericValue(job.overlayMethod)));
     raster::freeimage(&images.temp1);
     switch (r.step) {
     case OverlayStep::Done:
@@ -70,8 +69,8 @@ int DrawAnnotation(const ParsedJob& job, CallState& call, WorkingImages& images,
 }
 
 int DrawMultiText(const ParsedJob& job, CallState& call, WorkingImages& images, PageState& state) {
-    MultiTextResult r =
-        DrawMultiTextFile(images.page, TrimBlanks(job.multitext), state.xres, state.yres, Drawing(call).fonts);
+    MultiTextResult r = DrawMultiTextFile(images.page, TrimBlanks(job.multitext), state.xres, state.yres,
+                                          Drawing(call).fonts);
     switch (r.step) {
     case MultiTextStep::Done:
         return 0;
@@ -94,6 +93,8 @@ int PrintPage(const ParsedJob& job, CallState& call, WorkingImages& images, Page
     return r;
 }
 
-int FinishPrinting(CallState& call) { return call.drawing ? call.drawing->printing.Finish() : 0; }
+int FinishPrinting(CallState& call) {
+    return call.drawing ? call.drawing->printing.Finish() : 0;
+}
 
 } // namespace raskel
