@@ -1,0 +1,171 @@
+// The EPO tab in the real main window, under a display (xvfb-run): search the simulated office,
+// choose a row, download it.
+#include "epoui/EpoPanel.h"
+#include "officesim/EpoPages.h"
+#include "officesim/Simulator.h"
+#include "settings/SettingsStore.h"
+#include "shell/CBrevantApp.h"
+#include "shellui/BrevantProgram.h"
+#include "shellui/CBrevantDlg.h"
+#include "shellui/CMyPropertySheet.h"
+#include "shellui/WxDesktop.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+using namespace epo;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Flush() {
+    for (int i = 0; i < 5; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+void Click(wxWindow* button) {
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+class EpoWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/epo-window-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        setenv("SUITE_SETTINGS_DIR", (m_dir / "settings").c_str(), 1);
+        desktop::SetMessageSink(&m_messages);
+
+        m_pages.Register(m_sim);
+        ASSERT_TRUE(m_sim.Start());
+        {
+            auto lock = m_pages.Lock();
+            m_pages.config.total = 20;
+        }
+
+        settings::Key key;
+        ASSERT_EQ(settings::Key::Create(settings::Hive::CurrentUser, CBrevantApp::kPreferencesKey, key),
+                  settings::Status::Ok);
+        for (const char* name :
+             {"SD_U", "S_U", "V_U", "SD_E", "S_E", "V_E", "H_E", "SD_D", "V_D", "H_D", "SD_C", "V_C", "H_C"})
+            key.SetString(name, "0");
+        for (const char* name : {"DL_C", "DL_E", "DL_D", "DL_U"})
+            key.SetString(name, "IMY");
+        key.SetString("Starting_Database", "0");
+        key.SetString("Save_Dir", (m_dir / "save").string() + "/");
+        key.SetString("Version", "1.0");
+        key.SetString(CPage_EPO::kWorldwideHostSetting, "127.0.0.1:" + std::to_string(m_sim.Port()));
+        ASSERT_TRUE(theApp.LoadPreferences());
+        ASSERT_TRUE(theApp.LoadSaveDir());
+        theApp.m_bBusy = 0;
+        m_window = CreateMainWindow(theApp);
+        m_window->Show();
+        Flush();
+        m_panel = dynamic_cast<EpoPanel*>(m_window->GetSheet().GetPage(0));
+        ASSERT_NE(m_panel, nullptr);
+    }
+
+    void TearDown() override {
+        for (wxWindow* window : wxTopLevelWindows)
+            window->Destroy();
+        Flush();
+        m_pages.ReleaseStalls();
+        m_sim.Stop();
+        desktop::SetMessageSink(nullptr);
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+
+    wxString Pane(int pane) const { return m_window->GetStatusBar()->GetStatusText(pane); }
+
+    fs::path m_dir;
+    desktop::RecordingMessageSink m_messages;
+    officesim::EpoPages m_pages;
+    officesim::Simulator m_sim;
+    CBrevantDlg* m_window = nullptr;
+    EpoPanel* m_panel = nullptr;
+};
+
+} // namespace
+
+TEST_F(EpoWindow, SearchSelectAndDownloadFromTheWindow) {
+    auto* title = dynamic_cast<wxTextCtrl*>(m_panel->Control(IDC_TITLE));
+    ASSERT_NE(title, nullptr);
+    title->SetValue("widget");
+    ASSERT_TRUE(m_panel->Control(IDC_SEARCH)->IsEnabled());
+    Click(m_panel->Control(IDC_SEARCH));
+    Flush();
+
+    wxListCtrl* results = m_panel->List(IDC_RESULTS);
+    ASSERT_EQ(results->GetItemCount(), 15);
+    EXPECT_EQ(results->GetItemText(2, 1), "1000003");
+    EXPECT_EQ(results->GetItemText(2, 2), "widget number 3 (improved)");
+    EXPECT_EQ(Pane(0), "Currently Displaying Results: 1 -- 15 out of 20");
+    EXPECT_TRUE(m_panel->Control(IDC_NEXT)->IsEnabled());
+    EXPECT_FALSE(theApp.m_bBusy);
+
+    results->SetItemState(2, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                          wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    wxListEvent selected(wxEVT_LIST_ITEM_SELECTED, IDC_RESULTS);
+    selected.SetEventObject(results);
+    results->GetEventHandler()->ProcessEvent(selected);
+    Flush();
+    ASSERT_TRUE(m_panel->Control(IDC_DOWNLOAD)->IsEnabled());
+    Click(m_panel->Control(IDC_DOWNLOAD));
+    Flush();
+
+    wxListCtrl* downloads = m_panel->List(IDC_DOWNLOADS);
+    ASSERT_EQ(downloads->GetItemCount(), 1);
+    EXPECT_EQ(downloads->GetItemText(0, 1), "1000003");
+    EXPECT_EQ(downloads->GetItemText(0, 3), "Download Complete");
+    EXPECT_TRUE(fs::exists(m_dir / "save" / "EPO" / "EP1000003" / "EP1000003-FULL.pdf"));
+    EXPECT_FALSE(theApp.m_bBusy);
+    for (int tab = 1; tab < 4; ++tab)
+        EXPECT_TRUE(m_window->GetSheet().GetTabControl().IsTabEnabled(tab)) << tab;
+}
+
+namespace {
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(TestApp);
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    // The trash and the desktop's folders of this run stay in a private home.
+    char home[] = "/tmp/epo-window-home-XXXXXX";
+    if (mkdtemp(home)) {
+        setenv("HOME", home, 1);
+        setenv("XDG_DATA_HOME", (std::string(home) + "/.local/share").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
+    }
+    if (!wxEntryStart(argc, argv)) {
+        std::fputs("These tests need a display (run them under xvfb-run).\n", stderr);
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+    shellui::InstallWxDesktop();
+    const int rc = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    std::error_code ec;
+    fs::remove_all(home, ec);
+    return rc;
+}
