@@ -2,60 +2,23 @@
 
 #include "offices/UrlText.h"
 
-#include <httplib.h>
+#include "http/Transfer.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
-#include <thread>
 
 namespace offices {
 
 struct OfficeDownloader::Transfer {
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool finished = false;
-    bool aborted = false;
-    bool ok = false;
-    int status = 0;
-    std::string contentType;
-    std::string body;
-    httplib::Client* client = nullptr;
-    std::thread worker;
+    http::Transfer transfer;
+    bool stopped = false;
+    http::Result result = http::Result::Failed;
 };
-
-namespace {
-
-// Splits "http://host[:port]/rest" into the origin and the path with its query.
-bool SplitUrl(const std::string& url, std::string& origin, std::string& path) {
-    static constexpr std::string_view kScheme = "http://";
-    if (url.compare(0, kScheme.size(), kScheme) != 0)
-        return false;
-    size_t slash = url.find('/', kScheme.size());
-    origin = url.substr(0, slash);
-    path = slash == std::string::npos ? "/" : url.substr(slash);
-    if (origin.size() == kScheme.size())
-        return false;
-    for (unsigned char c : url) {
-        if (c <= 0x20 || c == 0x7F)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 OfficeDownloader::OfficeDownloader() = default;
 
-OfficeDownloader::~OfficeDownloader() {
-    if (m_transfer) {
-        Abort();
-        if (m_transfer->worker.joinable())
-            m_transfer->worker.join();
-    }
-}
+OfficeDownloader::~OfficeDownloader() = default;
 
 void OfficeDownloader::RowText(const std::string& text) {
     if (!m_pView || !m_bSaveToFile)
@@ -65,107 +28,76 @@ void OfficeDownloader::RowText(const std::string& text) {
 }
 
 void OfficeDownloader::Open(const std::string& url) {
-    if (m_transfer && m_transfer->worker.joinable())
-        m_transfer->worker.join();
     m_transfer.reset();
     m_strText.clear();
     m_nStatus = 0;
     m_strContentType.clear();
-    std::string origin, path;
-    if (!SplitUrl(url, origin, path)) {
-        m_bSuccess = false;
+    m_bSuccess = false;
+    m_bAbort = false;
+    auto transfer = std::make_shared<Transfer>();
+    Transfer* t = transfer.get();
+    const bool started = transfer->transfer.Start(url, [this, t](const http::Notification& n) {
+        switch (n.event) {
+        case http::Event::Connecting:
+            RowText("Connecting");
+            break;
+        case http::Event::SendingRequest:
+            RowText(m_bHtmlPage
+                        ? "Requesting  " + m_strLabel
+                        : "Requesting  " + std::to_string(m_nPage) + " of " + std::to_string(m_nPageCount));
+            break;
+        case http::Event::Data:
+            RowText(m_bHtmlPage ? "Saving " + m_strLabel + "->" + std::to_string(n.progress)
+                                : "Saving " + std::to_string(m_nPage) + " of " +
+                                      std::to_string(m_nPageCount) + "->" + std::to_string(n.progress));
+            break;
+        case http::Event::Stop:
+            t->stopped = true;
+            t->result = n.result;
+            break;
+        default:
+            break;
+        }
+    });
+    if (!started) {
+        // A URL that cannot be used ends at once, as a failed fetch.
         m_bDone = 1;
         return;
     }
+    m_transfer = std::move(transfer);
     m_bDone = 0;
-    m_bSuccess = false;
-    m_bAbort = false;
-    RowText("Connecting");
-    if (m_bHtmlPage)
-        RowText("Requesting  " + m_strLabel);
-    else
-        RowText("Requesting  " + std::to_string(m_nPage) + " of " + std::to_string(m_nPageCount));
-
-    auto transfer = std::make_shared<Transfer>();
-    m_transfer = transfer;
-    transfer->worker = std::thread([transfer, origin, path] {
-        httplib::Client client(origin);
-        client.set_connection_timeout(10);
-        client.set_read_timeout(30);
-        {
-            std::lock_guard lock(transfer->mutex);
-            if (transfer->aborted) {
-                transfer->finished = true;
-                transfer->ended.notify_all();
-                return;
-            }
-            transfer->client = &client;
-        }
-        std::string body;
-        auto result = client.Get(
-            path, [&](const httplib::Response&) { return true; },
-            [&](const char* data, size_t length) {
-                std::lock_guard lock(transfer->mutex);
-                if (transfer->aborted)
-                    return false;
-                body.append(data, length);
-                return true;
-            });
-        std::lock_guard lock(transfer->mutex);
-        transfer->client = nullptr;
-        if (result) {
-            transfer->status = result->status;
-            transfer->contentType = result->get_header_value("Content-Type");
-            transfer->ok = !transfer->aborted && result->status >= 200 && result->status < 300;
-        }
-        transfer->body = std::move(body);
-        transfer->finished = true;
-        transfer->ended.notify_all();
-    });
 }
 
 void OfficeDownloader::WaitStep() {
     if (m_bDone || !m_transfer)
         return;
-    {
-        std::unique_lock lock(m_transfer->mutex);
-        if (!m_transfer->ended.wait_for(lock, std::chrono::milliseconds(5),
-                                        [&] { return m_transfer->finished; }))
-            return;
-    }
-    m_transfer->worker.join();
+    if (!m_transfer->stopped)
+        m_transfer->transfer.Step({}, std::chrono::milliseconds(5));
+    if (!m_transfer->stopped)
+        return;
     Deliver();
     m_bDone = 1;
 }
 
 void OfficeDownloader::Abort() {
     m_bAbort = true;
-    if (!m_transfer) {
+    if (!m_transfer || !m_transfer->transfer.Running()) {
         m_bDone = 1;
         return;
     }
-    std::lock_guard lock(m_transfer->mutex);
-    m_transfer->aborted = true;
-    if (m_transfer->client)
-        m_transfer->client->stop();
+    m_transfer->transfer.Abort();
 }
 
 void OfficeDownloader::Deliver() {
-    Transfer& t = *m_transfer;
-    m_nStatus = t.status;
-    m_strContentType = t.contentType;
-    if (!t.ok || m_bAbort) {
+    http::Transfer& t = m_transfer->transfer;
+    m_nStatus = static_cast<int>(t.HttpStatus());
+    m_strContentType = t.ContentType();
+    // An error status is a failed fetch: its page is never delivered as the document.
+    if (m_transfer->result != http::Result::Ok || m_bAbort || m_nStatus < 200 || m_nStatus > 299) {
         m_bSuccess = false;
         return;
     }
-    std::string text = std::move(t.body);
-    if (m_bSaveToFile) {
-        if (m_bHtmlPage)
-            RowText("Saving " + m_strLabel + "->" + std::to_string(text.size()));
-        else
-            RowText("Saving " + std::to_string(m_nPage) + " of " + std::to_string(m_nPageCount) + "->" +
-                    std::to_string(text.size()));
-    }
+    std::string text = t.TakeBody();
     if (m_bHtmlPage && m_cleanup)
         text = m_cleanup(text);
     if (!m_bSaveToFile) {

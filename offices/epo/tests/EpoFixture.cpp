@@ -1,7 +1,5 @@
 #include "EpoFixture.h"
 
-#include <httplib.h>
-
 #include <chrono>
 #include <unistd.h>
 
@@ -9,14 +7,6 @@ void EpoFixture::SetUp() {
     sim.Register(server);
     ASSERT_TRUE(server.Start());
     port = server.Port();
-    // Wait until the server answers: stopping it before it listens would never return.
-    for (int i = 0; i < 500; ++i) {
-        httplib::Client probe("127.0.0.1", port);
-        if (probe.Get("/"))
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root = std::filesystem::temp_directory_path() /
            ("epo-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());

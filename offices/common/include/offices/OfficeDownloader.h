@@ -2,9 +2,9 @@
 //
 // The engine follows the fetch contract: set the mode and its fields, set m_bDone to 1, call
 // Open, then wait while m_bDone is 0, calling WaitStep and the shell's pump in turn; after the
-// wait a clear m_bSuccess means the fetch failed. Open runs the transfer on a worker thread;
-// WaitStep hands the result over in the calling (GUI) thread, so every field is only ever
-// touched by that thread. Abort may be called from a handler that runs inside the pump.
+// wait a clear m_bSuccess means the fetch failed. The transfer runs over the http layer (its
+// host map and timeouts apply) and only inside WaitStep, in the calling (GUI) thread. Abort may
+// be called from a handler that runs inside the pump.
 //
 // A file-mode body is written to a temporary name beside the target and renamed over it only
 // when complete, so a stopped or failed transfer never leaves a file that looks whole.
@@ -25,11 +25,11 @@ public:
     OfficeDownloader(const OfficeDownloader&) = delete;
     OfficeDownloader& operator=(const OfficeDownloader&) = delete;
 
-    // Starts the transfer of an "http://host[:port]/path" URL. A URL that cannot be used
-    // ends at once: m_bDone stays 1 and m_bSuccess 0.
+    // Starts the transfer of an http or https URL. A URL that cannot be used ends at once:
+    // m_bDone stays 1 and m_bSuccess 0.
     void Open(const std::string& url);
-    // Waits a few milliseconds for the transfer to end; when it has ended, delivers the body
-    // and sets m_bDone. Never blocks longer than that.
+    // Runs the transfer for at most a few milliseconds; when it has ended, delivers the body
+    // and sets m_bDone. An HTTP error status counts as a failed fetch.
     void WaitStep();
     // Stops the transfer in progress; the wait ends when the worker has let go.
     void Abort();
