@@ -19,10 +19,11 @@ add_library(Gif::Gif UNKNOWN IMPORTED)
 set_target_properties(Gif::Gif PROPERTIES IMPORTED_LOCATION ${GIF_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${GIF_INCLUDE_DIR})
 find_package(Cups REQUIRED)
-find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+# Debian's cpp-httplib is a compiled library built with TLS, zlib and brotli support; its
+# pkg-config file carries the matching macros, without which the class layouts differ.
+pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(HttpLib INTERFACE)
-target_include_directories(HttpLib INTERFACE ${HTTPLIB_INCLUDE_DIR})
-target_link_libraries(HttpLib INTERFACE Threads::Threads)
+target_link_libraries(HttpLib INTERFACE PkgConfig::CPPHTTPLIB Threads::Threads)
 
 if(SUITE_GUI)
   find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base adv html)
