@@ -137,6 +137,24 @@ print::Box ComputePrintPageBox(double left, double top, double width, int xres, 
     return {RoundWhole(l), RoundWhole(t), RoundWhole(r), RoundWhole(b)};
 }
 
+int PrintPageImage(print::PrintJob& job, const raster::ImageDescriptor& page, double left, double top,
+                   double width, int xres, int yres, const print::PaperSize& paper) {
+    // What the page shows is its working area (a crop narrows it), not the whole bitmap.
+    const raster::Area area = page.WorkingArea();
+    if (page.image.Empty() || area.Empty())
+        return print::kBadImage;
+    const print::Box box =
+        ComputePrintPageBox(left, top, width, xres, yres, area.Width(), area.Height(), paper);
+    if (box.right <= box.left || box.bottom <= box.top)
+        return print::kBadBox;
+    int s = job.StartPage(paper);
+    if (s == print::kOk)
+        s = job.DrawImage(page.image, area, box);
+    if (s == print::kOk)
+        s = job.EndPage();
+    return s;
+}
+
 std::string CurrentPrinter() {
     std::lock_guard lock(g_printerMutex);
     return g_currentPrinter;
@@ -184,12 +202,6 @@ int PrintSession::PrintPage(std::string_view output, const raster::ImageDescript
     else if (auto fromPrinter = m_printer.empty() ? std::nullopt : print::DefaultPaper(m_printer))
         paper = *fromPrinter;
 
-    // What the page shows is its working area (a crop narrows it), not the whole bitmap.
-    const raster::Area area = page.WorkingArea();
-    const print::Box box = ComputePrintPageBox(
-        LeadingNumber(fields.left), LeadingNumber(fields.top), LeadingNumber(fields.width), xres, yres,
-        area.Empty() ? 0 : area.Width(), area.Empty() ? 0 : area.Height(), paper);
-
     int s = print::kOk;
     if (!m_job.Started()) {
         std::string document = fields.document.empty() ? "Raskel50" : fields.document;
@@ -198,16 +210,9 @@ int PrintSession::PrintPage(std::string_view output, const raster::ImageDescript
         else
             s = m_job.Start(m_printer, document, PrinterSettingOptions(fields));
     }
-    if (s == print::kOk && (area.Empty() || page.image.Empty()))
-        s = print::kBadImage;
-    if (s == print::kOk && (box.right <= box.left || box.bottom <= box.top))
-        s = print::kBadBox;
     if (s == print::kOk)
-        s = m_job.StartPage(paper);
-    if (s == print::kOk)
-        s = m_job.DrawImage(page.image, area, box);
-    if (s == print::kOk)
-        s = m_job.EndPage();
+        s = PrintPageImage(m_job, page, LeadingNumber(fields.left), LeadingNumber(fields.top),
+                           LeadingNumber(fields.width), xres, yres, paper);
     if (s != print::kOk) {
         // The pages printed before stay printed.
         Finish();

@@ -98,6 +98,21 @@ TEST(PrintPageBox, PlacesAndFitsInTrueProportions) {
             << c.name;
 }
 
+TEST(PrintPageImage, RefusesPagesWithoutRoomOrPixels) {
+    print::PrintJob job; // never started: the refusals come before the page
+    raster::ImageDescriptor page, empty;
+    raster::allocimage(&page, 10, 10, 1);
+    const print::PaperSize letter{8.5, 11};
+    EXPECT_EQ(raskel::PrintPageImage(job, page, 9, 0, -2, 100, 100, letter),
+              print::kBadBox); // left past the paper
+    EXPECT_EQ(raskel::PrintPageImage(job, page, 1, 1, -1, 100, 100, {1, 1}), print::kBadBox);
+    EXPECT_EQ(raskel::PrintPageImage(job, empty, 1, 1, 2, 100, 100, letter), print::kBadImage);
+    page.SetWorkingArea({5, 5, 4, 4});
+    EXPECT_EQ(raskel::PrintPageImage(job, page, 1, 1, 2, 100, 100, letter), print::kBadImage);
+    page.SetWorkingArea(page.image.Whole());
+    EXPECT_EQ(raskel::PrintPageImage(job, page, 1, 1, 2, 100, 100, letter), print::kBadState);
+}
+
 TEST(PrintSession, UnknownPrinterStartsNoJob) {
     raskel::ResetCurrentPrinter();
     raster::ImageDescriptor page;

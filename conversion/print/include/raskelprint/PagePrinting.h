@@ -49,6 +49,11 @@ std::optional<print::PaperSize> PaperForSetting(const PrintFields& fields);
 print::Box ComputePrintPageBox(double left, double top, double width, int xres, int yres, int pictureWidth,
                                int pictureHeight, const print::PaperSize& paper);
 
+// Prints the page's working area as one page of the job, in the box ComputePrintPageBox gives.
+// Returns a print status: kBadImage for an empty page, kBadBox when the box has no room.
+int PrintPageImage(print::PrintJob& job, const raster::ImageDescriptor& page, double left, double top,
+                   double width, int xres, int yres, const print::PaperSize& paper);
+
 // The print job of one conversion call. It starts on the first page that is printed and ends when
 // the call ends, whatever page was last; a job that is never ended is cancelled when the session is
 // destroyed.
