@@ -1,5 +1,6 @@
 #include "EpoFixture.h"
 
+#include "http/Session.h"
 #include "offices/UrlText.h"
 
 #include <chrono>
@@ -309,4 +310,16 @@ TEST_F(EpoSearch, StoppedSearchDoesNotColourALaterDownload) {
         EXPECT_EQ(text.find("Search Aborted"), std::string::npos) << text;
     EXPECT_NE(std::find(shell.paneHistory[1].begin(), shell.paneHistory[1].end(), "Server Error : 6006"),
               shell.paneHistory[1].end());
+}
+
+TEST_F(EpoSearch, RealHostNamesReachTheSimulatorThroughTheHostMap) {
+    // The demo's set-up: the host settings keep their defaults, the host map sends them here.
+    shell.preferences.clear();
+    http::SetHostMap({http::HostMapping{officesim::kWorldwideHost, 0, "127.0.0.1", port}});
+    page->OnReset();
+    SearchFor("widget");
+    http::SetHostMap({});
+    EXPECT_EQ(CountRows(view), 15);
+    EXPECT_EQ(
+        page->m_engine.m_strSearchUrl.rfind(std::string("http://") + officesim::kWorldwideHost + "/", 0), 0u);
 }
