@@ -66,6 +66,8 @@ LoadResult Load(const std::filesystem::path& library, EntryPoints& out, std::str
     if (!entries.registerFn || !entries.unregisterFn || !entries.create || !entries.release ||
         !entries.invoke || !entries.canUnload) {
         reason = key + " does not export the component entry points";
+        // Nothing of it is used: let it go again.
+        ::dlclose(handle);
         return LoadResult::NoEntryPoints;
     }
     Libraries().emplace(key, entries);
@@ -206,6 +208,13 @@ CreateStatus Create(std::string_view progId, Object& out, std::string* error) {
         !ReadDefault("CLSID\\" + classId + "\\InprocServer32", library)) {
         SetError(error, "The component \"" + name + "\" (class " + classId + ") has no registered library.");
         return CreateStatus::NotRegistered;
+    }
+    // Registration always writes an absolute path; anything else would be looked up relative to
+    // whatever the current folder happens to be.
+    if (!std::filesystem::path(library).is_absolute()) {
+        SetError(error, "The library of the component \"" + name +
+                            "\" cannot be loaded: the registered path " + library + " is not absolute.");
+        return CreateStatus::LibraryMissing;
     }
     EntryPoints entries;
     std::string reason;

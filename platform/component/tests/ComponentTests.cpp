@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fstream>
 #include <sys/wait.h>
 
@@ -184,6 +185,9 @@ TEST_F(ComponentTest, EachCreationFailureIsReported) {
                    (m_root / "damaged.so").string());
     std::ofstream(m_root / "damaged.so") << "not an ELF file";
     WriteDefault("SuiteTest.NoLibrary\\CLSID", "{00000000-0000-0000-0000-000000000004}");
+    // A relative path would be looked up from whatever folder the program runs in.
+    RegisterByHand("SuiteTest.Relative", "{00000000-0000-0000-0000-000000000005}",
+                   fs::relative(ECHO_COMPONENT).string());
 
     struct Case {
         const char* progId;
@@ -197,6 +201,7 @@ TEST_F(ComponentTest, EachCreationFailureIsReported) {
         {"SuiteTest.Missing", CreateStatus::LibraryMissing, "libgone.so"},
         {"SuiteTest.Damaged", CreateStatus::LibraryMissing, "cannot be loaded"},
         {"SuiteTest.Plain", CreateStatus::NoEntryPoints, "entry points"},
+        {"SuiteTest.Relative", CreateStatus::LibraryMissing, "not absolute"},
         {"SuiteTest.Refuse", CreateStatus::CreateFailed, "could not create"},
     };
     for (const auto& c : cases) {
@@ -218,6 +223,8 @@ TEST_F(ComponentTest, RegisteringAWrongLibraryFails) {
     EXPECT_LT(component::RegisterLibrary(NOT_A_COMPONENT, &error), 0);
     EXPECT_NE(error.find("entry points"), std::string::npos) << error;
     EXPECT_LT(component::UnregisterLibrary(NOT_A_COMPONENT, &error), 0);
+    // A library that turned out not to be a component is not kept loaded.
+    EXPECT_EQ(::dlopen(NOT_A_COMPONENT, RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 TEST_F(ComponentTest, RegistrationFailsWhenTheStoreIsDamaged) {

@@ -8,10 +8,13 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
-#include <fstream>
+#include <fcntl.h>
 #include <iterator>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace pdf {
@@ -50,20 +53,38 @@ DocumentStore::~DocumentStore() = default;
 
 int DocumentStore::Load(const std::filesystem::path& file, std::string* error) {
     // The whole file is read into memory so that no descriptor stays open per document: a
-    // merge may hold a thousand page documents at once.
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) {
+    // merge may hold a thousand page documents at once. Only a regular file is read: opening a
+    // pipe would wait for a writer, and a folder or device has no PDF to give.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         SetError(error, "Cannot open " + file.string() + ".");
         return 0;
     }
-    const std::streamoff size = in.tellg();
-    if (size <= 0) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+        ::close(fd);
         SetError(error, file.string() + " is not a PDF file.");
         return 0;
     }
-    auto buffer = std::make_unique<Buffer>(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(buffer->getBuffer()), size)) {
+    std::unique_ptr<Buffer> buffer;
+    try {
+        buffer = std::make_unique<Buffer>(static_cast<std::size_t>(info.st_size));
+    } catch (const std::exception&) {
+        ::close(fd);
+        SetError(error, file.string() + " is too large to load.");
+        return 0;
+    }
+    std::size_t done = 0;
+    while (done < buffer->getSize()) {
+        const ssize_t n = ::read(fd, buffer->getBuffer() + done, buffer->getSize() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (done != buffer->getSize()) {
         SetError(error, "Cannot read " + file.string() + ".");
         return 0;
     }
@@ -115,6 +136,12 @@ bool DocumentStore::AppendToCurrent(int id, std::string* error) {
         SetError(error, "There is no other document with that number.");
         return false;
     }
+    // Kept alive before copying: a copy that fails half-way still leaves pages in the target
+    // that read their data from the source when the target is written.
+    target->second.sources.push_back(source->second.pdf);
+    for (auto& indirect : source->second.sources)
+        target->second.sources.push_back(indirect);
+    target->second.appendedIds.push_back(id);
     try {
         // addPage copies a foreign page with everything it refers to and appends it to the
         // flattened page list: no walk over the pages already there.
@@ -124,13 +151,14 @@ bool DocumentStore::AppendToCurrent(int id, std::string* error) {
             into.addPage(page, false);
     } catch (const std::exception& e) {
         SetError(error, std::string("Cannot append the pages: ") + e.what());
+        // Some pages may have arrived before the failure; count what is really there.
+        try {
+            target->second.pages = static_cast<int>(target->second.pdf->getAllPages().size());
+        } catch (const std::exception&) {
+        }
         return false;
     }
     target->second.pages += source->second.pages;
-    target->second.sources.push_back(source->second.pdf);
-    target->second.appendedIds.push_back(id);
-    for (auto& indirect : source->second.sources)
-        target->second.sources.push_back(indirect);
     return true;
 }
 

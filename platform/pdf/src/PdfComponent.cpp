@@ -41,11 +41,13 @@ public:
             const std::string* path = args.size() == 1 ? std::get_if<std::string>(&args[0]) : nullptr;
             if (!path)
                 return false;
+            // A path holding a NUL byte would name a different, shorter path to the system.
+            const bool usable = !path->empty() && path->find('\0') == std::string::npos;
             bool ok = false;
             if (dispId == kLoadFromFile)
-                ok = !path->empty() && m_store.Load(*path) != 0;
+                ok = usable && m_store.Load(*path) != 0;
             else
-                ok = !path->empty() && m_store.SaveCurrent(*path);
+                ok = usable && m_store.SaveCurrent(*path);
             result = std::int32_t{ok ? 1 : 0};
             return true;
         }

@@ -615,7 +615,8 @@ void WritePage(PdfFile& pdf, Source& source, const Page& page, std::size_t first
 ConvertStatus ConvertTiffToPdf(const std::filesystem::path& tiff, const std::filesystem::path& target,
                                std::string_view creator, std::string* error) {
     Source source;
-    source.fd = ::open(tiff.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a named pipe would hold the open until some writer came along.
+    source.fd = ::open(tiff.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (source.fd < 0) {
         SetError(error, "Cannot open " + tiff.string() + ": " + std::strerror(errno));
         return ConvertStatus::OpenFailed;

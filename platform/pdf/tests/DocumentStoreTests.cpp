@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using namespace pdf::fixtures;
@@ -53,10 +54,12 @@ TEST_F(DocumentStoreTest, AppendsPagesInOrderAndSavesACheckablePdf) {
 TEST_F(DocumentStoreTest, RefusesFilesThatAreNotLoadablePdfs) {
     struct Case {
         const char* name;
-        std::string bytes; // written as the file; "-" leaves the file missing
+        std::string bytes; // written as the file; "-" leaves it missing, "<dir>" and "<fifo>" make one
     };
     const Case cases[] = {
         {"missing", "-"},
+        {"folder", "<dir>"},
+        {"named pipe without a writer", "<fifo>"},
         {"empty", ""},
         {"html error page", "<html><head><title>Error</title></head><body>Not found</body></html>\n"},
         {"header only", "%PDF-1.4\n%%EOF\n"},
@@ -64,7 +67,11 @@ TEST_F(DocumentStoreTest, RefusesFilesThatAreNotLoadablePdfs) {
     for (const Case& c : cases) {
         const fs::path file = m_dir / "bad.pdf";
         fs::remove(file);
-        if (c.bytes != "-")
+        if (c.bytes == "<dir>")
+            fs::create_directory(file);
+        else if (c.bytes == "<fifo>")
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        else if (c.bytes != "-")
             std::ofstream(file, std::ios::binary) << c.bytes;
         pdf::DocumentStore store;
         std::string error;

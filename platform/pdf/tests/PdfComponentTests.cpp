@@ -79,6 +79,8 @@ TEST_F(PdfComponentTest, RefusalsAnswerZero) {
     EXPECT_EQ(Call(kLoad, html.string()), 0);
     EXPECT_EQ(Call(kLoad, (m_dir / "missing.pdf").string()), 0);
     EXPECT_EQ(Call(kLoad, std::string()), 0);
+    // A NUL byte would cut the path short at the system call: page 1 must not load through it.
+    EXPECT_EQ(Call(kLoad, Page(1) + std::string(1, '\0') + "-gone.pdf"), 0);
     EXPECT_EQ(Call(kSave, (m_dir / "out.pdf").string()), 0) << "no current document";
     EXPECT_EQ(Call(kSetCurrent, 7), 0);
     EXPECT_EQ(Call(kFinish, 7), 0);

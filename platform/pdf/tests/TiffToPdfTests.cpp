@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using namespace pdf::fixtures;
@@ -301,6 +302,12 @@ TEST_F(TiffToPdfTest, FailuresWriteNothingAndKeepAnEarlierPdf) {
     EXPECT_EQ(Convert(""), 0);
     EXPECT_EQ(Convert(m_dir / "missing.tif"), 0);
     EXPECT_FALSE(fs::exists(m_dir / "missing.pdf"));
+    // Neither a folder nor a pipe that nobody writes to is a TIFF; neither may hang the call.
+    fs::create_directory(m_dir / "folder.tif");
+    ASSERT_EQ(::mkfifo((m_dir / "pipe.tif").c_str(), 0600), 0);
+    EXPECT_EQ(Convert(m_dir / "folder.tif"), 0);
+    EXPECT_EQ(Convert(m_dir / "pipe.tif"), 0);
+    EXPECT_FALSE(fs::exists(m_dir / "pipe.pdf"));
 
     // Not a TIFF at all; an earlier PDF of the same name stays as it was.
     std::ofstream(m_dir / "html.tif") << "<html><body>Not found</body></html>";

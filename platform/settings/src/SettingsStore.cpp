@@ -29,6 +29,9 @@ namespace {
 // written as they are. Tabs and newlines therefore never appear inside a field.
 constexpr std::string_view kMagic = "suite-settings\t1";
 constexpr std::string_view kEnd = "end";
+// Deepest key path accepted. The tree is walked recursively when written and freed, so a
+// damaged file with an absurdly deep path must not reach it.
+constexpr size_t kMaxDepth = 512;
 
 thread_local std::string t_lastDetail;
 
@@ -246,6 +249,8 @@ bool Parse(std::string_view text, Node& root, std::string& error) {
             auto parts = SplitPath(field);
             if (parts.empty())
                 return bad("empty key path");
+            if (parts.size() > kMaxDepth)
+                return bad("key path nested too deep");
             current = FindOrCreate(root, parts);
         } else if (line[0] == 'V') {
             size_t tab = rest.find('\t');
@@ -496,6 +501,9 @@ Status Key::Create(Hive hive, std::string_view path, Key& out) {
     auto impl = std::make_unique<Impl>();
     impl->hive = hive;
     impl->SetPath(path);
+    if (impl->parts.size() > kMaxDepth)
+        return Fail(Status::IoError,
+                    "the key path " + impl->path + " has more than " + std::to_string(kMaxDepth) + " levels");
     Status status = Modify(hive, [&](Node& root, bool& changed) {
         Node* node = Find(root, impl->parts);
         if (!node) {

@@ -275,6 +275,13 @@ TEST_F(SettingsStore, TornWriteLeavesTheHiveWhole) {
     EXPECT_EQ(Get("Software\\Quillon\\Brevant\\Preferences", "Version"), "3.1");
 }
 
+static std::string DeepKeyHive(const std::string& good) {
+    std::string path;
+    for (int i = 0; i < 100000; ++i)
+        path += "k\\";
+    return good.substr(0, good.size() - 4) + "K\t" + path + "\nend\n";
+}
+
 TEST_F(SettingsStore, DamagedHiveIsReportedAndLeftAlone) {
     Put("Software\\Quillon\\Brevant\\Preferences", "Save_Dir", "/data");
     const fs::path hive = settings::HiveFile(Hive::CurrentUser);
@@ -296,6 +303,8 @@ TEST_F(SettingsStore, DamagedHiveIsReportedAndLeftAlone) {
         {"value without a value field", good.substr(0, good.size() - 4) + "V\tname\nend\n"},
         {"text after the end marker", good + "V\tname\tvalue\n"},
         {"raw control byte", good.substr(0, good.size() - 4) + "V\tname\ta\rb\nend\n"},
+        // Deep enough to exhaust the stack if the tree were built and freed recursively.
+        {"key path nested past any sensible depth", DeepKeyHive(good)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -325,6 +334,18 @@ TEST_F(SettingsStore, UnwritableRootIsAnIoError) {
     EXPECT_EQ(Key::Create(Hive::CurrentUser, "Software", key), Status::IoError);
     EXPECT_NE(settings::Describe(Status::IoError).find(blocker.string()), std::string::npos)
         << settings::Describe(Status::IoError);
+}
+
+TEST_F(SettingsStore, KeyNestedTooDeepIsRefusedAndTheHiveKeepsReading) {
+    Put("Software", "Kept", "1");
+    std::string deep = "Software";
+    for (int i = 0; i < 600; ++i)
+        deep += "\\Level";
+    Key key;
+    EXPECT_EQ(Key::Create(Hive::CurrentUser, deep, key), Status::IoError);
+    EXPECT_FALSE(key.IsOpen());
+    EXPECT_EQ(Get("Software", "Kept"), "1");
+    EXPECT_EQ(Key::Open(Hive::CurrentUser, "Software\\Level", key), Status::NotFound);
 }
 
 TEST_F(SettingsStore, UnopenedKeyIsAProgrammingError) {

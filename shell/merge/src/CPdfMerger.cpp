@@ -73,10 +73,15 @@ int CPdfMerger::Merge(const std::string& folder, const std::string& name, const 
         const int id = pdf.GetDocumentId();
         if (id == 0)
             return fail(ProcessingError(7), -10);
-        if (pdf.SetCurrentDocument(id0) != 1)
+        // A page document that was not appended is closed on its own before the first one.
+        if (pdf.SetCurrentDocument(id0) != 1) {
+            pdf.FinishDocument(id);
             return fail(ProcessingError(11), -10);
-        if (pdf.AppendDocument(id) != 1)
+        }
+        if (pdf.AppendDocument(id) != 1) {
+            pdf.FinishDocument(id);
             return fail(ProcessingError(12), -10);
+        }
     }
 
     std::string written = Join(folder, name + suffix + ".pdf");
