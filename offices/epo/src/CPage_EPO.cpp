@@ -518,6 +518,7 @@ void CPage_EPO::EndDownloadUI() {
     m_shell.SetBusy(false);
     m_bRetry = 0;
     m_bRetryOffered = 0;
+    m_shell.FilesChanged();
 }
 
 void CPage_EPO::OnDeleteList() {
@@ -785,6 +786,7 @@ bool CPage_EPO::PrepareSaveFolder(bool bPatentFolder) {
         m_folder = office / "Temp";
     }
     m_downloader.m_strFolder = m_folder.string();
+    m_shell.FilesChanged();
     std::error_code ec;
     std::filesystem::create_directories(m_folder, ec);
     return std::filesystem::is_directory(m_folder, ec);

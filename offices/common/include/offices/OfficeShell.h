@@ -48,6 +48,9 @@ public:
     virtual int DeleteFiles(const std::filesystem::path& folder, std::string_view prefix,
                             std::string_view extension) = 0;
 
+    // Called after the page changed the file members below, so the program can publish them.
+    virtual void FilesChanged() {}
+
     // Files of the last download, read by whoever opens them afterwards.
     std::filesystem::path m_strLastDocument;
     std::filesystem::path m_strPatentFolder;

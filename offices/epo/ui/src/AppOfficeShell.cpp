@@ -135,3 +135,12 @@ int AppOfficeShell::DeleteFiles(const std::filesystem::path& folder, std::string
                                 std::string_view extension) {
     return theApp.DeleteFiles((folder / (std::string(prefix) + "*" + std::string(extension))).string());
 }
+
+void AppOfficeShell::FilesChanged() {
+    if (!m_strPatentFolder.empty())
+        theApp.m_strPatentFolder = m_strPatentFolder.string() + "/";
+    theApp.m_strLastDocument = m_strLastDocument.string();
+    theApp.m_strEpoBiblioHtml = m_strEpoBiblioHtml.string();
+    theApp.m_strEpoDescriptionHtml = m_strEpoDescriptionHtml.string();
+    theApp.m_strEpoClaimsHtml = m_strEpoClaimsHtml.string();
+}

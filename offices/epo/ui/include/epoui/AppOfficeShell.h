@@ -25,4 +25,6 @@ public:
     void ShowMessage(std::string_view text) override;
     int DeleteFiles(const std::filesystem::path& folder, std::string_view prefix,
                     std::string_view extension) override;
+    // Copies the patent folder and the files of the last download into the application.
+    void FilesChanged() override;
 };
