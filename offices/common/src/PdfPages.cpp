@@ -38,7 +38,9 @@ int MergePdfPages(const std::filesystem::path& folder, const std::string& name, 
             for (auto& page : QPDFPageDocumentHelper(*in).getAllPages())
                 outPages.addPage(page, false);
         }
-        QPDFWriter writer(out, partial.string().c_str());
+        // The writer keeps the file name it is given: it must outlive the write.
+        const std::string partialName = partial.string();
+        QPDFWriter writer(out, partialName.c_str());
         writer.write();
     } catch (const std::exception& e) {
         std::error_code ec;
