@@ -5,6 +5,8 @@
 
 #include <wx/app.h>
 
+#include <exception>
+
 CBrevantDlg* CreateMainWindow(CBrevantApp& app) {
     auto* dialog = new CBrevantDlg;
     app.m_pMainDlg = dialog;
@@ -14,7 +16,14 @@ CBrevantDlg* CreateMainWindow(CBrevantApp& app) {
 
 int RunBrevant() {
     return theApp.Run([](CBrevantApp& app) {
-        CBrevantDlg* dialog = CreateMainWindow(app);
+        // A main window that cannot be built ends the start-up like a missing preferences key.
+        CBrevantDlg* dialog = nullptr;
+        try {
+            dialog = CreateMainWindow(app);
+        } catch (const std::exception&) {
+            app.m_pMainDlg = nullptr;
+            return CBrevantApp::kStartUpFailedExitCode;
+        }
         dialog->ShowInFront();
         const int rc = wxTheApp->OnRun();
         // The window and its pages are gone before the components are released.

@@ -11,6 +11,7 @@
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -173,7 +174,11 @@ void CBrevantDlg::OnSetSaveDir(wxCommandEvent&) {
 void CBrevantDlg::OnViewPatents(wxCommandEvent&) {
     if (theApp.m_bBusy)
         return;
-    const wxString start = ToWx(shellui::ViewStartFolder(theApp.m_strPatentFolder, theApp.m_strSaveDir));
+    wxString start = ToWx(shellui::ViewStartFolder(theApp.m_strPatentFolder, theApp.m_strSaveDir));
+    // Without a folder the dialog opens in the current directory; GTK would otherwise pick its
+    // own start place (the recent files).
+    if (start.empty())
+        start = wxGetCwd();
     wxFileDialog dialog(this, "Open", start, wxString(), ToWx(shellui::kViewFilter),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK)

@@ -13,6 +13,17 @@
 
 using shellui::FromWx;
 
+namespace {
+// Two spellings of one folder: equal once trailing separators are dropped.
+bool SameFolder(wxString a, wxString b) {
+    while (a.length() > 1 && a.EndsWith("/"))
+        a.RemoveLast();
+    while (b.length() > 1 && b.EndsWith("/"))
+        b.RemoveLast();
+    return a == b;
+}
+} // namespace
+
 CFolderDialog::CFolderDialog(const wxString& caption, const wxString& label, const wxString& startPath,
                              wxWindow* parent)
     : wxDialog(parent, wxID_ANY, caption.empty() ? wxString("Browse for Folder") : caption, wxDefaultPosition,
@@ -20,7 +31,8 @@ CFolderDialog::CFolderDialog(const wxString& caption, const wxString& label, con
       m_caption(caption.empty() ? wxString("Brevant") : caption) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(this, wxID_ANY, label), 0, wxLEFT | wxRIGHT | wxTOP, 10);
-    m_edit = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+    m_edit =
+        new wxTextCtrl(this, kEditId, wxString(), wxDefaultPosition, wxSize(420, -1), wxTE_PROCESS_ENTER);
     sizer->Add(m_edit, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
     m_tree = new wxGenericDirCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(420, 320),
                                   wxDIRCTRL_DIR_ONLY | wxDIRCTRL_3D_INTERNAL);
@@ -40,8 +52,19 @@ CFolderDialog::CFolderDialog(const wxString& caption, const wxString& label, con
     m_edit->Bind(wxEVT_TEXT, &CFolderDialog::OnEditChanged, this);
     m_tree->Bind(wxEVT_DIRCTRL_SELECTIONCHANGED, [this](wxTreeEvent& event) { OnSelectionChanged(event); });
 
-    m_tree->SetPath(startPath.empty() ? wxGetCwd() : startPath);
+    const wxString start = startPath.empty() ? wxGetCwd() : startPath;
+    m_tree->SetPath(start);
     ShowTreePath();
+    // A start folder the tree cannot show (it does not exist yet) still belongs in the box:
+    // the label calls it the current folder, and OK creates it.
+    if (!SameFolder(m_tree->GetPath(), start)) {
+        wxString typed = start;
+        while (typed.length() > 1 && typed.EndsWith("/"))
+            typed.RemoveLast();
+        m_edit->ChangeValue(typed);
+        m_path = typed;
+        m_ok->Enable(!typed.empty());
+    }
     CentreOnParent();
 }
 

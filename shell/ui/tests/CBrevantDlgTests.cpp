@@ -7,6 +7,7 @@
 #include "shellui/CFolderDialog.h"
 
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
@@ -51,6 +52,8 @@ protected:
                 folder->EndModal(wxID_CANCEL);
         });
     }
+
+    static std::string FromWxCwd() { return wxGetCwd().utf8_string(); }
 
     CBrevantDlg* m_dialog = nullptr;
 };
@@ -182,31 +185,49 @@ TEST_F(MainWindowTest, SetSaveDirStoresOneTrailingSeparatorAndLeavesTheOldFolder
     EXPECT_EQ(ReadPreference("Save_Dir"), "/");
 }
 
-TEST_F(MainWindowTest, ViewOpensInThePatentFolderAndListsTiffFiles) {
+TEST_F(MainWindowTest, ViewOpensInThePatentFolderElseTheSaveFolderElseTheCurrentOne) {
     const std::filesystem::path patentFolder = m_dir / "save" / "USPTO" / "6123456";
     std::filesystem::create_directories(patentFolder);
-    theApp.m_strPatentFolder = patentFolder.string();
-    // The file dialog is a native one: a modal-dialog hook reads it and answers Cancel
-    // instead of showing it.
-    struct Answer : wxModalDialogHook {
-        int Enter(wxDialog* dialog) override {
-            if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
-                directory = files->GetDirectory();
-                wildcard = files->GetWildcard();
+    const std::string saveDir = (m_dir / "save").string() + "/";
+    struct Case {
+        std::string patentFolder;
+        std::string saveDir;
+        std::string expected;
+    } cases[] = {
+        {patentFolder.string(), saveDir, patentFolder.string()},
+        {"", saveDir, (m_dir / "save").string()},
+        {"", "", FromWxCwd()},
+    };
+    for (const Case& c : cases) {
+        theApp.m_strPatentFolder = c.patentFolder;
+        theApp.m_strSaveDir = c.saveDir;
+        // The file dialog is a native one: a modal-dialog hook reads it and answers Cancel
+        // instead of showing it.
+        struct Answer : wxModalDialogHook {
+            int Enter(wxDialog* dialog) override {
+                if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+                    directory = files->GetDirectory();
+                    wildcard = files->GetWildcard();
+                }
+                return wxID_CANCEL;
             }
-            return wxID_CANCEL;
-        }
-        void Exit(wxDialog*) override {}
-        wxString directory;
-        wxString wildcard;
-    } answer;
-    answer.Register();
-    wxCommandEvent command(wxEVT_MENU, CBrevantDlg::ID_VIEW_PATENTS);
-    m_dialog->OnViewPatents(command);
-    answer.Unregister();
-    EXPECT_EQ(answer.directory, patentFolder.string());
-    EXPECT_TRUE(answer.wildcard.StartsWith("Patent Files(*.pdf;*.htm;*.tif)|*.pdf;*.htm;*.tif|"))
-        << answer.wildcard;
+            void Exit(wxDialog*) override {}
+            wxString directory;
+            wxString wildcard;
+        } answer;
+        answer.Register();
+        wxCommandEvent command(wxEVT_MENU, CBrevantDlg::ID_VIEW_PATENTS);
+        m_dialog->OnViewPatents(command);
+        answer.Unregister();
+        // A trailing separator names the same folder.
+        wxString directory = answer.directory;
+        if (directory.length() > 1 && directory.EndsWith("/"))
+            directory.RemoveLast();
+        EXPECT_EQ(directory, c.expected)
+            << "patent folder '" << c.patentFolder << "', save folder '" << c.saveDir << "'";
+        EXPECT_TRUE(answer.wildcard.StartsWith("Patent Files(*.pdf;*.htm;*.tif)|*.pdf;*.htm;*.tif|"))
+            << answer.wildcard;
+    }
     EXPECT_TRUE(m_messages.shown.empty());
 }
 

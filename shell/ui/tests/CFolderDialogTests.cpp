@@ -61,3 +61,22 @@ TEST_F(FolderDialog, TheTreeFillsTheEditBoxAndAnEmptyBoxDisablesOk) {
     dialog.GetEdit()->SetValue("/tmp");
     EXPECT_TRUE(dialog.GetOkButton()->IsEnabled());
 }
+
+TEST_F(FolderDialog, AStartFolderThatDoesNotExistYetIsOfferedInTheEditBox) {
+    const std::string missing = (m_dir / "Brevant Patents").string();
+    CFolderDialog dialog("Save Directory Selection", "Your Current Save Directory:", missing + "/", nullptr);
+    EXPECT_EQ(dialog.GetEdit()->GetValue(), missing);
+    EXPECT_EQ(dialog.GetEdit()->GetId(), CFolderDialog::kEditId);
+    EXPECT_TRUE(dialog.GetOkButton()->IsEnabled());
+    // Confirming it creates it.
+    WhenIdle([] {
+        CFolderDialog* shown = FindTopLevel<CFolderDialog>();
+        ASSERT_NE(shown, nullptr);
+        Click(shown->GetOkButton());
+        if (shown->IsModal())
+            shown->EndModal(wxID_CANCEL);
+    });
+    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_EQ(dialog.GetFolderPath(), missing);
+    EXPECT_TRUE(std::filesystem::is_directory(missing));
+}

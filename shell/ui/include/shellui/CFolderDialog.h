@@ -12,7 +12,11 @@ class wxTreeEvent;
 
 class CFolderDialog : public wxDialog {
 public:
-    // `startPath` is selected in the tree (the current directory when empty).
+    // The window id of the edit box in which a path can be typed.
+    static constexpr int kEditId = 14148;
+
+    // `startPath` is selected in the tree (the current directory when empty) and shown in the
+    // edit box, also when it does not exist yet.
     CFolderDialog(const wxString& caption, const wxString& label, const wxString& startPath,
                   wxWindow* parent);
 
