@@ -641,6 +641,7 @@ ConvertStatus ConvertTiffToPdf(const std::filesystem::path& tiff, const std::fil
     // Every directory is checked before anything is written, so a page that cannot be
     // converted fails the whole file at once.
     std::vector<Page> pages;
+    std::uint64_t stripBytes = 0;
     do {
         Page page;
         std::string why;
@@ -649,6 +650,17 @@ ConvertStatus ConvertTiffToPdf(const std::filesystem::path& tiff, const std::fil
             SetError(error, "Cannot convert page " + std::to_string(pages.size() + 1) + " of " +
                                 tiff.string() + ": " + why + ".");
             return status;
+        }
+        // The strips of a TIFF file each hold their own bytes. Strips that share bytes would let
+        // a small file claim far more image data than it holds, and coded strips are copied
+        // into the PDF as they are: the PDF would grow without bound.
+        for (const Strip& strip : page.strips) {
+            stripBytes += strip.size;
+            if (stripBytes > source.fileSize) {
+                SetError(error, "Cannot convert page " + std::to_string(pages.size() + 1) + " of " +
+                                    tiff.string() + ": its image data overlaps other image data.");
+                return ConvertStatus::ReadFailed;
+            }
         }
         pages.push_back(std::move(page));
     } while (TIFFReadDirectory(source.tiff));

@@ -355,4 +355,53 @@ TEST_F(TiffToPdfTest, FailuresWriteNothingAndKeepAnEarlierPdf) {
     EXPECT_FALSE(fs::exists(m_dir / "short.pdf"));
 }
 
+// Every strip of a G4 page pointed at the same bytes, each claiming all the image data in the
+// file: copied as they are, a small file would turn into a PDF many times its size.
+TEST_F(TiffToPdfTest, StripsSharingTheirBytesAreRefused) {
+    TiffLayout layout;
+    layout.rowsPerStrip = 10;
+    WriteBilevelTiff(m_dir / "shared.tif", {MakeBitmap(200, 200, 4)}, layout);
+    std::ifstream file(m_dir / "shared.tif", std::ios::binary);
+    std::string tiff(std::istreambuf_iterator<char>(file), {});
+    file.close();
+    auto u16 = [&](std::size_t at) {
+        return std::uint32_t(std::uint8_t(tiff[at])) | std::uint32_t(std::uint8_t(tiff[at + 1])) << 8;
+    };
+    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (int b = 0; b < 4; ++b)
+            tiff[at + b] = static_cast<char>(value >> (8 * b));
+    };
+    ASSERT_EQ(tiff.substr(0, 2), "II");
+    const std::size_t ifd = u32(4);
+    std::size_t offsets = 0, counts = 0, strips = 0;
+    for (std::uint32_t i = 0; i < u16(ifd); ++i) {
+        const std::size_t entry = ifd + 2 + 12 * i;
+        if (u16(entry) == 273 || u16(entry) == 279) {
+            ASSERT_EQ(u16(entry + 2), 4u) << "LONG arrays expected";
+        }
+        if (u16(entry) == 273) {
+            strips = u32(entry + 4);
+            offsets = u32(entry + 8);
+        } else if (u16(entry) == 279) {
+            counts = u32(entry + 8);
+        }
+    }
+    ASSERT_EQ(strips, 20u);
+    ASSERT_TRUE(offsets && counts);
+    const std::uint32_t first = u32(offsets);
+    for (std::size_t s = 0; s < strips; ++s) {
+        put32(offsets + 4 * s, first);
+        put32(counts + 4 * s, static_cast<std::uint32_t>(tiff.size()) - first);
+    }
+    std::ofstream(m_dir / "shared.tif", std::ios::binary | std::ios::trunc) << tiff;
+
+    EXPECT_EQ(Convert(m_dir / "shared.tif"), 0);
+    EXPECT_FALSE(fs::exists(m_dir / "shared.pdf"));
+    std::string error;
+    EXPECT_EQ(pdf::ConvertTiffToPdf(m_dir / "shared.tif", m_dir / "shared.pdf", "x", &error),
+              pdf::ConvertStatus::ReadFailed);
+    EXPECT_NE(error.find("overlaps"), std::string::npos) << error;
+}
+
 } // namespace
