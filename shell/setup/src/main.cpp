@@ -1,7 +1,7 @@
 // brevant-setup: the installation step of Brevant. Writes the preferences key with every
 // value the program reads and registers the components that sit in the lib folder beside
 // the installed programs. Values already present are kept, so running it again never undoes
-// what the user changed.
+// what the user changed; only Install_Dir, the path of the brevant program, is always renewed.
 #include "shell/CBrevantApp.h"
 
 #include "component/Component.h"
@@ -85,7 +85,6 @@ int main(int argc, char** argv) {
         {"DL_D", "IMY"},
         {"Version", "1.0"},
         {"Save_Dir", DefaultSaveDir()},
-        {"Install_Dir", programs.string()},
     };
     int written = 0;
     for (const auto& [name, value] : defaults) {
@@ -104,6 +103,15 @@ int main(int argc, char** argv) {
         }
         ++written;
     }
+    // Install_Dir is where the program now lies, not a choice of the user's: the viewers start
+    // Brevant from this full path of its executable, so every run writes it afresh.
+    const std::string program = (programs / "brevant").string();
+    status = key.SetString("Install_Dir", program);
+    if (status != settings::Status::Ok) {
+        std::cerr << "brevant-setup: cannot write Install_Dir: " << settings::Describe(status) << "\n";
+        return 1;
+    }
+
     std::cout << "Preferences: " << written << " value(s) written, " << defaults.size() - written
               << " kept, in " << settings::HiveFile(settings::Hive::CurrentUser).string() << "\n";
 

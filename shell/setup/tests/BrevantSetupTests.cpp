@@ -56,7 +56,8 @@ TEST_F(BrevantSetup, WritesEveryValueTheProgramReads) {
     const std::string saveDir = Value("Save_Dir");
     EXPECT_EQ(saveDir.rfind(m_root.string() + "/", 0), 0u) << saveDir;
     EXPECT_EQ(saveDir.back(), '/');
-    EXPECT_EQ(fs::path(Value("Install_Dir")), fs::canonical(BREVANT_SETUP).parent_path());
+    // The full path of the program's executable: the viewers start Brevant from it.
+    EXPECT_EQ(fs::path(Value("Install_Dir")), fs::canonical(BREVANT_SETUP).parent_path() / "brevant");
 }
 
 TEST_F(BrevantSetup, RunningAgainKeepsWhatTheUserChanged) {
@@ -68,12 +69,15 @@ TEST_F(BrevantSetup, RunningAgainKeepsWhatTheUserChanged) {
         ASSERT_EQ(key.SetString("DL_E", "IMY-FUN-CLMY"), settings::Status::Ok);
         ASSERT_EQ(key.SetString("Starting_Database", "3"), settings::Status::Ok);
         ASSERT_EQ(key.DeleteValue("V_U"), settings::Status::Ok);
+        ASSERT_EQ(key.SetString("Install_Dir", "/old/place/brevant"), settings::Status::Ok);
     }
     ASSERT_EQ(RunSetup(), 0);
     EXPECT_EQ(Value("Save_Dir"), "/elsewhere/");
     EXPECT_EQ(Value("DL_E"), "IMY-FUN-CLMY");
     EXPECT_EQ(Value("Starting_Database"), "3");
     EXPECT_EQ(Value("V_U"), "1"); // a missing value is written again
+    // Where the program lies is the installation's to say, not the user's.
+    EXPECT_EQ(fs::path(Value("Install_Dir")), fs::canonical(BREVANT_SETUP).parent_path() / "brevant");
 }
 
 TEST_F(BrevantSetup, RegistersTheComponentsFoundBesideIt) {
@@ -103,5 +107,5 @@ TEST_F(BrevantSetup, RegistersTheComponentsFoundBesideIt) {
     settings::Key raskel;
     EXPECT_EQ(settings::Key::Open(settings::Hive::ClassesRoot, "Raskel50Vic.ClsRaskel50", raskel),
               settings::Status::NotFound);
-    EXPECT_EQ(fs::path(Value("Install_Dir")), program.parent_path());
+    EXPECT_EQ(fs::path(Value("Install_Dir")), program.parent_path() / "brevant");
 }
