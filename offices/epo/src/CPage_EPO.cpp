@@ -702,6 +702,22 @@ void CPage_EPO::OnSectionChanged() {
     }
 }
 
+void CPage_EPO::OnPreferencesSaved(bool bStartSettingsChanged) {
+    m_bPrefsChanged = bStartSettingsChanged ? 1 : 0;
+    m_bSearching = 0;
+    m_shell.SetBusy(false);
+    if (m_bPrefsChanged)
+        ApplyStartMode(static_cast<int>(ReadPreferenceInt(m_shell.Preference("SD_E", "0"))),
+                       static_cast<int>(ReadPreferenceInt(m_shell.Preference("S_E", "0"))));
+    ParseDownloadOptions(m_shell.Preference("DL_E", ""));
+    UpdateData(false);
+    if (m_bPrefsChanged) {
+        ShowModeTexts();
+        OnDeleteList();
+        EnableOptionControls(true, true);
+    }
+}
+
 // --- Options ----------------------------------------------------------------------------
 
 std::string CPage_EPO::BuildDownloadOptions() const {

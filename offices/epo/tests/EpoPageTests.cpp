@@ -105,3 +105,26 @@ TEST_F(EpoPage, CaptionPanesAndHints) {
     page->OnSetActive();
     EXPECT_EQ(Title(), "Currently Displaying Results: 1 -- 15 out of 30");
 }
+
+TEST_F(EpoPage, SavedPreferencesApplyAtOnce) {
+    shell.SetPreference("DL_E", "IMN");
+    SearchFor("widget");
+    SelectResult(0);
+    page->OnDownload();
+    ASSERT_EQ(view.RowCount(IDC_DOWNLOADS), 1);
+
+    // Only the download options changed: lists stay.
+    shell.SetPreference("DL_E", "IMY-FUN-CLMY");
+    page->OnPreferencesSaved(false);
+    EXPECT_EQ(view.GetCheck(IDC_SECTIONS), 1);
+    EXPECT_EQ(view.GetCheck(IDC_CLAIMS), 1);
+    EXPECT_EQ(view.RowCount(IDC_RESULTS), 15);
+    EXPECT_EQ(view.RowCount(IDC_DOWNLOADS), 1);
+
+    // New start settings: the page starts over.
+    page->OnPreferencesSaved(true);
+    EXPECT_EQ(view.RowCount(IDC_RESULTS), 0);
+    EXPECT_EQ(view.RowCount(IDC_DOWNLOADS), 0);
+    EXPECT_EQ(Status(), "Idle");
+    EXPECT_FALSE(view.IsEnabled(IDC_CLAIMS));
+}

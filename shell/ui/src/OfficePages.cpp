@@ -69,8 +69,8 @@ void CreateOfficePages(CMyPropertySheet& sheet) {
     for (const OfficeTab& tab : kTabs) {
         if (tab.office == Office::Epo) {
             static AppOfficeShell epoShell;
-            wxWindow* epo = CreateEpoPage(sheet.GetPageParent(), epoShell, [](wxWindow* parent) {
-                return RunOfficePreferences(Office::Epo, parent, theApp, static_cast<int>(Office::Epo));
+            wxWindow* epo = CreateEpoPage(sheet.GetPageParent(), epoShell, [](wxWindow* parent, bool& changed) {
+                return RunOfficePreferences(Office::Epo, parent, theApp, static_cast<int>(Office::Epo), &changed);
             });
             epo->Bind(EVT_SHEET_PAGE_ACTIVE, [epo](wxCommandEvent&) { ActivateEpoPage(epo); });
             sheet.AddPage(epo, tab.caption);

@@ -46,6 +46,9 @@ public:
     void OnScopeChanged();
     void OnSectionChanged();
     void OnFormatChanged();
+    // After the Preferences dialog was confirmed: the download options (and, when the start
+    // settings changed, the start mode and database) go into the page.
+    void OnPreferencesSaved(bool bStartSettingsChanged);
 
     // --- Routines ---------------------------------------------------------------------
     void UpdateData(bool save);

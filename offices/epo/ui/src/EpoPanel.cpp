@@ -41,8 +41,7 @@ const Field kFields[10] = {
 
 } // namespace
 
-EpoPanel::EpoPanel(wxWindow* parent, offices::OfficeShell& shell,
-                   std::function<bool(wxWindow*)> onPreferences)
+EpoPanel::EpoPanel(wxWindow* parent, offices::OfficeShell& shell, PreferencesRunner onPreferences)
     : wxPanel(parent, wxID_ANY), m_onPreferences(std::move(onPreferences)) {
     SetBackgroundColour(wxColour(255, 204, 204));
     BuildControls();
@@ -170,11 +169,10 @@ void EpoPanel::BindEvents() {
     Control(IDC_PREFERENCES)->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         if (m_page->m_bSearching || m_page->m_bDownloading || !m_onPreferences)
             return;
-        if (m_onPreferences(this)) {
+        bool startChanged = false;
+        if (m_onPreferences(this, startChanged)) {
             ++m_quiet;
-            m_page->ParseDownloadOptions(m_page->Shell().Preference("DL_E", ""));
-            m_page->UpdateData(false);
-            m_page->EnableOptionControls(true, true);
+            m_page->OnPreferencesSaved(startChanged);
             --m_quiet;
         }
     });
@@ -363,7 +361,7 @@ void EpoPanel::Refresh(int id) {
 }
 
 wxWindow* CreateEpoPage(wxWindow* parent, offices::OfficeShell& shell,
-                        std::function<bool(wxWindow*)> onPreferences) {
+                        EpoPanel::PreferencesRunner onPreferences) {
     return new EpoPanel(parent, shell, std::move(onPreferences));
 }
 

@@ -14,10 +14,12 @@ class wxListCtrl;
 
 class EpoPanel : public wxPanel, public offices::PageView {
 public:
-    // `shell` must outlive the panel. `onPreferences` runs the office Preferences dialog and
-    // returns true when it was confirmed.
-    EpoPanel(wxWindow* parent, offices::OfficeShell& shell,
-             std::function<bool(wxWindow*)> onPreferences = {});
+    // Runs the office Preferences dialog; true when it was confirmed, with `startChanged` set
+    // when the start settings changed.
+    using PreferencesRunner = std::function<bool(wxWindow* parent, bool& startChanged)>;
+
+    // `shell` must outlive the panel.
+    EpoPanel(wxWindow* parent, offices::OfficeShell& shell, PreferencesRunner onPreferences = {});
     ~EpoPanel() override;
 
     using wxPanel::Enable;
@@ -58,12 +60,12 @@ private:
 
     std::map<int, wxWindow*> m_controls;
     std::unique_ptr<CPage_EPO> m_page;
-    std::function<bool(wxWindow*)> m_onPreferences;
+    PreferencesRunner m_onPreferences;
     int m_quiet = 0; // >0 while the core changes controls: their events are not forwarded
 };
 
 // The EPO page for the main window's sheet.
 wxWindow* CreateEpoPage(wxWindow* parent, offices::OfficeShell& shell,
-                        std::function<bool(wxWindow*)> onPreferences);
+                        EpoPanel::PreferencesRunner onPreferences);
 // Tells the page it came to the front (caption, current office, its status texts).
 void ActivateEpoPage(wxWindow* page);
