@@ -108,10 +108,16 @@ std::optional<print::PaperSize> PaperForSetting(const PrintFields& fields) {
 print::Box ComputePrintPageBox(double left, double top, double width, int xres, int yres, int pictureWidth,
                                int pictureHeight, const print::PaperSize& paper) {
     // The picture's size in inches, or in pixels scaled alike when a resolution is unknown.
+    // Pixels within a quarter of square print as square, as the component always did (a 200 by
+    // 180 dpi page keeps its pixel shape); clearly oblong pixels, such as a fax page either way
+    // up, are corrected so the page prints in its true proportions.
     double pw = pictureWidth, ph = pictureHeight;
     if (xres > 1 && yres > 1) {
-        pw /= xres;
-        ph /= yres;
+        const double ratio = static_cast<double>(xres) / yres;
+        if (ratio >= 1.25 || ratio <= 0.8) {
+            pw /= xres;
+            ph /= yres;
+        }
     }
     const double l = left * 1000, t = top * 1000;
     double r = l, b = t;

@@ -82,7 +82,7 @@ TEST(PrintPageBox, PlacesAndFitsInTrueProportions) {
         {"width 0 from left", 0.5, 0, 0, 100, 100, 100, 100, {500, 0, 7500, 7000}},
         {"fax keeps its shape", 1, 1, 4, 204, 98, 1728, 1100, {1000, 1000, 5000, 6300}},
         {"turned fax keeps its shape", 1, 1, 4, 98, 204, 1100, 1728, {1000, 1000, 5000, 4019}},
-        {"slightly oblong pixels", 0, 0, 2, 200, 180, 1000, 900, {0, 0, 2000, 2000}},
+        {"nearly square pixels count as square", 0, 0, 2, 200, 180, 1000, 900, {0, 0, 2000, 1800}},
         {"unknown resolution: square pixels", 0, 0, 2, 1, 1, 200, 100, {0, 0, 2000, 1000}},
         {"one resolution unknown", 0, 0, 2, 300, 1, 200, 100, {0, 0, 2000, 1000}},
         {"fit, width fills", 0, 0, -2, 200, 200, 1700, 2200, {0, 0, 7500, 9706}},
