@@ -164,6 +164,29 @@ TEST_F(EpoSearch, FailedNextKeepsRowsAndHitsTogether) {
     EXPECT_EQ(Cell(IDC_DOWNLOADS, 0, 1), "1000020");
 }
 
+TEST_F(EpoSearch, RefusalNumbersOfTheEpAndWipoCollections) {
+    struct Case {
+        int database;
+        const char* refusal;
+        int code;
+    } cases[] = {{1, "robot", 6003}, {2, "gateway", 6004}, {1, "error", 6005}, {2, "toomany", 6002}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        {
+            auto lock = sim.Lock();
+            sim.config.refusal = c.refusal;
+        }
+        page->ApplyStartMode(0, c.database);
+        page->OnReset();
+        SearchFor("widget");
+        EXPECT_EQ(page->m_engine.m_nErrorCode, c.code);
+        EXPECT_TRUE(page->m_engine.m_bServerMessage);
+        const auto requests = Requests("/searchResults");
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().params.find("DB")->second, "127.0.0.1:" + std::to_string(port));
+    }
+}
+
 TEST_F(EpoSearch, TermsReachTheServerAsTyped) {
     Type(IDC_TITLE, "solar cell");
     Type(IDC_APPLICANT, "  a&TI=b ");
