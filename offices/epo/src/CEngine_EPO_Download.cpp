@@ -306,7 +306,6 @@ void CEngine_EPO::ParsePageCounts(CPage_EPO& page, const std::string& html) {
             return;
         }
     }
-    m_bPresent[0] = list.find(kSections[0].label) != std::string::npos ? 1 : 1;
     for (int s = 0; s < kSectionCount; ++s) {
         if (!m_bPresent[s])
             continue;
