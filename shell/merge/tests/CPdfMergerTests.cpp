@@ -3,6 +3,7 @@
 #include "MergeTestEnvironment.h"
 #include "PdfFixtures.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -194,6 +195,16 @@ TEST_F(CPdfMergerTest, ComponentFailuresGiveTheirNumbers) {
             // After the first document exists, a failure closes it so nothing stays loaded.
             if (std::string(c.script) != "203:1") {
                 EXPECT_TRUE(log.back().starts_with("212(1)")) << c.script;
+            }
+            // A page document loaded but not appended is closed too: page 2 when the first
+            // switch back fails, page 3 when the second append fails.
+            const std::string script = c.script;
+            const std::string pageClose = script == "204:1" ? "212(2)" : script == "1502:2" ? "212(3)" : "";
+            if (!pageClose.empty()) {
+                EXPECT_NE(std::find_if(log.begin(), log.end(),
+                                       [&](const std::string& call) { return call.starts_with(pageClose); }),
+                          log.end())
+                    << c.script;
             }
         } else {
             EXPECT_TRUE(m_messages.shown.empty()) << c.script;
