@@ -1,10 +1,13 @@
 #include "epo/CEngine_EPO.h"
 
 #include "epo/CPage_EPO.h"
-#include "offices/PdfPages.h"
 #include "offices/UrlText.h"
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
 #include <algorithm>
+#include <fstream>
 #include <system_error>
 
 using namespace epo;
@@ -60,18 +63,43 @@ Cut ValueOf(const std::string& link, const std::string& key, std::string& value)
     return Cut::Ok;
 }
 
+// Page file n of a document: <folder>/<name>--<n>.pdf.
+std::string PageFilePath(const std::filesystem::path& folder, const std::string& name, int n) {
+    return (folder / (name + "--" + std::to_string(n) + ".pdf")).string();
+}
+
+// Pages of a PDF file; -1 when it cannot be read as a PDF.
+int CountPdfPages(const std::string& file) {
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(file.c_str());
+        return static_cast<int>(QPDFPageDocumentHelper(pdf).getAllPages().size());
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+// The file carries the PDF header ("%PDF-") within its first 1024 bytes; an HTML error or
+// throttling page saved in place of a page does not.
+bool LooksLikePdf(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string head(1024, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    return head.find("%PDF-") != std::string::npos;
+}
+
 } // namespace
 
-int CEngine_EPO::PagesOk(CPage_EPO&, const std::string& path) {
-    return offices::CountPdfPages(path);
+bool CEngine_EPO::MergedPagesOk(int pages) const {
+    return !m_strMergedFile.empty() && CountPdfPages(m_strMergedFile) == pages;
 }
 
 void CEngine_EPO::DownloadAll(CPage_EPO& page) {
     page.m_downloader.m_bHtmlPage = false;
     m_strServerMessage.clear();
     m_nErrorCode = 0;
-    page.m_downloader.m_pView = &page.View();
-    page.m_downloader.m_nListId = IDC_DOWNLOADS;
     DownloadQueue(page);
 }
 
@@ -394,19 +422,15 @@ void CEngine_EPO::MergeFull(CPage_EPO& page) {
     if (!m_bError) {
         page.View().SetText(IDC_PDF_STATUS, "Merging");
         RowText(page, m_nCurrentRow, "Processing Patent Files...");
-        std::string message;
-        const int result =
-            offices::MergePdfPages(page.m_folder, m_strDocumentName, m_strSuffix, 1, m_nPageTotal, &message);
-        const auto merged = offices::MergedFilePath(page.m_folder, m_strDocumentName, m_strSuffix);
-        if (result != 1 || PagesOk(page, merged.string()) != m_nPageTotal) {
-            if (!message.empty())
-                page.Shell().ShowMessage(message);
+        // The merge tells the user what went wrong itself.
+        const int result = MergePdf(page.m_folder.string(), m_strDocumentName, m_strSuffix, 1, m_nPageTotal);
+        if (result != 1 || !MergedPagesOk(m_nPageTotal)) {
             page.View().SetText(IDC_PDF_STATUS, "Failed");
             m_bError = 1;
             m_nErrorCode = 627;
         } else {
             page.View().SetText(IDC_PDF_STATUS, "Success");
-            page.Shell().m_strLastDocument = merged;
+            page.Shell().m_strLastDocument = m_strMergedFile;
         }
     }
     Cleanup(page);
@@ -442,16 +466,12 @@ void CEngine_EPO::MergeSections(CPage_EPO& page) {
         }
         page.View().SetText(kSectionStatusIds[s], "Merging");
         RowText(page, m_nCurrentRow, kSections[s].merging);
-        std::string message;
-        const int result = offices::MergePdfPages(page.m_folder, m_strDocumentName, m_strSuffix,
-                                                  m_nFirstPage[s], m_nLastPage[s], &message);
-        const auto merged = offices::MergedFilePath(page.m_folder, m_strDocumentName, m_strSuffix);
-        if (result == 1 && PagesOk(page, merged.string()) == m_nLastPage[s] - m_nFirstPage[s] + 1) {
+        const int result =
+            MergePdf(page.m_folder.string(), m_strDocumentName, m_strSuffix, m_nFirstPage[s], m_nLastPage[s]);
+        if (result == 1 && MergedPagesOk(m_nLastPage[s] - m_nFirstPage[s] + 1)) {
             page.View().SetText(kSectionStatusIds[s], "Success");
-            *page.SectionFile(s) = merged.string();
+            *page.SectionFile(s) = m_strMergedFile;
         } else {
-            if (!message.empty())
-                page.Shell().ShowMessage(message);
             page.View().SetText(kSectionStatusIds[s], "Failed");
             m_bError = 1;
             m_nErrorCode = 627;
@@ -482,7 +502,7 @@ void CEngine_EPO::FetchPages(CPage_EPO& page, int first, int last) {
         if (!FetchUrl(page, m_strPageUrl))
             break;
         // An error or throttling page is not a page: it must never reach the merge.
-        if (!offices::LooksLikePdf(dl.m_strFilePath)) {
+        if (!LooksLikePdf(dl.m_strFilePath)) {
             std::error_code ec;
             std::filesystem::remove(dl.m_strFilePath, ec);
             m_bServerError = 1;
@@ -499,7 +519,7 @@ void CEngine_EPO::FetchPages(CPage_EPO& page, int first, int last) {
 void CEngine_EPO::BuildPageUrl(CPage_EPO& page, int n) {
     m_strPageUrl = m_strHostBase + "/espacenetDocument.pdf?" + m_strPageQueryHead +
                    "&pageNumber=" + std::to_string(n) + m_strPageQueryTail;
-    page.m_downloader.m_strFilePath = offices::PageFilePath(page.m_folder, m_strDocumentName, n).string();
+    page.m_downloader.m_strFilePath = PageFilePath(page.m_folder, m_strDocumentName, n);
 }
 
 void CEngine_EPO::SetRowError(CPage_EPO& page) {

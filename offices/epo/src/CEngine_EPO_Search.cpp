@@ -45,11 +45,13 @@ bool CEngine_EPO::FetchUrl(CPage_EPO& page, const std::string& url) {
     auto& dl = page.m_downloader;
     dl.m_bDone = 1;
     dl.Open(url);
-    while (!dl.m_bDone) {
+    // Each step of the wait runs the transfer and pumps the GUI (desktop::Pump()), so the
+    // Stop buttons work while the page waits.
+    while (!dl.m_bDone)
         dl.WaitStep();
-        page.Shell().Pump();
-    }
-    if (!dl.m_bSuccess) {
+    // The downloader hands over the body of an HTTP error page in text mode; for this office
+    // such a page is a failed fetch like a broken transfer.
+    if (!dl.m_bSuccess || dl.m_nHttpStatus >= 400) {
         m_bServerError = 1;
         m_bError = 1;
         m_nErrorCode = 6006;

@@ -1,6 +1,5 @@
 #include "epo/CPage_EPO.h"
 
-#include "epo/FixHtmlEpo.h"
 #include "offices/UrlText.h"
 
 #include <algorithm>
@@ -25,13 +24,10 @@ const int kStatusBoxes[] = {IDC_HTML_STATUS,        IDC_PDF_STATUS,    IDC_BIBLI
 
 } // namespace
 
-CPage_EPO::CPage_EPO(offices::PageView& view, offices::OfficeShell& shell) : m_view(view), m_shell(shell) {
-    m_downloader.m_pView = &m_view;
-    m_downloader.m_nListId = IDC_DOWNLOADS;
-    m_downloader.m_bEPO = true;
-    m_downloader.m_cleanup = [this](const std::string& html) {
-        return FixHtmlEpo(html, m_downloader.m_nEpoDatabase);
-    };
+CPage_EPO::CPage_EPO(offices::PageView& view, offices::OfficeShell& shell)
+    : m_rowSink(view, IDC_DOWNLOADS), m_view(view), m_shell(shell) {
+    m_downloader.m_pList = &m_rowSink;
+    m_downloader.m_bEPO = 1;
 }
 
 int* CPage_EPO::SectionFlag(int section) {
@@ -99,7 +95,7 @@ void CPage_EPO::ApplyPreferences() {
     ParseDownloadOptions(m_shell.Preference("DL_E", ""));
     UpdateData(false);
     ShowModeTexts();
-    m_downloader.m_bEPO = true;
+    m_downloader.m_bEPO = 1;
     m_nResultsPerPage = 15;
     m_nMaxResults = 500;
 }

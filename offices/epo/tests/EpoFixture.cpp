@@ -1,5 +1,8 @@
 #include "EpoFixture.h"
 
+#include "component/Component.h"
+#include "shell/CBrevantApp.h"
+
 #include <chrono>
 #include <unistd.h>
 
@@ -12,6 +15,14 @@ void EpoFixture::SetUp() {
            ("epo-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "save");
+    std::filesystem::create_directories(root / "settings");
+    setenv("SUITE_SETTINGS_DIR", (root / "settings").c_str(), 1);
+    std::string error;
+    ASSERT_EQ(component::RegisterLibrary(PDF_COMPONENT, &error), 0) << error;
+    ASSERT_TRUE(theApp.m_pdfComponent.CreateDispatch(&error)) << error;
+    desktop::SetMessageSink(&messages);
+    // The downloader's waits pump through the desktop; the shell's onPump runs there.
+    desktop::SetEventPump(&shell);
     shell.saveDir = root / "save";
     shell.trashDir = root / "trash";
     const std::string host = "127.0.0.1:" + std::to_string(port);
@@ -28,6 +39,9 @@ void EpoFixture::TearDown() {
     page.reset();
     sim.ReleaseStalls();
     server.Stop();
+    desktop::SetEventPump(nullptr);
+    desktop::SetMessageSink(nullptr);
+    theApp.m_pdfComponent.ReleaseDispatch();
     std::filesystem::remove_all(root);
 }
 

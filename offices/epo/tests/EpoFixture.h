@@ -36,5 +36,7 @@ protected:
     std::filesystem::path root;
     offices::MemoryPageView view;
     offices::RecordingOfficeShell shell;
+    // Messages of the shared classes (the merge) go through the desktop's message sink.
+    desktop::RecordingMessageSink messages;
     std::unique_ptr<CPage_EPO> page;
 };

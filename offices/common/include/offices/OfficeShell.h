@@ -6,6 +6,8 @@
 // RecordingOfficeShell and read back what the page did.
 #pragma once
 
+#include "desktop/Desktop.h"
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -31,8 +33,6 @@ public:
     // Opens a finished file with the desktop's viewer; false (after telling the user unless
     // `quiet`) when no viewer could be started.
     virtual bool OpenPatentFile(const std::filesystem::path& file, bool quiet) = 0;
-    // Handles the pending GUI events once; the nested wait of a fetch calls it between polls.
-    virtual void Pump() = 0;
 
     // Application object.
     virtual void SetBusy(bool busy) = 0;
@@ -58,8 +58,9 @@ public:
 };
 
 // Records everything; pane texts keep their history. Files "sent to the trash" are moved
-// into `trashDir` (created on demand) so tests can count them.
-class RecordingOfficeShell : public OfficeShell {
+// into `trashDir` (created on demand) so tests can count them. It is also an event pump: a
+// test installs it with desktop::SetEventPump so the downloader's waits reach onPump.
+class RecordingOfficeShell : public OfficeShell, public desktop::EventPump {
 public:
     void SetStatusPane(int pane, std::string_view text) override;
     void SetCaption(std::string_view text) override { caption = std::string(text); }

@@ -5,13 +5,15 @@
 #pragma once
 
 #include "offices/DownloadItem.h"
+#include "shell/CPdfMerger.h"
 
 #include <string>
 #include <vector>
 
 class CPage_EPO;
 
-class CEngine_EPO {
+// The page files of a document are joined by the shell's PDF merge it derives from.
+class CEngine_EPO : public CPdfMerger {
 public:
     // --- Search ------------------------------------------------------------------------
     // One result page (m_nCurrentPage). Appends the page's hits to m_hits only when the
@@ -88,5 +90,7 @@ public:
 
 private:
     void SetError(CPage_EPO& page, int code, int& flag);
-    int PagesOk(CPage_EPO& page, const std::string& path);
+    // The last merge wrote a readable PDF of exactly `pages` pages; only then may the page
+    // files go.
+    bool MergedPagesOk(int pages) const;
 };

@@ -6,9 +6,10 @@
 #include "epo/CEngine_EPO.h"
 #include "epo/EpoIds.h"
 #include "offices/DownloadItem.h"
-#include "offices/OfficeDownloader.h"
 #include "offices/OfficeShell.h"
+#include "offices/PageListRowSink.h"
 #include "offices/PageView.h"
+#include "shell/CDownloadDataPath.h"
 
 #include <filesystem>
 #include <string>
@@ -91,7 +92,10 @@ public:
     static long ReadPreferenceInt(const std::string& text);
 
     // --- Members ----------------------------------------------------------------------
-    offices::OfficeDownloader m_downloader;
+    // Progress texts of the downloader go to the download list's row through the view; the
+    // wx panel points m_downloader.m_pList at its list control instead.
+    offices::PageListRowSink m_rowSink;
+    CDownloadDataPath m_downloader;
     CEngine_EPO m_engine;
     std::vector<DownloadItem> m_queue;
     int m_bSearching = 0, m_bDownloading = 0, m_bSearchAborted = 0;

@@ -1,5 +1,6 @@
 // The EPO tab in the real main window, under a display (xvfb-run): search the simulated office,
 // choose a row, download it.
+#include "component/Component.h"
 #include "epoui/EpoPanel.h"
 #include "officesim/EpoPages.h"
 #include "officesim/Simulator.h"
@@ -69,6 +70,10 @@ protected:
         key.SetString(CPage_EPO::kWorldwideHostSetting, "127.0.0.1:" + std::to_string(m_sim.Port()));
         ASSERT_TRUE(theApp.LoadPreferences());
         ASSERT_TRUE(theApp.LoadSaveDir());
+        // The program creates the PDF component at start-up; the merge of a download needs it.
+        std::string error;
+        ASSERT_EQ(component::RegisterLibrary(PDF_COMPONENT, &error), 0) << error;
+        ASSERT_TRUE(theApp.CreatePdfComponent());
         theApp.m_bBusy = 0;
         m_window = CreateMainWindow(theApp);
         m_window->Show();
@@ -83,6 +88,7 @@ protected:
         Flush();
         m_pages.ReleaseStalls();
         m_sim.Stop();
+        theApp.m_pdfComponent.ReleaseDispatch();
         desktop::SetMessageSink(nullptr);
         std::error_code ec;
         fs::remove_all(m_dir, ec);

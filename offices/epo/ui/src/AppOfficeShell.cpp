@@ -76,10 +76,6 @@ bool AppOfficeShell::OpenPatentFile(const std::filesystem::path& file, bool quie
     return desktop::OpenWithDefault(file);
 }
 
-void AppOfficeShell::Pump() {
-    desktop::Pump().Pump();
-}
-
 void AppOfficeShell::SetBusy(bool busy) {
     theApp.SetBusy(busy);
 }

@@ -1,5 +1,7 @@
 #include "epoui/EpoPanel.h"
 
+#include "epoui/DownloadListCtrl.h"
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
@@ -46,6 +48,8 @@ EpoPanel::EpoPanel(wxWindow* parent, offices::OfficeShell& shell, PreferencesRun
     SetBackgroundColour(wxColour(255, 204, 204));
     BuildControls();
     m_page = std::make_unique<CPage_EPO>(*this, shell);
+    // The downloader writes its progress texts straight into the download list.
+    m_page->m_downloader.m_pList = static_cast<DownloadListCtrl*>(List(IDC_DOWNLOADS));
     ++m_quiet;
     m_page->OnInitDialog();
     --m_quiet;
@@ -106,8 +110,8 @@ void EpoPanel::BuildControls() {
 
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
     auto* downloadBox = new wxStaticBoxSizer(wxVERTICAL, this, "Download Centre");
-    auto* downloads = new wxListCtrl(this, IDC_DOWNLOADS, wxDefaultPosition, wxSize(420, 140),
-                                     wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES);
+    auto* downloads = new DownloadListCtrl(this, IDC_DOWNLOADS, wxDefaultPosition, wxSize(420, 140),
+                                           wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES);
     add(downloads);
     downloads->InsertColumn(0, "No", wxLIST_FORMAT_LEFT, 40);
     downloads->InsertColumn(1, "Patent Number", wxLIST_FORMAT_LEFT, 120);
@@ -122,7 +126,7 @@ void EpoPanel::BuildControls() {
     downloadBox->Add(downloadButtons, 0, wxALL, 2);
     bottom->Add(downloadBox, 1, wxEXPAND | wxALL, 4);
 
-    for (wxListCtrl* list : {results, downloads}) {
+    for (wxListCtrl* list : {results, static_cast<wxListCtrl*>(downloads)}) {
         list->SetBackgroundColour(kListBack);
         list->SetTextColour(*wxWHITE);
     }

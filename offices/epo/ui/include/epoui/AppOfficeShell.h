@@ -14,7 +14,6 @@ public:
     void SearchAnimation(bool run) override;
     void DownloadAnimation(bool run) override;
     bool OpenPatentFile(const std::filesystem::path& file, bool quiet) override;
-    void Pump() override;
     void SetBusy(bool busy) override;
     bool IsBusy() const override;
     // The save folder, re-read first when the user chose a new one.
