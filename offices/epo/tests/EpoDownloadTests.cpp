@@ -244,6 +244,31 @@ TEST_F(EpoDownload, FailuresGiveTheirRowAndBoxTexts) {
     }
 }
 
+// A page that looks like a PDF but cannot be read passes the fetch and fails the shared merge:
+// the merge tells the user, the row fails, no merged file is left and every page file stays.
+TEST_F(EpoDownload, FailedMergeKeepsEveryPageFile) {
+    officesim::EpoDocument doc;
+    doc.pageFaults[7] = "broken";
+    SetDocument(doc);
+    DownloadFirst("IMY");
+    EXPECT_EQ(Row(), "Download error!!!");
+    EXPECT_FALSE(RowEverComplete());
+    EXPECT_EQ(view.GetText(IDC_PDF_STATUS), "Failed");
+    EXPECT_EQ(Status(), "Download Error!!!");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text.rfind("Some of the image files that are downloaded are not valid", 0),
+              0u);
+    EXPECT_FALSE(fs::exists(Folder() / "EP1000001-FULL.pdf"));
+    EXPECT_FALSE(fs::exists(Folder() / "Temp-FULL.pdf"));
+    int pageFiles = 0;
+    for (const auto& f : Files(Folder()))
+        pageFiles += f.find("--") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(pageFiles, 12);
+    EXPECT_TRUE(shell.trashed.empty());
+    EXPECT_TRUE(shell.opened.empty());
+    EXPECT_FALSE(shell.busyFlag);
+}
+
 TEST_F(EpoDownload, InconsistentPageCountSkipsTheSectionAndKeepsThePages) {
     officesim::EpoDocument doc;
     doc.pageCountOverride = 10; // the viewer says 10 pages but lists drawings on page 11

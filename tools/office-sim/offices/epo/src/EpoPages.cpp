@@ -217,6 +217,8 @@ void EpoPages::Register(Simulator& sim) {
                 return Response::NotFound();
             if (fault->second == "html")
                 return Response::Html("<html><body>Too many requests, slow down</body></html>");
+            if (fault->second == "broken")
+                return Response::Pdf("%PDF-1.4\n% the rest of this page never arrived\n");
             if (fault->second == "stall")
                 stall();
         }

@@ -32,7 +32,7 @@ struct EpoDocument {
     std::vector<EpoSection> sections{{"Abstract", 1}, {"Description", 3}, {"Claims", 9}, {"Drawings", 11}};
     bool biblioHtml = true, descriptionHtml = true, claimsHtml = true;
     int detailStatus = 200;                // anything else: the detail page fails with it
-    std::map<int, std::string> pageFaults; // page -> "404", "html" or "stall"
+    std::map<int, std::string> pageFaults; // page -> "404", "html", "broken" (bad PDF) or "stall"
     int pageCountOverride = 0;             // viewer says this many pages instead of `pages`
 };
 
