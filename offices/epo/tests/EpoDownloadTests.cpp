@@ -113,6 +113,17 @@ TEST_F(EpoDownload, FullDocumentMergesTwelvePagesInOrderAndTrashesExactlyThePage
     EXPECT_NE(biblio.find("\r\n"), std::string::npos) << "line ends kept in saved files";
     EXPECT_NE(ReadFile(Folder() / "EP1000001-claims.htm").find("CLAIMS-CONTENT"), std::string::npos);
 
+    // The downloader's progress texts went into the row as the transfers ran.
+    std::vector<std::string> progress;
+    for (const auto& [row, text] : view.cellHistory) {
+        if (row == 0 && (text.rfind("Requesting", 0) == 0 || text.rfind("Saving ", 0) == 0))
+            progress.push_back(text.substr(0, text.find("->")));
+    }
+    for (const char* text :
+         {"Requesting  Biblio", "Saving Biblio", "Requesting  Claims", "Requesting  1 of 12",
+          "Saving 1 of 12", "Requesting  12 of 12", "Saving 12 of 12"})
+        EXPECT_NE(std::find(progress.begin(), progress.end(), text), progress.end()) << text;
+
     EXPECT_EQ(shell.opened, std::vector<fs::path>{merged});
     EXPECT_EQ(Status(), "Idle");
     EXPECT_FALSE(shell.tabsLocked);

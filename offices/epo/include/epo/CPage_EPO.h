@@ -11,6 +11,7 @@
 #include "offices/PageView.h"
 #include "shell/CDownloadDataPath.h"
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -90,6 +91,11 @@ public:
     void HideEpWipo();
     bool AllSearchFieldsEmpty() const;
     static long ReadPreferenceInt(const std::string& text);
+    // Column widths of the result list ("Num", "Patent Number", "Title") and of the download
+    // list ("No", "Patent Number", "Kind", "Download Status") for a list whose client area is
+    // `width` pixels wide; a width that would come out negative is 0.
+    static std::array<int, 3> ResultColumnWidths(int width);
+    static std::array<int, 4> DownloadColumnWidths(int width);
 
     // --- Members ----------------------------------------------------------------------
     // Progress texts of the downloader go to the download list's row through the view; the

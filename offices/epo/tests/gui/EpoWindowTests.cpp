@@ -138,6 +138,13 @@ TEST_F(EpoWindow, SearchSelectAndDownloadFromTheWindow) {
     EXPECT_EQ(downloads->GetItemText(0, 3), "Download Complete");
     EXPECT_TRUE(fs::exists(m_dir / "save" / "EPO" / "EP1000003" / "EP1000003-FULL.pdf"));
     EXPECT_FALSE(theApp.m_bBusy);
+    // Column widths follow the lists' client widths.
+    const auto resultWidths = CPage_EPO::ResultColumnWidths(results->GetClientSize().GetWidth());
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(results->GetColumnWidth(c), resultWidths[static_cast<size_t>(c)]) << c;
+    const auto downloadWidths = CPage_EPO::DownloadColumnWidths(downloads->GetClientSize().GetWidth());
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(downloads->GetColumnWidth(c), downloadWidths[static_cast<size_t>(c)]) << c;
     for (int tab = 1; tab < 4; ++tab)
         EXPECT_TRUE(m_window->GetSheet().GetTabControl().IsTabEnabled(tab)) << tab;
 }

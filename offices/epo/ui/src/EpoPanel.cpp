@@ -129,6 +129,12 @@ void EpoPanel::BuildControls() {
     for (wxListCtrl* list : {results, static_cast<wxListCtrl*>(downloads)}) {
         list->SetBackgroundColour(kListBack);
         list->SetTextColour(*wxWHITE);
+        // The column widths follow the list's client width.
+        list->Bind(wxEVT_SIZE, [this, list](wxSizeEvent& event) {
+            event.Skip();
+            SizeColumns(list);
+        });
+        SizeColumns(list);
     }
 
     auto* optionBox = new wxStaticBoxSizer(wxVERTICAL, this, "DownLoad Options");
@@ -224,6 +230,19 @@ void EpoPanel::BindEvents() {
 wxWindow* EpoPanel::Control(int id) const {
     auto it = m_controls.find(id);
     return it == m_controls.end() ? nullptr : it->second;
+}
+
+void EpoPanel::SizeColumns(wxListCtrl* list) {
+    const int width = list->GetClientSize().GetWidth();
+    if (list->GetId() == IDC_RESULTS) {
+        const auto widths = CPage_EPO::ResultColumnWidths(width);
+        for (int c = 0; c < 3; ++c)
+            list->SetColumnWidth(c, widths[static_cast<size_t>(c)]);
+    } else {
+        const auto widths = CPage_EPO::DownloadColumnWidths(width);
+        for (int c = 0; c < 4; ++c)
+            list->SetColumnWidth(c, widths[static_cast<size_t>(c)]);
+    }
 }
 
 wxListCtrl* EpoPanel::List(int id) const {

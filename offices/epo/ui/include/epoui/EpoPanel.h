@@ -56,6 +56,8 @@ public:
 
 private:
     void BuildControls();
+    // Column widths from the list's client width.
+    void SizeColumns(wxListCtrl* list);
     void BindEvents();
 
     std::map<int, wxWindow*> m_controls;
