@@ -21,13 +21,6 @@ std::string OfficeName(int office) {
     }
 }
 
-std::string SaveDirValue(std::string_view chosen) {
-    std::string value(chosen);
-    if (value.empty() || value.back() != '/')
-        value += '/';
-    return value;
-}
-
 std::string OpenFailureMessage(std::string_view path) {
     auto viewerText = [](std::string_view kind, std::string_view viewer) {
         std::string text = "Brevant cannot locate your ";

@@ -1,5 +1,5 @@
 // Texts and small decisions of the main window that need no window: pane texts, the name of
-// the office in front, the save folder value, the message for a file that cannot be opened.
+// the office in front, the message for a file that cannot be opened.
 #pragma once
 
 #include <filesystem>
@@ -19,10 +19,6 @@ std::string MessagePaneText();
 
 // "EPO", "DEPATIS", "CIPO" or "USPTO" for the tab indices 0 to 3; empty for any other value.
 std::string OfficeName(int office);
-
-// The value stored as the save folder for a folder the user chose: the path with one
-// trailing separator. A path that already ends with one (the root) keeps it as it is.
-std::string SaveDirValue(std::string_view chosen);
 
 // The text shown when the desktop cannot open `path`: the PDF reader text when the path
 // contains ".pdf", else the TIFF viewer text when it contains ".tif" (both case-sensitive),

@@ -2,7 +2,6 @@
 
 #include "desktop/Desktop.h"
 #include "model/MainWindowTexts.h"
-#include "settings/SettingsStore.h"
 #include "shell/CBrevantApp.h"
 #include "shellui/AnimationClips.h"
 #include "shellui/CFolderDialog.h"
@@ -164,11 +163,9 @@ void CBrevantDlg::OnSetSaveDir(wxCommandEvent&) {
                          "Your Current Save Directory:", ToWx(theApp.m_strSaveDir), this);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    settings::Key key;
-    if (settings::Key::Open(settings::Hive::CurrentUser, theApp.m_strPrefsKey, key) == settings::Status::Ok)
-        key.SetString("Save_Dir", shellui::SaveDirValue(FromWx(dialog.GetFolderPath())));
-    // The pages re-read the folder on their next operation, also when nothing could be stored.
-    theApp.m_bSaveDirChanged = 1;
+    // Stores the folder with one closing separator and sets m_bSaveDirChanged, also when nothing
+    // could be stored (then reported): the pages re-read the folder on their next operation.
+    theApp.StoreSaveDir(FromWx(dialog.GetFolderPath()));
 }
 
 void CBrevantDlg::OnViewPatents(wxCommandEvent&) {

@@ -13,12 +13,6 @@ TEST(MainWindowTexts, OfficeNameFollowsTheTabIndex) {
     EXPECT_EQ(OfficeName(-1), "");
 }
 
-TEST(MainWindowTexts, SaveDirValueEndsWithOneSeparator) {
-    EXPECT_EQ(SaveDirValue("/home/u/Patents"), "/home/u/Patents/");
-    EXPECT_EQ(SaveDirValue("/"), "/"); // the root is not doubled
-    EXPECT_EQ(SaveDirValue("/data/"), "/data/");
-}
-
 TEST(MainWindowTexts, OpenFailureMessageChosenByCaseSensitiveExtension) {
     const std::string pdf = OpenFailureMessage("/p/US1.pdf");
     EXPECT_EQ(pdf.rfind("Brevant cannot locate your PDF Reader.\n", 0), 0u);
