@@ -24,8 +24,9 @@ public:
     // Reads one result page from `html` into `hits`; false with the flags set on a missing
     // marker. Does not fetch.
     bool ParseResults(CPage_EPO& page, const std::string& html, std::vector<DownloadItem>& hits);
-    // The fetch contract: fields set by the caller, wait pumping the shell. false (with
-    // m_bServerError, m_bError and 6006) when the fetch failed.
+    // The downloader's fetch contract: fields set by the caller, then a wait whose steps pump
+    // the GUI. false (with m_bServerError, m_bError and 6006) when the fetch failed or the
+    // server answered with an HTTP error status.
     bool FetchUrl(CPage_EPO& page, const std::string& url);
 
     // --- Download ----------------------------------------------------------------------
