@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <vector>
 
 using http::Event;
@@ -22,18 +23,30 @@ using officesim::Response;
 
 namespace {
 
-// A local port nothing listens on: bound once to learn a free number, then closed.
-int UnusedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
+// A local port that refuses connections for as long as this object lives: bound but never
+// listening, so no server started meanwhile (by this test or a parallel one) can take it.
+class RefusingPort {
+public:
+    RefusingPort() {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            throw std::runtime_error("cannot reserve a local port");
+        m_port = ntohs(addr.sin_port);
+    }
+    ~RefusingPort() { close(m_fd); }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    int Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
 
 class TransferTest : public ::testing::Test {
 protected:
@@ -144,8 +157,9 @@ TEST_F(TransferTest, UnusableUrlsAreNotStarted) {
 }
 
 TEST_F(TransferTest, RefusedConnectionEndsAtOnce) {
+    const RefusingPort refusing;
     const auto started = std::chrono::steady_clock::now();
-    const auto seen = Fetch("http://127.0.0.1:" + std::to_string(UnusedPort()) + "/page");
+    const auto seen = Fetch("http://127.0.0.1:" + std::to_string(refusing.Port()) + "/page");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().event, Event::Stop);
@@ -232,14 +246,11 @@ TEST_F(TransferTest, HostMapSendsOfficeHostsToTheSimulator) {
 
     // A mapping with a port applies to that port only: the other port goes to the host as named
     // (here 127.0.0.1, where nothing listens on it).
-    const int unused = UnusedPort();
-    http::SetHostMap({{"127.0.0.1", unused, "127.0.0.1", sim.Port()}});
-    Fetch("http://127.0.0.1:" + std::to_string(unused) + "/page");
+    const RefusingPort mapped, other;
+    http::SetHostMap({{"127.0.0.1", mapped.Port(), "127.0.0.1", sim.Port()}});
+    Fetch("http://127.0.0.1:" + std::to_string(mapped.Port()) + "/page");
     EXPECT_EQ(transfer.Body(), "<html>page</html>");
-    int other = UnusedPort();
-    while (other == unused)
-        other = UnusedPort();
-    const auto seen = Fetch("http://127.0.0.1:" + std::to_string(other) + "/page");
+    const auto seen = Fetch("http://127.0.0.1:" + std::to_string(other.Port()) + "/page");
     EXPECT_EQ(seen.back().result, Result::CannotConnect);
 
     http::SetHostMap({{"*", 0, "127.0.0.1", sim.Port()}});

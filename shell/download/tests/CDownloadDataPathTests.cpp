@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <tuple>
 
 namespace fs = std::filesystem;
@@ -56,17 +57,30 @@ std::string ReadFile(const fs::path& path) {
     return out.str();
 }
 
-int UnusedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
+// A local port that refuses connections for as long as this object lives: bound but never
+// listening, so no server started meanwhile (by this test or a parallel one) can take it.
+class RefusingPort {
+public:
+    RefusingPort() {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            throw std::runtime_error("cannot reserve a local port");
+        m_port = ntohs(addr.sin_port);
+    }
+    ~RefusingPort() { close(m_fd); }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    int Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
 
 class DownloadTest : public ::testing::Test {
 protected:
@@ -327,8 +341,9 @@ TEST_F(DownloadTest, EmptyBodyShowsNotRelevant) {
 }
 
 TEST_F(DownloadTest, UnstartableAndRefusedFetchesReturnAtOnce) {
+    const RefusingPort refusing;
     const std::string urls[] = {"not a url", "ftp://127.0.0.1/x.pdf", "file:///etc/passwd",
-                                "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/x.pdf"};
+                                "http://127.0.0.1:" + std::to_string(refusing.Port()) + "/x.pdf"};
     for (const auto& url : urls) {
         SCOPED_TRACE(url);
         d.m_bSaveToFile = 1;

@@ -69,6 +69,7 @@ struct Simulator::Impl {
     std::thread thread;
     int port = 0;
     std::atomic<bool> running{false};
+    std::atomic<bool> serverEnded{false}; // the server thread's accept loop has returned
 
     mutable std::mutex mutex;
     std::condition_variable released;
@@ -293,12 +294,22 @@ bool Simulator::Start(int port, const std::string& bindAddress) {
     }
     m_impl->port = port;
     m_impl->running = true;
+    m_impl->serverEnded = false;
     // The socket is bound and listening already, so clients may connect before this runs.
-    m_impl->thread = std::thread([impl = m_impl.get()] { impl->server.listen_after_bind(); });
+    m_impl->thread = std::thread([impl = m_impl.get()] {
+        impl->server.listen_after_bind();
+        impl->serverEnded = true;
+    });
     // The server only honours stop() once its accept loop runs; wait for that so a Stop() right
-    // after Start() cannot be lost.
-    while (!m_impl->server.is_running())
+    // after Start() cannot be lost. A server that ends without ever running failed to start.
+    while (!m_impl->server.is_running()) {
+        if (m_impl->serverEnded) {
+            m_impl->thread.join();
+            m_impl->running = false;
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return true;
 }
 

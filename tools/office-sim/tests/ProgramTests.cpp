@@ -31,6 +31,16 @@ TEST(OfficeSimProgram, ServesWritesTheHostMapAndStopsOnSigterm) {
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
+    // A failed check below must not leave the server running after the test.
+    struct KillOnExit {
+        pid_t pid;
+        ~KillOnExit() {
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } guard{pid};
 
     FILE* stream = fdopen(out[0], "r");
     char line[64] = {};
@@ -53,6 +63,7 @@ TEST(OfficeSimProgram, ServesWritesTheHostMapAndStopsOnSigterm) {
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    guard.pid = 0;
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     fclose(stream);
