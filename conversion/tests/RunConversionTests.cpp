@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -265,6 +271,58 @@ TEST_F(RunConversionTest, OutputThatCannotBeReplacedIsAnError) {
               raster::kWriteFailed + raskel::kSaveBase);
     EXPECT_EQ(fixtures::ReadBytes(dir / "out.tif/keep"), "x");
     EXPECT_EQ(fixtures::CountEntries(dir.Path()), 2);
+}
+
+TEST_F(RunConversionTest, OutputThatIsNoRegularFileStaysWhatItIs) {
+    // A pipe (as a device would be) under the output's name, directly or through a link: the call
+    // fails and leaves it in place instead of putting a plain file where it stood.
+    WriteTiff(dir / "one.tif", {MarkedPage(50, 50, 0, 0)});
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir / "pipe", dir / "link.tif");
+    for (const char* out : {"pipe", "link.tif"}) {
+        for (const char* extra : {"", ";save=1", ";format=bmp"}) {
+            int result = Run("in=" + dir / "one.tif" + ";out=" + dir / out + extra);
+            EXPECT_LT(result, raskel::kSaveBase) << out << extra;
+            EXPECT_GT(result, raskel::kSaveBase - 100) << out << extra;
+            EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(dir / "pipe")))
+                << out << extra;
+            EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(dir / "link.tif")));
+        }
+    }
+    EXPECT_EQ(fixtures::CountEntries(dir.Path()), 3);
+}
+
+TEST_F(RunConversionTest, PipesAreNeitherWaitedOnNorRead) {
+    // A pipe named as input, appended output, overlay or text file: nothing writes into it, so a
+    // reader that waited for it would never return. Each call must fail at once with its step.
+    WriteTiff(dir / "one.tif", {MarkedPage(50, 50, 0, 0)});
+    ASSERT_EQ(::mkfifo((dir / "pipe.tif").c_str(), 0600), 0);
+    const std::string one = dir / "one.tif", pipe = dir / "pipe.tif", out = dir / "o.tif";
+    struct Case {
+        std::string parameters;
+        int base; // the step's code: the result lies within the hundred below it
+    } cases[] = {
+        {"in=" + pipe + ";out=info_p", raskel::kPageHeaderBase},
+        {"in=" + pipe + ";out=" + out, raskel::kPageHeaderBase},
+        {"in=" + one + ";out=" + pipe + ";save=1", raskel::kSaveBase},
+        {"in=" + one + ";out=" + out + ";image=0/0/1/" + pipe, raskel::kOverlayHeaderBase},
+        {"in=" + one + ";out=" + out + ";multitext=" + pipe, raskel::kMultiTextOpenFailed},
+    };
+    for (const Case& c : cases) {
+        auto call = std::async(std::launch::async, [&] { return Run(c.parameters); });
+        if (call.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let the waiting reader go so the test can end, then report the wait.
+            int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            ADD_FAILURE() << "waited on the pipe: " << c.parameters;
+        }
+        int result = call.get();
+        EXPECT_LE(result, c.base) << c.parameters;
+        EXPECT_GT(result, c.base - 100) << c.parameters;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST_F(RunConversionTest, AppendRefusesAnOutputThatIsNoTiff) {

@@ -3,7 +3,11 @@
 #include "annotate/AnnotationText.h"
 #include "raster/Text.h"
 
-#include <fstream>
+#include <ext/stdio_filebuf.h>
+#include <fcntl.h>
+#include <istream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace raskel {
 
@@ -54,9 +58,17 @@ std::optional<MultiTextLine> ParseMultiTextLine(std::string_view line) {
 
 MultiTextResult DrawMultiTextFile(raster::ImageDescriptor& page, const std::string& path, int xres, int yres,
                                   FontState& fonts) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // A regular file only: a pipe or a device under the name is neither waited on nor read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return {MultiTextStep::Open, raster::kOpenFailed, 0};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {MultiTextStep::Open, raster::kOpenFailed, 0};
+    }
+    __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios::in | std::ios::binary);
+    std::istream in(&buffer);
     std::string text;
     int number = 0;
     while (std::getline(in, text)) {

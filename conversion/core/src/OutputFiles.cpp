@@ -60,6 +60,15 @@ OutputFiles::Entry* OutputFiles::For(const fs::path& target, int* error) {
         if (e.target == resolved)
             return &e;
 
+    // Only a regular file is replaced: a device, a pipe or a folder under the output's name
+    // stays what it is (renaming over it would put a plain file in its place).
+    struct stat existing {};
+    if (::stat(resolved.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        if (error)
+            *error = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
+        return nullptr;
+    }
+
     std::string pattern =
         (resolved.parent_path() / ("." + resolved.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(pattern.data());

@@ -22,8 +22,9 @@ public:
         int pagesWritten = 0;
     };
 
-    // The entry for `target`, creating its temporary file on first use. Null when no temporary
-    // file can be made beside the target; `error` then holds errno.
+    // The entry for `target`, creating its temporary file on first use. Null when something other
+    // than a regular file stands under the target's name (`error` then holds EISDIR or EINVAL) or
+    // when no temporary file can be made beside the target (`error` then holds errno).
     Entry* For(const std::filesystem::path& target, int* error);
 
     // Renames every temporary file over its target, in the order they were made. False when a

@@ -4,6 +4,7 @@
 #include "Pipeline.h"
 #include "desktop/Desktop.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <exception>
@@ -364,7 +365,8 @@ int SavePage(const ParsedJob& job, WorkingImages& im, const PageState& st, const
         int error = 0;
         entry = outputs.For(pagePath, &error);
         if (!entry)
-            return raster::kOpenFailed + kSaveBase;
+            return (error == EISDIR || error == EINVAL ? raster::kWriteFailed : raster::kOpenFailed) +
+                   kSaveBase;
         target = entry->temporary;
         index = type == kTiff ? entry->pagesWritten : 0;
     }

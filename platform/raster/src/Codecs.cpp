@@ -43,7 +43,7 @@ const char* StatusText(int status) {
 }
 
 int ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // a pipe is not waited on
     if (fd < 0)
         return kOpenFailed;
     struct stat st {};

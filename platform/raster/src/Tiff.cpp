@@ -125,8 +125,20 @@ TIFF* OpenMemory(MemStream& m, const char* mode, Options& o) {
                              MemUnmap, o.opts);
 }
 
+// Reads regular files only: a pipe or a device under the name is neither waited on nor read.
 TIFF* OpenPath(const std::filesystem::path& path, const char* mode, Options& o) {
-    return TIFFOpenExt(path.c_str(), mode, o.opts);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    TIFF* tif = TIFFFdOpenExt(fd, path.c_str(), mode, o.opts);
+    if (!tif)
+        ::close(fd);
+    return tif;
 }
 
 int CompressionCode(int c) {
@@ -382,9 +394,14 @@ bool HasTiffSignature(const std::uint8_t* b, std::size_t n) {
 
 // Status for a file libtiff would not open: missing, not a TIFF, or a damaged one.
 int OpenFailure(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return kOpenFailed;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return kOpenFailed;
+    }
     std::uint8_t b[4] = {};
     const ssize_t n = ::read(fd, b, 4);
     ::close(fd);
@@ -865,7 +882,7 @@ int TiffWritePage(const std::filesystem::path& path, const Image& image, const A
     if (index < 0)
         return kBadPage;
     Fd f;
-    f.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    f.fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
     if (f.fd >= 0 && ::fstat(f.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         return InsertIntoFile(f.fd, st, image, area, code, index, options);
