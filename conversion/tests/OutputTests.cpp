@@ -58,6 +58,7 @@ TEST(Output, TiffCompressionFromFormatOrInput) {
         {&rgb, "", COMPRESSION_LZW, 24, 1},                   // likewise
         {&rgb, "format=tif/24", COMPRESSION_CCITTFAX4, 1, 2}, // reduced to 1 bit, low bits first
         {&rgb, "format=tif/2", COMPRESSION_PACKBITS, 8, 1},   // reduced to a palette
+        {&rgb, "format=tif/-4", COMPRESSION_CCITTFAX4, 1, 1}, // ends in 4: reduced to 1 bit
         {&rgb, "format=.TIF /1/x", COMPRESSION_LZW, 24, 1},
     };
     for (const Case& c : cases) {

@@ -279,7 +279,9 @@ int PrepareForType(int type, std::int32_t compressionNumber, const ParsedJob& jo
     int r = 0;
     switch (type) {
     case kTiff: {
-        int last = ((compressionNumber % 10) + 10) % 10;
+        // The last decimal digit as written, also of a negative number ("-4" ends in 4).
+        int last = static_cast<int>(
+            (compressionNumber < 0 ? -std::int64_t{compressionNumber} : compressionNumber) % 10);
         if (last >= 3 && last <= 5) {
             if (st.bits == 24) {
                 if ((r = toPalette(im.temp1)) != 0)
