@@ -15,6 +15,12 @@ constexpr raster::FileFormat kFormat = raster::FileFormat::Tiff;
 constexpr raster::FileFormat kFormat = raster::FileFormat::Bmp;
 #elif defined(FUZZ_FORMAT_pcx)
 constexpr raster::FileFormat kFormat = raster::FileFormat::Pcx;
+#elif defined(FUZZ_FORMAT_gif)
+constexpr raster::FileFormat kFormat = raster::FileFormat::Gif;
+#elif defined(FUZZ_FORMAT_png)
+constexpr raster::FileFormat kFormat = raster::FileFormat::Png;
+#elif defined(FUZZ_FORMAT_jpeg)
+constexpr raster::FileFormat kFormat = raster::FileFormat::Jpeg;
 #else
 constexpr raster::FileFormat kFormat = raster::FileFormat::Tga;
 #endif
