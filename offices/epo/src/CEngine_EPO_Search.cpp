@@ -32,6 +32,11 @@ std::string Lower(std::string text) {
     return text;
 }
 
+bool IsRefusalPage(const std::string& html) {
+    return std::any_of(std::begin(kRefusals), std::end(kRefusals),
+                       [&](const Refusal& r) { return html.find(r.marker) != std::string::npos; });
+}
+
 } // namespace
 
 void CEngine_EPO::SetError(CPage_EPO& page, int code, int& flag) {
@@ -49,9 +54,10 @@ bool CEngine_EPO::FetchUrl(CPage_EPO& page, const std::string& url) {
     // Stop buttons work while the page waits.
     while (!dl.m_bDone)
         dl.WaitStep();
-    // The downloader hands over the body of an HTTP error page in text mode; for this office
-    // such a page is a failed fetch like a broken transfer.
-    if (!dl.m_bSuccess || dl.m_nHttpStatus >= 400) {
+    // The downloader hands over the body of an HTTP error page in text mode. The office's
+    // refusal pages (a gateway timeout, a robot check) may come with an error status and are
+    // told apart by their markers; any other error page is a failed fetch.
+    if (!dl.m_bSuccess || (dl.m_nHttpStatus >= 400 && !IsRefusalPage(dl.m_strText))) {
         m_bServerError = 1;
         m_bError = 1;
         m_nErrorCode = 6006;

@@ -106,6 +106,9 @@ TEST_F(EpoSearch, EachFailureShowsItsNumberAndKeepsTheListEmpty) {
         {6002, nullptr, "error", 30, 200, "An error has occurred.Retry the request : 6002"},
         {6002, nullptr, "toomany", 30, 200, "Too many  requests per minute exceeded. See FAQ's : 6002"},
         {6006, nullptr, "", 30, 503, "Server Error : 6006"},
+        // Refusal pages keep their own numbers when they come with an HTTP error status.
+        {6001, nullptr, "gateway", 30, 504, "A gateway timeout occurred.Retry the request : 6001"},
+        {6000, nullptr, "robot", 30, 429, "Session requests per minute exceeded. See FAQ's : 6000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
