@@ -3,9 +3,12 @@
 #include "annotate/AnnotationText.h"
 #include "raster/Text.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <ext/stdio_filebuf.h>
 #include <fcntl.h>
 #include <istream>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,7 +29,8 @@ int DrawAnnotationLine(raster::ImageDescriptor& page, const AnnotationLine& line
     if (line.position >= 0)
         box.top = line.position;
     else
-        box.top = box.bottom - font->CellHeight() + line.position;
+        box.top = static_cast<int>(std::max<std::int64_t>(
+            std::numeric_limits<int>::min(), std::int64_t{box.bottom} - font->CellHeight() + line.position));
     const raster::TextAlign align = line.alignment == 1   ? raster::TextAlign::Centre
                                     : line.alignment == 2 ? raster::TextAlign::Right
                                                           : raster::TextAlign::Left;

@@ -293,10 +293,16 @@ void FillTextRect(Painter& painter, double ox, double oy, double angle, double u
         ys[k] = oy - us[k] * s + vs[k] * c;
     }
     const Area& clip = painter.Clip();
-    int x0 = std::max(clip.left, static_cast<int>(std::floor(*std::min_element(xs, xs + 4))));
-    int x1 = std::min(clip.right, static_cast<int>(std::ceil(*std::max_element(xs, xs + 4))));
-    int y0 = std::max(clip.top, static_cast<int>(std::floor(*std::min_element(ys, ys + 4))));
-    int y1 = std::min(clip.bottom, static_cast<int>(std::ceil(*std::max_element(ys, ys + 4))));
+    if (clip.Empty())
+        return;
+    // Clamped to the clip while still floating point, so far-off rectangles convert safely.
+    auto within = [](double v, int low, int high) {
+        return static_cast<int>(std::clamp(v, static_cast<double>(low) - 1, static_cast<double>(high) + 1));
+    };
+    int x0 = std::max(clip.left, within(std::floor(*std::min_element(xs, xs + 4)), clip.left, clip.right));
+    int x1 = std::min(clip.right, within(std::ceil(*std::max_element(xs, xs + 4)), clip.left, clip.right));
+    int y0 = std::max(clip.top, within(std::floor(*std::min_element(ys, ys + 4)), clip.top, clip.bottom));
+    int y1 = std::min(clip.bottom, within(std::ceil(*std::max_element(ys, ys + 4)), clip.top, clip.bottom));
     const double eps = 1e-9;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
@@ -346,10 +352,26 @@ void DrawLine(Painter& painter, const Font::Impl& font, double ox, double oy, do
 
     // Baseline origin: down by the ascent across the line.
     const double bx = ox + font.ascent * s, by = oy + font.ascent * c;
+    // A glyph lies within `pad` of its pen position. Glyphs farther than that from the clip are
+    // measured but not rendered, and once the pen is farther than that beyond every corner of the
+    // clip nothing more of the line can show.
+    const Area& clip = painter.Clip();
+    const double pad = 2.0 * (font.cellHeight + font.ascent + 1) * std::max(1.0, font.scaleX);
+    double reach = 0;
+    for (double cx : {double(clip.left), double(clip.right) + 1})
+        for (double cy : {double(clip.top), double(clip.bottom) + 1})
+            reach = std::max(reach, std::hypot(cx - bx, cy - by));
+    reach += pad;
+    constexpr double kFar = 1 << 30;
     double pen = 0;
     for (char32_t ch : text) {
+        if (pen > reach)
+            break;
         const double px = bx + pen * c, py = by - pen * s;
         const double ix = std::floor(px), iy = std::floor(py);
+        const double awayX = std::max({clip.left - px, 0.0, px - (clip.right + 1.0)});
+        const double awayY = std::max({clip.top - py, 0.0, py - (clip.bottom + 1.0)});
+        const bool visible = std::hypot(awayX, awayY) <= pad && std::fabs(px) < kFar && std::fabs(py) < kFar;
         FT_Vector delta;
         delta.x = static_cast<FT_Pos>(std::lround((px - ix) * 64));
         delta.y = static_cast<FT_Pos>(std::lround(-(py - iy) * 64));
@@ -361,7 +383,7 @@ void DrawLine(Painter& painter, const Font::Impl& font, double ox, double oy, do
         // The unhinted advance, as LineWidth measures it, so boxes and drawing agree.
         pen +=
             (slot->linearHoriAdvance / 65536.0 + (font.embolden ? font.cellHeight / 24.0 : 0)) * font.scaleX;
-        if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
+        if (!visible || slot->format != FT_GLYPH_FORMAT_OUTLINE)
             continue;
         if (font.embolden)
             FT_Outline_Embolden(&slot->outline,
@@ -402,21 +424,24 @@ int DrawTextInBox(Image& image, const Area& box, const Font& font, TextAlign ali
     Painter painter(image, Intersect(box, image.Whole()));
     const Font::Impl& impl = *font.m_impl;
     std::size_t start = 0;
-    int top = box.top;
-    while (start <= text.size()) {
+    double top = box.top;
+    // Lines below the clip cannot show; the ones above it are passed over without drawing.
+    while (start <= text.size() && top <= painter.Clip().bottom) {
         std::size_t end = text.find('\n', start);
         std::string_view line =
             text.substr(start, end == std::string_view::npos ? text.size() - start : end - start);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        std::u32string decoded = DecodeText(line);
-        int width = static_cast<int>(std::lround(impl.LineWidth(decoded)));
-        int left = box.left;
-        if (align == TextAlign::Centre)
-            left = box.left + (box.Width() - width) / 2;
-        else if (align == TextAlign::Right)
-            left = box.right + 1 - width;
-        DrawLine(painter, impl, left, top, 0, decoded, opaque);
+        if (top + impl.cellHeight >= painter.Clip().top) {
+            std::u32string decoded = DecodeText(line);
+            const double width = std::round(impl.LineWidth(decoded));
+            double left = box.left;
+            if (align == TextAlign::Centre)
+                left = box.left + std::trunc((box.right + 1.0 - box.left - width) / 2);
+            else if (align == TextAlign::Right)
+                left = box.right + 1.0 - width;
+            DrawLine(painter, impl, left, top, 0, decoded, opaque);
+        }
         if (end == std::string_view::npos)
             break;
         start = end + 1;

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace {
@@ -219,6 +222,46 @@ TEST(Text, StylesAndFamiliesChangeTheInk) {
     auto fixedFont = Font::Open(fixed);
     ASSERT_TRUE(fixedFont);
     EXPECT_EQ(fixedFont->TextWidth("iiii"), fixedFont->TextWidth("WWWW"));
+}
+
+TEST(Text, FarOffTextCostsNoDrawing) {
+    // A line far longer than the page, a box far beyond it, and many lines below it: what the page
+    // shows is drawn as for a short line, the rest is neither rendered nor waited for.
+    auto font = OpenFont(200);
+    ASSERT_TRUE(font);
+    const std::string longLine(60000, 'W');
+    const std::string manyLines = [] {
+        std::string t = "WW";
+        for (int i = 0; i < 60000; ++i)
+            t += "\nWW";
+        return t;
+    }();
+    Image shortText = WhitePage(300, 300);
+    ASSERT_EQ(raster::DrawTextInBox(shortText, shortText.Whole(), *font, TextAlign::Left, "WW", true), 0);
+    ASSERT_TRUE(InkOf(shortText, shortText.Whole()).Any());
+
+    const auto started = std::chrono::steady_clock::now();
+    Image page = WhitePage(300, 300);
+    ASSERT_EQ(raster::DrawTextInBox(page, page.Whole(), *font, TextAlign::Left, longLine, true), 0);
+    EXPECT_TRUE(std::ranges::equal(page.Pixels(), shortText.Pixels()));
+    Image lines = WhitePage(300, 300);
+    ASSERT_EQ(raster::DrawTextInBox(lines, lines.Whole(), *font, TextAlign::Left, manyLines, true), 0);
+    Image twoLines = WhitePage(300, 300); // the third line starts below the page
+    ASSERT_EQ(raster::DrawTextInBox(twoLines, twoLines.Whole(), *font, TextAlign::Left, "WW\nWW", true), 0);
+    EXPECT_TRUE(std::ranges::equal(lines.Pixels(), twoLines.Pixels()));
+    for (TextAlign align : {TextAlign::Centre, TextAlign::Right}) {
+        Image aligned = WhitePage(300, 300);
+        EXPECT_EQ(raster::DrawTextInBox(aligned, aligned.Whole(), *font, align, longLine, true), 0);
+    }
+    Image far = WhitePage(300, 300);
+    const int edge = std::numeric_limits<int>::max() - 10;
+    EXPECT_EQ(raster::DrawTextAt(far, far.Whole(), *font, edge, edge, longLine, true), 0);
+    EXPECT_EQ(raster::DrawTextAt(far, far.Whole(), *font, -edge, -edge, longLine, true), 0);
+    for (TextAlign align : {TextAlign::Centre, TextAlign::Right})
+        EXPECT_EQ(raster::DrawTextInBox(far, {-edge, -edge, 299, -edge + 5}, *font, align, longLine, true),
+                  0);
+    EXPECT_FALSE(InkOf(far, far.Whole()).Any());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
 
 TEST(Text, NoImageIsRefused) {
