@@ -4,6 +4,8 @@
 #include "conversion/RunConversion.h"
 #include "raster/ImageLibrary.h"
 
+#include "testing/RunCommand.h"
+
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
@@ -174,17 +176,7 @@ int CompletedJob(const std::string& title) {
     return 0;
 }
 
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
-}
+using testsupport::RunCommand;
 
 TEST_F(PipelineDrawing, PrintsTheRangeAsOneJobEvenWhenItsLastPageIsSkipped) {
     std::string in = WhiteTiff("in.tif", 3);

@@ -1,5 +1,7 @@
 #include "raskelprint/PagePrinting.h"
 
+#include "testing/RunCommand.h"
+
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
@@ -125,17 +127,7 @@ TEST(PrintSession, UnknownPrinterStartsNoJob) {
     EXPECT_EQ(raskel::CurrentPrinter(), "");
 }
 
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
-}
+using testsupport::RunCommand;
 
 struct Printed {
     int pages = -1;

@@ -3,6 +3,7 @@
 #include "component/ComponentServer.h"
 #include "desktop/Desktop.h"
 #include "settings/SettingsStore.h"
+#include "testing/SettingsRootTest.h"
 
 #include <gtest/gtest.h>
 
@@ -46,21 +47,7 @@ void RegisterByHand(const std::string& progId, const std::string& classId, const
     WriteDefault("CLSID\\" + classId + "\\InprocServer32", library);
 }
 
-class ComponentTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/component-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        ::setenv("SUITE_SETTINGS_DIR", m_root.c_str(), 1);
-    }
-    void TearDown() override {
-        ::unsetenv("SUITE_SETTINGS_DIR");
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
-    fs::path m_root;
-};
+class ComponentTest : public testsupport::SettingsRootTest {};
 
 TEST_F(ComponentTest, RegisterWritesProgIdClassIdAndLibraryPath) {
     std::string error;

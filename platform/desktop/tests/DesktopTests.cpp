@@ -1,4 +1,5 @@
 #include "desktop/Desktop.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,8 @@ using desktop::Icon;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, std::string_view text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 // Waits for a file written by another process.
 bool WaitFor(const fs::path& path, std::chrono::seconds limit = std::chrono::seconds(10)) {

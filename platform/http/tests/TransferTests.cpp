@@ -2,12 +2,10 @@
 #include "http/Transfer.h"
 
 #include "officesim/Simulator.h"
+#include "testing/RefusingPort.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,30 +21,7 @@ using officesim::Response;
 
 namespace {
 
-// A local port that refuses connections for as long as this object lives: bound but never
-// listening, so no server started meanwhile (by this test or a parallel one) can take it.
-class RefusingPort {
-public:
-    RefusingPort() {
-        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-            throw std::runtime_error("cannot reserve a local port");
-        m_port = ntohs(addr.sin_port);
-    }
-    ~RefusingPort() { close(m_fd); }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-    int Port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
+using testsupport::RefusingPort;
 
 class TransferTest : public ::testing::Test {
 protected:

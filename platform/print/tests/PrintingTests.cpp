@@ -1,5 +1,7 @@
 #include "print/Printing.h"
 
+#include "testing/RunCommand.h"
+
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
@@ -19,17 +21,7 @@ namespace fs = std::filesystem;
 constexpr const char* kTestQueue = "SuiteTestPdf";
 constexpr const char* kQueueFolder = "/var/tmp/suite-print-queue";
 
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
-}
+using testsupport::RunCommand;
 
 int PageCount(const fs::path& pdf) {
     std::istringstream in(RunCommand("pdfinfo '" + pdf.string() + "' 2>/dev/null"));

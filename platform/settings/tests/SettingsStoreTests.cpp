@@ -1,5 +1,8 @@
 #include "settings/SettingsStore.h"
 
+#include "testing/SettingsRootTest.h"
+#include "testing/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,33 +19,12 @@ using settings::Status;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, std::string_view text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 // Every test gets its own settings root.
-class SettingsStore : public ::testing::Test {
+class SettingsStore : public testsupport::SettingsRootTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/settings-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        ::setenv("SUITE_SETTINGS_DIR", m_root.c_str(), 1);
-    }
-    void TearDown() override {
-        ::unsetenv("SUITE_SETTINGS_DIR");
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
-
     // Writes one value, creating its key.
     static void Put(std::string_view path, std::string_view name, std::string_view value) {
         Key key;
@@ -58,8 +40,6 @@ protected:
             return "<no value>";
         return value;
     }
-
-    fs::path m_root;
 };
 
 TEST_F(SettingsStore, RootFollowsTheEnvironment) {
