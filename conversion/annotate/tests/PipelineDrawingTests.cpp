@@ -4,24 +4,22 @@
 #include "conversion/RunConversion.h"
 #include "raster/ImageLibrary.h"
 
+#include "testing/PrintQueue.h"
 #include "testing/RunCommand.h"
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kTestQueue = "SuiteTestPdf";
-constexpr const char* kQueueFolder = "/var/tmp/suite-print-queue";
+using testsupport::kTestQueue;
 
 class PipelineDrawing : public ::testing::Test {
 protected:
@@ -159,23 +157,6 @@ TEST_F(PipelineDrawing, MultiTextLinesAndTheirFailures) {
     EXPECT_FALSE(fs::exists(out));
 }
 
-// The id of the completed job of the test queue with this title; 0 when none comes.
-int CompletedJob(const std::string& title) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        cups_job_t* jobs = nullptr;
-        int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kTestQueue, 0, CUPS_WHICHJOBS_COMPLETED);
-        int id = 0;
-        for (int i = 0; i < n; ++i)
-            if (jobs[i].title && title == jobs[i].title && jobs[i].state == IPP_JSTATE_COMPLETED)
-                id = jobs[i].id;
-        cupsFreeJobs(n, jobs);
-        if (id)
-            return id;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return 0;
-}
-
 using testsupport::RunCommand;
 
 TEST_F(PipelineDrawing, PrintsTheRangeAsOneJobEvenWhenItsLastPageIsSkipped) {
@@ -191,9 +172,9 @@ TEST_F(PipelineDrawing, PrintsTheRangeAsOneJobEvenWhenItsLastPageIsSkipped) {
     ASSERT_EQ(raskel::RunConversion("in=" + in + ";out=print/2/1/1/0/0/0/suitetestpdf/" + title +
                                     ";pages=1-3;deletepg=3;text=0/0/0/[p]"),
               0);
-    int id = CompletedJob(title);
+    int id = testsupport::CompletedJobTitled(title);
     ASSERT_GT(id, 0);
-    fs::path pdf = fs::path(kQueueFolder) / (std::string(kTestQueue) + "-" + std::to_string(id) + ".pdf");
+    fs::path pdf = testsupport::QueuedPdf(id);
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_NE(RunCommand("pdfinfo '" + pdf.string() + "'").find("Pages:           2"), std::string::npos);
     // Two images of 400 pixels printed 2 inches wide: 200 pixels per inch.

@@ -1,24 +1,20 @@
 #include "raskelprint/PagePrinting.h"
 
-#include "testing/RunCommand.h"
+#include "testing/PrintQueue.h"
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
 namespace {
 
 namespace fs = std::filesystem;
 using print::Box;
 
-// The queue tools/start-print-queue makes; its backend keeps each job as <folder>/<queue>-<id>.pdf.
-constexpr const char* kTestQueue = "SuiteTestPdf";
-constexpr const char* kQueueFolder = "/var/tmp/suite-print-queue";
+using testsupport::kTestQueue;
 
 TEST(PrintFields, NineFieldsFromTheOutputValue) {
     struct Case {
@@ -127,8 +123,6 @@ TEST(PrintSession, UnknownPrinterStartsNoJob) {
     EXPECT_EQ(raskel::CurrentPrinter(), "");
 }
 
-using testsupport::RunCommand;
-
 struct Printed {
     int pages = -1;
     struct Image {
@@ -140,37 +134,13 @@ struct Printed {
 // Waits for the job to complete on the test queue, then reads what came out with poppler-utils.
 Printed Collect(int id) {
     Printed printed;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        cups_job_t* jobs = nullptr;
-        int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kTestQueue, 0, CUPS_WHICHJOBS_COMPLETED);
-        bool done = false;
-        for (int i = 0; i < n; ++i)
-            done = done || (jobs[i].id == id && jobs[i].state == IPP_JSTATE_COMPLETED);
-        cupsFreeJobs(n, jobs);
-        if (done)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    fs::path pdf = fs::path(kQueueFolder) / (std::string(kTestQueue) + "-" + std::to_string(id) + ".pdf");
+    testsupport::WaitForCompletedJob(kTestQueue, id);
+    fs::path pdf = testsupport::QueuedPdf(id);
     if (!fs::exists(pdf))
         return printed;
-    std::istringstream info(RunCommand("pdfinfo '" + pdf.string() + "' 2>/dev/null"));
-    std::string line;
-    while (std::getline(info, line))
-        if (line.rfind("Pages:", 0) == 0)
-            printed.pages = std::stoi(line.substr(6));
-    std::istringstream list(RunCommand("pdfimages -list '" + pdf.string() + "' 2>/dev/null"));
-    for (int row = 1; std::getline(list, line); ++row) {
-        if (row <= 2)
-            continue;
-        std::istringstream f(line);
-        std::string page, num, type, color, comp, bpc, enc, interp, object, id2;
-        Printed::Image im{};
-        f >> page >> num >> type >> im.width >> im.height >> color >> comp >> bpc >> enc >> interp >>
-            object >> id2 >> im.xppi >> im.yppi;
-        if (f)
-            printed.images.push_back(im);
-    }
+    printed.pages = testsupport::PdfPageCount(pdf);
+    for (const testsupport::ListedImage& im : testsupport::PdfImages(pdf))
+        printed.images.push_back({im.width, im.height, im.xppi, im.yppi});
     fs::remove(pdf);
     return printed;
 }

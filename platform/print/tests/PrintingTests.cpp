@@ -1,75 +1,24 @@
 #include "print/Printing.h"
 
+#include "testing/PrintQueue.h"
 #include "testing/RunCommand.h"
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The queue tools/start-print-queue makes; its backend keeps each job as <folder>/<queue>-<id>.pdf.
-constexpr const char* kTestQueue = "SuiteTestPdf";
-constexpr const char* kQueueFolder = "/var/tmp/suite-print-queue";
-
+using testsupport::kTestQueue;
+using testsupport::ListedImage;
 using testsupport::RunCommand;
-
-int PageCount(const fs::path& pdf) {
-    std::istringstream in(RunCommand("pdfinfo '" + pdf.string() + "' 2>/dev/null"));
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("Pages:", 0) == 0)
-            return std::stoi(line.substr(6));
-    return -1;
-}
-
-struct ListedImage {
-    int page, width, height, xppi, yppi;
-};
-
-// Images as pdfimages lists them: page, pixel size and resolution on the page.
-std::vector<ListedImage> Images(const fs::path& pdf) {
-    std::istringstream in(RunCommand("pdfimages -list '" + pdf.string() + "' 2>/dev/null"));
-    std::vector<ListedImage> images;
-    std::string line;
-    int row = 0;
-    while (std::getline(in, line)) {
-        if (++row <= 2)
-            continue; // heading and rule
-        std::istringstream f(line);
-        ListedImage im{};
-        std::string type, color, comp, bpc, enc, interp, object, id;
-        f >> im.page >> id >> type >> im.width >> im.height >> color >> comp >> bpc >> enc >> interp >>
-            object >> id >> im.xppi >> im.yppi;
-        if (f)
-            images.push_back(im);
-    }
-    return images;
-}
-
-bool WaitForJob(const std::string& printer, int id) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        cups_job_t* jobs = nullptr;
-        int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer.c_str(), 0, CUPS_WHICHJOBS_COMPLETED);
-        bool done = false;
-        for (int i = 0; i < n; ++i)
-            done = done || (jobs[i].id == id && jobs[i].state == IPP_JSTATE_COMPLETED);
-        cupsFreeJobs(n, jobs);
-        if (done)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
 
 class PrintingFolder : public ::testing::Test {
 protected:
@@ -104,8 +53,8 @@ TEST_F(PrintingFolder, DocumentPagesHoldTheImagesInTheirBoxes) {
     ASSERT_EQ(doc.Close(), print::kOk);
     EXPECT_EQ(doc.Pages(), 2);
 
-    EXPECT_EQ(PageCount(pdf), 2);
-    std::vector<ListedImage> images = Images(pdf);
+    EXPECT_EQ(testsupport::PdfPageCount(pdf), 2);
+    std::vector<ListedImage> images = testsupport::PdfImages(pdf);
     ASSERT_EQ(images.size(), 2u);
     EXPECT_EQ(images[0].page, 1);
     EXPECT_EQ(images[0].width, 200);
@@ -156,7 +105,7 @@ TEST_F(PrintingFolder, CallsOutOfOrderAndBadInputAreRefused) {
     EXPECT_EQ(doc.DrawImage(image, {0, 0, 4, 3}, {0, 0, 10, 10}), print::kBadImage);
     EXPECT_EQ(doc.DrawImage(raster::Image{}, {0, 0, 0, 0}, {0, 0, 10, 10}), print::kBadImage);
     EXPECT_EQ(doc.Close(), print::kOk);
-    EXPECT_EQ(PageCount(dir / "d.pdf"), 1);
+    EXPECT_EQ(testsupport::PdfPageCount(dir / "d.pdf"), 1);
 
     print::PrintJob job;
     EXPECT_EQ(job.StartPage({8.5, 11}), print::kBadState);
@@ -213,11 +162,11 @@ TEST(Printers, TestQueueIsFoundInAnyCaseAndPrints) {
     int id = 0;
     ASSERT_EQ(job.End(&id), print::kOk);
     ASSERT_GT(id, 0);
-    ASSERT_TRUE(WaitForJob(kTestQueue, id));
-    fs::path out = fs::path(kQueueFolder) / (std::string(kTestQueue) + "-" + std::to_string(id) + ".pdf");
+    ASSERT_TRUE(testsupport::WaitForCompletedJob(kTestQueue, id));
+    fs::path out = testsupport::QueuedPdf(id);
     ASSERT_TRUE(fs::exists(out));
-    EXPECT_EQ(PageCount(out), 3);
-    std::vector<ListedImage> images = Images(out);
+    EXPECT_EQ(testsupport::PdfPageCount(out), 3);
+    std::vector<ListedImage> images = testsupport::PdfImages(out);
     ASSERT_EQ(images.size(), 3u);
     for (const ListedImage& im : images) {
         EXPECT_EQ(im.width, 300);

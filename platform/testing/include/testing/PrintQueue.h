@@ -1,0 +1,33 @@
+// The test print queue tools/start-print-queue makes, and reading back what it printed.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The queue's backend keeps each job as <kQueueFolder>/<kTestQueue>-<id>.pdf.
+inline constexpr const char* kTestQueue = "SuiteTestPdf";
+inline constexpr const char* kQueueFolder = "/var/tmp/suite-print-queue";
+
+// Where the test queue keeps job `id`; the file may not exist (yet).
+std::filesystem::path QueuedPdf(int id);
+
+// Waits up to ten seconds for job `id` of `printer` to complete; false when it does not.
+bool WaitForCompletedJob(const std::string& printer, int id);
+
+// The id of the completed job of the test queue with this title; 0 when none comes within ten seconds.
+int CompletedJobTitled(const std::string& title);
+
+// The page count pdfinfo reports; -1 when it reports none.
+int PdfPageCount(const std::filesystem::path& pdf);
+
+struct ListedImage {
+    int page, width, height, xppi, yppi;
+};
+
+// Images as pdfimages lists them: page, pixel size and resolution on the page. Empty when none.
+std::vector<ListedImage> PdfImages(const std::filesystem::path& pdf);
+
+} // namespace testsupport
