@@ -1,5 +1,6 @@
 #include "GuiTest.h"
 
+#include "GuiHelpers.h"
 #include "settings/SettingsStore.h"
 #include "shell/CBrevantApp.h"
 
@@ -23,26 +24,14 @@ void GuiTest::SetUp() {
 }
 
 void GuiTest::TearDown() {
-    for (wxWindow* window : wxTopLevelWindows)
-        window->Destroy();
-    Flush();
+    guitest::DestroyTopLevelWindows();
     desktop::SetMessageSink(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(m_dir, ec);
 }
 
 void GuiTest::WritePreferences(const std::string& startingDatabase, const std::string& saveDir) {
-    settings::Key key;
-    ASSERT_EQ(settings::Key::Create(settings::Hive::CurrentUser, CBrevantApp::kPreferencesKey, key),
-              settings::Status::Ok);
-    for (const char* name :
-         {"SD_U", "S_U", "V_U", "SD_E", "S_E", "V_E", "H_E", "SD_D", "V_D", "H_D", "SD_C", "V_C", "H_C"})
-        key.SetString(name, "0");
-    for (const char* name : {"DL_C", "DL_E", "DL_D", "DL_U"})
-        key.SetString(name, "IMY");
-    key.SetString("Starting_Database", startingDatabase);
-    key.SetString("Save_Dir", saveDir.empty() ? (m_dir / "save").string() + "/" : saveDir);
-    key.SetString("Version", "1.0");
+    guitest::WritePreferences(m_dir, startingDatabase, saveDir);
 }
 
 std::string GuiTest::ReadPreference(const std::string& name) const {
@@ -58,18 +47,9 @@ void GuiTest::WhenIdle(std::function<void()> step) {
     wxTheApp->CallAfter(std::move(step));
 }
 
-void GuiTest::Click(wxWindow* button) {
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
+void GuiTest::Click(wxWindow* button) { guitest::Click(button); }
 
-void GuiTest::Flush() {
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-    }
-}
+void GuiTest::Flush() { guitest::Flush(); }
 
 namespace {
 class TestApp : public wxApp {

@@ -1,5 +1,6 @@
 // The EPO tab in the real main window, under a display (xvfb-run): search the simulated office,
 // choose a row, download it.
+#include "GuiHelpers.h"
 #include "component/Component.h"
 #include "epoui/EpoPanel.h"
 #include "officesim/EpoPages.h"
@@ -27,18 +28,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Flush() {
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-    }
-}
-
-void Click(wxWindow* button) {
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
+using guitest::Click;
+using guitest::Flush;
 
 class EpoWindow : public testing::Test {
 protected:
@@ -56,17 +47,10 @@ protected:
             m_pages.config.total = 20;
         }
 
+        guitest::WritePreferences(m_dir, "0", {});
         settings::Key key;
         ASSERT_EQ(settings::Key::Create(settings::Hive::CurrentUser, CBrevantApp::kPreferencesKey, key),
                   settings::Status::Ok);
-        for (const char* name :
-             {"SD_U", "S_U", "V_U", "SD_E", "S_E", "V_E", "H_E", "SD_D", "V_D", "H_D", "SD_C", "V_C", "H_C"})
-            key.SetString(name, "0");
-        for (const char* name : {"DL_C", "DL_E", "DL_D", "DL_U"})
-            key.SetString(name, "IMY");
-        key.SetString("Starting_Database", "0");
-        key.SetString("Save_Dir", (m_dir / "save").string() + "/");
-        key.SetString("Version", "1.0");
         key.SetString(CPage_EPO::kWorldwideHostSetting, "127.0.0.1:" + std::to_string(m_sim.Port()));
         ASSERT_TRUE(theApp.LoadPreferences());
         ASSERT_TRUE(theApp.LoadSaveDir());
@@ -83,9 +67,7 @@ protected:
     }
 
     void TearDown() override {
-        for (wxWindow* window : wxTopLevelWindows)
-            window->Destroy();
-        Flush();
+        guitest::DestroyTopLevelWindows();
         m_pages.ReleaseStalls();
         m_sim.Stop();
         theApp.m_pdfComponent.ReleaseDispatch();

@@ -1,0 +1,25 @@
+// Helpers for window tests of the main program and its tabs; they need a running wx application.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+class wxWindow;
+
+namespace guitest {
+
+// Processes pending events and idle handlers a few times.
+void Flush();
+
+// Sends a button click to `button` as the user's click would.
+void Click(wxWindow* button);
+
+// Destroys every top-level window, then flushes so they are gone.
+void DestroyTopLevelWindows();
+
+// Writes the preferences key the installation writes, with `startingDatabase` and the save folder
+// `saveDir` (<testDir>/save/ when empty). Fails the current test when the key cannot be created.
+void WritePreferences(const std::filesystem::path& testDir, const std::string& startingDatabase,
+                      const std::string& saveDir);
+
+} // namespace guitest
