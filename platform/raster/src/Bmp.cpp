@@ -296,10 +296,8 @@ void EncodeRle8Row(const std::uint8_t* s, int w, std::vector<std::uint8_t>& out)
 } // namespace
 
 int Save(const Image& image, const Area& a, const EncodeOptions& options, std::vector<std::uint8_t>& out) {
-    if (image.Empty())
-        return kNotAllocated;
-    if (!ValidArea(image, a))
-        return kBadArgument;
+    if (int s = CheckEncodeArea(image, a))
+        return s;
     const int bits = image.Bits();
     const int w = a.Width(), h = a.Height();
     const bool rle = options.value == 1 && bits == 8;

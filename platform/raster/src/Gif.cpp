@@ -149,10 +149,8 @@ struct MapCloser {
 } // namespace
 
 int Save(const Image& image, const Area& a, const EncodeOptions&, std::vector<std::uint8_t>& out) {
-    if (image.Empty())
-        return kNotAllocated;
-    if (!ValidArea(image, a))
-        return kBadArgument;
+    if (int s = CheckEncodeArea(image, a))
+        return s;
     if (image.Bits() == 24)
         return kBadBits;
     const int w = a.Width(), h = a.Height();

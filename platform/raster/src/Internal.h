@@ -88,6 +88,16 @@ inline bool ValidArea(const Image& image, const Area& a) {
            a.bottom < image.Height();
 }
 
+// Whether area `a` of `image` can be encoded: kNotAllocated for an empty image, kBadArgument for an
+// area not inside it, else kOk.
+inline int CheckEncodeArea(const Image& image, const Area& a) {
+    if (image.Empty())
+        return kNotAllocated;
+    if (!ValidArea(image, a))
+        return kBadArgument;
+    return kOk;
+}
+
 inline double MetresToInches(double perMetre) {
     return perMetre * 0.0254;
 }

@@ -156,10 +156,8 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
 }
 
 int Save(const Image& image, const Area& a, const EncodeOptions& options, std::vector<std::uint8_t>& out) {
-    if (image.Empty())
-        return kNotAllocated;
-    if (!ValidArea(image, a))
-        return kBadArgument;
+    if (int s = CheckEncodeArea(image, a))
+        return s;
     const int w = a.Width(), h = a.Height();
     if (w > 65500 || h > 65500)
         return kUnsupported;

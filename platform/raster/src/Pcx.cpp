@@ -170,10 +170,8 @@ void EncodeLine(const std::uint8_t* s, std::size_t n, std::vector<std::uint8_t>&
 } // namespace
 
 int Save(const Image& image, const Area& a, const EncodeOptions& options, std::vector<std::uint8_t>& out) {
-    if (image.Empty())
-        return kNotAllocated;
-    if (!ValidArea(image, a))
-        return kBadArgument;
+    if (int s = CheckEncodeArea(image, a))
+        return s;
     const int w = a.Width(), h = a.Height();
     if (w > 65536 || h > 65536)
         return kUnsupported;

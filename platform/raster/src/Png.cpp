@@ -186,10 +186,8 @@ struct Writer {
 } // namespace
 
 int Save(const Image& image, const Area& a, const EncodeOptions& options, std::vector<std::uint8_t>& out) {
-    if (image.Empty())
-        return kNotAllocated;
-    if (!ValidArea(image, a))
-        return kBadArgument;
+    if (int s = CheckEncodeArea(image, a))
+        return s;
     const int w = a.Width(), h = a.Height();
     const int bits = image.Bits();
     const bool grey = bits == 8 && image.IsGrey();

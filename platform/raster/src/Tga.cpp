@@ -182,10 +182,8 @@ void EncodeRow(const std::uint8_t* s, int w, int bpp, bool rle, std::vector<std:
 } // namespace
 
 int Save(const Image& image, const Area& a, const EncodeOptions& options, std::vector<std::uint8_t>& out) {
-    if (image.Empty())
-        return kNotAllocated;
-    if (!ValidArea(image, a))
-        return kBadArgument;
+    if (int s = CheckEncodeArea(image, a))
+        return s;
     const int w = a.Width(), h = a.Height();
     if (w > 65535 || h > 65535)
         return kUnsupported;

@@ -423,6 +423,25 @@ int CountPages(TIFF* tif) {
     return static_cast<int>(std::min<tdir_t>(n, kMaxPages));
 }
 
+// Fills `info` for page `page` (with the file's page count); leaves it untouched on failure.
+int PageInfo(TIFF* tif, int page, ImageInfo& info) {
+    if (int s = SelectPage(tif, page))
+        return s;
+    ImageInfo got;
+    if (int s = FillInfo(tif, got))
+        return s;
+    TIFFSetDirectory(tif, 0);
+    got.pages = CountPages(tif);
+    info = got;
+    return kOk;
+}
+
+int PageLoad(TIFF* tif, int page, Options& o, Image& image) {
+    if (int s = SelectPage(tif, page))
+        return s;
+    return Decode(tif, o, image);
+}
+
 } // namespace
 
 int TiffPageCount(const std::filesystem::path& path, int& count) {
@@ -439,15 +458,7 @@ int TiffReadInfo(const std::filesystem::path& path, int page, ImageInfo& info) {
     TiffPtr tif(OpenPath(path, "r", o));
     if (!tif)
         return OpenFailure(path);
-    if (int s = SelectPage(tif.get(), page))
-        return s;
-    ImageInfo got;
-    if (int s = FillInfo(tif.get(), got))
-        return s;
-    TIFFSetDirectory(tif.get(), 0);
-    got.pages = CountPages(tif.get());
-    info = got;
-    return kOk;
+    return PageInfo(tif.get(), page, info);
 }
 
 int TiffLoad(const std::filesystem::path& path, int page, Image& image) {
@@ -455,9 +466,7 @@ int TiffLoad(const std::filesystem::path& path, int page, Image& image) {
     TiffPtr tif(OpenPath(path, "r", o));
     if (!tif)
         return OpenFailure(path);
-    if (int s = SelectPage(tif.get(), page))
-        return s;
-    return Decode(tif.get(), o, image);
+    return PageLoad(tif.get(), page, o, image);
 }
 
 namespace tiffmem {
@@ -468,15 +477,7 @@ int Info(std::span<const std::uint8_t> bytes, int page, ImageInfo& info) {
     TiffPtr tif(OpenMemory(m, "rm", o));
     if (!tif)
         return HasTiffSignature(bytes.data(), bytes.size()) ? kDamaged : kBadFormat;
-    if (int s = SelectPage(tif.get(), page))
-        return s;
-    ImageInfo got;
-    if (int s = FillInfo(tif.get(), got))
-        return s;
-    TIFFSetDirectory(tif.get(), 0);
-    got.pages = CountPages(tif.get());
-    info = got;
-    return kOk;
+    return PageInfo(tif.get(), page, info);
 }
 
 int Load(std::span<const std::uint8_t> bytes, int page, Image& image) {
@@ -485,9 +486,7 @@ int Load(std::span<const std::uint8_t> bytes, int page, Image& image) {
     TiffPtr tif(OpenMemory(m, "rm", o));
     if (!tif)
         return HasTiffSignature(bytes.data(), bytes.size()) ? kDamaged : kBadFormat;
-    if (int s = SelectPage(tif.get(), page))
-        return s;
-    return Decode(tif.get(), o, image);
+    return PageLoad(tif.get(), page, o, image);
 }
 
 } // namespace tiffmem
@@ -496,10 +495,8 @@ namespace {
 
 int EncodeTo(const Image& image, const Area& a, int code, const EncodeOptions& options, bool bigEndian,
              std::vector<std::uint8_t>& out) {
-    if (image.Empty())
-        return kNotAllocated;
-    if (a.Empty() || a.left < 0 || a.top < 0 || a.right >= image.Width() || a.bottom >= image.Height())
-        return kBadArgument;
+    if (int s = CheckEncodeArea(image, a))
+        return s;
     const int method = code & 0x0F;
     const int flags = code & ~0x0F;
     if (method > 6 || (flags & ~0x30) != 0 || code < 0)
