@@ -3,6 +3,7 @@
 // Prints `<case>: ratio=<ours/peer> ours=<seconds> <peer>=<seconds>` lines.
 #include "component/Component.h"
 #include "shell/CRaskelComponent.h"
+#include "testing/G4Tiff.h"
 
 #include <tiffio.h>
 
@@ -26,13 +27,7 @@ namespace {
 void WritePage(const fs::path& path, unsigned seed) {
     const int width = 2480, height = 3508;
     TIFF* t = TIFFOpen(path.c_str(), "w");
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, height);
+    testsupport::SetG4PageFields(t, width, height);
     TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0f);
     TIFFSetField(t, TIFFTAG_YRESOLUTION, 300.0f);
     TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);

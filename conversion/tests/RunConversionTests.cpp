@@ -231,12 +231,7 @@ TEST_F(RunConversionTest, FailedRunLeavesExistingOutputWhole) {
         std::uint32_t w, h;
         TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &w);
         TIFFGetField(in, TIFFTAG_IMAGELENGTH, &h);
-        TIFFSetField(out, TIFFTAG_IMAGEWIDTH, w);
-        TIFFSetField(out, TIFFTAG_IMAGELENGTH, h);
-        TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
-        TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-        TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-        TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, h);
+        testsupport::SetG4PageFields(out, w, h);
         std::vector<std::uint8_t> zeros(16, 0);
         TIFFWriteRawStrip(out, 0, zeros.data(), 16);
         TIFFWriteDirectory(out);

@@ -1,6 +1,8 @@
 // Small TIFF files made and read with libtiff directly, independent of the code under test.
 #pragma once
 
+#include "testing/G4Tiff.h"
+
 #include <tiffio.h>
 
 #include <cstdint>
@@ -99,13 +101,7 @@ inline void WriteTiff(const std::filesystem::path& path, const std::vector<Page>
 // A G4 page whose header is sound and whose image data is not.
 inline void WriteDamagedG4(const std::filesystem::path& path, int width, int height) {
     TIFF* t = TIFFOpen(path.c_str(), "w");
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, height);
+    testsupport::SetG4PageFields(t, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
     TIFFSetField(t, TIFFTAG_XRESOLUTION, 200.0f);
     TIFFSetField(t, TIFFTAG_YRESOLUTION, 200.0f);
     std::vector<std::uint8_t> zeros(16, 0);
