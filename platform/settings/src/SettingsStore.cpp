@@ -170,6 +170,17 @@ bool Unescape(std::string_view text, std::string& out) {
     return true;
 }
 
+// One "V" line per value of the node.
+void SerializeValues(const Node& node, std::string& out) {
+    for (const auto& [name, value] : node.values) {
+        out += "V\t";
+        Escape(name, out);
+        out += '\t';
+        Escape(value, out);
+        out += '\n';
+    }
+}
+
 void Serialize(const Node& node, std::string& path, std::string& out) {
     const size_t pathLength = path.size();
     if (!path.empty())
@@ -178,13 +189,7 @@ void Serialize(const Node& node, std::string& path, std::string& out) {
     out += "K\t";
     Escape(path, out);
     out += '\n';
-    for (const auto& [name, value] : node.values) {
-        out += "V\t";
-        Escape(name, out);
-        out += '\t';
-        Escape(value, out);
-        out += '\n';
-    }
+    SerializeValues(node, out);
     for (const auto& child : node.children)
         Serialize(*child, path, out);
     path.resize(pathLength);
@@ -194,13 +199,7 @@ std::string Serialize(const Node& root) {
     std::string out(kMagic);
     out += '\n';
     std::string path;
-    for (const auto& [name, value] : root.values) {
-        out += "V\t";
-        Escape(name, out);
-        out += '\t';
-        Escape(value, out);
-        out += '\n';
-    }
+    SerializeValues(root, out);
     for (const auto& child : root.children)
         Serialize(*child, path, out);
     out += kEnd;
