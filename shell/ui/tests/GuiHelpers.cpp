@@ -7,6 +7,8 @@
 #include <wx/app.h>
 #include <wx/toplevel.h>
 
+#include <cstdio>
+
 namespace guitest {
 
 void Flush() {
@@ -43,4 +45,27 @@ void WritePreferences(const std::filesystem::path& testDir, const std::string& s
     key.SetString("Version", "1.0");
 }
 
+namespace {
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+} // namespace
+
+int RunUnderWx(int& argc, char** argv, const std::function<void()>& started) {
+    if (!wxEntryStart(argc, argv)) {
+        std::fputs("These tests need a display (run them under xvfb-run).\n", stderr);
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+    if (started)
+        started();
+    const int rc = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return rc;
+}
+
 } // namespace guitest
+
+wxIMPLEMENT_APP_NO_MAIN(guitest::TestApp);

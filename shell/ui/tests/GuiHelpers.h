@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 class wxWindow;
@@ -21,5 +22,10 @@ void DestroyTopLevelWindows();
 // `saveDir` (<testDir>/save/ when empty). Fails the current test when the key cannot be created.
 void WritePreferences(const std::filesystem::path& testDir, const std::string& startingDatabase,
                       const std::string& saveDir);
+
+// Runs every test of the program inside a wx application with no main window, after `started`
+// has run once wx is up. Call after testing::InitGoogleTest. Returns the tests' exit code; 1 with a
+// message when there is no display.
+int RunUnderWx(int& argc, char** argv, const std::function<void()>& started);
 
 } // namespace guitest

@@ -47,32 +47,18 @@ void GuiTest::WhenIdle(std::function<void()> step) {
     wxTheApp->CallAfter(std::move(step));
 }
 
-void GuiTest::Click(wxWindow* button) { guitest::Click(button); }
+void GuiTest::Click(wxWindow* button) {
+    guitest::Click(button);
+}
 
-void GuiTest::Flush() { guitest::Flush(); }
-
-namespace {
-class TestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-} // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(TestApp);
+void GuiTest::Flush() {
+    guitest::Flush();
+}
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     // Listing the tests needs no display.
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    if (!wxEntryStart(argc, argv)) {
-        std::fputs("These tests need a display (run them under xvfb-run).\n", stderr);
-        return 1;
-    }
-    wxTheApp->CallOnInit();
-    wxInitAllImageHandlers();
-    const int rc = RUN_ALL_TESTS();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return rc;
+    return guitest::RunUnderWx(argc, argv, [] { wxInitAllImageHandlers(); });
 }

@@ -131,15 +131,6 @@ TEST_F(EpoWindow, SearchSelectAndDownloadFromTheWindow) {
         EXPECT_TRUE(m_window->GetSheet().GetTabControl().IsTabEnabled(tab)) << tab;
 }
 
-namespace {
-class TestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-} // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(TestApp);
-
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
@@ -151,15 +142,7 @@ int main(int argc, char** argv) {
         setenv("XDG_DATA_HOME", (std::string(home) + "/.local/share").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
     }
-    if (!wxEntryStart(argc, argv)) {
-        std::fputs("These tests need a display (run them under xvfb-run).\n", stderr);
-        return 1;
-    }
-    wxTheApp->CallOnInit();
-    shellui::InstallWxDesktop();
-    const int rc = RUN_ALL_TESTS();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    const int rc = guitest::RunUnderWx(argc, argv, [] { shellui::InstallWxDesktop(); });
     std::error_code ec;
     fs::remove_all(home, ec);
     return rc;
