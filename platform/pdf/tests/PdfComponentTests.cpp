@@ -1,6 +1,7 @@
 // The PDF component through its dispatch ids, as the shell's driver calls it.
 #include "PdfFixtures.h"
 #include "component/Component.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,6 @@ constexpr std::int32_t kGetDocumentId = 203, kSetCurrent = 204, kLoad = 206, kSa
 class PdfComponentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "pdfcomponent-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
         fs::create_directories(m_dir / "settings");
         setenv("SUITE_SETTINGS_DIR", (m_dir / "settings").c_str(), 1);
         std::string error;
@@ -30,8 +28,6 @@ protected:
     }
     void TearDown() override {
         m_pdf.Release();
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
     }
 
     int Call(std::int32_t dispId) { return m_pdf.CallInt(dispId, {}, -99); }
@@ -49,7 +45,8 @@ protected:
         return file.string();
     }
 
-    fs::path m_dir;
+    testsupport::TempFolder m_temp{"pdfcomponent"};
+    const fs::path m_dir = m_temp.Path();
     component::Object m_pdf;
 };
 

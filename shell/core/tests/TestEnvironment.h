@@ -3,6 +3,7 @@
 #pragma once
 
 #include "desktop/Desktop.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,6 @@
 class TempEnvironment : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "shellcore-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
         std::filesystem::create_directories(m_root / "settings");
         std::filesystem::create_directories(m_root / "data");
         setenv("SUITE_SETTINGS_DIR", (m_root / "settings").c_str(), 1);
@@ -24,10 +22,9 @@ protected:
     }
     void TearDown() override {
         desktop::SetMessageSink(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
     }
 
-    std::filesystem::path m_root;
+    testsupport::TempFolder m_temp{"shellcore"};
+    const std::filesystem::path m_root = m_temp.Path();
     desktop::RecordingMessageSink m_messages;
 };

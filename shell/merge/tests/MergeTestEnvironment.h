@@ -5,6 +5,7 @@
 #include "component/Component.h"
 #include "desktop/Desktop.h"
 #include "shell/CBrevantApp.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,6 @@
 class MergeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "shellmerge-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
         m_folder = (m_root / "US1234567").string();
         std::filesystem::create_directories(m_root / "settings");
         std::filesystem::create_directories(m_folder);
@@ -31,8 +29,6 @@ protected:
         theApp.m_pdfComponent.ReleaseDispatch();
         theApp.m_imageComponent.ReleaseDispatch();
         desktop::SetMessageSink(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
     }
 
     // Registers `library` and creates both drivers; a component not registered stays empty.
@@ -67,7 +63,8 @@ protected:
 
     std::string File(const std::string& name) const { return m_folder + "/" + name; }
 
-    std::filesystem::path m_root;
+    testsupport::TempFolder m_temp{"shellmerge"};
+    const std::filesystem::path m_root = m_temp.Path();
     std::string m_folder;
     desktop::RecordingMessageSink m_messages;
 };

@@ -1,4 +1,5 @@
 #include "settings/SettingsStore.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,9 @@ const char* const kKey = "Software\\Quillon\\Brevant\\Preferences";
 class BrevantSetup : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "brevant-setup-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
         fs::create_directories(m_root / "settings");
         setenv("SUITE_SETTINGS_DIR", (m_root / "settings").c_str(), 1);
         setenv("HOME", m_root.c_str(), 1);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
     }
     static int RunSetup() {
         const std::string command = std::string("'") + BREVANT_SETUP + "' >/dev/null 2>&1";
@@ -39,7 +33,8 @@ protected:
         return value;
     }
 
-    fs::path m_root;
+    testsupport::TempFolder m_temp{"brevant-setup"};
+    const fs::path m_root = m_temp.Path();
 };
 
 } // namespace
