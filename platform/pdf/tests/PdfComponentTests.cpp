@@ -26,9 +26,7 @@ protected:
         ASSERT_EQ(component::RegisterLibrary(PDF_COMPONENT, &error), 0) << error;
         ASSERT_EQ(component::Create("iSED.QuickPDF", m_pdf, &error), component::CreateStatus::Ok) << error;
     }
-    void TearDown() override {
-        m_pdf.Release();
-    }
+    void TearDown() override { m_pdf.Release(); }
 
     int Call(std::int32_t dispId) { return m_pdf.CallInt(dispId, {}, -99); }
     int Call(std::int32_t dispId, int value) {

@@ -20,9 +20,7 @@ protected:
         setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
         desktop::SetMessageSink(&m_messages);
     }
-    void TearDown() override {
-        desktop::SetMessageSink(nullptr);
-    }
+    void TearDown() override { desktop::SetMessageSink(nullptr); }
 
     testsupport::TempFolder m_temp{"shellcore"};
     const std::filesystem::path m_root = m_temp.Path();
