@@ -1,38 +1,25 @@
 // A fresh temporary folder per test, removed afterwards.
 #pragma once
 
-#include <cstdlib>
+#include "testing/TempFolder.h"
+
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace fixtures {
 
-class TestFolder {
+class TestFolder : public testsupport::TempFolder {
 public:
-    TestFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "raskel-test-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TestFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::filesystem::path& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
+    TestFolder() : TempFolder("raskel-test") {}
+    std::string operator/(const std::string& name) const { return (Path() / name).string(); }
 };
 
 inline std::string ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testsupport::ReadFile(path);
 }
 
 inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    testsupport::WriteFile(path, bytes);
 }
 
 inline int CountEntries(const std::filesystem::path& folder) {
