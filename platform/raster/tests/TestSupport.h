@@ -2,6 +2,7 @@
 #pragma once
 
 #include "raster/Image.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,23 +15,10 @@
 
 namespace rastertest {
 
-class TempDir {
+class TempDir : public testsupport::TempFolder {
 public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "raster-test-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data()))
-            throw std::runtime_error("mkdtemp");
-        m_path = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
+    TempDir() : TempFolder("raster-test") {}
+    std::filesystem::path operator/(const std::string& name) const { return Path() / name; }
 };
 
 // A deterministic pattern with structure in both directions, so turns, flips and crops that

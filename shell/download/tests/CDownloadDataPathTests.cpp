@@ -5,6 +5,7 @@
 #include "officesim/Fixtures.h"
 #include "officesim/Simulator.h"
 #include "testing/RefusingPort.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -48,12 +49,7 @@ struct CallbackPump : desktop::EventPump {
     int calls = 0;
 };
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using testsupport::ReadFile;
 
 using testsupport::RefusingPort;
 
