@@ -1,6 +1,7 @@
 #include "EpoFixture.h"
 
 #include "offices/UrlText.h"
+#include "testing/TempFolder.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -36,10 +37,7 @@ std::vector<std::string> Expected(int first, int last) {
     return out;
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadFile;
 
 std::vector<std::string> Files(const fs::path& folder) {
     std::vector<std::string> out;

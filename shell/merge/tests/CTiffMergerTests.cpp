@@ -2,6 +2,7 @@
 
 #include "MergeTestEnvironment.h"
 #include "PdfFixtures.h"
+#include "testing/TempFolder.h"
 
 #include <tiffio.h>
 
@@ -12,8 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testsupport::ReadFile(file);
 }
 
 class CTiffMergerTest : public MergeTest {
