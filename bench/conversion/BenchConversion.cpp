@@ -4,6 +4,7 @@
 #include "component/Component.h"
 #include "shell/CRaskelComponent.h"
 #include "testing/G4Tiff.h"
+#include "testing/TempFolder.h"
 
 #include <tiffio.h>
 
@@ -101,8 +102,8 @@ int main(int argc, char** argv) {
             counts.push_back(std::atoi(argv[i]));
     }
 
-    std::string pattern = (fs::temp_directory_path() / "bench-conversion-XXXXXX").string();
-    fs::path dir = ::mkdtemp(pattern.data());
+    const testsupport::TempFolder work("bench-conversion");
+    const fs::path& dir = work.Path();
     ::setenv("SUITE_SETTINGS_DIR", (dir / "settings").c_str(), 1);
     std::string error;
     if (component::RegisterLibrary(RASKEL50_LIBRARY, &error) != 0) {
@@ -176,6 +177,5 @@ int main(int argc, char** argv) {
              oursPerPageLast, "ours-at-N" + std::to_string(counts.front()), oursPerPageFirst);
 
     raskel.ReleaseDispatch();
-    fs::remove_all(dir);
     return 0;
 }

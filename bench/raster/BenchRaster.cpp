@@ -4,6 +4,7 @@
 // Prints `<case>: ratio=<ours/peer> ours=<seconds> tiffcp=<seconds>`; never fails a build.
 #include "raster/ImageLibrary.h"
 #include "raster/Operations.h"
+#include "testing/TempFolder.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -75,10 +76,8 @@ void Line(const char* name, double ours, double peer) {
 
 int main(int argc, char** argv) {
     const int appends = argc > 1 ? std::max(20, std::atoi(argv[1])) : 1000;
-    char tmpl[] = "/tmp/bench-raster-XXXXXX";
-    if (!mkdtemp(tmpl))
-        return 1;
-    const std::filesystem::path dir = tmpl;
+    const testsupport::TempFolder work("bench-raster");
+    const std::filesystem::path& dir = work.Path();
     const auto page = dir / "page.tif";
     const raster::ImageDescriptor img = MakePage(1);
     if (raster::savetifpage(page, &img, raster::kTiffG4, 0) != raster::kOk) {
@@ -143,7 +142,5 @@ int main(int argc, char** argv) {
     std::printf("append-growth: ours page %d / page 10 = %.2f (limit 1.50), tiffcp %.2f; pages written %d; "
                 "rss after page 10 %ld KiB, after page %d %ld KiB\n",
                 appends, oursN / ours10, peerN / peer10, count, rss10, appends, rssEnd);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
     return 0;
 }
