@@ -53,17 +53,31 @@ bool ValidName(const char* text) {
     return text && *text && !std::strchr(text, '\\');
 }
 
-} // namespace
-
-extern "C" {
-
-__attribute__((visibility("default"))) int suite_component_register(char* error, size_t errorSize) {
+// Runs a registration step for the module's class: -3 when its ProgID or class id is not valid,
+// -6 when the step throws, else what the step returns. Every failure leaves its message in `error`.
+template <class Step> int WithModuleClass(char* error, size_t errorSize, const char* failure, Step step) {
     try {
         const component::ClassInfo& info = component::ModuleClass();
         if (!ValidName(info.progId) || !ValidName(info.classId)) {
             CopyError("The component has no valid ProgID or class id.", error, errorSize);
             return -3;
         }
+        return step(info);
+    } catch (const std::exception& e) {
+        CopyError(e.what(), error, errorSize);
+        return -6;
+    } catch (...) {
+        CopyError(failure, error, errorSize);
+        return -6;
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) int suite_component_register(char* error, size_t errorSize) {
+    return WithModuleClass(error, errorSize, "Registration failed.", [&](const component::ClassInfo& info) {
         const auto library = OwnLibraryPath();
         if (library.empty()) {
             CopyError("The component cannot tell its own library path.", error, errorSize);
@@ -80,22 +94,11 @@ __attribute__((visibility("default"))) int suite_component_register(char* error,
             return -5;
         }
         return 0;
-    } catch (const std::exception& e) {
-        CopyError(e.what(), error, errorSize);
-        return -6;
-    } catch (...) {
-        CopyError("Registration failed.", error, errorSize);
-        return -6;
-    }
+    });
 }
 
 __attribute__((visibility("default"))) int suite_component_unregister(char* error, size_t errorSize) {
-    try {
-        const component::ClassInfo& info = component::ModuleClass();
-        if (!ValidName(info.progId) || !ValidName(info.classId)) {
-            CopyError("The component has no valid ProgID or class id.", error, errorSize);
-            return -3;
-        }
+    return WithModuleClass(error, errorSize, "Unregistration failed.", [&](const component::ClassInfo& info) {
         for (const std::string& keyPath : {std::string(info.progId), std::string("CLSID\\") + info.classId}) {
             settings::Status status = settings::Key::Delete(settings::Hive::ClassesRoot, keyPath);
             if (status != settings::Status::Ok && status != settings::Status::NotFound) {
@@ -105,13 +108,7 @@ __attribute__((visibility("default"))) int suite_component_unregister(char* erro
             }
         }
         return 0;
-    } catch (const std::exception& e) {
-        CopyError(e.what(), error, errorSize);
-        return -6;
-    } catch (...) {
-        CopyError("Unregistration failed.", error, errorSize);
-        return -6;
-    }
+    });
 }
 
 __attribute__((visibility("default"))) void* suite_component_create(void) {
