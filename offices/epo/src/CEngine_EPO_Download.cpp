@@ -3,11 +3,9 @@
 #include "epo/CPage_EPO.h"
 #include "offices/UrlText.h"
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
+#include "pdf/DocumentStore.h"
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 
 using namespace epo;
@@ -70,24 +68,9 @@ std::string PageFilePath(const std::filesystem::path& folder, const std::string&
 
 // Pages of a PDF file; -1 when it cannot be read as a PDF.
 int CountPdfPages(const std::string& file) {
-    try {
-        QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processFile(file.c_str());
-        return static_cast<int>(QPDFPageDocumentHelper(pdf).getAllPages().size());
-    } catch (const std::exception&) {
-        return -1;
-    }
-}
-
-// The file carries the PDF header ("%PDF-") within its first 1024 bytes; an HTML error or
-// throttling page saved in place of a page does not.
-bool LooksLikePdf(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string head(1024, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
-    return head.find("%PDF-") != std::string::npos;
+    pdf::DocumentStore store;
+    const int id = store.Load(file);
+    return id == 0 ? -1 : store.PageCount(id);
 }
 
 } // namespace
@@ -502,7 +485,7 @@ void CEngine_EPO::FetchPages(CPage_EPO& page, int first, int last) {
         if (!FetchUrl(page, m_strPageUrl))
             break;
         // An error or throttling page is not a page: it must never reach the merge.
-        if (!LooksLikePdf(dl.m_strFilePath)) {
+        if (!pdf::HasPdfHeader(dl.m_strFilePath)) {
             std::error_code ec;
             std::filesystem::remove(dl.m_strFilePath, ec);
             m_bServerError = 1;

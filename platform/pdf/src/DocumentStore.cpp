@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <exception>
 #include <fcntl.h>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <sys/stat.h>
@@ -35,12 +36,21 @@ struct Document {
 // qpdf repairs almost anything, including files that are not PDF at all (a server's HTML
 // error page saved under a .pdf name). A PDF file starts with "%PDF-", possibly after a
 // little junk; demand it near the start.
+constexpr std::size_t kHeaderSearchLimit = 1024;
+
 bool HasPdfHeader(std::string_view bytes) {
-    constexpr std::size_t kSearchLimit = 1024;
-    return bytes.substr(0, kSearchLimit).find("%PDF-") != std::string_view::npos;
+    return bytes.substr(0, kHeaderSearchLimit).find("%PDF-") != std::string_view::npos;
 }
 
 } // namespace
+
+bool HasPdfHeader(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string head(kHeaderSearchLimit, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return HasPdfHeader(std::string_view(head));
+}
 
 struct DocumentStore::Impl {
     std::map<int, Document> documents;

@@ -13,6 +13,11 @@
 
 namespace pdf {
 
+// True when the file carries the PDF header ("%PDF-") within its first 1024 bytes, the rule
+// Load applies before parsing. A server's HTML error page saved under a .pdf name does not.
+// False for a missing or unreadable file.
+bool HasPdfHeader(const std::filesystem::path& file);
+
 class DocumentStore {
 public:
     DocumentStore();
