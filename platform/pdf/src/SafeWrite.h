@@ -10,14 +10,9 @@
 
 namespace pdf::detail {
 
-// Creates a temporary file beside `target`, lets `write` fill it through the descriptor
-// (`write` throws std::exception on failure; the descriptor stays owned by the caller), syncs
-// nothing but checks every step, and renames the file over `target`. False with `error`
-// filled on any failure; the temporary file is then removed and `target` is untouched.
-bool WriteFileAtomically(const std::filesystem::path& target, const std::function<void(int fd)>& write,
-                         std::string* error);
-
-// The same for a qpdf document; `configure` sets the writer's options before writing.
+// Writes the document to a temporary file beside `target` and renames it over `target` once
+// complete; `configure` sets the writer's options before writing. False with `error` filled on any
+// failure; `target` is then untouched and no temporary file is left.
 bool WriteAtomically(QPDF& doc, const std::filesystem::path& target,
                      const std::function<void(QPDFWriter&)>& configure, std::string* error);
 

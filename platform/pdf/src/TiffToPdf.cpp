@@ -2,6 +2,8 @@
 
 #include "SafeWrite.h"
 
+#include "files/ReplaceFile.h"
+
 #include <qpdf/Pipeline.hh>
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/Pl_String.hh>
@@ -666,29 +668,28 @@ ConvertStatus ConvertTiffToPdf(const std::filesystem::path& tiff, const std::fil
     } while (TIFFReadDirectory(source.tiff));
 
     std::string why;
-    const bool written = detail::WriteFileAtomically(
-        target,
-        [&](int fd) {
-            PdfFile pdf(fd);
-            // A binary comment after the header tells transfer programs the file is binary.
-            pdf.Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
-            std::string kids;
-            std::size_t next = kFirstPageObject;
-            for (const Page& page : pages) {
-                kids += std::to_string(next) + " 0 R ";
-                WritePage(pdf, source, page, next);
-                next += 2 + ImageCount(page);
-            }
-            pdf.BeginObject(kPageTree);
-            pdf.Write("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) +
-                      " >>\nendobj\n");
-            pdf.BeginObject(kInfo);
-            pdf.Write("<< /Creator " + PdfText(creator) + " >>\nendobj\n");
-            pdf.BeginObject(kCatalog);
-            pdf.Write("<< /Type /Catalog /Pages " + std::to_string(kPageTree) + " 0 R >>\nendobj\n");
-            pdf.Finish(kCatalog, kInfo);
-        },
-        &why);
+    const auto writePdf = [&](int fd) {
+        PdfFile pdf(fd);
+        // A binary comment after the header tells transfer programs the file is binary.
+        pdf.Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+        std::string kids;
+        std::size_t next = kFirstPageObject;
+        for (const Page& page : pages) {
+            kids += std::to_string(next) + " 0 R ";
+            WritePage(pdf, source, page, next);
+            next += 2 + ImageCount(page);
+        }
+        pdf.BeginObject(kPageTree);
+        pdf.Write("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) +
+                  " >>\nendobj\n");
+        pdf.BeginObject(kInfo);
+        pdf.Write("<< /Creator " + PdfText(creator) + " >>\nendobj\n");
+        pdf.BeginObject(kCatalog);
+        pdf.Write("<< /Type /Catalog /Pages " + std::to_string(kPageTree) + " 0 R >>\nendobj\n");
+        pdf.Finish(kCatalog, kInfo);
+        return true; // PdfFile throws when the file takes no more
+    };
+    const bool written = files::ReplaceFile(target, writePdf, &why) == files::ReplaceResult::Replaced;
     if (!written) {
         SetError(error, why);
         return ConvertStatus::WriteFailed;

@@ -2,6 +2,8 @@
 
 #include "Internal.h"
 
+#include "files/ReplaceFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,29 +76,14 @@ int ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& 
 }
 
 int WriteFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-    std::string temp = path.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return kOpenFailed;
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t k = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (k < 0 && errno == EINTR)
-            continue;
-        ok = k > 0;
-        if (ok)
-            done += static_cast<std::size_t>(k);
-    }
-    // mkstemp creates 0600; give the file the usual permissions of a new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ok = ok && ::fchmod(fd, 0666 & ~mask) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) == 0)
+    switch (files::ReplaceFile(path, bytes)) {
+    case files::ReplaceResult::Replaced:
         return kOk;
-    ::unlink(temp.c_str());
-    return kWriteFailed;
+    case files::ReplaceResult::CannotCreate:
+        return kOpenFailed;
+    default:
+        return kWriteFailed;
+    }
 }
 
 FileFormat SniffFormat(std::span<const std::uint8_t> b) {

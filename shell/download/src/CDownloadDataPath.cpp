@@ -1,16 +1,11 @@
 #include "shell/CDownloadDataPath.h"
 
 #include "desktop/Desktop.h"
+#include "files/ReplaceFile.h"
 
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <stdexcept>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -223,43 +218,7 @@ void CDownloadDataPath::OnDataAvailable(std::uint64_t size, bool last) {
 // folder, renamed over the target only when everything was written. On failure the target is
 // left as it was.
 bool CDownloadDataPath::WriteTargetFile() {
-    namespace fs = std::filesystem;
-    if (m_strFilePath.empty())
-        return false;
-    const fs::path target(m_strFilePath);
-    if (!target.has_filename())
-        return false;
-    static std::atomic<unsigned> counter{0};
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target.parent_path() / ("." + target.filename().string() + ".part-" +
-                                       std::to_string(getpid()) + "-" + std::to_string(counter++));
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    const char* data = m_pData;
-    std::size_t left = m_nDataLength;
-    bool ok = true;
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            ok = false;
-            break;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
+    return files::ReplaceFile(m_strFilePath, [this](int fd) {
+               return files::WriteAll(fd, m_pData, m_nDataLength);
+           }) == files::ReplaceResult::Replaced;
 }
