@@ -1,6 +1,7 @@
 #include "epo/CEngine_EPO.h"
 
 #include "epo/CPage_EPO.h"
+#include "offices/PageFiles.h"
 #include "offices/UrlText.h"
 
 #include "pdf/DocumentStore.h"
@@ -533,10 +534,13 @@ void CEngine_EPO::Cleanup(CPage_EPO& page) {
         return;
     page.View().SetText(IDC_PDF_STATUS, "Clean Up...");
     RowText(page, m_nCurrentRow, "Cleaning Up....");
-    // Only reached after every merge of the row was verified.
-    page.Shell().DeleteFiles(page.m_folder, m_strDocumentName + "--", ".pdf");
+    // Only reached after every merge of the row was verified. Page files the trash refuses
+    // (a save folder on a mount without one) stay where they are, and the row says so.
+    const std::string prefix = m_strDocumentName + "--";
+    page.Shell().DeleteFiles(page.m_folder, prefix, ".pdf");
+    const bool kept = offices::CountPageFiles(page.m_folder, prefix, ".pdf") > 0;
     page.View().SetText(IDC_PDF_STATUS, "Complete");
-    RowText(page, m_nCurrentRow, "Download Complete");
+    RowText(page, m_nCurrentRow, kept ? offices::kPageFilesKeptText : "Download Complete");
 }
 
 void CEngine_EPO::OpenResults(CPage_EPO& page) {

@@ -44,7 +44,8 @@ public:
     virtual void SetPreference(std::string_view name, std::string_view value) = 0;
     virtual void ShowMessage(std::string_view text) = 0;
     // Sends every file matching the mask (a folder, a file-name prefix and "*" + extension)
-    // to the trash. Returns how many files went.
+    // to the trash. Returns how many files went. Never deletes for good: a file the trash
+    // refuses stays where it is.
     virtual int DeleteFiles(const std::filesystem::path& folder, std::string_view prefix,
                             std::string_view extension) = 0;
 
@@ -58,7 +59,8 @@ public:
 };
 
 // Records everything; pane texts keep their history. Files "sent to the trash" are moved
-// into `trashDir` (created on demand) so tests can count them. It is also an event pump: a
+// into `trashDir` (created on demand) so tests can count them; with `refuseTrash` they stay,
+// as on a mount without a trash. It is also an event pump: a
 // test installs it with desktop::SetEventPump so the downloader's waits reach onPump.
 class RecordingOfficeShell : public OfficeShell, public desktop::EventPump {
 public:
@@ -96,6 +98,7 @@ public:
     std::vector<std::string> messages;
     std::vector<std::filesystem::path> opened;
     std::vector<std::filesystem::path> trashed;
+    bool refuseTrash = false;
     // Called on every pump: lets a test press a button while the page waits for a fetch.
     std::function<void()> onPump;
 };
