@@ -1,7 +1,9 @@
 // bench-http: prints one line per comparison,
 //   <case>: ratio=<ours/curl> ours=<seconds> curl=<seconds>
 // Downloads: wall time of one file-mode fetch through CDownloadDataPath against `curl -o` of the
-// same URL from the same in-process simulator (best of several runs).
+// same URL from the same in-process simulator (best of several runs). Both run as programs of
+// their own (ours is this program started with --fetch), so both times include starting a
+// process and a comment line gives each one's peak memory (resident set) for the download.
 // Stalled wait: CPU time (user + sys) spent while a transfer stalls for a fixed wall time, ours
 // waiting in the engine's wait loop (pumping an empty event pump) against curl waiting on the
 // same stalled answer; a comment line after it gives our CPU share of the wall time. The small
@@ -43,8 +45,9 @@ double CpuSeconds(int who) {
     return tv(usage.ru_utime) + tv(usage.ru_stime);
 }
 
-// Runs a program without a shell and waits for it; false when it cannot be started.
-bool Run(const std::vector<std::string>& args) {
+// Runs a program without a shell and waits for it; false when it cannot be started or fails.
+// `peakKiB` (when not null) gets the program's peak resident set.
+bool Run(const std::vector<std::string>& args, long* peakKiB = nullptr) {
     std::vector<char*> argv;
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -53,8 +56,22 @@ bool Run(const std::vector<std::string>& args) {
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         return false;
     int status = 0;
-    waitpid(pid, &status, 0);
-    return true;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (peakKiB)
+        *peakKiB = usage.ru_maxrss;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// --fetch URL FILE: one file-mode fetch, as an engine runs it. Exit status 0 on success.
+int FetchOnly(const std::string& url, const std::string& file) {
+    CDownloadDataPath d;
+    d.m_bSaveToFile = 1;
+    d.m_strFilePath = file;
+    d.m_bDone = 1;
+    d.Open(url);
+    d.Wait();
+    return d.m_bSuccess ? 0 : 1;
 }
 
 void Line(const std::string& name, double ours, double peer) {
@@ -65,10 +82,16 @@ void Line(const std::string& name, double ours, double peer) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--fetch")
+        return FetchOnly(argv[2], argv[3]);
+    const std::string self = fs::canonical("/proc/self/exe").string();
+
     officesim::Simulator sim;
-    const std::vector<std::pair<std::string, std::size_t>> sizes = {
-        {"page-100KB", 100 * 1024}, {"document-5MB", 5 * 1024 * 1024}, {"document-50MB", 50 * 1024 * 1024}};
+    const std::vector<std::pair<std::string, std::size_t>> sizes = {{"page-100KB", 100 * 1024},
+                                                                    {"document-5MB", 5 * 1024 * 1024},
+                                                                    {"document-50MB", 50 * 1024 * 1024},
+                                                                    {"document-200MB", 200 * 1024 * 1024}};
     for (const auto& [name, size] : sizes) {
         std::string body(size, '\0');
         for (std::size_t i = 0; i < size; ++i)
@@ -89,27 +112,30 @@ int main() {
     for (const auto& [name, size] : sizes) {
         const std::string url = sim.BaseUrl() + "/" + name;
         double ours = 1e9, peer = 1e9;
+        long oursPeak = 0, peerPeak = 0;
         for (int run = 0; run < 5; ++run) {
-            CDownloadDataPath d;
-            d.m_bSaveToFile = 1;
-            d.m_strFilePath = (dir / "ours.bin").string();
+            fs::remove(dir / "ours.bin");
             auto start = Clock::now();
-            d.m_bDone = 1;
-            d.Open(url);
-            d.Wait();
+            long peak = 0;
+            const bool fetched = Run({self, "--fetch", url, (dir / "ours.bin").string()}, &peak);
             ours = std::min(ours, Seconds(Clock::now() - start));
-            if (!d.m_bSuccess || fs::file_size(dir / "ours.bin") != size) {
+            oursPeak = std::max(oursPeak, peak);
+            if (!fetched || fs::file_size(dir / "ours.bin") != size) {
                 std::fprintf(stderr, "bench-http: our fetch of %s failed\n", name.c_str());
                 return 1;
             }
+            fs::remove(dir / "curl.bin");
             start = Clock::now();
-            if (!Run({"curl", "-s", "-o", (dir / "curl.bin").string(), url})) {
-                std::fprintf(stderr, "bench-http: cannot start curl\n");
+            if (!Run({"curl", "-s", "-o", (dir / "curl.bin").string(), url}, &peak)) {
+                std::fprintf(stderr, "bench-http: cannot run curl\n");
                 return 1;
             }
             peer = std::min(peer, Seconds(Clock::now() - start));
+            peerPeak = std::max(peerPeak, peak);
         }
         Line("download-" + name, ours, peer);
+        std::printf("# download-%s peak memory: ours=%.1f MiB curl=%.1f MiB\n", name.c_str(),
+                    static_cast<double>(oursPeak) / 1024.0, static_cast<double>(peerPeak) / 1024.0);
     }
 
     // A stalled transfer: how much CPU waiting for it costs.
