@@ -1,9 +1,10 @@
 // bench-http: prints one line per comparison,
 //   <case>: ratio=<ours/curl> ours=<seconds> curl=<seconds>
 // Downloads: wall time of one file-mode fetch through CDownloadDataPath against `curl -o` of the
-// same URL from the same in-process simulator (best of several runs). Both run as programs of
-// their own (ours is this program started with --fetch), so both times include starting a
-// process and a comment line gives each one's peak memory (resident set) for the download.
+// same URL from a simulator in a process of its own (best of several runs), so the server's work
+// never competes with ours inside one process. A comment line gives each
+// one's peak memory (resident set) for the same download, measured by /usr/bin/time around a
+// program of its own: ours is this program started with --fetch.
 // Stalled wait: CPU time (user + sys) spent while a transfer stalls for a fixed wall time, ours
 // waiting in the engine's wait loop (pumping an empty event pump) against curl waiting on the
 // same stalled answer; a comment line after it gives our CPU share of the wall time. The small
@@ -46,8 +47,7 @@ double CpuSeconds(int who) {
 }
 
 // Runs a program without a shell and waits for it; false when it cannot be started or fails.
-// `peakKiB` (when not null) gets the program's peak resident set.
-bool Run(const std::vector<std::string>& args, long* peakKiB = nullptr) {
+bool Run(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -56,11 +56,25 @@ bool Run(const std::vector<std::string>& args, long* peakKiB = nullptr) {
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         return false;
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (peakKiB)
-        *peakKiB = usage.ru_maxrss;
+    waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Peak resident set of a program in MiB, through /usr/bin/time (a small process of its own, so
+// the figure is not the high-water mark this big process leaves to the children it starts).
+// A negative result when it cannot be measured.
+double PeakMiB(std::vector<std::string> args, const fs::path& report) {
+    args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", report.string()});
+    if (!fs::exists("/usr/bin/time") || !Run(args))
+        return -1.0;
+    std::FILE* file = std::fopen(report.c_str(), "r");
+    long kib = -1;
+    if (file) {
+        if (std::fscanf(file, "%ld", &kib) != 1)
+            kib = -1;
+        std::fclose(file);
+    }
+    return kib < 0 ? -1.0 : static_cast<double>(kib) / 1024.0;
 }
 
 // --fetch URL FILE: one file-mode fetch, as an engine runs it. Exit status 0 on success.
@@ -80,6 +94,43 @@ void Line(const std::string& name, double ours, double peer) {
     std::fflush(stdout);
 }
 
+// Serves each document at "/<name>" from a simulator in a child process started before this
+// process has any thread. Returns the child's id and its port (0 when it could not start); the
+// child ends when `stop` (the write end kept by the caller) is closed.
+pid_t ServeDocuments(const std::vector<std::pair<std::string, std::size_t>>& sizes, int& port, int& stop) {
+    int portPipe[2], stopPipe[2];
+    port = 0;
+    if (pipe(portPipe) != 0 || pipe(stopPipe) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(portPipe[0]);
+        ::close(stopPipe[1]);
+        officesim::Simulator sim;
+        for (const auto& [name, size] : sizes) {
+            std::string body(size, '\0');
+            for (std::size_t i = 0; i < size; ++i)
+                body[i] = static_cast<char>((i * 2654435761u) >> 13);
+            sim.Get("/" + name, [body](const officesim::Request&) { return officesim::Response::Pdf(body); });
+        }
+        int listening = sim.Start() ? sim.Port() : 0;
+        if (::write(portPipe[1], &listening, sizeof listening) != sizeof listening)
+            _exit(1);
+        char byte;
+        while (::read(stopPipe[0], &byte, 1) > 0) {
+        }
+        sim.Stop();
+        _exit(0);
+    }
+    ::close(portPipe[1]);
+    ::close(stopPipe[0]);
+    stop = stopPipe[1];
+    if (child > 0 && ::read(portPipe[0], &port, sizeof port) != sizeof port)
+        port = 0;
+    ::close(portPipe[0]);
+    return child;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -87,17 +138,19 @@ int main(int argc, char** argv) {
         return FetchOnly(argv[2], argv[3]);
     const std::string self = fs::canonical("/proc/self/exe").string();
 
-    officesim::Simulator sim;
     const std::vector<std::pair<std::string, std::size_t>> sizes = {{"page-100KB", 100 * 1024},
                                                                     {"document-5MB", 5 * 1024 * 1024},
                                                                     {"document-50MB", 50 * 1024 * 1024},
                                                                     {"document-200MB", 200 * 1024 * 1024}};
-    for (const auto& [name, size] : sizes) {
-        std::string body(size, '\0');
-        for (std::size_t i = 0; i < size; ++i)
-            body[i] = static_cast<char>((i * 2654435761u) >> 13);
-        sim.Get("/" + name, [body](const officesim::Request&) { return officesim::Response::Pdf(body); });
+    int serverPort = 0, stopServer = -1;
+    const pid_t server = ServeDocuments(sizes, serverPort, stopServer);
+    if (server < 0 || serverPort == 0) {
+        std::fprintf(stderr, "bench-http: cannot start the document server\n");
+        return 1;
     }
+    const std::string serverUrl = "http://127.0.0.1:" + std::to_string(serverPort);
+
+    officesim::Simulator sim;
     sim.Get("/stalled", [](const officesim::Request&) { return officesim::Response::Pdf("never sent"); });
     officesim::Fault stall;
     stall.stall = true;
@@ -110,32 +163,36 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
 
     for (const auto& [name, size] : sizes) {
-        const std::string url = sim.BaseUrl() + "/" + name;
+        const std::string url = serverUrl + "/" + name;
         double ours = 1e9, peer = 1e9;
-        long oursPeak = 0, peerPeak = 0;
         for (int run = 0; run < 5; ++run) {
             fs::remove(dir / "ours.bin");
+            CDownloadDataPath d;
+            d.m_bSaveToFile = 1;
+            d.m_strFilePath = (dir / "ours.bin").string();
             auto start = Clock::now();
-            long peak = 0;
-            const bool fetched = Run({self, "--fetch", url, (dir / "ours.bin").string()}, &peak);
+            d.m_bDone = 1;
+            d.Open(url);
+            d.Wait();
             ours = std::min(ours, Seconds(Clock::now() - start));
-            oursPeak = std::max(oursPeak, peak);
-            if (!fetched || fs::file_size(dir / "ours.bin") != size) {
+            if (!d.m_bSuccess || fs::file_size(dir / "ours.bin") != size) {
                 std::fprintf(stderr, "bench-http: our fetch of %s failed\n", name.c_str());
                 return 1;
             }
             fs::remove(dir / "curl.bin");
             start = Clock::now();
-            if (!Run({"curl", "-s", "-o", (dir / "curl.bin").string(), url}, &peak)) {
+            if (!Run({"curl", "-s", "-o", (dir / "curl.bin").string(), url})) {
                 std::fprintf(stderr, "bench-http: cannot run curl\n");
                 return 1;
             }
             peer = std::min(peer, Seconds(Clock::now() - start));
-            peerPeak = std::max(peerPeak, peak);
         }
         Line("download-" + name, ours, peer);
-        std::printf("# download-%s peak memory: ours=%.1f MiB curl=%.1f MiB\n", name.c_str(),
-                    static_cast<double>(oursPeak) / 1024.0, static_cast<double>(peerPeak) / 1024.0);
+        const double oursPeak = PeakMiB({self, "--fetch", url, (dir / "ours.bin").string()}, dir / "peak");
+        const double peerPeak = PeakMiB({"curl", "-s", "-o", (dir / "curl.bin").string(), url}, dir / "peak");
+        std::printf("# download-%s peak memory of one fetch as a program: ours=%.1f MiB curl=%.1f MiB\n",
+                    name.c_str(), oursPeak, peerPeak);
+        std::fflush(stdout);
     }
 
     // A stalled transfer: how much CPU waiting for it costs.
@@ -177,6 +234,8 @@ int main(int argc, char** argv) {
     }
 
     sim.Stop();
+    ::close(stopServer);
+    waitpid(server, nullptr, 0);
     fs::remove_all(dir);
     return 0;
 }

@@ -8,11 +8,15 @@
 #include "shellui/OfficePages.h"
 #include "shellui/WxText.h"
 
+#include <algorithm>
+
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
@@ -20,9 +24,14 @@ using shellui::FromWx;
 using shellui::ToWx;
 
 namespace {
-// The title-bar close button closes nothing: only Exit ends the program.
+// Only Exit ends the program. Without wxCLOSE_BOX the window manager is asked not to draw the
+// title-bar close button; one that draws it anyway gets an explanation (OnClose).
 constexpr long kFrameStyle = wxDEFAULT_FRAME_STYLE & ~wxCLOSE_BOX;
 constexpr int kSheetMargin = 7;
+// Room left for the window manager's title bar when the window is fitted to the screen.
+constexpr int kTitleBarAllowance = 40;
+// The window may be made this small; below the sheet's own minimum the sheet scrolls.
+const wxSize kSmallestClient(640, 480);
 } // namespace
 
 CBrevantDlg::CBrevantDlg() : CModelessMain("Brevant", kFrameStyle) {
@@ -31,7 +40,10 @@ CBrevantDlg::CBrevantDlg() : CModelessMain("Brevant", kFrameStyle) {
     BuildMenu();
     SetIcons(shellui::MakeBrevantIcons());
 
-    auto* client = new wxPanel(this);
+    // A scrolled client: it scrolls only when the window is smaller than the sheet's own
+    // minimum, as a last resort; otherwise the sheet takes the whole client area.
+    auto* client = new wxScrolled<wxPanel>(this);
+    client->SetScrollRate(10, 10);
     m_sheet = new CMyPropertySheet(client);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_sheet, 1, wxEXPAND | wxALL, kSheetMargin);
@@ -40,9 +52,7 @@ CBrevantDlg::CBrevantDlg() : CModelessMain("Brevant", kFrameStyle) {
     CreateOfficePages(*m_sheet);
     m_sheet->SetStartPage(theApp.m_nStarting_Database);
 
-    SetClientSize(client->GetBestSize());
-    SetMinClientSize(client->GetBestSize());
-    Centre();
+    FitToScreen(client->GetBestSize(), sizer->GetMinSize());
 
     Bind(wxEVT_CLOSE_WINDOW, &CBrevantDlg::OnClose, this);
     Bind(wxEVT_IDLE, &CBrevantDlg::OnIdle, this);
@@ -62,6 +72,19 @@ CBrevantDlg::CBrevantDlg() : CModelessMain("Brevant", kFrameStyle) {
 CBrevantDlg::~CBrevantDlg() {
     if (theApp.m_pMainDlg == this)
         theApp.m_pMainDlg = nullptr;
+}
+
+void CBrevantDlg::FitToScreen(const wxSize& bestClient, const wxSize& minimumClient) {
+    // The best size, unless the screen (less its panels and a title bar) is smaller.
+    const int display = wxDisplay::GetFromWindow(this);
+    const wxRect area =
+        wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    const wxSize decoration = ClientToWindowSize(wxSize(0, 0));
+    const wxSize roomForClient(area.width - decoration.x, area.height - kTitleBarAllowance - decoration.y);
+    SetClientSize(wxSize(std::min(bestClient.x, roomForClient.x), std::min(bestClient.y, roomForClient.y)));
+    SetMinClientSize(
+        wxSize(std::min(minimumClient.x, kSmallestClient.x), std::min(minimumClient.y, kSmallestClient.y)));
+    Centre();
 }
 
 void CBrevantDlg::BuildMenu() {
@@ -146,6 +169,15 @@ void CBrevantDlg::UpdateIdleState() {
     }
 }
 
+void CBrevantDlg::ExplainCloseBox() {
+    // A box would stop a running transfer's wait for as long as it is open, so while the
+    // program is busy the explanation goes into the message pane instead.
+    if (theApp.m_bBusy)
+        SetStatusMessage(std::string(shellui::kCloseBoxBusyText));
+    else
+        theApp.ShowMessage(std::string(shellui::kCloseBoxText));
+}
+
 void CBrevantDlg::OnIdle(wxIdleEvent& event) {
     UpdateIdleState();
     event.Skip();
@@ -205,8 +237,11 @@ void CBrevantDlg::OnExit(wxCommandEvent&) {
 void CBrevantDlg::OnClose(wxCloseEvent& event) {
     // Only Exit closes the window, and never while an office operation runs.
     if (event.CanVeto() && (!m_bExiting || theApp.m_bBusy)) {
+        const bool closeBox = !m_bExiting;
         m_bExiting = false;
         event.Veto();
+        if (closeBox)
+            ExplainCloseBox();
         return;
     }
     StopAnimations();

@@ -1,11 +1,13 @@
 #include "GuiTest.h"
 
+#include "model/MainWindowTexts.h"
 #include "shell/CBrevantApp.h"
 #include "shellui/AnimationClips.h"
 #include "shellui/BrevantProgram.h"
 #include "shellui/CBrevantDlg.h"
 #include "shellui/CFolderDialog.h"
 
+#include <wx/dcclient.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
@@ -13,6 +15,7 @@
 #include <wx/modalhook.h>
 #include <wx/mstream.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <cstring>
 
@@ -160,6 +163,14 @@ TEST_F(MainWindowTest, BusyGreysEveryMenuAndTheWindowCannotBeClosed) {
     Flush();
     EXPECT_EQ(FindTopLevel<CBrevantDlg>(), m_dialog);
     EXPECT_FALSE(m_dialog->IsBeingDeleted());
+    // The close box while busy: no box (it would hold up the running transfer); the message
+    // pane says why nothing closes.
+    m_messages.shown.clear();
+    m_dialog->Close();
+    Flush();
+    EXPECT_EQ(FindTopLevel<CBrevantDlg>(), m_dialog);
+    EXPECT_TRUE(m_messages.shown.empty());
+    EXPECT_EQ(Pane(1).utf8_string(), shellui::kCloseBoxBusyText);
 
     theApp.SetBusy(false);
     Flush();
@@ -238,4 +249,48 @@ TEST_F(MainWindowTest, OpenPatentFileReportsAFailureOnlyWhenNotQuiet) {
     EXPECT_FALSE(m_dialog->OpenPatentFile(missing, false));
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(m_messages.shown[0].text.rfind("Brevant cannot locate your PDF Reader.", 0), 0u);
+}
+
+TEST_F(MainWindowTest, TitleLineShowsWholeInSeparatePanesAndTheWindowResizes) {
+    // The toolkit lays out a resized window in its own loop; wait (briefly) until the status
+    // bar has the window's new width.
+    auto settle = [&] {
+        for (int i = 0; i < 100 && m_dialog->GetBar()->GetSize().x != m_dialog->GetClientSize().x; ++i) {
+            wxMilliSleep(10);
+            wxYield();
+        }
+        Flush();
+    };
+    const wxString title = "Currently Displaying Results: 1 -- 15 out of 42";
+    for (const wxSize client : {wxSize(660, 490), wxSize(900, 600), wxSize(1250, 900)}) {
+        SCOPED_TRACE(client.x);
+        m_dialog->SetClientSize(client);
+        settle();
+        // Smaller and larger than the start size are both allowed.
+        EXPECT_EQ(m_dialog->GetClientSize(), client);
+        m_dialog->SetStatusTitle(title.utf8_string());
+        m_dialog->SetStatusMessage("Search Complete. Displaying all 42 results.");
+        wxStatusBar* bar = m_dialog->GetBar();
+        wxRect panes[4];
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(bar->GetFieldRect(i, panes[i]));
+        wxClientDC dc(bar);
+        dc.SetFont(bar->GetFont());
+        EXPECT_GT(panes[0].GetWidth(), dc.GetTextExtent(title).GetWidth());
+        // Side by side, none overlapping the next, each with room of its own.
+        for (int i = 0; i + 1 < 4; ++i) {
+            EXPECT_LE(panes[i].GetRight(), panes[i + 1].GetLeft()) << i;
+            EXPECT_GT(panes[i + 1].GetWidth(), 0) << i + 1;
+        }
+    }
+    // A title longer than any before widens pane 0 to show it whole.
+    m_dialog->SetClientSize(wxSize(1250, 900));
+    settle();
+    const wxString longer = "Currently Displaying Results: 123456 -- 123470 out of 99999999 (and more)";
+    m_dialog->SetStatusTitle(longer.utf8_string());
+    wxRect pane0;
+    m_dialog->GetBar()->GetFieldRect(0, pane0);
+    wxClientDC dc(m_dialog->GetBar());
+    dc.SetFont(m_dialog->GetBar()->GetFont());
+    EXPECT_GT(pane0.GetWidth(), dc.GetTextExtent(longer).GetWidth());
 }

@@ -56,6 +56,11 @@ public:
 
 private:
     void BuildMenu();
+    // Sizes the window to its best client size or, on a smaller screen, to what fits with a
+    // title bar; it can then be made smaller (down to a small floor) and larger.
+    void FitToScreen(const wxSize& bestClient, const wxSize& minimumClient);
+    // The title-bar close button closes nothing; this tells the user that Exit does.
+    void ExplainCloseBox();
     void OnClose(wxCloseEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
