@@ -1,5 +1,6 @@
 #include "shellui/CBrevantDlg.h"
 
+#include "TopLevelCommands.h"
 #include "desktop/Desktop.h"
 #include "model/MainWindowTexts.h"
 #include "shell/CBrevantApp.h"
@@ -88,7 +89,9 @@ void CBrevantDlg::FitToScreen(const wxSize& bestClient, const wxSize& minimumCli
 }
 
 void CBrevantDlg::BuildMenu() {
-    // A menu bar holds only menus, so each command sits in a menu named after it.
+    // A wx menu bar holds only menus, so each command sits in a menu named after it; where the
+    // toolkit allows, the entries SaveDirectory, View and Exit then become commands themselves
+    // (one click), and only Help opens a pull-down.
     auto* menuBar = new wxMenuBar;
     auto* saveDir = new wxMenu;
     saveDir->Append(ID_SET_SAVE_DIR, "Set Save Dir...", "Set Save Dir");
@@ -104,6 +107,9 @@ void CBrevantDlg::BuildMenu() {
     exit->Append(wxID_EXIT, "Exit", "Exit Application");
     menuBar->Append(exit, "E&xit");
     SetMenuBar(menuBar);
+    shellui::MakeCommandEntry(*this, *menuBar, 0, ID_SET_SAVE_DIR);
+    shellui::MakeCommandEntry(*this, *menuBar, 1, ID_VIEW_PATENTS);
+    shellui::MakeCommandEntry(*this, *menuBar, 3, wxID_EXIT);
 }
 
 void CBrevantDlg::ShowInFront() {

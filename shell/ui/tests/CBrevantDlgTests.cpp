@@ -18,6 +18,9 @@
 #include <wx/utils.h>
 
 #include <cstring>
+#include <vector>
+
+#include <gtk/gtk.h>
 
 namespace {
 
@@ -293,4 +296,48 @@ TEST_F(MainWindowTest, TitleLineShowsWholeInSeparatePanesAndTheWindowResizes) {
     wxClientDC dc(m_dialog->GetBar());
     dc.SetFont(m_dialog->GetBar()->GetFont());
     EXPECT_GT(pane0.GetWidth(), dc.GetTextExtent(longer).GetWidth());
+}
+
+TEST_F(MainWindowTest, SaveDirectoryViewAndExitActOnOneClickHelpOpensItsMenu) {
+    wxMenuBar* bar = m_dialog->GetMenuBar();
+    const struct {
+        size_t index;
+        int id;
+        const char* prompt;
+    } entries[] = {
+        {0, CBrevantDlg::ID_SET_SAVE_DIR, "Set Save Dir"},
+        {1, CBrevantDlg::ID_VIEW_PATENTS, "View the Downloaded Patents"},
+        {3, wxID_EXIT, "Exit Application"},
+    };
+    std::vector<int> ran;
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.prompt);
+        GtkMenuItem* item = GTK_MENU_ITEM(bar->GetMenu(entry.index)->m_owner);
+        // No pull-down to open first.
+        EXPECT_EQ(gtk_menu_item_get_submenu(item), nullptr);
+        // Highlighted: its prompt in pane 0; left: "Ready".
+        gtk_menu_item_select(item);
+        EXPECT_EQ(Pane(0), entry.prompt);
+        gtk_menu_item_deselect(item);
+        EXPECT_EQ(Pane(0), "Ready");
+        // One click runs the command (recorded here instead of opening its dialog).
+        auto record = [&ran](wxCommandEvent& event) { ran.push_back(event.GetId()); };
+        m_dialog->Bind(wxEVT_MENU, record, entry.id);
+        gtk_menu_item_activate(item);
+        Flush();
+        m_dialog->Unbind(wxEVT_MENU, record, entry.id);
+    }
+    EXPECT_EQ(ran, (std::vector<int>{CBrevantDlg::ID_SET_SAVE_DIR, CBrevantDlg::ID_VIEW_PATENTS, wxID_EXIT}));
+    EXPECT_NE(gtk_menu_item_get_submenu(GTK_MENU_ITEM(bar->GetMenu(2)->m_owner)), nullptr);
+
+    // While busy the entries are greyed and a click does nothing.
+    theApp.SetBusy(true);
+    Flush();
+    EXPECT_FALSE(gtk_widget_is_sensitive(bar->GetMenu(3)->m_owner));
+    theApp.SetBusy(false);
+    Flush();
+    // Exit on its own: the window goes.
+    gtk_menu_item_activate(GTK_MENU_ITEM(bar->GetMenu(3)->m_owner));
+    Flush();
+    EXPECT_EQ(FindTopLevel<CBrevantDlg>(), nullptr);
 }
