@@ -53,7 +53,9 @@ CBrevantDlg::CBrevantDlg() : CModelessMain("Brevant", kFrameStyle) {
     CreateOfficePages(*m_sheet);
     m_sheet->SetStartPage(theApp.m_nStarting_Database);
 
-    FitToScreen(client->GetBestSize(), sizer->GetMinSize());
+    // A scrolled window's own best size is tiny (it could always scroll); the sheet's is wanted.
+    const wxSize margins(2 * kSheetMargin, 2 * kSheetMargin);
+    FitToScreen(m_sheet->GetBestSize() + margins, sizer->GetMinSize());
 
     Bind(wxEVT_CLOSE_WINDOW, &CBrevantDlg::OnClose, this);
     Bind(wxEVT_IDLE, &CBrevantDlg::OnIdle, this);
