@@ -78,16 +78,20 @@ CBrevantDlg::~CBrevantDlg() {
 }
 
 void CBrevantDlg::FitToScreen(const wxSize& bestClient, const wxSize& minimumClient) {
-    // The best size, unless the screen (less its panels and a title bar) is smaller.
-    const int display = wxDisplay::GetFromWindow(this);
-    const wxRect area =
-        wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-    const wxSize decoration = ClientToWindowSize(wxSize(0, 0));
-    const wxSize roomForClient(area.width - decoration.x, area.height - kTitleBarAllowance - decoration.y);
-    SetClientSize(wxSize(std::min(bestClient.x, roomForClient.x), std::min(bestClient.y, roomForClient.y)));
+    m_bestClient = bestClient;
     SetMinClientSize(
         wxSize(std::min(minimumClient.x, kSmallestClient.x), std::min(minimumClient.y, kSmallestClient.y)));
-    Centre();
+    const int display = wxDisplay::GetFromWindow(this);
+    FitToArea(wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea());
+}
+
+void CBrevantDlg::FitToArea(const wxRect& area) {
+    // The best size, unless the area (a screen less its panels) with a title bar is smaller.
+    const wxSize decoration = ClientToWindowSize(wxSize(0, 0));
+    const wxSize roomForClient(area.width - decoration.x, area.height - kTitleBarAllowance - decoration.y);
+    SetClientSize(
+        wxSize(std::min(m_bestClient.x, roomForClient.x), std::min(m_bestClient.y, roomForClient.y)));
+    CentreOnScreen();
 }
 
 void CBrevantDlg::BuildMenu() {
