@@ -2,12 +2,11 @@
 
 #include "TopLevelCommands.h"
 #include "desktop/Desktop.h"
+#include "desktopwx/WxText.h"
 #include "model/MainWindowTexts.h"
 #include "shell/CBrevantApp.h"
 #include "shellui/AnimationClips.h"
 #include "shellui/CFolderDialog.h"
-#include "shellui/OfficePages.h"
-#include "shellui/WxText.h"
 
 #include <algorithm>
 
@@ -21,8 +20,8 @@
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
-using shellui::FromWx;
-using shellui::ToWx;
+using desktopwx::FromWx;
+using desktopwx::ToWx;
 
 namespace {
 // Only Exit ends the program. Without wxCLOSE_BOX the window manager is asked not to draw the
@@ -35,7 +34,7 @@ constexpr int kTitleBarAllowance = 40;
 const wxSize kSmallestClient(640, 480);
 } // namespace
 
-CBrevantDlg::CBrevantDlg() : CModelessMain("Brevant", kFrameStyle) {
+CBrevantDlg::CBrevantDlg(const OfficeTabsFactory& createTabs) : CModelessMain("Brevant", kFrameStyle) {
     // The pages reach the window through the application from the moment they are created.
     theApp.m_pMainDlg = this;
     BuildMenu();
@@ -50,7 +49,8 @@ CBrevantDlg::CBrevantDlg() : CModelessMain("Brevant", kFrameStyle) {
     sizer->Add(m_sheet, 1, wxEXPAND | wxALL, kSheetMargin);
     client->SetSizer(sizer);
 
-    CreateOfficePages(*m_sheet);
+    if (createTabs)
+        createTabs(*m_sheet);
     m_sheet->SetStartPage(theApp.m_nStarting_Database);
 
     // A scrolled window's own best size is tiny (it could always scroll); the sheet's is wanted.
