@@ -143,6 +143,15 @@ TEST_F(EpoWindow, FortySevenHitsOnALaptopScreen) {
         wxYield();
     }
     Flush();
+    // The whole sheet is reachable: shown in the client area or, when the window is smaller
+    // than the sheet's own minimum, by scrolling the client.
+    wxWindow* client = m_window->GetSheet().GetParent();
+    const wxRect sheet = m_window->GetSheet().GetRect();
+    EXPECT_GE(client->GetVirtualSize().y, sheet.GetHeight());
+    EXPECT_GE(client->GetVirtualSize().x, sheet.GetWidth());
+    if (client->GetVirtualSize().y > client->GetClientSize().y) {
+        EXPECT_GT(client->GetScrollRange(wxVERTICAL), 0);
+    }
     // Menu bar and status bar included; the window manager's title bar needs the rest.
     EXPECT_LE(m_window->GetSize().x, 1366);
     EXPECT_LE(m_window->GetSize().y, 768 - 40);
