@@ -96,19 +96,19 @@ CBrevantApp::~CBrevantApp() = default;
 
 bool CBrevantApp::StartUp() {
     m_bSaveDirChanged = 0;
-    m_bStarted = false;
     if (!LoadPreferences())
         return false;
-    if (!LoadSaveDir())
+    m_bStartingUp = true;
+    const bool saveDirRead = LoadSaveDir();
+    m_bStartingUp = false;
+    if (!saveDirRead)
         return false;
-    m_bStarted = true;
     CreateImageComponent();
     CreatePdfComponent();
     return true;
 }
 
 void CBrevantApp::ShutDown() {
-    m_bStarted = false;
     m_imageComponent.ReleaseDispatch();
     m_pdfComponent.ReleaseDispatch();
 }
@@ -223,10 +223,10 @@ bool CBrevantApp::LoadSaveDir() {
         ReportToStandardError(status);
         // At start-up the program ends; later it goes on with the folder it has, and the
         // text says so instead of announcing an exit that does not happen.
-        const std::string ending = m_bStarted
-                                       ? "Brevant goes on with the save folder it has: " +
-                                             (m_strSaveDir.empty() ? std::string("(none)") : m_strSaveDir)
-                                       : std::string(kExiting);
+        const std::string ending = m_bStartingUp
+                                       ? std::string(kExiting)
+                                       : "Brevant goes on with the save folder it has: " +
+                                             (m_strSaveDir.empty() ? std::string("(none)") : m_strSaveDir);
         ShowMessage(PreferencesError(1001, status, ending));
         return false;
     }

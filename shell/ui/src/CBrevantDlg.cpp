@@ -202,7 +202,10 @@ void CBrevantDlg::OnUpdateCommand(wxUpdateUIEvent& event) {
 void CBrevantDlg::OnSetSaveDir(wxCommandEvent&) {
     if (theApp.m_bBusy)
         return;
-    theApp.LoadSaveDir();
+    // Without a readable preferences key no choice could be stored: the error-1001 box has said
+    // that Brevant goes on with the folder it has, and no folder is asked for.
+    if (!theApp.LoadSaveDir())
+        return;
     CFolderDialog dialog("Save Directory Selection",
                          "Your Current Save Directory:", ToWx(theApp.m_strSaveDir), this);
     if (dialog.ShowModal() != wxID_OK)

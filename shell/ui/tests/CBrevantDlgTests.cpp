@@ -1,6 +1,7 @@
 #include "GuiTest.h"
 
 #include "model/MainWindowTexts.h"
+#include "settings/SettingsStore.h"
 #include "shell/CBrevantApp.h"
 #include "shellui/AnimationClips.h"
 #include "shellui/BrevantProgram.h"
@@ -18,6 +19,7 @@
 #include <wx/utils.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -197,6 +199,33 @@ TEST_F(MainWindowTest, SetSaveDirStoresOneTrailingSeparatorAndLeavesTheOldFolder
     ChooseFolder("/");
     m_dialog->OnSetSaveDir(command);
     EXPECT_EQ(ReadPreference("Save_Dir"), "/");
+}
+
+TEST_F(MainWindowTest, SetSaveDirAfterTheKeyVanishedShowsError1001AndGoesOn) {
+    const std::string oldSaveDir = theApp.m_strSaveDir;
+    ASSERT_EQ(settings::Key::Delete(settings::Hive::CurrentUser, CBrevantApp::kPreferencesKey),
+              settings::Status::Ok);
+    // Outlives the test: the check may run after it when no dialog ever opens.
+    auto folderDialogShown = std::make_shared<bool>(false);
+    WhenIdle([folderDialogShown] {
+        if (CFolderDialog* folder = FindTopLevel<CFolderDialog>()) {
+            *folderDialogShown = true;
+            folder->EndModal(wxID_CANCEL);
+        }
+    });
+    wxCommandEvent command(wxEVT_MENU, CBrevantDlg::ID_SET_SAVE_DIR);
+    m_dialog->OnSetSaveDir(command);
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    const std::string& text = m_messages.shown[0].text;
+    EXPECT_NE(text.find("error number-1001"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Exiting Brevant"), std::string::npos) << text;
+    EXPECT_NE(text.find("Brevant goes on with the save folder it has: " + oldSaveDir), std::string::npos)
+        << text;
+    EXPECT_FALSE(*folderDialogShown);
+    EXPECT_EQ(theApp.m_strSaveDir, oldSaveDir);
+    EXPECT_EQ(theApp.m_bSaveDirChanged, 0);
+    // The window is still there and usable.
+    EXPECT_EQ(FindTopLevel<CBrevantDlg>(), m_dialog);
 }
 
 TEST_F(MainWindowTest, ViewOpensInThePatentFolderElseTheSaveFolderElseTheCurrentOne) {

@@ -59,8 +59,8 @@ public:
     bool SavePreferences();
     // Re-reads Save_Dir into m_strSaveDir. When the key cannot be read shows the error-1001
     // message (with the store's file and line when the store is damaged), keeps the old
-    // m_strSaveDir and returns false. During start-up the message announces the exit; once
-    // the program runs it says that Brevant goes on with the folder it has.
+    // m_strSaveDir and returns false. During start-up the message announces the exit; at any
+    // later time it says that Brevant goes on with the folder it has.
     bool LoadSaveDir();
 
     // Stores a folder the user chose as the new Save_Dir (with a closing "/" unless it has
@@ -132,7 +132,7 @@ public:
     std::string m_strDL_U;
 
 private:
-    bool m_bStarted = false; // StartUp succeeded and ShutDown has not run
+    bool m_bStartingUp = false; // StartUp is reading the save folder: a failure ends the program
 };
 
 // The process's single application object.
