@@ -221,7 +221,8 @@ bool CEngine_DEPATIS::MergeSections(Host& host) {
         if (!m_bError) {
             host.SetBoxText(IDC_IMAGES_STATUS, "Merging");
             host.SetRowText(m_nCurrentRow, "Processing Patent Files...");
-            const int result = MergePdf(folder, m_strDocId, m_strSuffix, 1, m_nDocumentPages);
+            const int result =
+                MergePdf(host.PdfComponent(), folder, m_strDocId, m_strSuffix, 1, m_nDocumentPages);
             if (result == 1 && MergedPagesOk(m_nDocumentPages)) {
                 m_strDocumentFile = m_strMergedFile;
                 host.SetLastFile(offices::LastFile::Document, m_strDocumentFile);
@@ -255,8 +256,8 @@ bool CEngine_DEPATIS::MergeSections(Host& host) {
             }
             host.SetBoxText(kSectionStatusIds[s], "Merging");
             host.SetRowText(m_nCurrentRow, kSections[s].merging);
-            const int result =
-                MergePdf(folder, m_strDocId, m_strSuffix, m_nSectionFirst[s], m_nSectionLast[s]);
+            const int result = MergePdf(host.PdfComponent(), folder, m_strDocId, m_strSuffix,
+                                        m_nSectionFirst[s], m_nSectionLast[s]);
             if (result == 1 && MergedPagesOk(m_nSectionLast[s] - m_nSectionFirst[s] + 1)) {
                 host.SetBoxText(kSectionStatusIds[s], "Success");
                 host.SetSectionFile(s, m_strMergedFile);

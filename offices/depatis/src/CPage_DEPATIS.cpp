@@ -18,8 +18,8 @@ const char* const kPartialText = "For Partial downloads, you have to  select the
 const char* const kResetHint = "--->Click Reset for New Search<---";
 
 // The page's sections in the option string's token order (ABS, CLM, BIB, FP, DESC, DRW, SR).
-constexpr Section kTokenOrder[] = {kAbstract, kClaims, kBiblioPages, kFrontPage, kDescription, kDrawings,
-                                   kSearchReport};
+constexpr Section kTokenOrder[] = {kAbstract,    kClaims,   kBiblioPages, kFrontPage,
+                                   kDescription, kDrawings, kSearchReport};
 
 offices::OfficeTraits DepatisTraits() {
     offices::OfficeTraits t;

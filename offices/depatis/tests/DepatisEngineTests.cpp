@@ -9,6 +9,7 @@
 #include "component/Component.h"
 #include "http/Session.h"
 #include "shell/CBrevantApp.h"
+#include "testing/RecordingMessageSink.h"
 #include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -47,8 +47,8 @@ inline constexpr int IDC_HINT = 1265;
 inline constexpr int kSectionCheckIds[kSectionCount] = {1170, 1164, 1163, 1162, 1161, 1160, 1159};
 
 // The edit of each search field, in query order (SearchField).
-inline constexpr int kSearchFieldIds[kFieldCount] = {IDC_TITLE,           IDC_APPLICANT,        IDC_INVENTOR,
-                                                     IDC_PUBLICATION_DATE, IDC_BIBLIO_IPC,       IDC_APPLICATION_DATE,
-                                                     IDC_SEARCH_FILE_IPC,  IDC_FULL_TEXT};
+inline constexpr int kSearchFieldIds[kFieldCount] = {
+    IDC_TITLE,      IDC_APPLICANT,        IDC_INVENTOR,        IDC_PUBLICATION_DATE,
+    IDC_BIBLIO_IPC, IDC_APPLICATION_DATE, IDC_SEARCH_FILE_IPC, IDC_FULL_TEXT};
 
 } // namespace depatis

@@ -50,8 +50,8 @@ void DepatisPanel::BuildControls() {
 
     auto* modeBox = new wxStaticBoxSizer(wxHORIZONTAL, this, "Search and Download-DEPATIS");
     modeBox->Add(
-        add(new wxRadioButton(this, IDC_SEARCH_MODE, "Search", wxDefaultPosition, wxDefaultSize, wxRB_GROUP)), 0,
-        wxALL, 4);
+        add(new wxRadioButton(this, IDC_SEARCH_MODE, "Search", wxDefaultPosition, wxDefaultSize, wxRB_GROUP)),
+        0, wxALL, 4);
     modeBox->Add(add(new wxRadioButton(this, IDC_DOWNLOAD_MODE, "Download")), 0, wxALL, 4);
     // The number row of the Download mode; the page keeps it hidden.
     modeBox->Add(add(new wxTextCtrl(this, IDC_COUNTRY, "", wxDefaultPosition, wxSize(40, -1))), 0, wxALL, 4);
@@ -67,9 +67,9 @@ void DepatisPanel::BuildControls() {
     grid->AddGrowableCol(1);
     for (const auto& field : kFields) {
         grid->Add(new wxStaticText(this, wxID_ANY, field.label), 0, wxALIGN_CENTER_VERTICAL);
-        grid->Add(add(new wxTextCtrl(this, field.id, "", wxDefaultPosition, wxSize(170, -1),
-                                     wxTE_PROCESS_ENTER)),
-                  1, wxEXPAND);
+        grid->Add(
+            add(new wxTextCtrl(this, field.id, "", wxDefaultPosition, wxSize(170, -1), wxTE_PROCESS_ENTER)),
+            1, wxEXPAND);
     }
     searchBox->Add(grid, 0, wxEXPAND | wxALL, 4);
     auto* searchButtons = new wxBoxSizer(wxHORIZONTAL);
@@ -83,18 +83,17 @@ void DepatisPanel::BuildControls() {
                    wxEXPAND | wxALL, 4);
     middle->Add(searchBox, 0, wxEXPAND | wxALL, 4);
 
-    auto* results = add(new offices::ReportList(this, IDC_RESULTS,
-                                                {{"Num", {"500"}},
-                                                 {"Patent Number", {"DE102005012345A1"}},
-                                                 {"Images", {"Images"}},
-                                                 {"Title", {}}}));
+    auto* results = add(new offices::ReportList(
+        this, IDC_RESULTS,
+        {{"Num", {"500"}}, {"Patent Number", {"DE102005012345A1"}}, {"Images", {"Images"}}, {"Title", {}}}));
     middle->Add(results, 1, wxEXPAND | wxALL, 4);
     top->Add(middle, 1, wxEXPAND);
 
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
     auto* downloadBox = new wxStaticBoxSizer(wxVERTICAL, this, "Download Centre");
     auto* downloads = add(new offices::ReportList(
-        this, IDC_DOWNLOADS, {{"No", {"500"}}, {"Patent Number", {"DE102005012345A1"}}, {"Download Status", {}}}));
+        this, IDC_DOWNLOADS,
+        {{"No", {"500"}}, {"Patent Number", {"DE102005012345A1"}}, {"Download Status", {}}}));
     downloadBox->Add(downloads, 1, wxEXPAND | wxALL, 2);
     auto* downloadButtons = new wxBoxSizer(wxHORIZONTAL);
     downloadButtons->Add(add(new wxButton(this, IDC_DOWNLOAD, "DownLoad")), 0, wxALL, 2);
@@ -113,7 +112,8 @@ void DepatisPanel::BuildControls() {
     options->Add(status(IDC_HTML_STATUS));
     options->Add(add(new wxCheckBox(this, IDC_IMAGES, "Images")));
     options->Add(status(IDC_IMAGES_STATUS));
-    options->Add(add(new wxRadioButton(this, IDC_FULL, "Full", wxDefaultPosition, wxDefaultSize, wxRB_GROUP)));
+    options->Add(
+        add(new wxRadioButton(this, IDC_FULL, "Full", wxDefaultPosition, wxDefaultSize, wxRB_GROUP)));
     options->Add(add(new wxRadioButton(this, IDC_SECTIONS, "Sections")));
     options->AddSpacer(0);
     options->AddSpacer(0);
