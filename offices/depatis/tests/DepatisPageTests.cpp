@@ -112,6 +112,21 @@ TEST_F(DepatisPage, OnlyTheTitleIsWritableAfterStartAndReset) {
         EXPECT_FALSE(view.IsShown(id)) << id;
 }
 
+TEST_F(DepatisPage, AStoredDownloadModeWaitsForTheSearchRadio) {
+    shell.SetPreference("SD_D", "1");
+    Start();
+    EXPECT_EQ(Title(), "DEPATIS------------->DownLoad");
+    EXPECT_EQ(Status(), "Select Country, Enter Patent Number. Click Download");
+    EXPECT_TRUE(WritableFields().empty());
+    EXPECT_FALSE(view.IsShown(IDC_NUMBER));
+    EXPECT_FALSE(view.IsEnabled(IDC_DOWNLOAD));
+    view.SetCheck(IDC_SEARCH_MODE, 1);
+    view.SetCheck(IDC_DOWNLOAD_MODE, 0);
+    page->OnModeChanged();
+    EXPECT_EQ(Title(), "DEPATIS------------->Search");
+    EXPECT_EQ(WritableFields().size(), 8u);
+}
+
 TEST_F(DepatisPage, TypingDisablesDownLoadAndNext) {
     SearchFor();
     SelectResult(0);
@@ -227,12 +242,11 @@ TEST_F(DepatisPage, DownloadingARowCompletesAndKeepsEarlierRows) {
         auto lock = pages.Lock();
         pages.config.searchStatus = 503;
     }
-    page->OnReset();
-    EXPECT_EQ(view.RowCount(IDC_DOWNLOADS), 0);
-    SelectResult(0);
-    Type(IDC_TITLE, "putter");
-    page->OnSearch();
+    ASSERT_TRUE(view.IsEnabled(IDC_NEXT));
+    page->OnNext();
     EXPECT_EQ(Status(), "Server Error : 793");
+    EXPECT_EQ(view.GetCell(IDC_DOWNLOADS, 1, 2), "Download Complete");
+    EXPECT_EQ(view.RowCount(IDC_RESULTS), 50);
 }
 
 TEST_F(DepatisPage, StopDuringADownloadUnlocksOnceAtTheEnd) {
