@@ -280,29 +280,17 @@ bool CEngine_DEPATIS::MergeSections(Host& host) {
 
 void CEngine_DEPATIS::FetchSectionPages(Host& host, int first, int last, int kind) {
     const int box = m_choices.sections ? kSectionStatusIds[kind] : IDC_IMAGES_STATUS;
-    const int count = last - first + 1;
+    m_nSectionPageCount = last - first + 1;
     host.SetStatusMessage("Saving in " + host.Folder().string());
-    int k = 1;
-    for (int n = first; n <= last && !m_bError; ++n, ++k) {
-        if (k > 1) {
+    m_nPageOfSection = 1;
+    for (int n = first; n <= last && !m_bError; ++n, ++m_nPageOfSection) {
+        if (m_nPageOfSection > 1) {
             host.SetBoxText(box, "......");
             NextPageUrl(host, n);
             m_strPageUrl = m_strNextPageUrl;
         }
         host.SetBoxText(box, "Saving");
-        const std::filesystem::path file = host.Folder() / (m_strDocId + "--" + std::to_string(n) + ".pdf");
-        if (!FetchFile(host, m_strPageUrl, file, {}, k, count))
-            break;
-        // An error or throttling page is not a page: it must never reach the merge.
-        if (!pdf::HasPdfHeader(file)) {
-            std::error_code ec;
-            std::filesystem::remove(file, ec);
-            m_bServerError = 1;
-            m_bError = 1;
-            SetRowError(host);
-            m_nErrorCode = 793;
-            host.ShowResultStatus(793);
-        }
+        SavePage(host, n);
     }
 }
 
@@ -313,7 +301,18 @@ void CEngine_DEPATIS::NextPageUrl(Host& host, int n) {
 
 void CEngine_DEPATIS::SavePage(Host& host, int n) {
     const std::filesystem::path file = host.Folder() / (m_strDocId + "--" + std::to_string(n) + ".pdf");
-    FetchFile(host, m_strPageUrl, file, {}, 1, 1);
+    if (!FetchFile(host, m_strPageUrl, file, {}, m_nPageOfSection, m_nSectionPageCount))
+        return;
+    // An error or throttling page is not a page: it must never reach the merge.
+    if (!pdf::HasPdfHeader(file)) {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        m_bServerError = 1;
+        m_bError = 1;
+        SetRowError(host);
+        m_nErrorCode = 793;
+        host.ShowResultStatus(793);
+    }
 }
 
 void CEngine_DEPATIS::SetRowError(Host& host) {

@@ -100,6 +100,8 @@ public:
 
     // Files of the row in work: the whole document and the bibliographic page.
     std::filesystem::path m_strDocumentFile, m_strBiblioFile;
+    // Page k of the section being fetched and the section's page count (progress texts).
+    int m_nPageOfSection = 0, m_nSectionPageCount = 0;
     // The body of the last text fetch.
     std::string m_strFetchedText;
 
