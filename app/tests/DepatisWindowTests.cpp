@@ -117,7 +117,10 @@ TEST_F(DepatisWindow, SearchSelectAndDownloadFromTheWindow) {
     EXPECT_FALSE(dynamic_cast<wxTextCtrl*>(m_panel->Control(IDC_INVENTOR))->IsEditable());
     title->SetValue("golf");
     ASSERT_TRUE(m_panel->Control(IDC_SEARCH)->IsEnabled());
-    Click(m_panel->Control(IDC_SEARCH));
+    // Enter in the field searches as the Search button does.
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, IDC_TITLE);
+    enter.SetEventObject(title);
+    title->GetEventHandler()->ProcessEvent(enter);
     Flush();
 
     offices::ReportList* results = m_panel->List(IDC_RESULTS);

@@ -127,6 +127,27 @@ TEST_F(DepatisPage, AStoredDownloadModeWaitsForTheSearchRadio) {
     EXPECT_EQ(WritableFields().size(), 8u);
 }
 
+TEST_F(DepatisPage, HintsShowEachFieldsExampleUntilThereAreResults) {
+    const std::pair<int, const char*> hints[] = {
+        {IDC_TITLE, "Example: golf ball"},
+        {IDC_FULL_TEXT, "Example: golf ball"},
+        {IDC_APPLICANT, "Example: ABC Corporation"},
+        {IDC_INVENTOR, "Example: John Smith"},
+        {IDC_PUBLICATION_DATE, "Format: DD.MM.YYYY"},
+        {IDC_APPLICATION_DATE, "Format: DD.MM.YYYY"},
+        {IDC_BIBLIO_IPC, "Example: A63B 53/04 OR A63B53/04"},
+        {IDC_SEARCH_FILE_IPC, "Example: A63B 53/04 OR A63B53/04"},
+    };
+    for (const auto& [field, hint] : hints) {
+        page->OnSetfocusField(field);
+        EXPECT_EQ(view.GetText(IDC_HINT), hint) << field;
+        EXPECT_TRUE(view.IsShown(IDC_HINT));
+    }
+    SearchFor();
+    page->OnSetfocusField(IDC_INVENTOR);
+    EXPECT_EQ(view.GetText(IDC_HINT), "--->Click Reset for New Search<---");
+}
+
 TEST_F(DepatisPage, TypingDisablesDownLoadAndNext) {
     SearchFor();
     SelectResult(0);
