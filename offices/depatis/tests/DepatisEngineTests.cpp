@@ -362,6 +362,15 @@ TEST_F(DepatisEngine, AHitWithoutPdfSavesOnlyItsBibliographicPage) {
     EXPECT_EQ(Box(IDC_IMAGES_STATUS), "N/A");
     EXPECT_TRUE(pages.Requests("page").empty());
     EXPECT_TRUE(pages.Requests("document").empty());
+
+    // Without its bibliographic page such a row has failed; it never reads as complete.
+    {
+        auto lock = pages.Lock();
+        pages.config.biblioStatus = 500;
+    }
+    Download(1);
+    EXPECT_EQ(Row(1), "Download Failed!!!");
+    EXPECT_EQ(engine.m_nErrorCode, 793);
 }
 
 TEST_F(DepatisEngine, FailuresKeepThePageFilesAndSayWhy) {

@@ -230,8 +230,11 @@ void DepatisPages::Register(Simulator& sim) {
         const std::string docId = req.Param("docid");
         auto it = cfg.documents.find(docId);
         const DepatisDocument doc = it == cfg.documents.end() ? cfg.defaultDocument : it->second;
-        if (kind == "biblio")
-            return html(BiblioPage(docId));
+        if (kind == "biblio") {
+            Response res = answer(Response::Html(BiblioPage(docId)));
+            res.status = cfg.biblioStatus;
+            return res;
+        }
         if (kind == "document") {
             std::string page = DocumentPage(doc, docId);
             DropMarkers(page, cfg.dropMarkers);

@@ -52,6 +52,7 @@ struct DepatisConfig {
     // Applied to every generated document page before it is sent (after dropMarkers).
     std::function<std::string(std::string)> mutateDocument;
     int searchStatus = 200;
+    int biblioStatus = 200;                           // bibliographic pages answer with this status
     bool stallSearch = false;                         // hold result pages until released (or 3 s)
     bool stallPreparatory = false;                    // hold the language and menu pages likewise
     std::map<std::string, DepatisDocument> documents; // by document number
