@@ -274,20 +274,44 @@ TEST_F(DepatisEngine, AMissingRowLeavesAGapAndLaterHitsKeepTheirNumbers) {
     EXPECT_EQ(engine.m_hits[99].strDocId, DepatisPages::DocumentNumber(100));
 }
 
-TEST_F(DepatisEngine, StopDuringAResultFetchEndsTheSearch) {
-    {
-        auto lock = pages.Lock();
-        pages.config.stallSearch = true;
-    }
-    host.onPump = [this] {
-        if (pages.Requests("first").size() == 1 && !host.searchAborted) {
-            host.searchAborted = true;
-            host.downloader.Abort();
-        }
+TEST_F(DepatisEngine, StopSearchEndsTheSearchWhereverItWaits) {
+    struct Case {
+        const char* name;
+        bool stallPreparatory, stallSearch;
+        const char* stopDuring; // request kind whose arrival presses Stop; empty: pressed before
+        int code;
+    } cases[] = {
+        {"during the language page", true, false, "language", 793},
+        {"during the result page", false, true, "first", 793},
+        // The result page arrived all the same: the search still ends as stopped.
+        {"after the result page arrived", false, false, "", 717},
     };
-    EXPECT_FALSE(Search());
-    EXPECT_EQ(engine.m_nErrorCode, 793);
-    EXPECT_TRUE(engine.m_bServerError);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto lock = pages.Lock();
+            pages.config = officesim::DepatisConfig();
+            pages.config.stallPreparatory = c.stallPreparatory;
+            pages.config.stallSearch = c.stallSearch;
+            pages.requests.clear();
+        }
+        host.searchAborted = std::string(c.stopDuring).empty();
+        const std::string kind = c.stopDuring;
+        host.onPump = [this, kind] {
+            if (!kind.empty() && !host.searchAborted && pages.Requests(kind).size() == 1) {
+                host.searchAborted = true;
+                host.downloader.Abort();
+            }
+        };
+        EXPECT_FALSE(Search());
+        EXPECT_EQ(engine.m_nErrorCode, c.code);
+        EXPECT_TRUE(engine.m_hits.empty());
+        // A stopped language page ends the search before the menu or result page is asked for.
+        EXPECT_EQ(pages.Requests("first").empty(), c.stallPreparatory);
+        EXPECT_EQ(pages.Requests("menu").empty(), c.stallPreparatory);
+        host.onPump = nullptr;
+        host.searchAborted = false;
+    }
     EXPECT_TRUE(host.rows.empty());
 }
 
