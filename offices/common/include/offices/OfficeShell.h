@@ -55,6 +55,7 @@ public:
     std::filesystem::path m_strLastDocument;
     std::filesystem::path m_strPatentFolder;
     std::filesystem::path m_strEpoBiblioHtml, m_strEpoDescriptionHtml, m_strEpoClaimsHtml;
+    std::filesystem::path m_strCipoAbstractHtml, m_strCipoClaimsHtml;
 };
 
 // Records everything; pane texts keep their history. Files "sent to the trash" are moved

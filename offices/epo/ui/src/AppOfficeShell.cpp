@@ -26,6 +26,12 @@ int* IntPreference(const std::string& name) {
         return &theApp.m_nV_E;
     if (name == "H_E")
         return &theApp.m_nH_E;
+    if (name == "SD_C")
+        return &theApp.m_nSD_C;
+    if (name == "V_C")
+        return &theApp.m_nV_C;
+    if (name == "H_C")
+        return &theApp.m_nH_C;
     return nullptr;
 }
 
@@ -98,6 +104,8 @@ std::string AppOfficeShell::Preference(std::string_view name, std::string_view f
         return std::to_string(*value);
     if (key == "DL_E")
         return theApp.m_strDL_E;
+    if (key == "DL_C")
+        return theApp.m_strDL_C;
     settings::Key store;
     std::string value;
     if (settings::Key::Open(settings::Hive::CurrentUser, CBrevantApp::kPreferencesKey, store) ==
@@ -115,6 +123,10 @@ void AppOfficeShell::SetPreference(std::string_view name, std::string_view value
     }
     if (key == "DL_E") {
         theApp.m_strDL_E = std::string(value);
+        return;
+    }
+    if (key == "DL_C") {
+        theApp.m_strDL_C = std::string(value);
         return;
     }
     settings::Key store;
@@ -139,4 +151,6 @@ void AppOfficeShell::FilesChanged() {
     theApp.m_strEpoBiblioHtml = m_strEpoBiblioHtml.string();
     theApp.m_strEpoDescriptionHtml = m_strEpoDescriptionHtml.string();
     theApp.m_strEpoClaimsHtml = m_strEpoClaimsHtml.string();
+    theApp.m_strCipoAbstractHtml = m_strCipoAbstractHtml.string();
+    theApp.m_strCipoClaimsHtml = m_strCipoClaimsHtml.string();
 }
