@@ -687,6 +687,9 @@ void CPage_CIPO::OnScopeChanged() {
         } else if (!any) {
             m_view.Enable(IDC_DOWNLOAD, false);
             SetStatusMessage(kPartialText);
+        } else {
+            // The prompt of an earlier retry click must not stay behind.
+            SetStatusMessage(kClickDownload);
         }
     } else {
         SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
