@@ -1,5 +1,6 @@
 #include "shellui/OfficePages.h"
 
+#include "cipoui/CipoPanel.h"
 #include "epoui/AppOfficeShell.h"
 #include "epoui/EpoPanel.h"
 #include "shell/CBrevantApp.h"
@@ -69,11 +70,24 @@ void CreateOfficePages(CMyPropertySheet& sheet) {
     for (const OfficeTab& tab : kTabs) {
         if (tab.office == Office::Epo) {
             static AppOfficeShell epoShell;
-            wxWindow* epo = CreateEpoPage(sheet.GetPageParent(), epoShell, [](wxWindow* parent, bool& changed) {
-                return RunOfficePreferences(Office::Epo, parent, theApp, static_cast<int>(Office::Epo), &changed);
-            });
+            wxWindow* epo =
+                CreateEpoPage(sheet.GetPageParent(), epoShell, [](wxWindow* parent, bool& changed) {
+                    return RunOfficePreferences(Office::Epo, parent, theApp, static_cast<int>(Office::Epo),
+                                                &changed);
+                });
             epo->Bind(EVT_SHEET_PAGE_ACTIVE, [epo](wxCommandEvent&) { ActivateEpoPage(epo); });
             sheet.AddPage(epo, tab.caption);
+            continue;
+        }
+        if (tab.office == Office::Cipo) {
+            static AppOfficeShell cipoShell;
+            wxWindow* cipo =
+                CreateCipoPage(sheet.GetPageParent(), cipoShell, [](wxWindow* parent, bool& changed) {
+                    return RunOfficePreferences(Office::Cipo, parent, theApp, static_cast<int>(Office::Cipo),
+                                                &changed);
+                });
+            cipo->Bind(EVT_SHEET_PAGE_ACTIVE, [cipo](wxCommandEvent&) { ActivateCipoPage(cipo); });
+            sheet.AddPage(cipo, tab.caption);
             continue;
         }
         sheet.AddPage(new OfficePlaceholderPage(sheet.GetPageParent(), tab), tab.caption);
