@@ -311,3 +311,43 @@ TEST_F(CipoPage, DownloadPublishesTheFilesAndOpensThem) {
     EXPECT_EQ(Status(), "Idle");
     EXPECT_FALSE(shell.busyFlag);
 }
+
+TEST_F(CipoPage, StopSearchLeavesOnlyReset) {
+    {
+        auto lock = sim.Lock();
+        sim.config.stallSearch = true;
+    }
+    shell.onPump = [this] {
+        bool asked = false;
+        {
+            auto lock = sim.Lock();
+            asked = !sim.requests.empty();
+        }
+        if (asked && page->m_bSearching && !page->m_bSearchAborted)
+            page->OnStopSearch();
+    };
+    SearchFor("memory");
+    shell.onPump = nullptr;
+    EXPECT_EQ(Status(), "Search Aborted by User : 811");
+    EXPECT_FALSE(view.IsEnabled(IDC_SEARCH));
+    EXPECT_FALSE(view.IsEnabled(IDC_NEXT));
+    EXPECT_FALSE(view.IsEnabled(IDC_STOP_SEARCH));
+    EXPECT_TRUE(view.IsEnabled(IDC_RESET));
+    EXPECT_FALSE(shell.tabsLocked);
+}
+
+TEST_F(CipoPage, EmptySearchAndEmptySelectionAreRefused) {
+    page->OnModeChanged();
+    Type(IDC_TITLE, "   ");
+    page->OnSearch();
+    EXPECT_EQ(Status(), "Insufficient Search conditions. Please enter the Search Terms");
+    {
+        auto lock = sim.Lock();
+        EXPECT_TRUE(sim.requests.empty());
+    }
+    SearchFor("memory");
+    view.ClearSelection(IDC_RESULTS);
+    page->OnDownload();
+    EXPECT_EQ(Status(), "No patentsSelected");
+    EXPECT_EQ(view.RowCount(IDC_DOWNLOADS), 0);
+}
