@@ -1,15 +1,16 @@
 #include "cipo/CEngine_CIPO.h"
 
+#include "cipo/CipoIds.h"
 #include "offices/UrlText.h"
 #include "pdf/DocumentStore.h"
-#include "shell/CBrevantApp.h"
 
 #include <system_error>
 
-using cipo::kHtmlBox;
-using cipo::kImagesBox;
+using cipo::IDC_HTML_STATUS;
+using cipo::IDC_IMAGES_STATUS;
 using cipo::kSectionCount;
 using cipo::kSections;
+using offices::LastFile;
 
 namespace {
 
@@ -27,7 +28,15 @@ std::filesystem::path FetchTemp(const std::filesystem::path& target) {
     return target.parent_path() / ("." + target.filename().string() + ".fetch");
 }
 
+int SectionBox(int section) {
+    return cipo::kSectionStatusIds[static_cast<size_t>(section)];
+}
+
 } // namespace
+
+bool CEngine_CIPO::Chosen(const offices::DownloadChoices& choices, int section) const {
+    return !choices.sections || choices.Section(static_cast<size_t>(section));
+}
 
 void CEngine_CIPO::DownloadAll(Host& host) {
     m_strServerMessage.clear();
@@ -38,23 +47,19 @@ void CEngine_CIPO::DownloadAll(Host& host) {
         const bool stopped = m_bAborted;
         ClearFlags();
         m_nCurrentRow = row;
-        m_strNumber = host.QueueNumber(row);
+        m_strNumber = host.Queue().at(static_cast<size_t>(row)).strNumber;
         if (stopped) {
             // Stop ends the batch: the rows after the stopped one are left as they were.
             m_bAborted = 1;
             m_bError = 1;
             return;
         }
-        host.SetStatusMessage(" Downloading  " + m_strNumber);
-        host.SetSectionStatus(true, true);
-        host.BeginRow();
+        host.StartRow(row, m_strNumber, "Contacting CIPO Database....");
         DownloadOne(host);
     }
 }
 
 void CEngine_CIPO::DownloadOne(Host& host) {
-    host.SetRowText(m_nCurrentRow, "Contacting CIPO Database....");
-    host.ShowRow(m_nCurrentRow);
     m_strSectionUrl = {};
     m_bSectionPresent = {};
     m_bPartial = 0;
@@ -74,11 +79,8 @@ void CEngine_CIPO::DownloadOne(Host& host) {
         host.SetSectionStatus(false, true);
         return;
     }
-    if (host.ImagesChosen()) {
-        if (host.FullScope())
-            host.ChooseAllSections();
+    if (host.Choices().images)
         DownloadImages(host);
-    }
     OpenResults(host);
 }
 
@@ -86,42 +88,51 @@ void CEngine_CIPO::DownloadTextStep(Host& host) {
     if (!m_bError)
         DownloadText(host);
     if (m_bError) {
-        host.SetBoxText(kHtmlBox, "Failed");
+        host.SetBoxText(IDC_HTML_STATUS, "Failed");
         return;
     }
-    host.SetRowText(m_nCurrentRow, host.ImagesChosen() ? "Downloading Images..." : "Download Complete");
-    host.SetBoxText(kHtmlBox, "Complete");
+    host.SetRowText(m_nCurrentRow, host.Choices().images ? "Downloading Images..." : "Download Complete");
+    host.SetBoxText(IDC_HTML_STATUS, "Complete");
 }
 
 void CEngine_CIPO::DownloadText(Host& host) {
-    host.SetBoxText(kHtmlBox, "Saving");
+    host.SetBoxText(IDC_HTML_STATUS, "Saving");
     BuildDocumentUrls(host);
-    m_folder = host.PrepareSaveFolder(m_strNumber);
+    if (!host.PrepareSaveFolder(true, m_strNumber)) {
+        m_bError = 1;
+        return;
+    }
+    m_folder = host.Folder();
     SaveHtmlPage(host, "ABS", 1);
     if (m_bError)
         return;
     SaveHtmlPage(host, "CLM", 2);
 }
 
-void CEngine_CIPO::BuildDocumentUrls(Host& host) {
-    m_strSummaryUrl = cipo::PatentUrl(host.CipoHost(), m_strNumber, "summary.html");
-    m_strClaimsUrl = cipo::PatentUrl(host.CipoHost(), m_strNumber, "claims.html");
+void CEngine_CIPO::BuildDocumentUrls(Host&) {
+    m_strSummaryUrl = cipo::PatentUrl(m_strHost, m_strNumber, "summary.html");
+    m_strClaimsUrl = cipo::PatentUrl(m_strHost, m_strNumber, "claims.html");
 }
 
 void CEngine_CIPO::SaveHtmlPage(Host& host, const std::string& kind, int /*index*/) {
     const bool summary = kind == "ABS";
     const std::filesystem::path file = m_folder / (m_strNumber + (summary ? "-abstract.htm" : "-claims.htm"));
     m_strPageUrl = summary ? m_strSummaryUrl : m_strClaimsUrl;
-    cipo::FetchRequest request{m_strPageUrl, file,         true, summary ? "Abstract HTML" : "Claims HTML",
-                               {},           m_nCurrentRow};
-    cipo::FetchResult fetched;
+    offices::FetchRequest request;
+    request.url = m_strPageUrl;
+    request.file = file;
+    // The label also has the office's clean-up run on the page before it is written.
+    request.htmlLabel = summary ? "Abstract HTML" : "Claims HTML";
+    request.page = 1;
+    request.row = m_nCurrentRow;
+    offices::FetchReply fetched;
     if (!FetchUrl(host, request, &fetched))
         return;
     if (summary) {
-        host.SetAbstractHtml(file);
+        host.SetLastFile(LastFile::CipoAbstractHtml, file);
         CheckSummaryPage(host, fetched.text);
     } else {
-        host.SetClaimsHtml(file);
+        host.SetLastFile(LastFile::CipoClaimsHtml, file);
     }
 }
 
@@ -146,26 +157,27 @@ void CEngine_CIPO::ParseSections(Host& host) {
         m_bSectionPresent[i] = table.present[i] ? 1 : 0;
         m_strSectionUrl[i] = table.links[i].empty()
                                  ? std::string()
-                                 : cipo::PatentUrl(host.CipoHost(), m_strNumber, table.links[i] + ".pdf");
+                                 : cipo::PatentUrl(m_strHost, m_strNumber, table.links[i] + ".pdf");
     }
 }
 
 void CEngine_CIPO::DownloadImages(Host& host) {
-    theApp.m_nCipoPartCount = 0;
+    const offices::DownloadChoices choices = host.Choices();
+    m_nCipoPartCount = 0;
     m_bPartial = 0;
     for (int s = 0; s < kSectionCount; ++s) {
         m_bPartSaved[s] = 0;
         m_strPartFile[s].clear();
         m_nPartPages[static_cast<size_t>(s)] = 0;
     }
-    host.SetBoxText(kImagesBox, "Saving");
+    host.SetBoxText(IDC_IMAGES_STATUS, "Saving");
     for (int s = 0; s < kSectionCount; ++s) {
         if (!m_bSectionPresent[static_cast<size_t>(s)])
-            host.SetBoxText(s, "N/A");
+            host.SetBoxText(SectionBox(s), "N/A");
     }
-    const bool full = host.FullScope();
+    const bool full = !choices.sections;
     for (int s = 0; s < kSectionCount; ++s) {
-        if (!host.SectionChosen(s))
+        if (!Chosen(choices, s))
             continue;
         if (s > 0) {
             if (m_bAborted)
@@ -175,44 +187,48 @@ void CEngine_CIPO::DownloadImages(Host& host) {
         host.SetRowText(m_nCurrentRow, kSections[static_cast<size_t>(s)].locating);
         if (!m_bSectionPresent[static_cast<size_t>(s)])
             continue;
-        host.SetBoxText(s, "Saving..");
+        host.SetBoxText(SectionBox(s), "Saving..");
         m_strPdfUrl = m_strSectionUrl[static_cast<size_t>(s)];
         DownloadSectionPdf(host, s);
         if (!m_bError) {
             host.SetSectionFile(s, m_strPartFile[s]);
-            host.SetBoxText(s, "Success");
+            host.SetBoxText(SectionBox(s), "Success");
             m_bPartSaved[s] = 1;
-            ++theApp.m_nCipoPartCount;
+            ++m_nCipoPartCount;
         } else {
             m_bPartial = 1;
-            host.SetBoxText(s, m_bAborted ? "Aborted" : "Failed");
+            host.SetBoxText(SectionBox(s), m_bAborted ? "Aborted" : "Failed");
         }
     }
 
     if (full) {
         m_strSuffix = "-FULL";
-        const int parts = theApp.m_nCipoPartCount;
+        const int parts = m_nCipoPartCount;
         int pages = 0;
         for (int s = 0; s < kSectionCount; ++s)
             pages += m_bPartSaved[s] ? m_nPartPages[static_cast<size_t>(s)] : 0;
         // Only the parts saved for this patent in this row are joined; with none there is
         // nothing to join and the row fails instead of merging an older part file.
-        const int result = parts > 0 ? MergePdfParts(m_folder.string(), m_strNumber, m_strSuffix) : 0;
+        const int result =
+            parts > 0 ? MergePdfParts(host.PdfComponent(), m_folder.string(), m_strNumber, m_strSuffix, parts)
+                      : 0;
         if (result != 1 || PdfPages(m_strMergedFile) != pages) {
-            host.SetBoxText(kImagesBox, "Failed");
+            host.SetBoxText(IDC_IMAGES_STATUS, "Failed");
             m_bError = 1;
         } else {
             m_bMerged = 1;
-            host.SetBoxText(kImagesBox, "Success");
-            host.SetLastDocument(m_strMergedFile);
-            host.SetBoxText(kImagesBox, "Clean Up...");
+            host.SetBoxText(IDC_IMAGES_STATUS, "Success");
+            host.SetLastFile(LastFile::Document, m_strMergedFile);
+            host.SetBoxText(IDC_IMAGES_STATUS, "Clean Up...");
             host.SetRowText(m_nCurrentRow, "Cleaning Up....");
             // Exactly the parts that went into the merged file go to the trash.
             for (int s = 0; s < kSectionCount; ++s) {
-                if (m_bPartSaved[s])
-                    host.TrashFile(m_strPartFile[s]);
+                if (m_bPartSaved[s]) {
+                    const std::filesystem::path part = m_strPartFile[s];
+                    host.TrashFiles(part.parent_path(), part.stem().string(), part.extension().string());
+                }
             }
-            host.SetBoxText(kImagesBox, "Complete");
+            host.SetBoxText(IDC_IMAGES_STATUS, "Complete");
             host.SetRowText(m_nCurrentRow, "Download Complete");
         }
     }
@@ -223,8 +239,8 @@ void CEngine_CIPO::DownloadSectionPdf(Host& host, int index) {
     host.SetStatusMessage("Saving in " + m_folder.string());
     const auto& section = kSections[static_cast<size_t>(index)];
     const std::filesystem::path file =
-        host.FullScope()
-            ? m_folder / (m_strNumber + "--" + std::to_string(theApp.m_nCipoPartCount + 1) + ".pdf")
+        !host.Choices().sections
+            ? m_folder / (m_strNumber + "--" + std::to_string(m_nCipoPartCount + 1) + ".pdf")
             : m_folder / (m_strNumber + section.suffix);
     m_strPartFile[index] = file.string();
     if (m_strPdfUrl.empty()) {
@@ -235,7 +251,12 @@ void CEngine_CIPO::DownloadSectionPdf(Host& host, int index) {
         // The body lands beside the target first and replaces it only once it reads as a
         // PDF, so an error page never takes the place of a good section file.
         const std::filesystem::path temp = FetchTemp(file);
-        cipo::FetchRequest request{m_strPdfUrl, temp, false, {}, section.label, m_nCurrentRow};
+        offices::FetchRequest request;
+        request.url = m_strPdfUrl;
+        request.file = temp;
+        request.percentLabel = section.label;
+        request.page = 1;
+        request.row = m_nCurrentRow;
         std::error_code ec;
         if (FetchUrl(host, request)) {
             const int pages = PdfPages(temp);
@@ -267,14 +288,15 @@ void CEngine_CIPO::SetRowError(Host& host) {
 
 void CEngine_CIPO::FinishDownload(Host& host) {
     if (m_bPartial) {
-        host.SetBoxText(kImagesBox, "Partial");
+        host.SetBoxText(IDC_IMAGES_STATUS, "Partial");
         host.SetRowText(m_nCurrentRow, "Some Section(s) Failed");
     } else if (!m_bError) {
-        host.SetBoxText(kImagesBox, "Complete");
+        host.SetBoxText(IDC_IMAGES_STATUS, "Complete");
         host.SetRowText(m_nCurrentRow, "Download Complete");
+        const offices::DownloadChoices choices = host.Choices();
         for (int s = 0; s < kSectionCount; ++s) {
-            if (host.SectionChosen(s) && m_bSectionPresent[static_cast<size_t>(s)])
-                host.SetBoxText(s, " ");
+            if (choices.images && Chosen(choices, s) && m_bSectionPresent[static_cast<size_t>(s)])
+                host.SetBoxText(SectionBox(s), " ");
         }
     } else {
         SetRowError(host);
@@ -285,9 +307,13 @@ void CEngine_CIPO::OpenResults(Host& host) {
     if (m_bError)
         return;
     host.ShowResultStatus(0);
-    if (host.OpenImagesAfterDownload() && host.ImagesChosen()) {
+    const offices::DownloadChoices choices = host.Choices();
+    const auto flag = [&host](const char* name) {
+        return offices::ReadDecimal(host.Preference(name, "0")).value_or(0) != 0;
+    };
+    if (flag("V_C") && choices.images) {
         host.SetStatusMessage("Opening Patent for Viewing....");
-        if (host.FullScope()) {
+        if (!choices.sections) {
             if (m_bMerged)
                 host.OpenPatentFile(m_strMergedFile, false);
         } else {
@@ -299,7 +325,7 @@ void CEngine_CIPO::OpenResults(Host& host) {
         }
         host.ShowResultStatus(0);
     }
-    if (host.OpenHtmlAfterDownload()) {
+    if (flag("H_C")) {
         host.SetStatusMessage("Opening HTML for Viewing....");
         host.OpenPatentFile(m_folder / (m_strNumber + "-abstract.htm"), true);
         host.OpenPatentFile(m_folder / (m_strNumber + "-claims.htm"), true);

@@ -4,12 +4,6 @@
 
 using cipo::ErrorFlag;
 
-void CEngine_CIPO::ClearFlags() {
-    m_bError = m_bNotFound = m_bNoMatch = m_bAborted = m_bServerError = 0;
-    m_bInternalError = m_bServerMessage = 0;
-    m_nErrorCode = 0;
-}
-
 void CEngine_CIPO::SetError(Host& host, int code, int& flag) {
     flag = 1;
     m_bError = 1;
@@ -40,13 +34,13 @@ std::string CEngine_CIPO::ResultStatusText(int code, bool searchAborted) const {
     return {};
 }
 
-bool CEngine_CIPO::FetchUrl(Host& host, const cipo::FetchRequest& request, cipo::FetchResult* result) {
-    cipo::FetchResult fetched = host.FetchUrl(request);
+bool CEngine_CIPO::FetchUrl(Host& host, const offices::FetchRequest& request, offices::FetchReply* reply) {
+    offices::FetchReply fetched = host.Fetch(request);
     // An error page of the office (a 404 for an unknown patent, a 500) is a failed fetch, not
     // a page to read markers from.
-    const bool ok = fetched.success && fetched.httpStatus < 400;
-    if (result)
-        *result = std::move(fetched);
+    const bool ok = fetched.ok && fetched.httpStatus < 400;
+    if (reply)
+        *reply = std::move(fetched);
     if (!ok) {
         m_bServerError = 1;
         m_bError = 1;
@@ -57,6 +51,7 @@ bool CEngine_CIPO::FetchUrl(Host& host, const cipo::FetchRequest& request, cipo:
 
 bool CEngine_CIPO::Search(Host& host) {
     ClearFlags();
+    m_nErrorCode = 0;
     m_strServerMessage.clear();
     BuildQuery(host);
     if (!m_bError) {
@@ -70,15 +65,24 @@ bool CEngine_CIPO::Search(Host& host) {
 }
 
 void CEngine_CIPO::BuildQuery(Host& host) {
-    m_strQuery = cipo::BuildQuery(host.SearchFields());
+    cipo::SearchTerms terms;
+    std::string* fields[] = {&terms.anyText,       &terms.title,    &terms.abstract,  &terms.inventor,
+                             &terms.intlPubNumber, &terms.claims,   &terms.applicant, &terms.owner,
+                             &terms.pctNumber,     &terms.ipcClass, &terms.cpcClass};
+    for (int i = 0; i < 11; ++i)
+        *fields[i] = host.SearchTerm(i);
+    terms.inventorCountry = offices::ReadDecimal(host.SearchTerm(cipo::kCountryField)).value_or(0);
+    m_strQuery = cipo::BuildQuery(terms);
     m_strUrlTail = cipo::ResultsUrlTail(m_nCurrentPage, m_nLastResult + 1);
-    m_strResultsUrl = cipo::ResultsUrl(host.CipoHost(), m_strQuery, m_strUrlTail);
+    m_strResultsUrl = cipo::ResultsUrl(m_strHost, m_strQuery, m_strUrlTail);
 }
 
 void CEngine_CIPO::ParseResults(Host& host, std::vector<cipo::CipoHit>& hits) {
-    host.PrepareSaveFolder({});
-    cipo::FetchResult fetched;
-    if (!FetchUrl(host, cipo::FetchRequest{m_strResultsUrl, {}, false, {}, {}, m_nCurrentRow}, &fetched))
+    host.PrepareSaveFolder(false, {});
+    offices::FetchRequest request;
+    request.url = m_strResultsUrl;
+    offices::FetchReply fetched;
+    if (!FetchUrl(host, request, &fetched))
         return;
 
     const bool first = m_nCurrentPage == 1;

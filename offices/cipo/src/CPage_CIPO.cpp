@@ -42,11 +42,43 @@ int CountryIndex(const std::string& item) {
     return 0;
 }
 
+offices::OfficeTraits CipoTraits() {
+    offices::OfficeTraits t;
+    t.office = CPage_CIPO::kOffice;
+    t.officeWord = CPage_CIPO::kOfficeWord;
+    t.subfolder = "CIPO";
+    t.pageExtension = ".pdf";
+    t.progressColumn = 2;
+    t.resultsPerPage = kResultsPerPage;
+    t.maxResults = kMaxResults;
+    t.searchTitle = kSearchTitle;
+    t.downloadTitle = kDownloadTitle;
+    // The CIPO page picks its texts through the engine (its spacing differs from the other
+    // offices'); these serve the shared code only.
+    t.results = {"Download Aborted by User :  %d",
+                 "The Patent Number Requested is Not Found in the Database : %d ",
+                 "No patent match. Please Check the Search Fields : %d ",
+                 "Search Aborted by User : %d",
+                 "Server Error : %d",
+                 "Error==>Contact Technical Support With this Error Number : %d",
+                 "Contact Technical Support With this Error Number: %d"};
+    t.htmlFiles = {offices::LastFile::CipoAbstractHtml, offices::LastFile::CipoClaimsHtml};
+    t.resultList = IDC_RESULTS;
+    t.downloadList = IDC_DOWNLOADS;
+    t.stopSearch = IDC_STOP_SEARCH;
+    t.stop = IDC_STOP;
+    t.download = IDC_DOWNLOAD;
+    t.retry = IDC_RETRY;
+    t.deleteList = IDC_DELETE_LIST;
+    t.hint = IDC_HINT;
+    return t;
+}
+
 } // namespace
 
 CPage_CIPO::CPage_CIPO(offices::PageView& view, offices::OfficeShell& shell)
-    : m_rowSink(view, IDC_DOWNLOADS), m_view(view), m_shell(shell) {
-    m_downloader.m_pList = &m_rowSink;
+    : PageCore(view, shell, CipoTraits()) {
+    m_nMode = 1; // replaced by the start mode in ApplyPreferences
     m_downloader.m_bCIPO = 1;
 }
 
@@ -64,6 +96,10 @@ int* CPage_CIPO::SectionFlag(int section) {
     int* flags[kSectionCount] = {&m_bCoverSection,       &m_bAbstractSection, &m_bClaimsSection,
                                  &m_bDescriptionSection, &m_bDrawingsSection, &m_bRepSection};
     return flags[section];
+}
+
+int CPage_CIPO::SectionFlag(int section) const {
+    return *const_cast<CPage_CIPO*>(this)->SectionFlag(section);
 }
 
 // --- Dialog data ------------------------------------------------------------------------
@@ -194,16 +230,6 @@ void CPage_CIPO::ResetForm() {
     UpdateData(false);
 }
 
-void CPage_CIPO::UpdateCaption() {
-    m_shell.SetCurrentOffice(kOffice);
-    m_shell.SetCaption(std::string("Brevant----") + kOfficeWord);
-    EnableMainControls();
-    if (!m_shell.IsInitializing()) {
-        m_shell.SetStatusPane(0, m_strStatusTitle);
-        m_shell.SetStatusPane(1, m_strStatusMessage);
-    }
-}
-
 void CPage_CIPO::EnableMainControls() {
     const bool idle = !m_bSearching && !m_bDownloading;
     m_view.Enable(IDC_RESULTS, true);
@@ -320,157 +346,18 @@ bool CPage_CIPO::AllSearchFieldsEmpty() const {
            });
 }
 
-// --- Search -----------------------------------------------------------------------------
+// --- Search and download ------------------------------------------------------------------
 
-void CPage_CIPO::OnSearch() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    UpdateData(true);
-    m_view.Show(IDC_HINT, false);
-    TrimSearchFields();
-    SetSearchFieldsReadOnly(true);
-    if (AllSearchFieldsEmpty()) {
-        OnReset();
-        SetStatusMessage("Insufficient Search conditions. Please enter the Search Terms");
-        return;
-    }
-    // A new first page: the list and the hits start again together.
-    m_view.ClearList(IDC_RESULTS);
-    m_engine.m_vecHits.clear();
+void CPage_CIPO::CopyChoicesToEngine() {
     m_engine.m_nMode = m_nMode;
-    m_engine.m_bLastPage = 0;
-    m_engine.m_nCurrentPage = 1;
-    m_engine.m_nPageCount = 1;
-    m_engine.m_nLastResult = 0;
-    BeginSearchUI();
-    if (!m_engine.Search(*this)) {
-        ShowResultStatus(m_engine.m_nErrorCode);
-    } else {
-        ShowResultStatus(0);
-        FillResultList(0);
-    }
-    EndSearchUI();
-    UpdateData(false);
+    m_engine.m_strHost = m_downloader.m_strCipoHost;
 }
 
-void CPage_CIPO::OnNext() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    UpdateData(true);
-    m_view.Show(IDC_HINT, false);
-    const int total = m_engine.m_nTotalResults;
-    const int next = m_engine.m_nLastResult + 1;
-    SetStatusMessage(" Searching Results: " + std::to_string(next) + " ----> " +
-                     std::to_string(std::min(m_engine.m_nLastResult + m_nResultsPerPage, total)) +
-                     " out of " + std::to_string(total));
-    m_engine.m_nCurrentPage += 1;
-    BeginSearchUI();
-    const size_t before = m_engine.m_vecHits.size();
-    if (m_engine.Search(*this)) {
-        FillResultList(before);
-        SetStatusMessage("Idle");
-    } else {
-        m_engine.m_nCurrentPage -= 1;
-        ShowResultStatus(m_engine.m_nErrorCode);
-    }
-    EndSearchUI();
-    if (!m_engine.m_bError && (m_engine.m_bLastPage || m_engine.m_nCurrentPage >= m_engine.m_nPageCount)) {
-        if (m_engine.m_nTotalResults > m_nMaxResults)
-            SetStatusTitle(offices::FormatInt("Search Complete. Displaying all %d results( Maximum allowed).",
-                                              m_nMaxResults));
-        else
-            SetStatusTitle(
-                offices::FormatInt("Search Complete. Displaying all %d results.", m_engine.m_nTotalResults));
-        SetStatusMessage("Idle");
-    }
-}
-
-void CPage_CIPO::OnStopSearch() {
-    if (!m_bSearching)
-        return;
-    // Only the transfer is stopped here; the search routine that waits for it unlocks the
-    // page once it has returned.
-    m_downloader.Abort();
-    m_bSearchAborted = 1;
-    m_view.Enable(IDC_STOP_SEARCH, false);
-}
-
-void CPage_CIPO::BeginSearchUI() {
-    m_shell.LockOtherTabs(kOffice, true);
-    ClearResultSelection();
-    ClearDownloadSelection();
-    m_shell.SearchAnimation(true);
-    m_bSearching = 1;
-    m_shell.SetBusy(true);
-    m_bSearchAborted = 0;
-    if (m_engine.m_nCurrentPage == 1) {
-        SetStatusMessage("Searching the CIPO Database........Please Wait.....");
-        SetStatusTitle(kSearchTitle);
-    }
-    LockForOperation(true);
-    UpdateSearchButtons(true);
-    UpdateDownloadButtons(true);
-    EnableOptionControls(true, true);
-}
-
-void CPage_CIPO::EndSearchUI() {
-    m_shell.LockOtherTabs(kOffice, false);
-    m_shell.SearchAnimation(false);
-    m_bSearching = 0;
-    LockForOperation(false);
-    UpdateSearchButtons(false);
-    UpdateDownloadButtons(false);
-    m_shell.SetBusy(false);
-}
-
-void CPage_CIPO::FillResultList(size_t firstNewHit) {
-    const auto& hits = m_engine.m_vecHits;
-    if (hits.empty()) {
-        SetStatusMessage("No patents have matched your query");
-        return;
-    }
-    for (size_t i = firstNewHit; i < hits.size(); ++i) {
-        const int row = static_cast<int>(i);
-        m_view.SetCell(IDC_RESULTS, row, 0, std::to_string(row + 1));
-        m_view.SetCell(IDC_RESULTS, row, 1, hits[i].number);
-        m_view.SetCell(IDC_RESULTS, row, 2, hits[i].title);
-    }
-    if (firstNewHit < hits.size())
-        m_view.EnsureVisible(IDC_RESULTS, static_cast<int>(firstNewHit));
-    SetStatusTitle("Currently Displaying Results: " + std::to_string(firstNewHit + 1) + " -- " +
-                   std::to_string(hits.size()) + " out of " + std::to_string(m_engine.m_nTotalResults));
-}
-
-// --- Download ---------------------------------------------------------------------------
-
-void CPage_CIPO::OnDownload() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    UpdateData(true);
-    m_shell.m_strLastDocument.clear();
-    m_shell.m_strCipoAbstractHtml.clear();
-    m_shell.m_strCipoClaimsHtml.clear();
-    m_engine.m_nMode = m_nMode;
-    BeginDownloadUI();
-    QueueSelection();
-    FillDownloadList();
-    m_view.Refresh(IDC_DOWNLOADS);
-    m_engine.DownloadAll(*this);
-    EndDownloadUI();
-    UpdateData(false);
-}
-
-void CPage_CIPO::OnStopDownload() {
-    if (!m_bDownloading)
-        return;
-    // The engine is still waiting for the transfer; it ends the row, and the page unlocks
-    // once, when the download routine has returned.
-    m_downloader.Abort();
-    m_engine.m_bAborted = 1;
-    m_engine.m_bError = 1;
-    m_view.Enable(IDC_STOP, false);
-    SetSectionStatus(false, false);
-    SetRowText(m_engine.m_nCurrentRow, "Aborted");
+void CPage_CIPO::FillResultRow(int row) {
+    const auto& hit = m_engine.m_vecHits.at(static_cast<size_t>(row));
+    m_view.SetCell(IDC_RESULTS, row, 0, std::to_string(row + 1));
+    m_view.SetCell(IDC_RESULTS, row, 1, hit.number);
+    m_view.SetCell(IDC_RESULTS, row, 2, hit.title);
 }
 
 void CPage_CIPO::QueueSelection() {
@@ -478,62 +365,47 @@ void CPage_CIPO::QueueSelection() {
     std::sort(rows.begin(), rows.end());
     for (int row : rows) {
         if (row >= 0 && static_cast<size_t>(row) < m_engine.m_vecHits.size())
-            m_queue.push_back(m_engine.m_vecHits[static_cast<size_t>(row)].number);
+            m_queue.push_back(DownloadItem{m_engine.m_vecHits[static_cast<size_t>(row)].number, "", "", ""});
     }
 }
 
-void CPage_CIPO::FillDownloadList() {
-    m_nEndQueueRow = static_cast<int>(m_queue.size());
-    m_nFirstQueueRow = std::min(m_view.RowCount(IDC_DOWNLOADS), m_nEndQueueRow);
-    if (m_nFirstQueueRow >= m_nEndQueueRow) {
-        SetStatusMessage("No patentsSelected");
+void CPage_CIPO::OnStopDownload() {
+    if (!m_bDownloading)
         return;
-    }
-    for (int row = m_nFirstQueueRow; row < m_nEndQueueRow; ++row) {
-        m_view.SetCell(IDC_DOWNLOADS, row, 0, std::to_string(row + 1));
-        m_view.SetCell(IDC_DOWNLOADS, row, 1, m_queue[static_cast<size_t>(row)]);
-        m_view.SetCell(IDC_DOWNLOADS, row, 2, "Idle");
-    }
-}
-
-void CPage_CIPO::BeginDownloadUI() {
-    m_bSearchAborted = 0;
-    m_shell.LockOtherTabs(kOffice, true);
-    m_shell.DownloadAnimation(true);
-    UpdateDownloadButtons(true);
-    LockForOperation(true);
-    EnableOptionControls(true, true);
-    if (m_nMode != 0)
-        SetStatusTitle(kDownloadTitle);
-}
-
-void CPage_CIPO::EndDownloadUI() {
-    ClearResultSelection();
-    ClearDownloadSelection();
-    m_shell.LockOtherTabs(kOffice, false);
-    m_shell.DownloadAnimation(false);
-    m_bDownloading = 0;
-    UpdateDownloadButtons(false);
-    LockForOperation(false);
-    m_shell.SetBusy(false);
-    m_bRetry = 0;
-    m_bRetryOffered = 0;
-    if (!m_engine.m_bError)
-        m_strPatentNumber.clear();
-    m_shell.FilesChanged();
+    PageCore::OnStopDownload();
+    SetRowText(m_engine.m_nCurrentRow, "Aborted");
 }
 
 void CPage_CIPO::OnDeleteList() {
-    if (m_bSearching || m_bDownloading)
+    if (Busy())
         return;
-    m_view.ClearList(IDC_DOWNLOADS);
-    m_view.Refresh(IDC_DOWNLOADS);
-    m_queue.clear();
-    for (int id : {IDC_DELETE_LIST, IDC_DOWNLOAD, IDC_RETRY, IDC_STOP})
-        m_view.Enable(id, false);
+    PageCore::OnDeleteList();
+    m_view.Enable(IDC_DOWNLOAD, false);
+}
+
+void CPage_CIPO::ClearStatusBoxes() {
+    // The HTML and images boxes keep their last text.
     for (int id : kSectionStatusIds)
         m_view.SetText(id, "");
-    ShowResultStatus(0);
+}
+
+std::string CPage_CIPO::SearchTerm(int field) const {
+    if (field == kCountryField)
+        return std::to_string(m_nInventorCountry);
+    const auto fields = Fields();
+    if (field < 0 || static_cast<size_t>(field) >= fields.size())
+        return {};
+    return offices::Trim(*fields[static_cast<size_t>(field)]);
+}
+
+offices::DownloadChoices CPage_CIPO::Choices() const {
+    offices::DownloadChoices choices;
+    choices.images = m_bImages != 0;
+    choices.html = true;
+    choices.sections = m_nScope == 1;
+    for (int s = 0; s < kSectionCount; ++s)
+        choices.section.push_back(SectionFlag(s) != 0);
+    return choices;
 }
 
 void CPage_CIPO::OnReset() {
@@ -776,49 +648,6 @@ void CPage_CIPO::ParseDownloadOptions(const std::string& options) {
 
 // --- The engine's host ------------------------------------------------------------------
 
-cipo::SearchTerms CPage_CIPO::SearchFields() const {
-    return cipo::SearchTerms{m_strAnyText,       m_strTitle,    m_strAbstract,  m_strInventor,
-                             m_strIntlPubNumber, m_strClaims,   m_strApplicant, m_strOwner,
-                             m_strPctNumber,     m_strIpcClass, m_strCpcClass,  m_nInventorCountry};
-}
-
-bool CPage_CIPO::SectionChosen(int section) const {
-    return *const_cast<CPage_CIPO*>(this)->SectionFlag(section) != 0;
-}
-
-void CPage_CIPO::ChooseAllSections() {
-    for (int s = 0; s < kSectionCount; ++s)
-        *SectionFlag(s) = 1;
-}
-
-bool CPage_CIPO::OpenImagesAfterDownload() const {
-    return ReadPreferenceInt(m_shell.Preference("V_C", "0")) != 0;
-}
-
-bool CPage_CIPO::OpenHtmlAfterDownload() const {
-    return ReadPreferenceInt(m_shell.Preference("H_C", "0")) != 0;
-}
-
-void CPage_CIPO::SetRowText(int row, std::string_view text) {
-    m_view.SetCell(IDC_DOWNLOADS, row, 2, text);
-    m_view.Refresh(IDC_DOWNLOADS);
-}
-
-void CPage_CIPO::BeginRow() {
-    m_bDownloading = 1;
-    m_shell.SetBusy(true);
-    UpdateDownloadButtons(true);
-}
-
-void CPage_CIPO::SetBoxText(int box, std::string_view text) {
-    if (box >= 0 && box < kSectionCount)
-        m_view.SetText(kSectionStatusIds[static_cast<size_t>(box)], text);
-    else if (box == kHtmlBox)
-        m_view.SetText(IDC_HTML_STATUS, text);
-    else if (box == kImagesBox)
-        m_view.SetText(IDC_IMAGES_STATUS, text);
-}
-
 void CPage_CIPO::SetSectionStatus(bool bQueued, bool) {
     if (bQueued) {
         m_view.SetText(IDC_HTML_STATUS, "Queued..");
@@ -852,87 +681,4 @@ void CPage_CIPO::SetSectionStatus(bool bQueued, bool) {
 
 void CPage_CIPO::ShowResultStatus(int code) {
     SetStatusMessage(m_engine.ResultStatusText(code, m_bSearchAborted != 0));
-}
-
-// While the main window initialises, the texts are only kept; the page shows them when it
-// comes to the front.
-void CPage_CIPO::SetStatusMessage(std::string_view text) {
-    m_strStatusMessage = std::string(text);
-    if (!m_shell.IsInitializing())
-        m_shell.SetStatusPane(1, text);
-}
-
-void CPage_CIPO::SetStatusTitle(const std::string& text) {
-    m_strStatusTitle = text;
-    if (!m_shell.IsInitializing())
-        m_shell.SetStatusPane(0, text);
-}
-
-std::filesystem::path CPage_CIPO::PrepareSaveFolder(std::string_view number) {
-    const auto office = m_shell.SaveDir() / "CIPO";
-    const auto folder = number.empty() ? office / "Temp" : office / std::string(number);
-    if (!number.empty())
-        m_shell.m_strPatentFolder = folder;
-    m_downloader.m_strFolder = folder.string();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    return folder;
-}
-
-cipo::FetchResult CPage_CIPO::FetchUrl(const cipo::FetchRequest& request) {
-    auto& d = m_downloader;
-    d.m_bSaveToFile = request.file.empty() ? 0 : 1;
-    d.m_strFilePath = request.file.string();
-    d.m_bHtmlPage = request.htmlPage ? 1 : 0;
-    d.m_strLabel = request.label;
-    d.m_strPercentLabel = request.percentLabel;
-    d.m_nPage = 1;
-    d.m_nPageCount = 0;
-    d.m_nListRow = request.row;
-    d.m_bDone = 1;
-    d.Open(request.url);
-    // Each step of the wait runs the transfer and pumps the GUI, so Stop works meanwhile.
-    while (!d.m_bDone)
-        d.WaitStep();
-    d.m_bHtmlPage = 0;
-    return cipo::FetchResult{d.m_bSuccess != 0, d.m_nHttpStatus, d.m_strText};
-}
-
-bool CPage_CIPO::TrashFile(const std::filesystem::path& file) {
-    const std::string name = file.filename().string();
-    const std::string extension = file.extension().string();
-    return m_shell.DeleteFiles(file.parent_path(), name.substr(0, name.size() - extension.size()),
-                               extension) > 0;
-}
-
-bool CPage_CIPO::OpenPatentFile(const std::filesystem::path& file, bool quiet) {
-    return m_shell.OpenPatentFile(file, quiet);
-}
-
-void CPage_CIPO::SetSectionFile(int section, const std::filesystem::path& file) {
-    if (section >= 0 && section < kSectionCount)
-        m_strSectionFile[static_cast<size_t>(section)] = file.string();
-}
-
-void CPage_CIPO::SetAbstractHtml(const std::filesystem::path& file) {
-    m_shell.m_strCipoAbstractHtml = file;
-    m_shell.FilesChanged();
-}
-
-void CPage_CIPO::SetClaimsHtml(const std::filesystem::path& file) {
-    m_shell.m_strCipoClaimsHtml = file;
-    m_shell.FilesChanged();
-}
-
-void CPage_CIPO::SetLastDocument(const std::filesystem::path& file) {
-    m_shell.m_strLastDocument = file;
-    m_shell.FilesChanged();
-}
-
-void CPage_CIPO::ClearResultSelection() {
-    m_view.ClearSelection(IDC_RESULTS);
-}
-
-void CPage_CIPO::ClearDownloadSelection() {
-    m_view.ClearSelection(IDC_DOWNLOADS);
 }

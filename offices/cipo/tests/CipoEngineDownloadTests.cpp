@@ -1,5 +1,7 @@
 #include "CipoEngineFixture.h"
 
+#include "cipo/CipoIds.h"
+
 #include "officesim/Fixtures.h"
 
 #include <fstream>
@@ -37,15 +39,16 @@ std::vector<std::string> Expected(const std::string& number, const officesim::Ci
 using CipoDownload = CipoEngineFixture;
 
 TEST_F(CipoDownload, FullGivesOneMergedPdfInSectionOrderAndTrashesExactlyTheParts) {
-    host.openImages = host.openHtml = true;
+    host.preferences["V_C"] = "1";
+    host.preferences["H_C"] = "1";
     Download("2000001");
     const auto folder = PatentFolder("2000001");
     const auto merged = folder / "2000001-FULL.pdf";
     EXPECT_EQ(Labels(merged), Expected("2000001", {}));
-    EXPECT_EQ(host.lastDocument, merged);
-    EXPECT_EQ(host.rows[0], "Download Complete");
-    EXPECT_EQ(host.boxes[cipo::kHtmlBox], "Complete");
-    EXPECT_EQ(host.boxes[cipo::kImagesBox], "Complete");
+    EXPECT_EQ(host.GetLastFile(offices::LastFile::Document), merged);
+    EXPECT_EQ(Row(0), "Download Complete");
+    EXPECT_EQ(Box(cipo::IDC_HTML_STATUS), "Complete");
+    EXPECT_EQ(Box(cipo::IDC_IMAGES_STATUS), "Complete");
     std::vector<std::filesystem::path> parts;
     for (int k = 1; k <= 6; ++k)
         parts.push_back(folder / ("2000001--" + std::to_string(k) + ".pdf"));
@@ -56,10 +59,10 @@ TEST_F(CipoDownload, FullGivesOneMergedPdfInSectionOrderAndTrashesExactlyThePart
     for (const char* text : {"Contacting CIPO Database....", "Downloading Images...", "Locating Cover Image",
                              "Locating Rep Image", "Cleaning Up....", "Download Complete"})
         EXPECT_TRUE(HistoryHas(text)) << text;
-    EXPECT_EQ(host.opened, (std::vector<std::filesystem::path>{merged, folder / "2000001-abstract.htm",
-                                                               folder / "2000001-claims.htm"}));
+    EXPECT_EQ(host.OpenedFiles(), (std::vector<std::filesystem::path>{merged, folder / "2000001-abstract.htm",
+                                                                      folder / "2000001-claims.htm"}));
     // Both HTML pages are saved cleaned: links made absolute, the head and viewer furniture cut.
-    const std::string base = "http://" + host.host + "/";
+    const std::string base = "http://" + engine.m_strHost + "/";
     for (const char* name : {"2000001-abstract.htm", "2000001-claims.htm"}) {
         const std::string html = ReadFile(folder / name);
         EXPECT_NE(html.find("img src=\"" + base + "img/flag.gif\""), std::string::npos) << name;
@@ -81,17 +84,16 @@ TEST_F(CipoDownload, AbsentSectionsLeaveNoGapInThePartNumbers) {
     EXPECT_EQ(host.trashed,
               (std::vector<std::filesystem::path>{folder / "2000002--1.pdf", folder / "2000002--2.pdf",
                                                   folder / "2000002--3.pdf", folder / "2000002--4.pdf"}));
-    EXPECT_EQ(host.boxes[0], "N/A");
-    EXPECT_EQ(host.boxes[4], "N/A");
-    EXPECT_EQ(host.rows[0], "Download Complete");
+    EXPECT_EQ(SectionBox(0), "N/A");
+    EXPECT_EQ(SectionBox(4), "N/A");
+    EXPECT_EQ(Row(0), "Download Complete");
     // The abstract is part 1 now.
     EXPECT_EQ(Requests("/opic-cipo/cpd/eng/patent/2000002/image/cover").size(), 0u);
 }
 
 TEST_F(CipoDownload, SectionsGiveOneFilePerTickedSectionAndOpenLastSectionFirst) {
-    host.full = false;
-    host.chosen = {false, false, true, false, true, false}; // claims, drawings
-    host.openImages = true;
+    host.ChooseSections({false, false, true, false, true, false}); // claims, drawings
+    host.preferences["V_C"] = "1";
     Download("2000003");
     const auto folder = PatentFolder("2000003");
     EXPECT_EQ(Labels(folder / "2000003-claims.pdf"),
@@ -101,10 +103,10 @@ TEST_F(CipoDownload, SectionsGiveOneFilePerTickedSectionAndOpenLastSectionFirst)
     EXPECT_FALSE(std::filesystem::exists(folder / "2000003-FULL.pdf"));
     EXPECT_FALSE(std::filesystem::exists(folder / "2000003-cover.pdf"));
     EXPECT_TRUE(host.trashed.empty());
-    EXPECT_EQ(host.opened, (std::vector<std::filesystem::path>{folder / "2000003-drawing.pdf",
-                                                               folder / "2000003-claims.pdf"}));
-    EXPECT_EQ(host.rows[0], "Download Complete");
-    EXPECT_EQ(host.boxes[2], " ");
+    EXPECT_EQ(host.OpenedFiles(), (std::vector<std::filesystem::path>{folder / "2000003-drawing.pdf",
+                                                                      folder / "2000003-claims.pdf"}));
+    EXPECT_EQ(Row(0), "Download Complete");
+    EXPECT_EQ(SectionBox(2), " ");
 }
 
 TEST_F(CipoDownload, PatentNotFoundGivesNoMatchingPatent) {
@@ -112,10 +114,11 @@ TEST_F(CipoDownload, PatentNotFoundGivesNoMatchingPatent) {
     doc.found = false;
     SetDocument("2999999", doc);
     Download("2999999");
-    EXPECT_EQ(host.rows[0], "No Matching Patent!!!");
+    EXPECT_EQ(Row(0), "No Matching Patent!!!");
     EXPECT_EQ(engine.m_nErrorCode, 809);
-    EXPECT_EQ(host.pane, "The Patent Number Requested is Not Found in the Database : 809 ");
-    EXPECT_EQ(host.boxes[cipo::kHtmlBox], "Failed");
+    EXPECT_EQ(Pane(), "The Patent Number Requested is Not Found in the Database : 809 ");
+    // "Failed" first, then emptied with every box as the row ends.
+    EXPECT_TRUE(Box(cipo::IDC_HTML_STATUS).empty());
     EXPECT_TRUE(Requests("/opic-cipo/cpd/eng/patent/2999999/image").empty());
 }
 
@@ -143,8 +146,8 @@ TEST_F(CipoDownload, SummaryPageFailuresEndTheRowWith809) {
         const std::string number = std::to_string(2000000 + ++n);
         SetDocument(number, doc);
         Download(number);
-        EXPECT_EQ(host.rows[host.firstRow], c.row);
-        EXPECT_EQ(host.pane, c.pane);
+        EXPECT_EQ(Row(host.firstQueueRow), c.row);
+        EXPECT_EQ(Pane(), c.pane);
         EXPECT_TRUE(Requests("/opic-cipo/cpd/eng/patent/" + number + "/image").empty());
     }
 }
@@ -167,13 +170,12 @@ TEST_F(CipoDownload, FailedSectionsGivePartialWhileTheOthersMerge) {
         doc.sectionFaults = {{3, c.fault}}; // description
         const std::string number = std::to_string(2000000 + ++n);
         SetDocument(number, doc);
-        host.paneHistory.clear();
+        host.statusMessages.clear();
         Download(number);
-        EXPECT_EQ(host.boxes[3], c.box);
-        EXPECT_EQ(host.boxes[cipo::kImagesBox], "Partial");
-        EXPECT_EQ(host.rows[host.firstRow], "Some Section(s) Failed");
-        EXPECT_NE(std::find(host.paneHistory.begin(), host.paneHistory.end(), c.pane),
-                  host.paneHistory.end());
+        EXPECT_EQ(SectionBox(3), c.box);
+        EXPECT_EQ(Box(cipo::IDC_IMAGES_STATUS), "Partial");
+        EXPECT_EQ(Row(host.firstQueueRow), "Some Section(s) Failed");
+        EXPECT_TRUE(PaneHas(c.pane)) << c.pane;
         // The other sections are merged, in order, without the failed one.
         officesim::CipoDocument merged = doc;
         merged.pages[3] = 0;
@@ -183,8 +185,7 @@ TEST_F(CipoDownload, FailedSectionsGivePartialWhileTheOthersMerge) {
 }
 
 TEST_F(CipoDownload, NonPdfBodyNeverReplacesAGoodSectionFile) {
-    host.full = false;
-    host.chosen = {false, false, true, false, false, false};
+    host.ChooseSections({false, false, true, false, false, false});
     Download("2000031");
     const auto file = PatentFolder("2000031") / "2000031-claims.pdf";
     const std::string good = ReadFile(file);
@@ -193,7 +194,7 @@ TEST_F(CipoDownload, NonPdfBodyNeverReplacesAGoodSectionFile) {
     doc.sectionFaults = {{2, "html"}};
     SetDocument("2000031", doc);
     Download("2000031");
-    EXPECT_EQ(host.boxes[2], "Failed");
+    EXPECT_EQ(SectionBox(2), "Failed");
     EXPECT_EQ(ReadFile(file), good);
     for (const auto& entry : std::filesystem::directory_iterator(PatentFolder("2000031")))
         EXPECT_EQ(entry.path().filename().string().find(".fetch"), std::string::npos) << entry.path();
@@ -213,12 +214,11 @@ TEST_F(CipoDownload, StopDuringASectionAbortsItAndSkipsTheRest) {
     };
     Download("2000041");
     host.onPump = nullptr;
-    EXPECT_EQ(host.boxes[2], "Aborted");
-    EXPECT_EQ(host.boxes[cipo::kImagesBox], "Partial");
-    EXPECT_EQ(host.rows[0], "Some Section(s) Failed");
+    EXPECT_EQ(SectionBox(2), "Aborted");
+    EXPECT_EQ(Box(cipo::IDC_IMAGES_STATUS), "Partial");
+    EXPECT_EQ(Row(0), "Some Section(s) Failed");
     EXPECT_TRUE(HistoryHas("Download Aborted"));
-    EXPECT_NE(std::find(host.paneHistory.begin(), host.paneHistory.end(), "Download Aborted by User :  814"),
-              host.paneHistory.end());
+    EXPECT_TRUE(PaneHas("Download Aborted by User :  814"));
     EXPECT_TRUE(Requests("/opic-cipo/cpd/eng/patent/2000041/image/description").empty());
 }
 
@@ -227,7 +227,7 @@ TEST_F(CipoDownload, HostileNumbersAndLinksFailWithoutLeavingTheFolder) {
         SCOPED_TRACE(number);
         const auto before = Requests("/").size();
         Download(number);
-        EXPECT_EQ(host.rows[host.firstRow], "No Matching Patent!!!");
+        EXPECT_EQ(Row(host.firstQueueRow), "No Matching Patent!!!");
         EXPECT_EQ(Requests("/").size(), before);
     }
     EXPECT_FALSE(std::filesystem::exists(host.saveDir / "CIPO"));
@@ -240,8 +240,8 @@ TEST_F(CipoDownload, HostileNumbersAndLinksFailWithoutLeavingTheFolder) {
     SetDocument("2000051", doc);
     Download("2000051");
     for (int s = 0; s < 4; ++s)
-        EXPECT_EQ(host.boxes[s], "Failed") << s;
-    EXPECT_EQ(host.rows[host.firstRow], "Some Section(s) Failed");
+        EXPECT_EQ(SectionBox(s), "Failed") << s;
+    EXPECT_EQ(Row(host.firstQueueRow), "Some Section(s) Failed");
     for (const auto& r : Requests("/opic-cipo/cpd/eng/patent/"))
         EXPECT_EQ(r.path.rfind("/opic-cipo/cpd/eng/patent/2000051/", 0), 0u) << r.path;
     officesim::CipoDocument merged;
@@ -262,9 +262,9 @@ TEST_F(CipoDownload, FullWithNoPartSavedDoesNotMergeAnOlderPart) {
     SetDocument("2000061", doc);
     Download("2000061");
     EXPECT_FALSE(std::filesystem::exists(PatentFolder("2000061") / "2000061-FULL.pdf"));
-    EXPECT_EQ(host.boxes[cipo::kImagesBox], "Partial");
-    EXPECT_EQ(host.rows[0], "Some Section(s) Failed");
-    EXPECT_TRUE(host.lastDocument.empty());
+    EXPECT_EQ(Box(cipo::IDC_IMAGES_STATUS), "Partial");
+    EXPECT_EQ(Row(0), "Some Section(s) Failed");
+    EXPECT_TRUE(host.GetLastFile(offices::LastFile::Document).empty());
     EXPECT_TRUE(host.trashed.empty());
 }
 
@@ -272,29 +272,28 @@ TEST_F(CipoDownload, EveryFlagIsClearedForTheNextRow) {
     officesim::CipoDocument doc;
     doc.missingMarker = 811; // an internal error on the first row
     SetDocument("2000071", doc);
-    host.openImages = true;
+    host.preferences["V_C"] = "1";
     Download("2000071");
-    EXPECT_EQ(host.rows[0], "Download error!!!");
+    EXPECT_EQ(Row(0), "Download error!!!");
     Download("2000072");
-    EXPECT_EQ(host.rows[1], "Download Complete");
-    EXPECT_EQ(host.pane, "Idle");
-    EXPECT_EQ(host.opened.back(), PatentFolder("2000072") / "2000072-FULL.pdf");
+    EXPECT_EQ(Row(1), "Download Complete");
+    EXPECT_EQ(Pane(), "Idle");
+    EXPECT_EQ(host.OpenedFiles().back(), PatentFolder("2000072") / "2000072-FULL.pdf");
 }
 
 TEST_F(CipoDownload, OpeningTakesOnlyTheFilesOfThisRow) {
-    host.full = false;
-    host.chosen = {false, false, true, false, true, false};
-    host.openImages = true;
+    host.ChooseSections({false, false, true, false, true, false});
+    host.preferences["V_C"] = "1";
     Download("2000081");
     ASSERT_EQ(host.opened.size(), 2u);
     // The next patent's drawings fail: the first patent's drawings file must not open in its place.
     officesim::CipoDocument doc;
     doc.sectionFaults = {{4, "404"}};
     SetDocument("2000082", doc);
-    host.chosen = {false, false, true, false, true, true};
+    host.ChooseSections({false, false, true, false, true, true});
     host.opened.clear();
     Download("2000082");
     const auto folder = PatentFolder("2000082");
-    EXPECT_EQ(host.opened, (std::vector<std::filesystem::path>{folder / "2000082-repdraw.pdf",
-                                                               folder / "2000082-claims.pdf"}));
+    EXPECT_EQ(host.OpenedFiles(), (std::vector<std::filesystem::path>{folder / "2000082-repdraw.pdf",
+                                                                      folder / "2000082-claims.pdf"}));
 }

@@ -1,70 +1,59 @@
 #include "CipoEngineFixture.h"
 
 #include "component/Component.h"
-#include "shell/CBrevantApp.h"
 
 #include <algorithm>
 #include <unistd.h>
 
-void CipoTestHost::SetRowText(int row, std::string_view text) {
-    rows[row] = std::string(text);
-    rowHistory.emplace_back(text);
-}
-
-void CipoTestHost::SetItemText(int row, int column, const std::string& text) {
-    if (column == 2)
-        SetRowText(row, text);
-}
-
-void CipoTestHost::SetBoxText(int box, std::string_view text) {
-    boxes[box] = std::string(text);
-    boxHistory.emplace_back(box, std::string(text));
-}
-
-void CipoTestHost::SetStatusMessage(std::string_view text) {
-    pane = std::string(text);
-    paneHistory.push_back(pane);
-}
-
 void CipoTestHost::ShowResultStatus(int code) {
-    SetStatusMessage(engine->ResultStatusText(code, false));
+    RecordingEngineHost::ShowResultStatus(code);
+    SetStatusMessage(engine->ResultStatusText(code, searchAborted));
 }
 
-std::filesystem::path CipoTestHost::PrepareSaveFolder(std::string_view number) {
-    const auto folder = saveDir / "CIPO" / (number.empty() ? std::string("Temp") : std::string(number));
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-cipo::FetchResult CipoTestHost::FetchUrl(const cipo::FetchRequest& request) {
-    urls.push_back(request.url);
-    auto& d = downloader;
-    d.m_bCIPO = 1;
-    d.m_strCipoHost = host;
-    d.m_bSaveToFile = request.file.empty() ? 0 : 1;
-    d.m_strFilePath = request.file.string();
-    d.m_bHtmlPage = request.htmlPage ? 1 : 0;
-    d.m_strLabel = request.label;
-    d.m_strPercentLabel = request.percentLabel;
-    d.m_nPage = 1;
-    d.m_nPageCount = 0;
-    d.m_nListRow = request.row;
-    d.m_pList = this;
-    d.m_bDone = 1;
-    d.Open(request.url);
-    while (!d.m_bDone)
-        d.WaitStep();
-    return cipo::FetchResult{d.m_bSuccess != 0, d.m_nHttpStatus, d.m_strText};
-}
-
-bool CipoTestHost::TrashFile(const std::filesystem::path& file) {
-    std::filesystem::create_directories(trashDir);
+int CipoTestHost::TrashFiles(const std::filesystem::path& where, std::string_view prefix,
+                             std::string_view extension) {
+    RecordingEngineHost::TrashFiles(where, prefix, extension);
     std::error_code ec;
-    std::filesystem::rename(file, trashDir / file.filename(), ec);
-    if (ec)
-        return false;
-    trashed.push_back(file);
-    return true;
+    std::filesystem::create_directories(trashDir, ec);
+    std::vector<std::filesystem::path> matches;
+    for (const auto& entry : std::filesystem::directory_iterator(where, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() >= prefix.size() + extension.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+            name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+            matches.push_back(entry.path());
+    }
+    std::sort(matches.begin(), matches.end());
+    int count = 0;
+    for (const auto& file : matches) {
+        std::filesystem::rename(file, trashDir / file.filename(), ec);
+        if (!ec) {
+            trashed.push_back(file);
+            ++count;
+        }
+    }
+    return count;
+}
+
+void CipoTestHost::SetTerms(const cipo::SearchTerms& t) {
+    const std::string* fields[] = {&t.anyText,       &t.title,    &t.abstract,  &t.inventor,
+                                   &t.intlPubNumber, &t.claims,   &t.applicant, &t.owner,
+                                   &t.pctNumber,     &t.ipcClass, &t.cpcClass};
+    terms.clear();
+    for (int i = 0; i < 11; ++i)
+        terms[i] = *fields[i];
+    terms[cipo::kCountryField] = std::to_string(t.inventorCountry);
+}
+
+void CipoTestHost::ChooseSections(std::vector<bool> sections) {
+    choices.sections = !sections.empty();
+    choices.section = std::move(sections);
+}
+
+std::vector<std::filesystem::path> CipoTestHost::OpenedFiles() const {
+    std::vector<std::filesystem::path> files;
+    for (const auto& [file, quiet] : opened)
+        files.push_back(file);
+    return files;
 }
 
 void CipoEngineFixture::SetUp() {
@@ -78,13 +67,18 @@ void CipoEngineFixture::SetUp() {
     setenv("SUITE_SETTINGS_DIR", (root / "settings").c_str(), 1);
     std::string error;
     ASSERT_EQ(component::RegisterLibrary(PDF_COMPONENT, &error), 0) << error;
-    ASSERT_TRUE(theApp.m_pdfComponent.CreateDispatch(&error)) << error;
+    ASSERT_TRUE(pdf.CreateDispatch(&error)) << error;
     desktop::SetMessageSink(&messages);
     desktop::SetEventPump(&host);
     host.engine = &engine;
-    host.host = "127.0.0.1:" + std::to_string(server.Port());
+    host.pdf = &pdf;
+    host.subfolder = "CIPO";
     host.saveDir = root / "save";
     host.trashDir = root / "trash";
+    host.choices.images = true;
+    engine.m_strHost = "127.0.0.1:" + std::to_string(server.Port());
+    host.downloader.m_bCIPO = 1;
+    host.downloader.m_strCipoHost = engine.m_strHost;
 }
 
 void CipoEngineFixture::TearDown() {
@@ -92,7 +86,7 @@ void CipoEngineFixture::TearDown() {
     server.Stop();
     desktop::SetEventPump(nullptr);
     desktop::SetMessageSink(nullptr);
-    theApp.m_pdfComponent.ReleaseDispatch();
+    pdf.ReleaseDispatch();
     std::filesystem::remove_all(root);
 }
 
@@ -113,11 +107,10 @@ void CipoEngineFixture::SearchAllPages() {
 }
 
 void CipoEngineFixture::Download(const std::string& number) {
-    host.firstRow = static_cast<int>(host.queue.size());
-    host.queue.push_back(number);
-    host.abstractHtml.clear();
-    host.claimsHtml.clear();
-    host.lastDocument.clear();
+    host.firstQueueRow = static_cast<int>(host.queue.size());
+    host.queue.push_back(DownloadItem{number, "", "", ""});
+    host.lastFiles.clear();
+    host.opened.clear();
     engine.DownloadAll(host);
 }
 
@@ -137,5 +130,11 @@ void CipoEngineFixture::SetDocument(const std::string& number, const officesim::
 }
 
 bool CipoEngineFixture::HistoryHas(const std::string& text) const {
-    return std::find(host.rowHistory.begin(), host.rowHistory.end(), text) != host.rowHistory.end();
+    return std::any_of(host.rowHistory.begin(), host.rowHistory.end(),
+                       [&](const auto& entry) { return entry.second == text; });
+}
+
+bool CipoEngineFixture::PaneHas(const std::string& text) const {
+    return std::find(host.statusMessages.begin(), host.statusMessages.end(), text) !=
+           host.statusMessages.end();
 }

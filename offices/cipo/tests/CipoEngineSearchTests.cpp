@@ -33,7 +33,7 @@ TEST_F(CipoSearch, QueriesArriveExactlyAsBuilt) {
             auto lock = sim.Lock();
             sim.requests.clear();
         }
-        host.terms = c.terms;
+        host.SetTerms(c.terms);
         SearchAllPages();
         const auto requests = Requests("/opic-cipo/cpd/eng/search/results.html");
         ASSERT_EQ(requests.size(), 1u);
@@ -58,7 +58,7 @@ TEST_F(CipoSearch, TotalsGivePagesAndHits) {
         {1000, "", 1000, {"1", "501"}},
         {4321, "4,321", 1000, {"1", "501"}},
     };
-    host.terms.anyText = "memory";
+    host.SetTerms({.anyText = "memory"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.total);
         {
@@ -106,7 +106,7 @@ TEST_F(CipoSearch, EachFailureShowsItsNumberAndText) {
          "An error occurred while establishing a connection to the server....  :  813"},
         {"HTTP error", 0, 30, false, 500, 811, "Server Error : 811"},
     };
-    host.terms.anyText = "memory";
+    host.SetTerms({.anyText = "memory"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         {
@@ -116,7 +116,7 @@ TEST_F(CipoSearch, EachFailureShowsItsNumberAndText) {
             sim.config.reportError = c.report;
             sim.config.searchStatus = c.status;
         }
-        host.paneHistory.clear();
+        host.statusMessages.clear();
         SearchAllPages();
         EXPECT_EQ(engine.m_nErrorCode, c.code);
         EXPECT_TRUE(engine.m_vecHits.empty());
@@ -128,8 +128,8 @@ TEST_F(CipoSearch, EachFailureShowsItsNumberAndText) {
 
 TEST_F(CipoSearch, UnreachableHostIsAServerError) {
     testsupport::RefusingPort refusing;
-    host.host = "127.0.0.1:" + std::to_string(refusing.Port());
-    host.terms.anyText = "memory";
+    engine.m_strHost = "127.0.0.1:" + std::to_string(refusing.Port());
+    host.SetTerms({.anyText = "memory"});
     EXPECT_FALSE(engine.Search(host));
     EXPECT_EQ(engine.m_nErrorCode, 811);
     EXPECT_EQ(engine.ResultStatusText(811, false), "Server Error : 811");
@@ -140,7 +140,7 @@ TEST_F(CipoSearch, FailedNextKeepsOnlyWholePages) {
         auto lock = sim.Lock();
         sim.config.total = 750;
     }
-    host.terms.anyText = "memory";
+    host.SetTerms({.anyText = "memory"});
     engine.m_nCurrentPage = 1;
     ASSERT_TRUE(engine.Search(host));
     ASSERT_EQ(engine.m_vecHits.size(), 500u);
@@ -170,7 +170,7 @@ TEST_F(CipoSearch, ShortPageListsTheHitsReadAndNextContinuesAfterThem) {
         sim.config.total = 750;
         sim.config.shortBy = 10;
     }
-    host.terms.anyText = "memory";
+    host.SetTerms({.anyText = "memory"});
     SearchAllPages();
     EXPECT_EQ(engine.m_nErrorCode, 0);
     ASSERT_EQ(engine.m_vecHits.size(), 740u);

@@ -3,7 +3,10 @@
 #include "component/Component.h"
 #include "officesim/CipoPages.h"
 #include "officesim/Simulator.h"
-#include "shell/CBrevantApp.h"
+#include "shell/CPdfComponent.h"
+#include "testing/MemoryPageView.h"
+#include "testing/RecordingMessageSink.h"
+#include "testing/RecordingOfficeShell.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +31,8 @@ protected:
         setenv("SUITE_SETTINGS_DIR", (root / "settings").c_str(), 1);
         std::string error;
         ASSERT_EQ(component::RegisterLibrary(PDF_COMPONENT, &error), 0) << error;
-        ASSERT_TRUE(theApp.m_pdfComponent.CreateDispatch(&error)) << error;
+        ASSERT_TRUE(pdf.CreateDispatch(&error)) << error;
+        shell.pdf = &pdf;
         desktop::SetMessageSink(&messages);
         desktop::SetEventPump(&shell);
         shell.saveDir = root / "save";
@@ -45,7 +49,7 @@ protected:
         server.Stop();
         desktop::SetEventPump(nullptr);
         desktop::SetMessageSink(nullptr);
-        theApp.m_pdfComponent.ReleaseDispatch();
+        pdf.ReleaseDispatch();
         std::filesystem::remove_all(root);
     }
     void Type(int field, const std::string& text) {
@@ -73,6 +77,7 @@ protected:
     officesim::CipoPages sim;
     officesim::Simulator server;
     std::filesystem::path root;
+    CPdfComponent pdf;
     offices::MemoryPageView view;
     offices::RecordingOfficeShell shell;
     desktop::RecordingMessageSink messages;
@@ -301,9 +306,9 @@ TEST_F(CipoPage, DownloadPublishesTheFilesAndOpensThem) {
     const auto folder = shell.saveDir / "CIPO" / "2000005";
     EXPECT_EQ(view.GetCell(IDC_DOWNLOADS, 0, 1), "2000005");
     EXPECT_EQ(view.GetCell(IDC_DOWNLOADS, 0, 2), "Download Complete");
-    EXPECT_EQ(shell.m_strLastDocument, folder / "2000005-FULL.pdf");
-    EXPECT_EQ(shell.m_strCipoAbstractHtml, folder / "2000005-abstract.htm");
-    EXPECT_EQ(shell.m_strCipoClaimsHtml, folder / "2000005-claims.htm");
+    EXPECT_EQ(shell.GetLastFile(offices::LastFile::Document), folder / "2000005-FULL.pdf");
+    EXPECT_EQ(shell.GetLastFile(offices::LastFile::CipoAbstractHtml), folder / "2000005-abstract.htm");
+    EXPECT_EQ(shell.GetLastFile(offices::LastFile::CipoClaimsHtml), folder / "2000005-claims.htm");
     EXPECT_EQ(shell.opened, (std::vector<std::filesystem::path>{folder / "2000005-FULL.pdf",
                                                                 folder / "2000005-abstract.htm",
                                                                 folder / "2000005-claims.htm"}));

@@ -1,8 +1,5 @@
 #include "shellui/OfficePages.h"
 
-#include "cipoui/CipoPanel.h"
-#include "epoui/AppOfficeShell.h"
-#include "epoui/EpoPanel.h"
 #include "shell/CBrevantApp.h"
 #include "shell/MainWindow.h"
 #include "shellui/CMyPropertySheet.h"
@@ -66,30 +63,23 @@ private:
 
 } // namespace
 
-void CreateOfficePages(CMyPropertySheet& sheet) {
+const char* OfficeTabCaption(Office office) {
     for (const OfficeTab& tab : kTabs) {
-        if (tab.office == Office::Epo) {
-            static AppOfficeShell epoShell;
-            wxWindow* epo =
-                CreateEpoPage(sheet.GetPageParent(), epoShell, [](wxWindow* parent, bool& changed) {
-                    return RunOfficePreferences(Office::Epo, parent, theApp, static_cast<int>(Office::Epo),
-                                                &changed);
-                });
-            epo->Bind(EVT_SHEET_PAGE_ACTIVE, [epo](wxCommandEvent&) { ActivateEpoPage(epo); });
-            sheet.AddPage(epo, tab.caption);
-            continue;
-        }
-        if (tab.office == Office::Cipo) {
-            static AppOfficeShell cipoShell;
-            wxWindow* cipo =
-                CreateCipoPage(sheet.GetPageParent(), cipoShell, [](wxWindow* parent, bool& changed) {
-                    return RunOfficePreferences(Office::Cipo, parent, theApp, static_cast<int>(Office::Cipo),
-                                                &changed);
-                });
-            cipo->Bind(EVT_SHEET_PAGE_ACTIVE, [cipo](wxCommandEvent&) { ActivateCipoPage(cipo); });
-            sheet.AddPage(cipo, tab.caption);
-            continue;
-        }
-        sheet.AddPage(new OfficePlaceholderPage(sheet.GetPageParent(), tab), tab.caption);
+        if (tab.office == office)
+            return tab.caption;
     }
+    return "";
+}
+
+wxWindow* CreateOfficePlaceholderPage(wxWindow* parent, Office office) {
+    for (const OfficeTab& tab : kTabs) {
+        if (tab.office == office)
+            return new OfficePlaceholderPage(parent, tab);
+    }
+    return nullptr;
+}
+
+void CreatePlaceholderOfficePages(CMyPropertySheet& sheet) {
+    for (const OfficeTab& tab : kTabs)
+        sheet.AddPage(new OfficePlaceholderPage(sheet.GetPageParent(), tab), tab.caption);
 }

@@ -1,22 +1,17 @@
 // The CIPO tab, GUI-free: its members, handlers and routines. The widgets are reached through
 // offices::PageView, the main window and application through offices::OfficeShell; the wx
-// panel forwards its events to the On... handlers. The page is its engine's host.
+// panel forwards its events to the On... handlers. The order of work shared by every office
+// (locking, panes, queue, folders, fetches) comes from offices::PageCore.
 #pragma once
 
 #include "cipo/CEngine_CIPO.h"
-#include "cipo/CipoEngineHost.h"
 #include "cipo/CipoIds.h"
-#include "offices/OfficeShell.h"
-#include "offices/PageListRowSink.h"
-#include "offices/PageView.h"
-#include "shell/CDownloadDataPath.h"
+#include "offices/PageCore.h"
 
 #include <array>
-#include <filesystem>
 #include <string>
-#include <vector>
 
-class CPage_CIPO : public cipo::CipoEngineHost {
+class CPage_CIPO : public offices::PageCore {
 public:
     static constexpr int kOffice = 2;
     static constexpr const char* kOfficeWord = "CIPO";
@@ -26,18 +21,12 @@ public:
 
     CPage_CIPO(offices::PageView& view, offices::OfficeShell& shell);
 
-    offices::PageView& View() { return m_view; }
-    offices::OfficeShell& Shell() { return m_shell; }
-
     // --- Handlers ---------------------------------------------------------------------
     void OnInitDialog();
-    void OnSetActive() { UpdateCaption(); }
-    void OnSearch();
-    void OnNext();
-    void OnStopSearch();
-    void OnReset();
-    void OnDownload();
+    void OnReset() override;
+    // Stop also marks the row in work "Aborted"; the page unlocks once the engine returns.
     void OnStopDownload();
+    // Delete List also disables DownLoad.
     void OnDeleteList();
     void OnModeChanged();
     void OnChangeSearchTerms();
@@ -53,85 +42,45 @@ public:
     void OnPreferencesSaved(bool bStartSettingsChanged);
 
     // --- Routines ---------------------------------------------------------------------
-    void UpdateData(bool save);
+    void UpdateData(bool save) override;
     void ApplyPreferences();
     void ApplyStartMode(int mode);
     void ShowModeTexts();
     void ResetForm();
-    void UpdateCaption();
     void EnableMainControls();
-    void LockForOperation(bool bBusy);
+    void LockForOperation(bool bBusy) override;
     void EnableSearchControls(bool bBusy);
     void EnableModeControls(bool bBusy);
-    void UpdateSearchButtons(bool bBusy);
-    void UpdateDownloadButtons(bool bBusy);
-    void EnableOptionControls(bool bDisable, bool bScope);
+    void UpdateSearchButtons(bool bBusy) override;
+    void UpdateDownloadButtons(bool bBusy) override;
+    void EnableOptionControls(bool bDisable, bool bScope) override;
     void EnableDownloadActions(bool bDisable);
-    void SetSearchFieldsReadOnly(bool bReadOnly);
+    void SetSearchFieldsReadOnly(bool bReadOnly) override;
     void LockSecondaryFields();
-    void TrimSearchFields();
-    void BeginSearchUI();
-    void EndSearchUI();
-    void BeginDownloadUI();
-    void EndDownloadUI();
-    void QueueSelection();
-    void FillResultList(size_t firstNewHit);
-    void FillDownloadList();
-    void ClearResultSelection();
-    void ClearDownloadSelection();
-    void SetStatusTitle(const std::string& text);
+    void TrimSearchFields() override;
+    void QueueSelection() override;
+    void SetSectionStatus(bool bQueued, bool bDone) override;
+    void ShowResultStatus(int code) override;
     std::string BuildDownloadOptions() const;
     void ParseDownloadOptions(const std::string& options);
-    bool AllSearchFieldsEmpty() const;
+    bool AllSearchFieldsEmpty() const override;
     int* SectionFlag(int section);
+    int SectionFlag(int section) const;
     // Column widths of the result list ("Num", "Patent Number", "Title") and of the download
     // list ("No", "Patent", "Download Status") for a client area `width` pixels wide.
     static std::array<int, 3> ResultColumnWidths(int width);
     static std::array<int, 3> DownloadColumnWidths(int width);
 
-    // --- The engine's host ------------------------------------------------------------
-    std::string CipoHost() const override { return m_downloader.m_strCipoHost; }
-    cipo::SearchTerms SearchFields() const override;
-    bool ImagesChosen() const override { return m_bImages != 0; }
-    bool FullScope() const override { return m_nScope == 0; }
-    bool SectionChosen(int section) const override;
-    void ChooseAllSections() override;
-    bool OpenImagesAfterDownload() const override;
-    bool OpenHtmlAfterDownload() const override;
-    int FirstQueueRow() const override { return m_nFirstQueueRow; }
-    int EndQueueRow() const override { return m_nEndQueueRow; }
-    std::string QueueNumber(int row) const override { return m_queue.at(static_cast<size_t>(row)); }
-    void SetRowText(int row, std::string_view text) override;
-    void ShowRow(int row) override { m_view.EnsureVisible(cipo::IDC_DOWNLOADS, row); }
-    void BeginRow() override;
-    void SetBoxText(int box, std::string_view text) override;
-    void SetSectionStatus(bool bQueued, bool bDone) override;
-    void ShowResultStatus(int code) override;
-    void SetStatusMessage(std::string_view text) override;
-    std::filesystem::path PrepareSaveFolder(std::string_view number) override;
-    cipo::FetchResult FetchUrl(const cipo::FetchRequest& request) override;
-    bool TrashFile(const std::filesystem::path& file) override;
-    bool OpenPatentFile(const std::filesystem::path& file, bool quiet) override;
-    void SetSectionFile(int section, const std::filesystem::path& file) override;
-    void SetAbstractHtml(const std::filesystem::path& file) override;
-    void SetClaimsHtml(const std::filesystem::path& file) override;
-    void SetLastDocument(const std::filesystem::path& file) override;
+    // --- EngineHost: what only this page knows ------------------------------------------
+    // Fields 0 to 10 in the order of cipo::kSearchFieldIds; cipo::kCountryField the country index.
+    std::string SearchTerm(int field) const override;
+    offices::DownloadChoices Choices() const override;
 
     // --- Members ----------------------------------------------------------------------
-    offices::PageListRowSink m_rowSink;
-    CDownloadDataPath m_downloader;
     CEngine_CIPO m_engine;
-    std::vector<std::string> m_queue; // one patent number per download-list row
-    int m_bSearching = 0, m_bDownloading = 0, m_bSearchAborted = 0;
-    int m_bRetry = 0, m_nRetryRow = 0, m_bRetryOffered = 0;
-    int m_nFirstQueueRow = 0, m_nEndQueueRow = 0;
-    int m_nResultsPerPage = cipo::kResultsPerPage, m_nMaxResults = cipo::kMaxResults;
-    std::string m_strStatusTitle, m_strStatusMessage;
-    std::string m_strDownloadOptions;
     std::string m_strInventor, m_strIntlPubNumber, m_strCpcClass, m_strClaims, m_strAnyText, m_strAbstract,
         m_strApplicant, m_strIpcClass, m_strOwner, m_strPctNumber, m_strTitle;
     std::string m_strPatentNumber;
-    int m_nMode = 1;
     int m_bImages = 1;
     int m_bHtml = 1;
     int m_bClaimsSection = 0, m_bAbstractSection = 0, m_bCoverSection = 0, m_bDescriptionSection = 0,
@@ -139,14 +88,20 @@ public:
     int m_nScope = 0;
     std::string m_strHint;
     int m_nInventorCountry = 0;
-    std::array<std::string, cipo::kSectionCount> m_strSectionFile;
-    int m_bPrefsChanged = 0;
+
+protected:
+    offices::EngineState& State() override { return m_engine; }
+    void ClearHits() override { m_engine.m_vecHits.clear(); }
+    void CopyChoicesToEngine() override;
+    bool RunSearch() override { return m_engine.Search(*this); }
+    void RunDownload() override { m_engine.DownloadAll(*this); }
+    size_t HitCount() const override { return m_engine.m_vecHits.size(); }
+    void FillResultRow(int row) override;
+    void ClearStatusBoxes() override;
+    void AfterDownloadSucceeded() override { m_strPatentNumber.clear(); }
 
 private:
     // The eleven field strings in the order of cipo::kSearchFieldIds.
     std::array<std::string*, 11> Fields();
     std::array<const std::string*, 11> Fields() const;
-
-    offices::PageView& m_view;
-    offices::OfficeShell& m_shell;
 };

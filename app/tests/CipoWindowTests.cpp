@@ -2,8 +2,10 @@
 // choose a row, download it. With CIPO_SCREENSHOT set to a file name, the window is saved there
 // as a PNG once the download is done.
 #include "GuiHelpers.h"
+#include "app/OfficeTabs.h"
 #include "cipoui/CipoPanel.h"
 #include "component/Component.h"
+#include "desktopwx/WxDesktop.h"
 #include "officesim/CipoPages.h"
 #include "officesim/Simulator.h"
 #include "settings/SettingsStore.h"
@@ -11,7 +13,7 @@
 #include "shellui/BrevantProgram.h"
 #include "shellui/CBrevantDlg.h"
 #include "shellui/CMyPropertySheet.h"
-#include "shellui/WxDesktop.h"
+#include "testing/RecordingMessageSink.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -62,7 +64,7 @@ protected:
         ASSERT_EQ(component::RegisterLibrary(PDF_COMPONENT, &error), 0) << error;
         ASSERT_TRUE(theApp.CreatePdfComponent());
         theApp.m_bBusy = 0;
-        m_window = CreateMainWindow(theApp);
+        m_window = CreateMainWindow(theApp, CreateOfficePages);
         m_window->Show();
         Flush();
         m_panel = dynamic_cast<CipoPanel*>(m_window->GetSheet().GetPage(2));
@@ -125,7 +127,7 @@ TEST_F(CipoWindow, SearchSelectAndDownloadFromTheWindow) {
     Click(m_panel->Control(IDC_SEARCH));
     Flush();
 
-    wxDataViewListCtrl* results = m_panel->List(IDC_RESULTS);
+    offices::ReportList* results = m_panel->List(IDC_RESULTS);
     ASSERT_EQ(results->GetItemCount(), 64u);
     EXPECT_EQ(results->GetTextValue(2, 1), "2000003");
     EXPECT_EQ(results->GetTextValue(2, 2), "Memory cell array number 3");
@@ -143,7 +145,7 @@ TEST_F(CipoWindow, SearchSelectAndDownloadFromTheWindow) {
     Click(m_panel->Control(IDC_DOWNLOAD));
     Flush();
 
-    wxDataViewListCtrl* downloads = m_panel->List(IDC_DOWNLOADS);
+    offices::ReportList* downloads = m_panel->List(IDC_DOWNLOADS);
     ASSERT_EQ(downloads->GetItemCount(), 1u);
     EXPECT_EQ(downloads->GetTextValue(0, 1), "2000003");
     EXPECT_EQ(downloads->GetTextValue(0, 2), "Download Complete");
@@ -170,7 +172,7 @@ int main(int argc, char** argv) {
         setenv("XDG_DATA_HOME", (std::string(home) + "/.local/share").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
     }
-    const int rc = guitest::RunUnderWx(argc, argv, [] { shellui::InstallWxDesktop(); });
+    const int rc = guitest::RunUnderWx(argc, argv, [] { desktopwx::InstallWxDesktop("Brevant"); });
     std::error_code ec;
     fs::remove_all(home, ec);
     return rc;
