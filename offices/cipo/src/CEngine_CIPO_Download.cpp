@@ -309,7 +309,7 @@ void CEngine_CIPO::OpenResults(Host& host) {
     host.ShowResultStatus(0);
     const offices::DownloadChoices choices = host.Choices();
     const auto flag = [&host](const char* name) {
-        return offices::ReadDecimal(host.Preference(name, "0")).value_or(0) != 0;
+        return offices::ReadPreferenceInt(host.Preference(name, "0")) != 0;
     };
     if (flag("V_C") && choices.images) {
         host.SetStatusMessage("Opening Patent for Viewing....");

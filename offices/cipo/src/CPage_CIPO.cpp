@@ -19,20 +19,6 @@ const char* const kRetryText = "Retry With New DownLoad Options...?";
 const char* const kPartialText = "For Partial downloads, you have to  select the desired section(s)..";
 const char* const kResetHint = "--->Click Reset for New Search<---";
 
-// A number stored as text: leading blanks and sign, digits; the rest ignored.
-long ReadPreferenceInt(const std::string& text) {
-    size_t i = text.find_first_not_of(" \t");
-    if (i == std::string::npos)
-        return 0;
-    bool negative = false;
-    if (text[i] == '-' || text[i] == '+')
-        negative = text[i++] == '-';
-    long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 100000000; ++i)
-        value = value * 10 + (text[i] - '0');
-    return negative ? -value : value;
-}
-
 int CountryIndex(const std::string& item) {
     const auto& items = codes::kCipoCountryItems;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -154,7 +140,7 @@ void CPage_CIPO::OnInitDialog() {
 }
 
 void CPage_CIPO::ApplyPreferences() {
-    ApplyStartMode(static_cast<int>(ReadPreferenceInt(m_shell.Preference("SD_C", "0"))));
+    ApplyStartMode(static_cast<int>(offices::ReadPreferenceInt(m_shell.Preference("SD_C", "0"))));
     ParseDownloadOptions(m_shell.Preference("DL_C", ""));
     UpdateData(false);
     ShowModeTexts();
@@ -595,7 +581,7 @@ void CPage_CIPO::OnPreferencesSaved(bool bStartSettingsChanged) {
     m_bSearching = 0;
     m_shell.SetBusy(false);
     if (m_bPrefsChanged)
-        ApplyStartMode(static_cast<int>(ReadPreferenceInt(m_shell.Preference("SD_C", "0"))));
+        ApplyStartMode(static_cast<int>(offices::ReadPreferenceInt(m_shell.Preference("SD_C", "0"))));
     ParseDownloadOptions(m_shell.Preference("DL_C", ""));
     UpdateData(false);
     if (m_bPrefsChanged) {
