@@ -23,6 +23,9 @@ public:
 
     // --- Handlers ---------------------------------------------------------------------
     void OnInitDialog();
+    // Caption, current office and this tab's pane texts, then the lists, mode radio and
+    // Preferences enabled as the page's state allows.
+    void OnSetActive();
     void OnReset() override;
     // Stop also marks the row in work "Aborted"; the page unlocks once the engine returns.
     void OnStopDownload();
