@@ -1,6 +1,7 @@
 #include "app/OfficeTabs.h"
 
 #include "app/AppOfficeShell.h"
+#include "cipoui/CipoPanel.h"
 #include "depatisui/DepatisPanel.h"
 #include "epoui/EpoPanel.h"
 #include "shell/CBrevantApp.h"
@@ -35,6 +36,12 @@ void AddDepatis(CMyPropertySheet& sheet) {
     sheet.AddPage(page, OfficeTabCaption(Office::Depatis));
 }
 
+void AddCipo(CMyPropertySheet& sheet) {
+    wxWindow* page = CreateCipoPage(sheet.GetPageParent(), Shell(), PreferencesOf(Office::Cipo));
+    page->Bind(EVT_SHEET_PAGE_ACTIVE, [page](wxCommandEvent&) { ActivateCipoPage(page); });
+    sheet.AddPage(page, OfficeTabCaption(Office::Cipo));
+}
+
 // An office whose page is not built yet shows its placeholder. To add an office: create its
 // panel over the shell here, bind EVT_SHEET_PAGE_ACTIVE to its page's OnSetActive, and add it
 // under OfficeTabCaption(office).
@@ -47,6 +54,6 @@ void AddPlaceholder(CMyPropertySheet& sheet, Office office) {
 void CreateOfficePages(CMyPropertySheet& sheet) {
     AddEpo(sheet);                        // tab 0
     AddDepatis(sheet);                    // tab 1
-    AddPlaceholder(sheet, Office::Cipo);  // tab 2: CIPO
+    AddCipo(sheet);                       // tab 2
     AddPlaceholder(sheet, Office::Uspto); // tab 3: USPTO
 }
