@@ -28,7 +28,7 @@ std::string CVEKDoc::LoadErrorText(int status) {
     return std::string("Unable to load the image: ") + raster::StatusText(status);
 }
 
-CVEKDoc::FirstPage CVEKDoc::LoadFirstPage() {
+CVEKDoc::FirstPage CVEKDoc::LoadFirstPage(std::string_view refusal) {
     FirstPage page;
     int status = raster::kOpenFailed;
     if (!m_strPathName.empty() && !m_file.IsOpen())
@@ -36,7 +36,7 @@ CVEKDoc::FirstPage CVEKDoc::LoadFirstPage() {
     else if (m_file.IsOpen())
         status = m_file.Info(0, page.info);
     if (status == raster::kOk && raster::IsRefusedFormat(page.info.format)) {
-        desktop::Messages().Show(viewer::kRefusedFormatMessage, m_caption, desktop::Buttons::Ok,
+        desktop::Messages().Show(refusal.empty() ? viewer::kRefusedFormatMessage : refusal, m_caption, desktop::Buttons::Ok,
                                  desktop::Icon::None);
         page.refused = true;
         page.result = 1;

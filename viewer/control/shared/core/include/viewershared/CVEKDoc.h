@@ -36,7 +36,8 @@ public:
     };
     // Reads the file information and loads page 1. A refused format (LZW TIFF, GIF) shows the
     // refusal message; a failed load shows the library's error text. Both need an open file.
-    FirstPage LoadFirstPage();
+    // `refusal` replaces the refusal message when given.
+    FirstPage LoadFirstPage(std::string_view refusal = {});
     // Loads page `page` (1-based); a raster status.
     int LoadPage(int page, raster::Image& image);
     int Info(int page, raster::ViewerFileInfo& info); // 1-based
