@@ -6,7 +6,7 @@
 #include "shellui/AnimationClips.h"
 #include "shellui/CFolderDialog.h"
 #include "shellui/OfficePages.h"
-#include "shellui/WxText.h"
+#include "desktopwx/WxText.h"
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
@@ -16,8 +16,8 @@
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
-using shellui::FromWx;
-using shellui::ToWx;
+using desktopwx::FromWx;
+using desktopwx::ToWx;
 
 namespace {
 // The title-bar close button closes nothing: only Exit ends the program.

@@ -1,6 +1,6 @@
 // The brevant program.
 #include "shellui/BrevantProgram.h"
-#include "shellui/WxDesktop.h"
+#include "desktopwx/WxDesktop.h"
 
 #include <wx/app.h>
 #include <wx/image.h>
@@ -13,7 +13,7 @@ class BrevantWxApp : public wxApp {
 public:
     bool OnInit() override {
         // Every message box and every wait in the program goes through the desktop layer.
-        shellui::InstallWxDesktop();
+        desktopwx::InstallWxDesktop("Brevant");
         wxInitAllImageHandlers();
         return true;
     }

@@ -10,7 +10,7 @@
 #include "shellui/BrevantProgram.h"
 #include "shellui/CBrevantDlg.h"
 #include "shellui/CMyPropertySheet.h"
-#include "shellui/WxDesktop.h"
+#include "desktopwx/WxDesktop.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
         setenv("XDG_DATA_HOME", (std::string(home) + "/.local/share").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
     }
-    const int rc = guitest::RunUnderWx(argc, argv, [] { shellui::InstallWxDesktop(); });
+    const int rc = guitest::RunUnderWx(argc, argv, [] { desktopwx::InstallWxDesktop("Brevant"); });
     std::error_code ec;
     fs::remove_all(home, ec);
     return rc;

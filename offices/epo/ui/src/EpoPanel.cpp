@@ -2,6 +2,8 @@
 
 #include "epoui/DownloadListCtrl.h"
 
+#include "desktopwx/WxText.h"
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
@@ -12,15 +14,10 @@
 #include <wx/textctrl.h>
 
 using namespace epo;
+using desktopwx::FromWx;
+using desktopwx::ToWx;
 
 namespace {
-
-wxString ToWx(std::string_view text) {
-    return wxString::FromUTF8(text.data(), text.size());
-}
-std::string FromWx(const wxString& text) {
-    return std::string(text.utf8_str());
-}
 
 const wxColour kListBack(79, 79, 79);
 
