@@ -2,6 +2,7 @@
 
 #include "component/ComponentAbi.h"
 #include "desktop/Desktop.h"
+#include "desktopwx/WxText.h"
 #include "viewercontrolui/CPalometCtrl.h"
 
 #include <wx/menu.h>
@@ -62,7 +63,7 @@ void HostFrame::Open(const std::string& address) {
     if (!address.empty() && address.find("://") == std::string::npos) {
         std::error_code ec;
         m_address = std::filesystem::absolute(address, ec).lexically_normal().string();
-        SetTitle(wxString::FromUTF8(std::filesystem::path(m_address).filename().string()) + " - Sorvia");
+        SetTitle(desktopwx::ToWx(std::filesystem::path(m_address).filename().string()) + " - Sorvia");
     }
     SetStatusText("Loading");
     if (!m_address.empty())

@@ -1,6 +1,9 @@
 // sorvia-host [ADDRESS|FILE]: shows one document in the viewer control, as a browser would.
 #include "SorviaHost.h"
 
+#include "desktopwx/WxDesktop.h"
+#include "desktopwx/WxText.h"
+
 #include <wx/app.h>
 #include <wx/image.h>
 
@@ -12,13 +15,14 @@ class SorviaHostApp : public wxApp {
 public:
     bool OnInit() override {
         wxInitAllImageHandlers();
+        desktopwx::InstallWxDesktop("Sorvia");
         auto* frame = new HostFrame;
         if (!frame->CreateControl()) {
             frame->Destroy();
             g_exitCode = 1;
             return false;
         }
-        frame->Open(argc > 1 ? std::string(argv[1].utf8_string()) : std::string());
+        frame->Open(argc > 1 ? desktopwx::FromWx(argv[1]) : std::string());
         frame->Show();
         return true;
     }

@@ -1,5 +1,6 @@
 #include "viewercontrolui/CPalometCtrl.h"
 
+#include "desktopwx/WxText.h"
 #include "settings/SettingsStore.h"
 #include "viewercontrol/ControlTexts.h"
 #include "viewercontrolui/CMainFrame.h"
@@ -167,9 +168,9 @@ CActiveXDocControl* CPalometCtrl::OnCreate(wxWindow* parent) {
         const std::string text = viewer::CreatedText(m_nImageIndex + 1, m_nImageCount,
                                                      view->GetDocument().HasFile() ? view->m_nPageCount : 1);
         view->m_bReady = true;
-        window->m_pFrame->SetStatusText(wxString::FromUTF8(text));
+        window->m_pFrame->SetStatusText(desktopwx::ToWx(text));
     } else {
-        window->m_pFrame->SetStatusText(wxString::FromUTF8(std::string(viewer::kContacting)));
+        window->m_pFrame->SetStatusText(desktopwx::ToWx(viewer::kContacting));
     }
     return window;
 }

@@ -1,6 +1,7 @@
 #include "viewercontrolui/CVEKView.h"
 
 #include "desktop/Desktop.h"
+#include "desktopwx/WxText.h"
 #include "viewercontrol/ControlTexts.h"
 #include "viewercontrolui/CMainFrame.h"
 #include "viewercontrolui/CPalometCtrl.h"
@@ -19,9 +20,7 @@ using namespace viewer;
 
 namespace {
 
-wxString Wx(std::string_view text) {
-    return wxString::FromUTF8(text.data(), text.size());
-}
+using desktopwx::ToWx;
 
 constexpr std::string_view kLoadWholeRefusal = "Sorvia does not support LZW TIFF and GIF.";
 
@@ -168,8 +167,9 @@ int CVEKView::LoadWhole(const std::filesystem::path& cacheFile) {
         m_nPageCount = pages;
         m_bMultiPage = true;
     }
-    m_frame->SetStatusText(Wx(pages >= 2 ? PageSlashText(m_control.m_nImageIndex + 1, pages)
-                                         : ImageText(m_control.m_nImageIndex + 1, m_control.m_nImageCount)));
+    m_frame->SetStatusText(ToWx(pages >= 2
+                                    ? PageSlashText(m_control.m_nImageIndex + 1, pages)
+                                    : ImageText(m_control.m_nImageIndex + 1, m_control.m_nImageCount)));
     if (first.result == 1 && !first.refused) {
         m_nBitsPerPixel = first.info.bits;
         m_nFormat = first.info.format;
@@ -201,7 +201,7 @@ void CVEKView::ShowPage(int page) {
         desktop::Messages().Show(CVEKDoc::LoadErrorText(status), "Sorvia", desktop::Buttons::Ok,
                                  desktop::Icon::Error);
     }
-    m_frame->SetStatusText(Wx(PageOfText(page, m_nPageCount)));
+    m_frame->SetStatusText(ToWx(PageOfText(page, m_nPageCount)));
 }
 
 void CVEKView::ResetTools() {
@@ -378,7 +378,7 @@ void CVEKView::OnNewFeatures() {
 }
 
 void CVEKView::OnAbout() {
-    CAboutDlg dialog(this, Wx(CPalometApp::kVersion));
+    CAboutDlg dialog(this, ToWx(CPalometApp::kVersion));
     dialog.ShowModal();
 }
 

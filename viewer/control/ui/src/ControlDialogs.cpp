@@ -1,5 +1,6 @@
 #include "viewercontrolui/ControlDialogs.h"
 
+#include "desktopwx/WxText.h"
 #include "viewercontrol/ControlTexts.h"
 #include "viewersharedui/CLabelCtrl.h"
 
@@ -17,9 +18,7 @@ namespace {
 
 constexpr std::uint32_t kDialogColour = 0xFFBBBB;
 
-wxString Wx(std::string_view text) {
-    return wxString::FromUTF8(text.data(), text.size());
-}
+using desktopwx::ToWx;
 
 wxStaticText* Text(wxWindow* parent, const wxString& text, int id = wxID_ANY, int wrap = -1) {
     auto* t = new wxStaticText(parent, id, text);
@@ -50,7 +49,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent, const wxString& version)
     grid->Add(Text(this, "Bundle:"));
     grid->Add(Text(this, "Sorvia 2009"));
     top->Add(grid, 0, wxALL, 12);
-    auto* link = new CLabelCtrl(this, 1146, Wx(viewer::kMakerWebSite));
+    auto* link = new CLabelCtrl(this, 1146, ToWx(viewer::kMakerWebSite));
     link->SetLink(true).SetLinkCursor(wxCursor(wxCURSOR_HAND)).SetTextColor(FromColorRef(0xFF0000));
     link->SetBkColor(FromColorRef(kDialogColour));
     top->Add(link, 0, wxLEFT | wxRIGHT | wxEXPAND, 12);
@@ -111,8 +110,8 @@ CFileInfoDlg::CFileInfoDlg(wxWindow* parent, const viewer::ImageInformation& inf
         grid->Add(ReadOnly(this, id, value, 330), 1, wxEXPAND);
     };
     auto number = [](auto v) { return wxString::Format("%llu", static_cast<unsigned long long>(v)); };
-    row("Format:", 1002, Wx(info.format));
-    row("Compression:", 1001, Wx(info.compression));
+    row("Format:", 1002, ToWx(info.format));
+    row("Compression:", 1001, ToWx(info.compression));
     row("Width:", 1004, number(info.width));
     row("Height:", 1007, number(info.height));
     row("Unique Colors:", 1010, number(info.uniqueColours));
@@ -195,9 +194,9 @@ CHitCountDlg::CHitCountDlg(wxWindow* parent, int count)
     line->Add(new wxSpinCtrl(this, 1000, wxEmptyString, wxDefaultPosition, wxSize(110, -1), wxSP_ARROW_KEYS,
                              1, 999, std::clamp(count, 1, 999)));
     top->Add(line, 0, wxALL, 12);
-    top->Add(Text(this, Wx(viewer::kHitCountWarning), 1128, 520), 0, wxLEFT | wxRIGHT, 12);
-    top->Add(Text(this, Wx(viewer::kHitCountExplanation), 1129, 520), 0, wxALL, 12);
-    top->Add(Text(this, Wx(viewer::kHitCountReset), 1130, 520), 0, wxLEFT | wxRIGHT, 12);
+    top->Add(Text(this, ToWx(viewer::kHitCountWarning), 1128, 520), 0, wxLEFT | wxRIGHT, 12);
+    top->Add(Text(this, ToWx(viewer::kHitCountExplanation), 1129, 520), 0, wxALL, 12);
+    top->Add(Text(this, ToWx(viewer::kHitCountReset), 1130, 520), 0, wxLEFT | wxRIGHT, 12);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALL, 4);
     auto* reset = new wxButton(this, kResetId, "RESET");
@@ -214,7 +213,7 @@ CNewFeaturesDlg::CNewFeaturesDlg(wxWindow* parent)
     PaintControlDialog(*this);
     auto* top = new wxBoxSizer(wxVERTICAL);
     for (std::string_view line : viewer::kNewFeatureLines)
-        top->Add(Text(this, Wx(line), wxID_ANY, 560), 0, wxLEFT | wxRIGHT | wxTOP, 10);
+        top->Add(Text(this, ToWx(line), wxID_ANY, 560), 0, wxLEFT | wxRIGHT | wxTOP, 10);
     top->Add(CreateButtonSizer(wxOK), 0, wxALL | wxEXPAND, 12);
     SetSizerAndFit(top);
     CentreOnParent();

@@ -1,5 +1,6 @@
 #include "viewersharedui/CLabelCtrl.h"
 
+#include "desktopwx/WxText.h"
 #include "viewershared/LabelLayout.h"
 
 #include <wx/dcclient.h>
@@ -78,10 +79,10 @@ wxSize CLabelCtrl::DoGetBestSize() const {
     wxClientDC dc(const_cast<CLabelCtrl*>(this));
     dc.SetFont(GetFont());
     int width = 0, lineHeight = dc.GetCharHeight();
-    const auto lines = viewer::SplitLabelLines(m_text.utf8_string());
+    const auto lines = viewer::SplitLabelLines(desktopwx::FromWx(m_text));
     for (const std::string& line : lines) {
         wxCoord w = 0, h = 0;
-        dc.GetTextExtent(wxString::FromUTF8(line), &w, &h);
+        dc.GetTextExtent(desktopwx::ToWx(line), &w, &h);
         width = std::max(width, w);
         lineHeight = std::max(lineHeight, h);
     }
@@ -94,7 +95,7 @@ void CLabelCtrl::OnPaint(wxPaintEvent&) {
     dc.SetBrush(wxBrush(CurrentBackColour()));
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.DrawRectangle(0, 0, client.x, client.y);
-    const auto lines = viewer::SplitLabelLines(m_text.utf8_string());
+    const auto lines = viewer::SplitLabelLines(desktopwx::FromWx(m_text));
     if (lines.empty())
         return;
     dc.SetFont(GetFont());
@@ -103,7 +104,7 @@ void CLabelCtrl::OnPaint(wxPaintEvent&) {
     std::vector<int> widths;
     int textWidth = 0, lineHeight = 0;
     for (const std::string& line : lines) {
-        texts.push_back(wxString::FromUTF8(line));
+        texts.push_back(desktopwx::ToWx(line));
         wxCoord w = 0, h = 0;
         dc.GetTextExtent(texts.back(), &w, &h);
         widths.push_back(w);
