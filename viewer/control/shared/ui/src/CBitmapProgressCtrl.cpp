@@ -60,8 +60,11 @@ void CBitmapProgressCtrl::OnSize(wxSizeEvent& event) {
 
 void CBitmapProgressCtrl::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
-    if (!m_bitmap.IsOk())
-        return;
+    if (m_bitmap.IsOk())
+        Draw(dc);
+}
+
+void CBitmapProgressCtrl::Draw(wxDC& dc) const {
     const wxSize client = GetClientSize();
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();

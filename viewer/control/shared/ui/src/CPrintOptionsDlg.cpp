@@ -73,7 +73,7 @@ CPrintOptionsDlg::CPrintOptionsDlg(wxWindow* parent, const Form& form, const Pri
     m_model.image = {image.Width(), image.Height(), image.resolution.x, image.resolution.y};
     if (image.resolution.unit == raster::ResolutionUnit::Centimetre)
         m_model.image.xResolution *= 2.54, m_model.image.yResolution *= 2.54;
-    m_printer = [] { return ChosenPrinterMetrics(); };
+    m_printer = form.printer ? form.printer : [] { return ChosenPrinterMetrics(); };
     SetBackgroundColour(m_colour);
     Build(form);
     if (std::optional<PrinterMetrics> printer = Printer()) {
@@ -461,43 +461,52 @@ void CPrintOptionsDlg::OnDefaults() {
 void CPrintOptionsDlg::OnSaveSettings() {
     ReadControls();
     m_model.Save(); // a key that cannot be opened writes nothing, without a message
-    EndModal(wxID_OK);
+    if (IsModal())
+        EndModal(wxID_OK);
+    else
+        Hide();
+}
+
+CPrintOptionsDlg::PreviewGeometry CPrintOptionsDlg::ComputePreview() {
+    PreviewGeometry g;
+    std::optional<PrinterMetrics> printer = Printer();
+    if (!printer)
+        return g;
+    const wxSize frame = m_preview->GetClientSize();
+    const PreviewPage page = ComputePreviewPage(m_model.SheetFor(*printer), frame.x, frame.y);
+    if (page.width <= 0)
+        return g;
+    const PrintRect r = m_model.Layout(*printer);
+    g.page = wxRect(page.left, page.top, page.width, page.height);
+    g.printable = wxRect(page.printableLeft, page.printableTop, page.printableRight - page.printableLeft,
+                         page.printableBottom - page.printableTop);
+    g.image = wxRect(page.printableLeft + static_cast<int>(r.x * page.scaleX),
+                     page.printableTop + static_cast<int>(r.y * page.scaleY),
+                     std::max(1, static_cast<int>(r.width * page.scaleX)),
+                     std::max(1, static_cast<int>(r.height * page.scaleY)));
+    return g;
 }
 
 void CPrintOptionsDlg::PaintPreview() {
     wxAutoBufferedPaintDC dc(m_preview);
     dc.SetBackground(wxBrush(m_preview->GetBackgroundColour()));
     dc.Clear();
-    m_previewImage = m_previewPage = wxRect();
-    std::optional<PrinterMetrics> printer = Printer();
-    if (!printer)
+    const PreviewGeometry g = ComputePreview();
+    if (g.page.IsEmpty())
         return;
-    const wxSize frame = m_preview->GetClientSize();
-    const PrinterMetrics sheet = m_model.SheetFor(*printer);
-    const PreviewPage page = ComputePreviewPage(sheet, frame.x, frame.y);
-    if (page.width <= 0)
-        return;
-    const PrintRect r = m_model.Layout(*printer);
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(FromColorRef(0x808080)));
-    m_previewPage = wxRect(page.left, page.top, page.width, page.height);
-    dc.DrawRectangle(m_previewPage);
+    dc.DrawRectangle(g.page);
     dc.SetBrush(*wxWHITE_BRUSH);
-    dc.DrawRectangle(page.printableLeft, page.printableTop, page.printableRight - page.printableLeft,
-                     page.printableBottom - page.printableTop);
+    dc.DrawRectangle(g.printable);
     if (m_image.Empty())
         return;
-    const int x = page.printableLeft + static_cast<int>(r.x * page.scaleX);
-    const int y = page.printableTop + static_cast<int>(r.y * page.scaleY);
-    const int w = std::max(1, static_cast<int>(r.width * page.scaleX));
-    const int h = std::max(1, static_cast<int>(r.height * page.scaleY));
-    m_previewImage = wxRect(x, y, w, h);
     // Only the part inside the frame is rendered.
-    const wxRect visible = m_previewImage.Intersect(wxRect(wxPoint(0, 0), frame));
+    const wxRect visible = g.image.Intersect(wxRect(wxPoint(0, 0), m_preview->GetClientSize()));
     if (visible.IsEmpty())
         return;
     wxImage picture(visible.width, visible.height, false);
-    RenderScaled(m_image, w, h, visible.x - x, visible.y - y, visible.width, visible.height,
-                 picture.GetData());
+    RenderScaled(m_image, g.image.width, g.image.height, visible.x - g.image.x, visible.y - g.image.y,
+                 visible.width, visible.height, picture.GetData());
     dc.DrawBitmap(wxBitmap(picture), visible.x, visible.y);
 }

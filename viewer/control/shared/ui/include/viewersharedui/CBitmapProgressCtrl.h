@@ -5,6 +5,7 @@
 #include "viewershared/ProgressFill.h"
 
 #include <wx/bitmap.h>
+#include <wx/dc.h>
 #include <wx/panel.h>
 
 class wxGauge;
@@ -24,6 +25,8 @@ public:
 
     const viewer::ProgressState& State() const { return m_state; }
     bool HasBitmap() const { return m_bitmap.IsOk(); }
+    // Paints the bar with its tile into `dc` (the window's own paint does the same).
+    void Draw(wxDC& dc) const;
 
 private:
     void OnPaint(wxPaintEvent& event);

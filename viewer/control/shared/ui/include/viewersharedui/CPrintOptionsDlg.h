@@ -29,14 +29,14 @@ public:
         bool printModes;      // print direct, print plus save and open after exist
         wxString caption;     // "Print Options" or "Print Size Settings"
         std::uint32_t colour; // the dialog colour, 0x00BBGGRR
+        // The printer's sheet; the chosen printer's (Print Setup) when empty.
+        std::function<std::optional<viewer::PrinterMetrics>()> printer = {};
     };
     // `image` is copied for the preview; the values come in through `values`.
     CPrintOptionsDlg(wxWindow* parent, const Form& form, const viewer::PrintOptionsValues& values,
                      const raster::Image& image);
 
     viewer::PrintOptionsModel& Model() { return m_model; }
-    // The sheet the preview draws; by default the chosen printer's (Print Setup).
-    std::function<std::optional<viewer::PrinterMetrics>()> m_printer;
 
     // Handlers, also for tests.
     void OnDefaults();
@@ -53,9 +53,11 @@ public:
     void ReadControls();
     void WriteControls();
     void RedrawPreview();
-    // The preview's last drawn image rectangle in the frame (empty without a printer).
-    wxRect PreviewImageRect() const { return m_previewImage; }
-    wxRect PreviewPageRect() const { return m_previewPage; }
+    // Where the preview draws the sheet and the image in its frame; empty without a printer.
+    struct PreviewGeometry {
+        wxRect page, printable, image;
+    };
+    PreviewGeometry ComputePreview();
 
     wxTextCtrl* MarginEdit(viewer::MarginSide side) const { return m_margin[side]; }
     wxTextCtrl* WidthEdit() const { return m_width; }
@@ -96,5 +98,5 @@ private:
     wxCheckBox* m_printSave = nullptr;
     wxCheckBox* m_printSaveOpen = nullptr;
     wxPanel* m_preview = nullptr;
-    wxRect m_previewImage, m_previewPage;
+    std::function<std::optional<viewer::PrinterMetrics>()> m_printer;
 };
