@@ -58,6 +58,27 @@ constexpr const char* kPrintSaveText =
     "Patents will be Saved and Printed at the same time. \n\nCHECK this option "
     "if you want to Print AND Save at the same time.";
 
+// Breaks the explanation texts into lines of at most `width` pixels of `window`'s font; the
+// texts' own line breaks stay.
+wxString WrapText(const wxWindow* window, const wxString& text, int width) {
+    wxString out;
+    for (const wxString& paragraph : wxSplit(text, '\n', '\0')) {
+        wxString line;
+        for (const wxString& word : wxSplit(paragraph, ' ', '\0')) {
+            const wxString candidate = line.empty() ? word : line + " " + word;
+            if (!line.empty() && window->GetTextExtent(candidate).x > width) {
+                out += line + "\n";
+                line = word;
+            } else {
+                line = candidate;
+            }
+        }
+        out += line + "\n";
+    }
+    out.RemoveLast();
+    return out;
+}
+
 double ReadNumber(const wxTextCtrl* edit) {
     return settings::ReadLeadingNumber(std::string(edit->GetValue().utf8_string()));
 }
@@ -195,8 +216,9 @@ void CPrintOptionsDlg::Build(const Form& form) {
             auto* box = new wxStaticBoxSizer(wxVERTICAL, this, title);
             auto* row = new wxBoxSizer(wxHORIZONTAL);
             check = new wxCheckBox(box->GetStaticBox(), checkId, "");
-            auto* label =
-                new CLabelCtrl(box->GetStaticBox(), labelId, text, wxDefaultPosition, wxSize(270, 58));
+            auto* label = new CLabelCtrl(box->GetStaticBox(), labelId, "", wxDefaultPosition, wxDefaultSize);
+            label->SetLabel(WrapText(label, text, 300));
+            label->SetMinSize(label->GetBestSize());
             label->SetBkColor(FromColorRef(0xD2FFD2));
             row->Add(check, 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 4);
             row->Add(label, 1, wxEXPAND);
