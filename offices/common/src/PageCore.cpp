@@ -382,6 +382,7 @@ FetchReply PageCore::Fetch(const FetchRequest& request) {
     dl.m_strLabel = request.htmlLabel;
     dl.m_nPage = request.page;
     dl.m_nPageCount = request.pageCount;
+    dl.m_strPercentLabel = request.percentLabel;
     dl.m_nListRow = request.row;
     FetchReply reply;
     reply.ok = dl.Fetch(request.url, request.file.string());

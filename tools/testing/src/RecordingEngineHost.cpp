@@ -50,6 +50,7 @@ FetchReply RecordingEngineHost::Fetch(const FetchRequest& request) {
     downloader.m_strLabel = request.htmlLabel;
     downloader.m_nPage = request.page;
     downloader.m_nPageCount = request.pageCount;
+    downloader.m_strPercentLabel = request.percentLabel;
     downloader.m_nListRow = request.row;
     FetchReply reply;
     reply.ok = downloader.Fetch(request.url, request.file.string());
