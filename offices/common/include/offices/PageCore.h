@@ -46,6 +46,10 @@
 
 namespace offices {
 
+// Runs `request` on `downloader`: its progress fields from the request, then the one-call fetch.
+// The HTML-page flag is cleared again afterwards.
+FetchReply RunFetch(CDownloadDataPath& downloader, const FetchRequest& request);
+
 // The texts a page shows for a failed search or row; each holds one "%d" for the number.
 struct ResultTexts {
     std::string aborted;
