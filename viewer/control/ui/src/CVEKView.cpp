@@ -243,7 +243,8 @@ void CVEKView::OnGoToPage() {
 }
 
 void CVEKView::OnPanTool() {
-    OnCancelRegion();
+    m_image->CancelRgn();
+    m_bRegionMode = false;
     if (m_bPanToggle) {
         m_image->SetToolType(ImageWindow::kToolPan);
         m_bPanToggle = false;

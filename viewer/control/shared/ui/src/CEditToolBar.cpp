@@ -262,7 +262,7 @@ void CEditToolBar::BuildToolbarButtons(const viewer::ToolbarFlags& flags) {
     for (const viewer::ToolItem& item : viewer::BuildToolbarItems(flags)) {
         switch (item.kind) {
         case viewer::ToolKind::StatusEdit:
-            m_edit = new wxTextCtrl(this, ID_STATUS_EDIT, text, wxDefaultPosition, wxSize(item.width, -1),
+            m_edit = new wxTextCtrl(this, wxID_ANY, text, wxDefaultPosition, wxSize(item.width, -1),
                                     wxTE_READONLY);
             AddControl(m_edit);
             break;
