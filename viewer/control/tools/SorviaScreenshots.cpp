@@ -123,8 +123,8 @@ public:
         host->Show();
         Shoot(host, "sorvia-host");
         ShootScreen("sorvia-host-1366x768");
-        host->Maximize();
-        ShootScreen("sorvia-host-maximised-1366x768");
+        host->SetSize(wxGetClientDisplayRect());
+        ShootScreen("sorvia-host-full-screen-1366x768");
 
         viewer::ImageInformation info;
         info.format = "TIFF, CCITT, group 4.";
