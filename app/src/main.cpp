@@ -1,6 +1,7 @@
 // The brevant program.
-#include "shellui/BrevantProgram.h"
+#include "app/OfficeTabs.h"
 #include "desktopwx/WxDesktop.h"
+#include "shellui/BrevantProgram.h"
 
 #include <wx/app.h>
 #include <wx/image.h>
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     }
     int rc = 1;
     if (wxTheApp->CallOnInit())
-        rc = RunBrevant();
+        rc = RunBrevant(CreateOfficePages);
     wxTheApp->OnExit();
     wxEntryCleanup();
     return rc;
