@@ -7,6 +7,7 @@
 #include "desktop/Desktop.h"
 #include "raster/ImageLibrary.h"
 #include "raster/Operations.h"
+#include "testing/RecordingMessageSink.h"
 #include "viewercontrol/ControlTexts.h"
 #include "viewercontrolui/CPalometCtrl.h"
 #include "viewercontrolui/ControlDialogs.h"

@@ -4,6 +4,7 @@
 #include "component/Component.h"
 #include "desktop/Desktop.h"
 #include "settings/SettingsStore.h"
+#include "testing/RecordingMessageSink.h"
 #include "viewercontrolui/CMainFrame.h"
 #include "viewercontrolui/CPalometCtrl.h"
 #include "viewercontrolui/CVEKView.h"
@@ -114,7 +115,8 @@ protected:
     std::string Preference(const char* name) {
         settings::Key key;
         std::string value;
-        if (settings::Key::Open(settings::Hive::CurrentUser, CPalometApp::kPreferencesKey, key) == settings::Status::Ok)
+        if (settings::Key::Open(settings::Hive::CurrentUser, CPalometApp::kPreferencesKey, key) ==
+            settings::Status::Ok)
             key.GetString(name, value);
         return value;
     }
