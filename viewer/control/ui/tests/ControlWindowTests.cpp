@@ -22,6 +22,7 @@
 #include <wx/dataobj.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -122,7 +123,7 @@ protected:
     }
 
     static void Command(CActiveXDocControl* control, int id) {
-        wxCommandEvent event(wxEVT_MENU, id);
+        wxCommandEvent event(wxEVT_MENU, WxId(id));
         control->GetFrame()->GetEventHandler()->ProcessEvent(event);
     }
 
@@ -150,8 +151,8 @@ TEST_F(ControlWindow, ThreePageDocumentPagesLocally) {
 
     CVEKView* view = frame->GetActiveView();
     control->UpdateCommands();
-    EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(ID_PREVIOUS_PAGE));
-    EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(ID_NEXT_PAGE));
+    EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(WxId(ID_PREVIOUS_PAGE)));
+    EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(WxId(ID_NEXT_PAGE)));
     Command(control, ID_NEXT_PAGE);
     EXPECT_EQ(frame->GetStatusText(), "Page 2 of 3");
     EXPECT_EQ(view->GetImageWindow()->GetImage().Width(), 1276);
@@ -162,8 +163,8 @@ TEST_F(ControlWindow, ThreePageDocumentPagesLocally) {
     Command(control, ID_LAST_PAGE);
     EXPECT_EQ(frame->GetStatusText(), "Page 3 of 3");
     control->UpdateCommands();
-    EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(ID_NEXT_PAGE));
-    EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(ID_FIRST_PAGE));
+    EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(WxId(ID_NEXT_PAGE)));
+    EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(WxId(ID_FIRST_PAGE)));
 }
 
 TEST_F(ControlWindow, ZoomPanWheelAndReload) {
@@ -180,7 +181,7 @@ TEST_F(ControlWindow, ZoomPanWheelAndReload) {
     EXPECT_EQ(image->GetZoomPercent(), ZoomStepIn(fitted));
     EXPECT_TRUE(view->m_undo.has_value());
     control->UpdateCommands();
-    EXPECT_TRUE(control->GetFrame()->GetToolBar()->GetToolEnabled(ID_RELOAD));
+    EXPECT_TRUE(control->GetFrame()->GetToolBar()->GetToolEnabled(WxId(ID_RELOAD)));
 
     // The wheel scrolls 50 pixels per notification, whatever its size.
     image->Scroll(0, 0);
@@ -311,9 +312,9 @@ TEST_F(ControlWindow, CustomizeToolbarWritesTheFlagsAndRebuilds) {
     EXPECT_EQ(Preference("SavePrintCheck"), "No");
     EXPECT_EQ(Preference("MultiPageCheck"), "Yes");
     CEditToolBar* bar = control->GetFrame()->GetToolBar();
-    EXPECT_EQ(bar->FindById(ID_ZOOM_IN), nullptr);
-    EXPECT_EQ(bar->FindById(ID_FILE_PRINT), nullptr);
-    EXPECT_NE(bar->FindById(ID_NEXT_PAGE), nullptr);
+    EXPECT_EQ(bar->FindById(WxId(ID_ZOOM_IN)), nullptr);
+    EXPECT_EQ(bar->FindById(WxId(ID_FILE_PRINT)), nullptr);
+    EXPECT_NE(bar->FindById(WxId(ID_NEXT_PAGE)), nullptr);
     EXPECT_EQ(bar->GetStatusText(), "Page 1 / 3"); // the status edit keeps its text
 }
 
@@ -350,12 +351,69 @@ TEST_F(ControlWindow, ImageInformationAndBusyMenus) {
 
     CEditToolBar* bar = control->GetFrame()->GetToolBar();
     control->UpdateCommands();
-    EXPECT_TRUE(bar->GetToolEnabled(ID_PREF_MENU));
+    EXPECT_TRUE(bar->GetToolEnabled(WxId(ID_PREF_MENU)));
     ThePalometApp().m_bBusy = true;
     control->UpdateCommands();
-    EXPECT_FALSE(bar->GetToolEnabled(ID_PREF_MENU));
-    EXPECT_FALSE(bar->GetToolEnabled(ID_CLIPBOARD_MENU));
+    EXPECT_FALSE(bar->GetToolEnabled(WxId(ID_PREF_MENU)));
+    EXPECT_FALSE(bar->GetToolEnabled(WxId(ID_CLIPBOARD_MENU)));
     ThePalometApp().m_bBusy = false;
+}
+
+TEST_F(ControlWindow, DisplayOptionsAndNewFeaturesWriteTheirValues) {
+    CActiveXDocControl* control = Open(ThreePages());
+    ASSERT_NE(control, nullptr);
+    m_hook.answer = [](wxDialog* dialog) {
+        auto* settings = dynamic_cast<CDisplaySettingsDlg*>(dialog);
+        if (!settings)
+            return int{wxID_CANCEL};
+        settings->SetValues(3, 2);
+        return int{wxID_OK};
+    };
+    Command(control, ID_DISPLAY_OPTIONS);
+    EXPECT_EQ(Preference("Display_Style"), "3");
+    EXPECT_EQ(Preference("Slide_Delay"), "2");
+    EXPECT_EQ(control->GetFrame()->GetActiveView()->GetImageWindow()->GetZoomMode(), kZoomFitHeight);
+
+    // "Defaults" chooses the dynamic style at medium speed; Cancel keeps what is stored.
+    m_hook.answer = [](wxDialog* dialog) {
+        if (auto* settings = dynamic_cast<CDisplaySettingsDlg*>(dialog)) {
+            wxCommandEvent click(wxEVT_BUTTON, CDisplaySettingsDlg::kDefaultsId);
+            settings->FindWindow(CDisplaySettingsDlg::kDefaultsId)->GetEventHandler()->ProcessEvent(click);
+            EXPECT_EQ(settings->GetStyle(), 6);
+            EXPECT_EQ(settings->GetSpeed(), 1);
+        }
+        return int{wxID_CANCEL};
+    };
+    Command(control, ID_DISPLAY_OPTIONS);
+    EXPECT_EQ(Preference("Display_Style"), "3");
+
+    EXPECT_EQ(Preference("Initial_Help"), "No");
+    m_hook.answer = [](wxDialog*) { return int{wxID_OK}; };
+    Command(control, ID_NEW_FEATURES);
+    EXPECT_EQ(Preference("Initial_Help"), "Yes");
+}
+
+TEST_F(ControlWindow, PopupMenusHoldTheirCommandsInOrder) {
+    CActiveXDocControl* control = Open(ThreePages());
+    ASSERT_NE(control, nullptr);
+    auto ids = [](wxMenu* menu) {
+        std::vector<int> out;
+        for (wxMenuItem* item : menu->GetMenuItems())
+            out.push_back(CommandOf(item->GetId()));
+        delete menu;
+        return out;
+    };
+    EXPECT_EQ(ids(control->GetFrame()->CreatePrefMenu()),
+              (std::vector<int>{ID_PRINT_OPTIONS, ID_SAVE_OPTIONS, ID_DISPLAY_OPTIONS, ID_HIT_COUNT,
+                                ID_CUSTOMIZE_TOOLBAR, ID_IMAGE_INFO, ID_NEW_FEATURES, ID_ABOUT}));
+    EXPECT_EQ(ids(control->GetFrame()->CreateClipboardMenu()),
+              (std::vector<int>{ID_CLIPBOARD_HOWTO, ID_CANCEL_REGION, ID_REGION_RECTANGLE, ID_REGION_ROUNDED,
+                                ID_REGION_ELLIPSE, ID_REGION_FREEHAND, ID_REGION_POLYGON, ID_COPY_REGION,
+                                ID_COPY_IMAGE}));
+    Command(control, ID_CLIPBOARD_HOWTO);
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_EQ(m_messages.shown[0].icon, desktop::Icon::Information);
+    EXPECT_EQ(m_messages.shown[0].text.rfind("You can copy a PART or the ENTIRE image", 0), 0u);
 }
 
 TEST_F(ControlWindow, RefusedFormatShowsItsMessage) {

@@ -270,9 +270,9 @@ void CEditToolBar::BuildToolbarButtons(const viewer::ToolbarFlags& flags) {
             AddSeparator();
             break;
         case viewer::ToolKind::Button:
-            AddTool(item.id, ToolShortHelp(item.id), ToolbarPicture(item.picture), ToolShortHelp(item.id),
-                    wxITEM_NORMAL);
-            SetToolLongHelp(item.id, ToolLongHelp(item.id));
+            AddTool(WxId(item.id), ToolShortHelp(item.id), ToolbarPicture(item.picture),
+                    ToolShortHelp(item.id), wxITEM_NORMAL);
+            SetToolLongHelp(WxId(item.id), ToolLongHelp(item.id));
             break;
         }
     }
