@@ -211,6 +211,24 @@ TEST_F(ControlWindow, ZoomPanWheelAndReload) {
     Command(control, ID_PAN_TOOL);
     EXPECT_EQ(image->GetToolType(), ImageWindow::kToolNone);
 
+    // A square zoom rectangle a fifth of the window wide fills the window with what it framed.
+    Command(control, ID_ZOOM_REGIONAL);
+    EXPECT_EQ(image->GetToolType(), ImageWindow::kToolZoomRect);
+    const int clientWidth = image->GetClientSize().x;
+    const int side = std::min(clientWidth, image->GetClientSize().y);
+    const double expected = image->GetZoomPercent() * static_cast<double>(side) / (clientWidth / 5);
+    wxMouseEvent rectDown(wxEVT_LEFT_DOWN);
+    rectDown.SetPosition({50, 50});
+    image->GetEventHandler()->ProcessEvent(rectDown);
+    wxMouseEvent rectMove(wxEVT_MOTION);
+    rectMove.SetPosition({50 + clientWidth / 5, 50 + clientWidth / 5});
+    rectMove.SetLeftDown(true);
+    image->GetEventHandler()->ProcessEvent(rectMove);
+    wxMouseEvent rectUp(wxEVT_LEFT_UP);
+    rectUp.SetPosition(rectMove.GetPosition());
+    image->GetEventHandler()->ProcessEvent(rectUp);
+    EXPECT_NEAR(image->GetZoomPercent(), expected, expected * 0.03);
+
     Command(control, ID_RELOAD);
     EXPECT_EQ(image->GetZoomMode(), kZoomFitWidth);
     EXPECT_EQ(image->GetZoomPercent(), fitted);
@@ -276,6 +294,21 @@ TEST_F(ControlWindow, RegionsAndEntireImageReachTheClipboard) {
     EXPECT_FALSE(view->m_bRegionMode);
     EXPECT_FALSE(image->HasRegion());
     EXPECT_EQ(clipboardSize(), wxSize(1275, 1650));
+}
+
+// A document path longer than any fixed buffer still names the document.
+TEST_F(ControlWindow, LongCachePathIsKeptWhole) {
+    std::filesystem::path folder = m_dir;
+    for (int i = 0; i < 4; ++i)
+        folder /= std::string(90, static_cast<char>('a' + i));
+    std::filesystem::create_directories(folder);
+    const auto path = folder / "g4-2pages.tif";
+    ASSERT_GT(path.string().size(), 360u);
+    viewertest::WriteTiff(path, viewertest::kG4, 2);
+    CActiveXDocControl* control = Open(path);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetFrame()->GetStatusText(), "Page 1 / 2");
+    EXPECT_EQ(control->GetFrame()->GetActiveView()->GetDocument().GetPathName(), path);
 }
 
 TEST_F(ControlWindow, SlideListCacheNameIsNeverOpened) {
