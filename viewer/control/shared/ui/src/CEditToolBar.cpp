@@ -256,10 +256,14 @@ CEditToolBar::CEditToolBar(wxWindow* parent, wxWindowID id)
 }
 
 void CEditToolBar::BuildToolbarButtons(const viewer::ToolbarFlags& flags) {
+    BuildTools(viewer::BuildToolbarItems(flags));
+}
+
+void CEditToolBar::BuildTools(const std::vector<viewer::ToolItem>& items) {
     const wxString text = m_edit ? m_edit->GetValue() : wxString("Ready");
     ClearTools(); // destroys the old status edit with its tool
     m_edit = nullptr;
-    for (const viewer::ToolItem& item : viewer::BuildToolbarItems(flags)) {
+    for (const viewer::ToolItem& item : items) {
         switch (item.kind) {
         case viewer::ToolKind::StatusEdit:
             m_edit = new wxTextCtrl(this, wxID_ANY, text, wxDefaultPosition, wxSize(item.width, -1),
