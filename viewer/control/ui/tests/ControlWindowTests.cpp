@@ -25,7 +25,9 @@
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/panel.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/spinctrl.h>
 
 #include <cstdlib>
 #include <functional>
@@ -165,6 +167,33 @@ TEST_F(ControlWindow, ThreePageDocumentPagesLocally) {
     control->UpdateCommands();
     EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(WxId(ID_NEXT_PAGE)));
     EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(WxId(ID_FIRST_PAGE)));
+}
+
+TEST_F(ControlWindow, GoToPageOfALocalDocument) {
+    CActiveXDocControl* control = Open(ThreePages());
+    ASSERT_NE(control, nullptr);
+    bool sectionsOff = false;
+    m_hook.answer = [&](wxDialog* dialog) {
+        auto* go = dynamic_cast<CGoToPageDlg*>(dialog);
+        if (!go)
+            return int{wxID_CANCEL};
+        // A local document has no sections to choose.
+        sectionsOff = !go->GetRadio(1)->IsEnabled() && !go->GetRadio(4)->IsEnabled();
+        go->GetPageEdit()->SetValue(3);
+        return int{wxID_OK};
+    };
+    Command(control, ID_GOTO_PAGE);
+    EXPECT_TRUE(sectionsOff);
+    EXPECT_EQ(control->GetFrame()->GetStatusText(), "Page 3 of 3");
+    // A page past the end goes to the last page.
+    m_hook.answer = [](wxDialog* dialog) {
+        if (auto* go = dynamic_cast<CGoToPageDlg*>(dialog))
+            go->GetPageEdit()->SetValue(9999);
+        return int{wxID_OK};
+    };
+    Command(control, ID_FIRST_PAGE);
+    Command(control, ID_GOTO_PAGE);
+    EXPECT_EQ(control->GetFrame()->GetStatusText(), "Page 3 of 3");
 }
 
 TEST_F(ControlWindow, ZoomPanWheelAndReload) {
