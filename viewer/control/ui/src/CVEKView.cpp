@@ -159,6 +159,12 @@ int CVEKView::LoadIntoView() {
 }
 
 int CVEKView::LoadWhole(const std::filesystem::path& cacheFile) {
+    // A reload may bring another document: nothing of the last one's paging stays.
+    m_nPageCount = 1;
+    m_nCurrentPage = 1;
+    m_bMultiPage = false;
+    m_bRegionMode = false;
+    m_undo.reset();
     if (!m_doc.OnOpenDocument(cacheFile))
         return 0;
     CVEKDoc::FirstPage first = m_doc.LoadFirstPage(kLoadWholeRefusal);

@@ -510,6 +510,13 @@ TEST_F(ControlWindow, HostReloadAndProperties) {
     host->Reload();
     Flush();
     EXPECT_EQ(control->GetFrame()->GetStatusText(), "Page 1 / 3");
+    EXPECT_EQ(control->GetFrame()->GetActiveView()->m_nCurrentPage, 1);
+    // The file changed to a single page between the two loads.
+    viewertest::WriteTiff(m_dir / "g4-3pages.tif", viewertest::kG4, 1);
+    host->Reload();
+    Flush();
+    EXPECT_EQ(control->GetFrame()->GetStatusText(), "Image 1/1");
+    EXPECT_FALSE(control->GetFrame()->GetActiveView()->m_bMultiPage);
     host->ShowProperties();
     ASSERT_FALSE(m_hook.seen.empty());
     EXPECT_EQ(m_hook.seen.back(), "General");
