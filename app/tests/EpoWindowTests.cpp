@@ -17,8 +17,10 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -125,6 +127,58 @@ TEST_F(EpoWindow, SearchSelectAndDownloadFromTheWindow) {
     EXPECT_EQ(theApp.m_strPatentFolder, (m_dir / "save" / "EPO" / "EP1000003").string() + "/");
     for (int tab = 1; tab < 4; ++tab)
         EXPECT_TRUE(m_window->GetSheet().GetTabControl().IsTabEnabled(tab)) << tab;
+}
+
+// On a laptop screen of 1366x768: the window fits it with a title bar, and after a search of
+// 47 hits pane 0 shows the whole title line. With SCREENSHOT_FILE set the screen is saved there
+// as well (run alone under xvfb-run -s "-screen 0 1366x768x24" to see what the user sees).
+TEST_F(EpoWindow, FortySevenHitsOnALaptopScreen) {
+    {
+        auto lock = m_pages.Lock();
+        m_pages.config.total = 47;
+    }
+    m_window->FitToArea(wxRect(0, 0, 1366, 768));
+    for (int i = 0; i < 100 && m_window->GetStatusBar()->GetSize().x != m_window->GetClientSize().x; ++i) {
+        wxMilliSleep(10);
+        wxYield();
+    }
+    Flush();
+    // The whole sheet is reachable: shown in the client area or, when the window is smaller
+    // than the sheet's own minimum, by scrolling the client.
+    wxWindow* client = m_window->GetSheet().GetParent();
+    const wxRect sheet = m_window->GetSheet().GetRect();
+    EXPECT_GE(client->GetVirtualSize().y, sheet.GetHeight());
+    EXPECT_GE(client->GetVirtualSize().x, sheet.GetWidth());
+    if (client->GetVirtualSize().y > client->GetClientSize().y) {
+        EXPECT_GT(client->GetScrollRange(wxVERTICAL), 0);
+    }
+    // Menu bar and status bar included; the window manager's title bar needs the rest.
+    EXPECT_LE(m_window->GetSize().x, 1366);
+    EXPECT_LE(m_window->GetSize().y, 768 - 40);
+
+    auto* title = dynamic_cast<wxTextCtrl*>(m_panel->Control(IDC_TITLE));
+    ASSERT_NE(title, nullptr);
+    title->SetValue("widget");
+    Click(m_panel->Control(IDC_SEARCH));
+    Flush();
+    EXPECT_EQ(m_panel->List(IDC_RESULTS)->GetItemCount(), 15);
+    const wxString line = "Currently Displaying Results: 1 -- 15 out of 47";
+    EXPECT_EQ(Pane(0), line);
+    wxStatusBar* bar = m_window->GetStatusBar();
+    wxRect pane0;
+    ASSERT_TRUE(bar->GetFieldRect(0, pane0));
+    wxClientDC dc(bar);
+    dc.SetFont(bar->GetFont());
+    EXPECT_GT(pane0.GetWidth(), dc.GetTextExtent(line).GetWidth());
+
+    if (const char* file = std::getenv("SCREENSHOT_FILE")) {
+        for (int i = 0; i < 20; ++i) {
+            wxMilliSleep(25);
+            wxYield();
+        }
+        const char* const command[] = {"import", "-window", "root", file, nullptr};
+        EXPECT_EQ(wxExecute(command, wxEXEC_SYNC), 0) << "import (ImageMagick) could not take the shot";
+    }
 }
 
 int main(int argc, char** argv) {

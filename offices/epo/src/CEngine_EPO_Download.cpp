@@ -1,6 +1,7 @@
 #include "epo/CEngine_EPO.h"
 
 #include "epo/EpoIds.h"
+#include "offices/PageFiles.h"
 #include "offices/UrlText.h"
 
 #include "pdf/DocumentStore.h"
@@ -512,10 +513,13 @@ void CEngine_EPO::Cleanup(offices::EngineHost& host) {
         return;
     host.SetBoxText(IDC_PDF_STATUS, "Clean Up...");
     host.SetRowText(m_nCurrentRow, "Cleaning Up....");
-    // Only reached after every merge of the row was verified.
-    host.TrashFiles(host.Folder(), m_strDocumentName + "--", ".pdf");
+    // Only reached after every merge of the row was verified. Page files the trash refuses
+    // (a save folder on a mount without one) stay where they are, and the row says so.
+    const std::string prefix = m_strDocumentName + "--";
+    const int pageFiles = offices::CountPageFiles(host.Folder(), prefix, ".pdf");
+    const bool kept = host.TrashFiles(host.Folder(), prefix, ".pdf") < pageFiles;
     host.SetBoxText(IDC_PDF_STATUS, "Complete");
-    host.SetRowText(m_nCurrentRow, "Download Complete");
+    host.SetRowText(m_nCurrentRow, kept ? offices::kPageFilesKeptText : "Download Complete");
 }
 
 void CEngine_EPO::OpenResults(offices::EngineHost& host) {

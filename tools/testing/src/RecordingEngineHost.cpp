@@ -1,5 +1,7 @@
 #include "testing/RecordingEngineHost.h"
 
+#include "offices/PageFiles.h"
+
 #include <system_error>
 
 namespace offices {
@@ -62,7 +64,8 @@ FetchReply RecordingEngineHost::Fetch(const FetchRequest& request) {
 int RecordingEngineHost::TrashFiles(const std::filesystem::path& where, std::string_view prefix,
                                     std::string_view extension) {
     trashMasks.push_back(where / (std::string(prefix) + "*" + std::string(extension)));
-    return 0;
+    // The files stay on disk; they count as gone unless the test plays a refusing trash.
+    return refuseTrash ? 0 : CountPageFiles(where, prefix, extension);
 }
 
 bool RecordingEngineHost::OpenPatentFile(const std::filesystem::path& file, bool quiet) {
