@@ -2,8 +2,10 @@
 
 #include "officesim/EpoPages.h"
 #include "officesim/Simulator.h"
+#include "officesim/UsptoPages.h"
 
 void RegisterAllOffices(officesim::Simulator& sim) {
     // One line per office, for example: RegisterEpoOffice(sim);
     officesim::RegisterEpoOffice(sim);
+    officesim::RegisterUsptoOffice(sim);
 }
