@@ -261,8 +261,8 @@ void UsptoPages::Register(Simulator& sim) {
             // A number query: the text page of one document.
             const std::string number = NumberFromQuery(req.Param("s1"));
             const bool isApplication = application || (number.size() == 11 && AllDigits(number));
-            html =
-                lookup(cfg, number, isApplication, doc) ? TextPage(number, doc) : NoMatchPage(isApplication);
+            const bool known = cfg.answer != "singlenomatch" && lookup(cfg, number, isApplication, doc);
+            html = known ? TextPage(number, doc) : NoMatchPage(isApplication);
         } else {
             if (cfg.stallSearch)
                 stall();
@@ -279,9 +279,7 @@ void UsptoPages::Register(Simulator& sim) {
                     "f=G&l=50&s1=" +
                     number + ".PN.&OS=PN/" + number + "&RS=PN/" + number + "\"></HEAD>\n</html>\n";
             } else if (answer == "onehit") {
-                UsptoDocument one = cfg.defaultDocument;
-                one.title = "<B><I>Golf</I></B> ball marking guide";
-                html = TextPage("5146634", one);
+                html = TextPage("5146634", cfg.defaultDocument);
             } else if (answer == "nofulltext") {
                 UsptoDocument one = cfg.defaultDocument;
                 one.fullText = false;
@@ -356,7 +354,7 @@ void UsptoPages::Register(Simulator& sim) {
         if (!application && doc.indexFault != "nokey")
             html += "<form><input type=hidden name=IDKey value=\"" + doc.key + "\"></form>\n";
         for (size_t i = 0; i < doc.sections.size(); ++i)
-            html += std::string("<a href=.") + (application ? "aiw" : "piw") + "?docid=" + serverId +
+            html += std::string("<a href=.") + (application ? "aiw" : "piw") + "?Docid=" + serverId +
                     "&SectionNum=" + std::to_string(i + 1) + "&IDKey=" + doc.key + "><b>" +
                     doc.sections[i].first + "</b></a>\n";
         return Response::Html(html + "</body></html>\n");
