@@ -1,3 +1,4 @@
+#include "uspto/UsptoLists.h"
 #include "uspto/UsptoSearch.h"
 
 #include "officesim/UsptoPages.h"
@@ -357,4 +358,37 @@ TEST(UsptoSearch, DocumentNamesAreNumbersOnly) {
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(DocumentName(in), out) << in;
+}
+
+TEST(UsptoLists, FieldListsAndHintsFollowDatabaseAndYears) {
+    EXPECT_EQ(YearsItems(0),
+              (std::vector<std::string>{"1976 to present", "1790 to present", "1790 to 1975"}));
+    EXPECT_EQ(YearsItems(1), std::vector<std::string>{"2001-Present"});
+    EXPECT_EQ(FieldItems(0, 0).size(), 31u);
+    EXPECT_EQ(FieldItems(0, 1).size(), 31u);
+    EXPECT_EQ(FieldItems(0, 2), (std::vector<std::string>{"Select PN or CCL Only", "Patent Number",
+                                                          "Current US Classification"}));
+    EXPECT_EQ(FieldItems(1, 0).size(), 25u);
+    struct Case {
+        int database, years, position;
+        const char* hint;
+    } cases[] = {
+        {0, 0, 0, ""},
+        {0, 0, 1, "Ex: Golf ball marking guide "},
+        {0, 0, 4, "Ex: 5,146,634 OR 5146634 "},
+        {0, 1, 8, "last-first-initial(Doe-John-E) or an Entity(Microsoft)"},
+        {0, 0, 16, "last-first-initial(Doe-John-E) or Doe-$,Doe-J$"},
+        {0, 0, 30, "Ex: golf"},
+        {0, 0, 31, ""},
+        {0, 2, 1, "Ex: 5,146,634 OR 5146634 "},
+        {0, 2, 2, "Ex: G06T015/00, no spaces"},
+        {1, 0, 4, "Ex: 20010000001"},
+        {1, 0, 7, "last-first-initial(Doe-John-E)"},
+        {1, 0, 22, "Ex: B1"},
+        {1, 0, 23, "single-digit number for the type of patent.ex:4=Design"},
+        {1, 0, -1, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FieldHint(c.database, c.years, c.position), c.hint)
+            << c.database << "/" << c.years << "/" << c.position;
 }
