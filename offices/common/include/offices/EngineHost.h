@@ -34,9 +34,9 @@ struct FetchRequest {
 };
 
 struct FetchReply {
-    bool ok = false;      // the whole body arrived (and, for a file, was written)
-    long httpStatus = 0;  // 0 when no response arrived
-    std::string text;     // the body up to its first NUL; text mode: without CR and LF
+    bool ok = false;     // the whole body arrived (and, for a file, was written)
+    long httpStatus = 0; // 0 when no response arrived
+    std::string text;    // the body up to its first NUL; text mode: without CR and LF
 };
 
 // The download options in force for the row: images (facsimile) wanted, whole document or

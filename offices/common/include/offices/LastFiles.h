@@ -6,9 +6,9 @@
 namespace offices {
 
 enum class LastFile {
-    Document,          // the merged document of the last row
-    PatentFolder,      // the folder of the last patent
-    PageFileMask,      // folder, document name, "--" and "*" + the page-file extension
+    Document,     // the merged document of the last row
+    PatentFolder, // the folder of the last patent
+    PageFileMask, // folder, document name, "--" and "*" + the page-file extension
     EpoBiblioHtml,
     EpoDescriptionHtml,
     EpoClaimsHtml,
