@@ -6,6 +6,7 @@
 #include "shellui/CMyPropertySheet.h"
 #include "shellui/CPrefsDlg.h"
 #include "shellui/OfficePages.h"
+#include "usptoui/UsptoPanel.h"
 
 namespace {
 
@@ -28,6 +29,12 @@ void AddEpo(CMyPropertySheet& sheet) {
     sheet.AddPage(page, OfficeTabCaption(Office::Epo));
 }
 
+void AddUspto(CMyPropertySheet& sheet) {
+    wxWindow* page = CreateUsptoPage(sheet.GetPageParent(), Shell(), PreferencesOf(Office::Uspto));
+    page->Bind(EVT_SHEET_PAGE_ACTIVE, [page](wxCommandEvent&) { ActivateUsptoPage(page); });
+    sheet.AddPage(page, OfficeTabCaption(Office::Uspto));
+}
+
 // An office whose page is not built yet shows its placeholder. To add an office: create its
 // panel over the shell here, bind EVT_SHEET_PAGE_ACTIVE to its page's OnSetActive, and add it
 // under OfficeTabCaption(office).
@@ -41,5 +48,5 @@ void CreateOfficePages(CMyPropertySheet& sheet) {
     AddEpo(sheet);                          // tab 0
     AddPlaceholder(sheet, Office::Depatis); // tab 1: DEPATIS
     AddPlaceholder(sheet, Office::Cipo);    // tab 2: CIPO
-    AddPlaceholder(sheet, Office::Uspto);   // tab 3: USPTO
+    AddUspto(sheet);                        // tab 3
 }

@@ -141,7 +141,7 @@ int main() {
     ours = peer = 1e9;
     for (int run = 0; run < 3; ++run) {
         auto start = Clock::now();
-        if (engine.MergeTiff(folder.string(), kNumber, "-FULL", 1, kPages) != 1)
+        if (engine.MergeTiff(theApp.m_imageComponent, folder.string(), kNumber, "-FULL", 1, kPages) != 1)
             return Fail("our join failed");
         ours = std::min(ours, Seconds(Clock::now() - start));
 

@@ -415,7 +415,7 @@ void CEngine_USPTO::GetWantedSections(offices::EngineHost& host) {
 std::string CEngine_USPTO::MergeChecked(offices::EngineHost& host, const std::string& suffix, int first,
                                         int last) {
     const std::string folder = host.Folder().string();
-    if (MergeTiff(folder, m_strDocumentName, suffix, first, last) != 1)
+    if (MergeTiff(host.ImageComponent(), folder, m_strDocumentName, suffix, first, last) != 1)
         return {};
     // The joined file must hold exactly the pages asked for before any page file may go.
     const long pages = host.ImageComponent().RunRaskel("in=" + m_strMergedFile + ";out=info_p");

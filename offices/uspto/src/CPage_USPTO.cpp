@@ -93,12 +93,14 @@ void CPage_USPTO::CopyChoicesToEngine() {
     m_engine.m_form = SearchForm{m_strTerm1, m_strTerm2, m_nOperator, m_nField1, m_nField2, m_nYears};
     m_engine.m_bRetry = m_bRetry;
     m_engine.m_nRetryRow = m_nRetryRow;
-    m_engine.m_strPrefix = m_nPatentType > 0 && static_cast<size_t>(m_nPatentType) < codes::kUsptoPatentTypes.size()
-                               ? codes::kUsptoPatentTypes[static_cast<size_t>(m_nPatentType)]
-                               : "";
+    m_engine.m_strPrefix =
+        m_nPatentType > 0 && static_cast<size_t>(m_nPatentType) < codes::kUsptoPatentTypes.size()
+            ? codes::kUsptoPatentTypes[static_cast<size_t>(m_nPatentType)]
+            : "";
     // The clean-up of the saved text page makes its links absolute on the database's host.
     m_downloader.m_nUsptoDatabase = m_nDatabaseChoice;
-    m_downloader.m_strUsptoGrantHost = m_shell.Preference(CEngine_USPTO::kGrantHostSetting, "patft.uspto.gov");
+    m_downloader.m_strUsptoGrantHost =
+        m_shell.Preference(CEngine_USPTO::kGrantHostSetting, "patft.uspto.gov");
     m_downloader.m_strUsptoApplicationHost =
         m_shell.Preference(CEngine_USPTO::kApplicationHostSetting, "appft.uspto.gov");
 }
@@ -106,7 +108,8 @@ void CPage_USPTO::CopyChoicesToEngine() {
 bool CPage_USPTO::RunSearch() {
     const bool ok = m_engine.Search(*this);
     // Whether a further page exists follows from the server's link alone.
-    m_engine.m_nPageCount = m_engine.m_strNextLink.empty() ? m_engine.m_nCurrentPage : m_engine.m_nCurrentPage + 1;
+    m_engine.m_nPageCount =
+        m_engine.m_strNextLink.empty() ? m_engine.m_nCurrentPage : m_engine.m_nCurrentPage + 1;
     return ok;
 }
 
@@ -226,8 +229,9 @@ void CPage_USPTO::UpdateData(bool save) {
 
 void CPage_USPTO::OnInitDialog() {
     m_view.Show(IDC_SEARCH_ALL, false);
-    for (int id : {IDC_SEARCH, IDC_NEXT, IDC_STOP_SEARCH, IDC_RESET, IDC_SEARCH_ALL, IDC_DELETE_LIST, IDC_STOP,
-                   IDC_DOWNLOAD, IDC_RETRY, IDC_TEXT, IDC_IMAGES, IDC_ALL, IDC_SECTIONS, IDC_NUMBER})
+    for (int id :
+         {IDC_SEARCH, IDC_NEXT, IDC_STOP_SEARCH, IDC_RESET, IDC_SEARCH_ALL, IDC_DELETE_LIST, IDC_STOP,
+          IDC_DOWNLOAD, IDC_RETRY, IDC_TEXT, IDC_IMAGES, IDC_ALL, IDC_SECTIONS, IDC_NUMBER})
         m_view.Enable(id, false);
     for (int id : kSectionChecks)
         m_view.Enable(id, false);
@@ -669,7 +673,8 @@ void CPage_USPTO::UpdateDownloadPrompt() {
         return;
     }
     OnFormatChanged();
-    m_view.Enable(IDC_DOWNLOAD, !offices::Trim(m_strNumber).empty() && (m_nScope == 0 || !m_bImages || AnySection()));
+    m_view.Enable(IDC_DOWNLOAD,
+                  !offices::Trim(m_strNumber).empty() && (m_nScope == 0 || !m_bImages || AnySection()));
 }
 
 // --- Lists ------------------------------------------------------------------------------

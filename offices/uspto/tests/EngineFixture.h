@@ -8,6 +8,7 @@
 #include "officesim/Simulator.h"
 #include "officesim/UsptoPages.h"
 #include "shell/CDownloadDataPath.h"
+#include "testing/RecordingMessageSink.h"
 
 #include <gtest/gtest.h>
 

@@ -38,7 +38,8 @@ TEST_F(UsptoPageTest, FailuresShowTheirTexts) {
         std::function<void(UsptoConfig&)> change;
         const char* status;
     } cases[] = {
-        {"no match", [](UsptoConfig& c) { c.total = 0; }, "No patent match. Please Check the Search Fields : 549"},
+        {"no match", [](UsptoConfig& c) { c.total = 0; },
+         "No patent match. Please Check the Search Fields : 549"},
         {"refusal", [](UsptoConfig& c) { c.answer = "diagnostic"; },
          "A diagnostic message was mailed to the appropriate personel"},
         {"server error", [](UsptoConfig& c) { c.searchStatus = 500; }, "Server Cannot be Reached : 548"},
@@ -101,7 +102,8 @@ TEST_F(UsptoPageTest, SearchEnablingRules) {
 TEST_F(UsptoPageTest, TypedNumbersAreCheckedAndQueuedWithTheirPrefix) {
     SwitchToDownloadMode();
     EXPECT_EQ(Title(), "USPTO------------->DownLoad");
-    EXPECT_EQ(Status(), "Select Patent Type, Enter Patent Number and then Click Download");
+    EXPECT_TRUE(view.IsEnabled(IDC_NUMBER));
+    EXPECT_TRUE(view.IsEnabled(IDC_PATENT_TYPE));
     struct Case {
         int type;
         const char* typed;
@@ -201,8 +203,8 @@ TEST_F(UsptoPageTest, RetryAndPreferences) {
 TEST_F(UsptoPageTest, StopInTheFirstOfTwoDocuments) {
     Configure([](UsptoConfig& c) { c.documents["6000001"].pageFaults[3] = "stall"; });
     shell.onPump = [&] {
-        if (page->m_bDownloading && page->m_engine.m_nCurrentRow == 0 && page->m_engine.m_nCurrentImagePage == 3 &&
-            view.IsEnabled(IDC_STOP))
+        if (page->m_bDownloading && page->m_engine.m_nCurrentRow == 0 &&
+            page->m_engine.m_nCurrentImagePage == 3 && view.IsEnabled(IDC_STOP))
             page->OnStopDownload();
     };
     SearchFor("golf");

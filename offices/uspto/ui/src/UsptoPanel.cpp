@@ -31,7 +31,8 @@ UsptoPanel::UsptoPanel(wxWindow* parent, offices::OfficeShell& shell, Preference
             choice->Clear();
             for (const auto& item : items)
                 choice->Append(desktopwx::ToWx(item));
-            choice->SetSelection(selection >= 0 && selection < static_cast<int>(items.size()) ? selection : 0);
+            choice->SetSelection(selection >= 0 && selection < static_cast<int>(items.size()) ? selection
+                                                                                              : 0);
         }
     };
     {
@@ -74,10 +75,11 @@ void UsptoPanel::BuildControls() {
 
     // Mode, database and the typed number.
     auto* modeBox = new wxStaticBoxSizer(wxHORIZONTAL, this, "Search or Download");
-    modeBox->Add(add(new wxRadioButton(this, IDC_MODE_SEARCH, "Search", wxDefaultPosition, wxDefaultSize,
-                                       wxRB_GROUP)),
-                 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
-    modeBox->Add(add(new wxRadioButton(this, IDC_MODE_DOWNLOAD, "Download")), 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
+    modeBox->Add(
+        add(new wxRadioButton(this, IDC_MODE_SEARCH, "Search", wxDefaultPosition, wxDefaultSize, wxRB_GROUP)),
+        0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
+    modeBox->Add(add(new wxRadioButton(this, IDC_MODE_DOWNLOAD, "Download")), 0,
+                 wxALL | wxALIGN_CENTER_VERTICAL, 4);
     modeBox->AddSpacer(16);
     modeBox->Add(
         add(new wxRadioButton(this, IDC_ISSUED, "issued", wxDefaultPosition, wxDefaultSize, wxRB_GROUP)), 0,
@@ -91,50 +93,61 @@ void UsptoPanel::BuildControls() {
     number->SetMaxLength(11);
     modeBox->Add(number, 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
     modeBox->AddStretchSpacer();
-    modeBox->Add(add(new wxButton(this, IDC_PREFERENCES, "Preferences")), 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
+    modeBox->Add(add(new wxButton(this, IDC_PREFERENCES, "Preferences")), 0, wxALL | wxALIGN_CENTER_VERTICAL,
+                 4);
     top->Add(modeBox, 0, wxEXPAND | wxALL, 4);
 
-    // Search centre beside the result list.
+    // Search centre beside the result list: each term with its field on one row.
     auto* middle = new wxBoxSizer(wxHORIZONTAL);
     auto* searchBox = new wxStaticBoxSizer(wxVERTICAL, this, "Search Center");
-    auto* grid = new wxFlexGridSizer(2, 4, 4);
+    auto* grid = new wxFlexGridSizer(4, 4, 6);
     grid->AddGrowableCol(1);
     grid->Add(label("Term 1"), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(add(new wxTextCtrl(this, IDC_TERM1, "", wxDefaultPosition, wxSize(220, -1))), 1, wxEXPAND);
+    grid->Add(add(new wxTextCtrl(this, IDC_TERM1, "", wxDefaultPosition, wxSize(170, -1))), 1, wxEXPAND);
     grid->Add(label("in Field 1"), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(add(new wxChoice(this, IDC_FIELD1)), 1, wxEXPAND);
+    grid->Add(add(new wxChoice(this, IDC_FIELD1, wxDefaultPosition, wxSize(200, -1))), 0, wxEXPAND);
     grid->AddSpacer(0);
     grid->Add(add(new wxChoice(this, IDC_OPERATOR)), 0);
+    grid->AddSpacer(0);
+    grid->AddSpacer(0);
     grid->Add(label("Term 2"), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(add(new wxTextCtrl(this, IDC_TERM2)), 1, wxEXPAND);
+    grid->Add(add(new wxTextCtrl(this, IDC_TERM2, "", wxDefaultPosition, wxSize(170, -1))), 1, wxEXPAND);
     grid->Add(label("in Field 2"), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(add(new wxChoice(this, IDC_FIELD2)), 1, wxEXPAND);
+    grid->Add(add(new wxChoice(this, IDC_FIELD2, wxDefaultPosition, wxSize(200, -1))), 0, wxEXPAND);
+    grid->AddSpacer(0);
+    grid->AddSpacer(0);
     grid->Add(label("Years"), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(add(new wxChoice(this, IDC_YEARS)), 1, wxEXPAND);
+    grid->Add(add(new wxChoice(this, IDC_YEARS)), 0, wxEXPAND);
     searchBox->Add(grid, 0, wxEXPAND | wxALL, 4);
     auto* searchButtons = new wxBoxSizer(wxHORIZONTAL);
     searchButtons->Add(add(new wxButton(this, IDC_SEARCH, "Search")), 0, wxALL, 2);
     searchButtons->Add(add(new wxButton(this, IDC_NEXT, "Next 50")), 0, wxALL, 2);
     searchButtons->Add(add(new wxButton(this, IDC_STOP_SEARCH, "Stop Search")), 0, wxALL, 2);
     searchButtons->Add(add(new wxButton(this, IDC_RESET, "Reset")), 0, wxALL, 2);
-    searchBox->Add(searchButtons, 0, wxALL, 2);
     auto* searchAll = add(new wxButton(this, IDC_SEARCH_ALL, "Search All"));
     searchAll->Hide();
-    searchBox->Add(add(new wxStaticText(this, IDC_HINT, "", wxDefaultPosition, wxSize(-1, 36),
+    searchBox->Add(searchButtons, 0, wxALL, 2);
+    // The hint line has its own room below the buttons; its text wraps inside it.
+    searchBox->Add(add(new wxStaticText(this, IDC_HINT, "", wxDefaultPosition, wxSize(-1, 40),
                                         wxBORDER_SIMPLE | wxST_NO_AUTORESIZE)),
                    0, wxEXPAND | wxALL, 4);
     middle->Add(searchBox, 0, wxEXPAND | wxALL, 4);
 
     auto* results = add(new offices::ReportList(
-        this, IDC_RESULTS, {{"Num", {"2345"}}, {"Patent Number", {"20010000001"}}, {"Title", {}}}, true));
+        this, IDC_RESULTS,
+        {{"Num", {"2345"}}, {"Patent Number", {"20010000001", "Patent NumberWW"}}, {"Title", {}}}, true));
+    results->SetMinSize(wxSize(420, 160));
     middle->Add(results, 1, wxEXPAND | wxALL, 4);
-    top->Add(middle, 1, wxEXPAND);
+    top->Add(middle, 3, wxEXPAND);
 
     // Download centre beside the options.
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
     auto* downloadBox = new wxStaticBoxSizer(wxVERTICAL, this, "Download Center");
-    auto* downloads = add(new offices::ReportList(
-        this, IDC_DOWNLOADS, {{"No", {"500"}}, {"Patent", {"20010000001"}}, {"Download Status", {}}}));
+    auto* downloads = add(new offices::ReportList(this, IDC_DOWNLOADS,
+                                                  {{"No", {"500"}},
+                                                   {"Patent", {"20010000001"}},
+                                                   {"Download Status", {"Processing Drawiing Section..."}}}));
+    downloads->SetMinSize(wxSize(360, 110));
     downloadBox->Add(downloads, 1, wxEXPAND | wxALL, 2);
     auto* downloadButtons = new wxBoxSizer(wxHORIZONTAL);
     downloadButtons->Add(add(new wxButton(this, IDC_DELETE_LIST, "Delete List")), 0, wxALL, 2);
@@ -145,27 +158,34 @@ void UsptoPanel::BuildControls() {
     bottom->Add(downloadBox, 1, wxEXPAND | wxALL, 4);
 
     auto* optionBox = new wxStaticBoxSizer(wxVERTICAL, this, "DownLoad Options");
-    auto* options = new wxFlexGridSizer(2, 4, 8);
+    auto* options = new wxFlexGridSizer(4, 4, 6);
     auto status = [&](int id) {
-        return add(new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(130, -1), wxTE_READONLY));
+        return add(new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(120, -1), wxTE_READONLY));
     };
-    options->Add(add(new wxCheckBox(this, IDC_TEXT, "Text")));
+    options->Add(add(new wxCheckBox(this, IDC_TEXT, "Text")), 0, wxALIGN_CENTER_VERTICAL);
     options->Add(status(IDC_TEXT_STATUS));
-    options->Add(add(new wxCheckBox(this, IDC_IMAGES, "Images")));
+    options->Add(add(new wxCheckBox(this, IDC_IMAGES, "Images")), 0, wxALIGN_CENTER_VERTICAL);
     options->Add(status(IDC_IMAGES_STATUS));
-    options->Add(add(new wxRadioButton(this, IDC_ALL, "All", wxDefaultPosition, wxDefaultSize, wxRB_GROUP)));
-    options->Add(add(new wxRadioButton(this, IDC_SECTIONS, "Sections")));
+    options->Add(add(new wxRadioButton(this, IDC_ALL, "All", wxDefaultPosition, wxDefaultSize, wxRB_GROUP)),
+                 0, wxALIGN_CENTER_VERTICAL);
+    options->Add(add(new wxRadioButton(this, IDC_SECTIONS, "Sections")), 0, wxALIGN_CENTER_VERTICAL);
+    options->AddSpacer(0);
+    options->AddSpacer(0);
     const std::pair<int, const char*> sections[] = {
         {IDC_FRONT, "front"}, {IDC_DRAWINGS, "drw"}, {IDC_SPEC, "spec"}, {IDC_CLAIMS, "clm"}};
     const int boxes[] = {IDC_FRONT_STATUS, IDC_DRAWINGS_STATUS, IDC_SPEC_STATUS, IDC_CLAIMS_STATUS};
     for (int s = 0; s < kSectionCount; ++s) {
-        options->Add(add(new wxCheckBox(this, sections[s].first, sections[s].second)));
+        options->Add(add(new wxCheckBox(this, sections[s].first, sections[s].second)), 0,
+                     wxALIGN_CENTER_VERTICAL);
         options->Add(status(boxes[s]));
     }
     optionBox->Add(options, 0, wxALL, 4);
     bottom->Add(optionBox, 0, wxEXPAND | wxALL, 4);
-    top->Add(bottom, 0, wxEXPAND);
+    top->Add(bottom, 2, wxEXPAND);
     SetSizer(top);
+    // Wide enough that the status line shows a whole result title such as
+    // "Currently Displaying Results: 2301 -- 2345 out of 2345".
+    SetMinSize(wxSize(1060, -1));
 }
 
 void UsptoPanel::BindEvents() {
@@ -189,7 +209,7 @@ void UsptoPanel::BindEvents() {
             m_page->OnPreferencesSaved(startChanged);
         }
     });
-    auto on = [this](int id, wxEventType type, void (CPage_USPTO::*handler)()) {
+    auto on = [this](int id, const auto& type, void (CPage_USPTO::*handler)()) {
         Control(id)->Bind(type, [this, handler](wxCommandEvent&) {
             if (!Quiet())
                 (m_page.get()->*handler)();
@@ -240,7 +260,8 @@ void UsptoPanel::BindEvents() {
     });
 }
 
-wxWindow* CreateUsptoPage(wxWindow* parent, offices::OfficeShell& shell, UsptoPanel::PreferencesRunner onPreferences) {
+wxWindow* CreateUsptoPage(wxWindow* parent, offices::OfficeShell& shell,
+                          UsptoPanel::PreferencesRunner onPreferences) {
     return new UsptoPanel(parent, shell, std::move(onPreferences));
 }
 

@@ -37,6 +37,7 @@ private:
 };
 
 // The USPTO page for the main window's sheet.
-wxWindow* CreateUsptoPage(wxWindow* parent, offices::OfficeShell& shell, UsptoPanel::PreferencesRunner onPreferences);
+wxWindow* CreateUsptoPage(wxWindow* parent, offices::OfficeShell& shell,
+                          UsptoPanel::PreferencesRunner onPreferences);
 // Tells the page it came to the front (caption, current office, its status texts).
 void ActivateUsptoPage(wxWindow* page);
