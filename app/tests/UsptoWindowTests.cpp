@@ -132,7 +132,10 @@ TEST_F(UsptoWindow, SearchPageSelectAndDownloadSectionsFromTheWindow) {
     term->SetValue("golf");
     Flush();
     ASSERT_TRUE(m_panel->Control(IDC_SEARCH)->IsEnabled());
-    Click(m_panel->Control(IDC_SEARCH));
+    // Enter in the term searches.
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, IDC_TERM1);
+    enter.SetEventObject(term);
+    term->GetEventHandler()->ProcessEvent(enter);
     Flush();
 
     offices::ReportList* results = m_panel->List(IDC_RESULTS);

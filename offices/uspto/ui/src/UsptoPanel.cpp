@@ -103,7 +103,9 @@ void UsptoPanel::BuildControls() {
     auto* grid = new wxFlexGridSizer(4, 4, 6);
     grid->AddGrowableCol(1);
     grid->Add(label("Term 1"), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(add(new wxTextCtrl(this, IDC_TERM1, "", wxDefaultPosition, wxSize(170, -1))), 1, wxEXPAND);
+    grid->Add(
+        add(new wxTextCtrl(this, IDC_TERM1, "", wxDefaultPosition, wxSize(170, -1), wxTE_PROCESS_ENTER)), 1,
+        wxEXPAND);
     grid->Add(label("in Field 1"), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(add(new wxChoice(this, IDC_FIELD1, wxDefaultPosition, wxSize(200, -1))), 0, wxEXPAND);
     grid->AddSpacer(0);
@@ -111,7 +113,9 @@ void UsptoPanel::BuildControls() {
     grid->AddSpacer(0);
     grid->AddSpacer(0);
     grid->Add(label("Term 2"), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(add(new wxTextCtrl(this, IDC_TERM2, "", wxDefaultPosition, wxSize(170, -1))), 1, wxEXPAND);
+    grid->Add(
+        add(new wxTextCtrl(this, IDC_TERM2, "", wxDefaultPosition, wxSize(170, -1), wxTE_PROCESS_ENTER)), 1,
+        wxEXPAND);
     grid->Add(label("in Field 2"), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(add(new wxChoice(this, IDC_FIELD2, wxDefaultPosition, wxSize(200, -1))), 0, wxEXPAND);
     grid->AddSpacer(0);
@@ -242,13 +246,9 @@ void UsptoPanel::BindEvents() {
     });
     // Enter in a term searches, as the default button would.
     for (int id : {IDC_TERM1, IDC_TERM2})
-        Control(id)->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
-            if ((event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) &&
-                IsEnabled(IDC_SEARCH)) {
+        Control(id)->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
+            if (!Quiet() && IsEnabled(IDC_SEARCH))
                 m_page->OnSearch();
-                return;
-            }
-            event.Skip();
         });
     List(IDC_RESULTS)->Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, [this](wxDataViewEvent&) {
         if (!Quiet())
