@@ -392,3 +392,28 @@ TEST(UsptoLists, FieldListsAndHintsFollowDatabaseAndYears) {
         EXPECT_EQ(FieldHint(c.database, c.years, c.position), c.hint)
             << c.database << "/" << c.years << "/" << c.position;
 }
+
+// A page cut off anywhere (a connection that closed early) is read as an error or as what it
+// still holds, never past its end.
+TEST(UsptoSearch, PagesCutAnywhereAreReadSafely) {
+    UsptoConfig config;
+    config.total = 137;
+    config.patnRows = {52};
+    const std::string list = UsptoPages::ResultPage(config, false, 2, "x=1&TERM1=&quot;a+b&quot;");
+    for (size_t n = 0; n <= list.size(); ++n) {
+        const ResultPage page = ParseResultPage(std::string_view(list).substr(0, n), false, 2, kHost);
+        if (page.kind == ResultPage::Kind::List) {
+            EXPECT_LE(page.hits.size(), static_cast<size_t>(page.last - page.first + 1));
+        } else {
+            EXPECT_EQ(page.kind, ResultPage::Kind::Error) << n;
+            EXPECT_GE(page.errorCode, 507) << n;
+        }
+    }
+    officesim::UsptoDocument doc;
+    doc.title = "<B><I>Golf</I></B>";
+    const std::string text = UsptoPages::TextPage("5146634", doc);
+    for (size_t n = 0; n <= text.size(); ++n) {
+        (void)ParseSingleDocument(std::string_view(text).substr(0, n));
+        (void)ParseResultPage(std::string_view(text).substr(0, n), false, 1, kHost);
+    }
+}
