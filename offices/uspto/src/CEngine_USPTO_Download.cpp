@@ -83,9 +83,7 @@ void CEngine_USPTO::BuildImageViewerUrl() {
 }
 
 void CEngine_USPTO::ReadPatentImagePage(offices::EngineHost& host) {
-    offices::FetchRequest request;
-    request.url = m_strImagePageUrl;
-    if (!host.PrepareSaveFolder(false, {}) || !FetchUrl(host, request))
+    if (!FetchText(host, m_strImagePageUrl))
         return;
     const std::string& text = m_reply.text;
     using imagepages::ReadStatus;
@@ -146,9 +144,7 @@ void CEngine_USPTO::BuildApplicationImageUrl(offices::EngineHost& host, const st
 }
 
 void CEngine_USPTO::ReadApplicationImagePage(offices::EngineHost& host) {
-    offices::FetchRequest request;
-    request.url = m_strImagePageUrl;
-    if (!host.PrepareSaveFolder(false, {}) || !FetchUrl(host, request))
+    if (!FetchText(host, m_strImagePageUrl))
         return;
     using imagepages::ReadStatus;
     const imagepages::NumberField pages = imagepages::ReadNumPages(m_reply.text);
@@ -231,9 +227,7 @@ void CEngine_USPTO::BuildSectionUrl(int sectionNumber) {
 void CEngine_USPTO::FindSectionPages(offices::EngineHost& host) {
     auto fetch = [&](int sectionNumber) -> std::optional<std::string> {
         BuildSectionUrl(sectionNumber);
-        offices::FetchRequest request;
-        request.url = m_strSectionUrl;
-        if (!host.PrepareSaveFolder(false, {}) || !FetchUrl(host, request))
+        if (!FetchText(host, m_strSectionUrl))
             return std::nullopt;
         return m_reply.text;
     };

@@ -65,6 +65,18 @@ bool CEngine_USPTO::FetchUrl(offices::EngineHost& host, const offices::FetchRequ
     return true;
 }
 
+bool CEngine_USPTO::FetchText(offices::EngineHost& host, const std::string& url) {
+    offices::FetchRequest request;
+    request.url = url;
+    // Text pages are fetched in the Temp folder; one that cannot be made fails the fetch.
+    if (!host.PrepareSaveFolder(false, {})) {
+        m_bServerError = m_bError = 1;
+        m_nErrorCode = 548;
+        return false;
+    }
+    return FetchUrl(host, request);
+}
+
 bool CEngine_USPTO::Search(offices::EngineHost& host) {
     ClearFlags();
     m_nErrorCode = 0;
@@ -123,14 +135,7 @@ void PlaceHits(std::vector<std::pair<std::string, std::string>>& all, const uspt
 void CEngine_USPTO::ParseResults(offices::EngineHost& host) {
     m_strRedirectUrl.clear();
     m_bSingleDocument = 0;
-    if (!host.PrepareSaveFolder(false, {})) {
-        m_bServerError = m_bError = 1;
-        m_nErrorCode = 548;
-        return;
-    }
-    offices::FetchRequest request;
-    request.url = m_strSearchUrl;
-    if (!FetchUrl(host, request))
+    if (!FetchText(host, m_strSearchUrl))
         return;
     const uspto::ResultPage page =
         uspto::ParseResultPage(m_reply.text, m_nDatabase != 0, m_nCurrentPage, HostBase());
@@ -163,14 +168,7 @@ void CEngine_USPTO::ParseResults(offices::EngineHost& host) {
 }
 
 void CEngine_USPTO::ParseSingleDocument(offices::EngineHost& host) {
-    if (!host.PrepareSaveFolder(false, {})) {
-        m_bServerError = m_bError = 1;
-        m_nErrorCode = 548;
-        return;
-    }
-    offices::FetchRequest request;
-    request.url = m_strRedirectUrl;
-    if (!FetchUrl(host, request))
+    if (!FetchText(host, m_strRedirectUrl))
         return;
     const uspto::ResultPage page = uspto::ParseSingleDocument(m_reply.text);
     using Kind = uspto::ResultPage::Kind;

@@ -599,36 +599,27 @@ void CPage_USPTO::OnSelchangeField2() {
 }
 
 void CPage_USPTO::OnSetfocusTerm1() {
-    if (Busy()) {
-        m_view.Show(IDC_HINT, false);
-        m_view.Enable(IDC_HINT, false);
-        return;
-    }
-    UpdateData(true);
-    if (m_view.RowCount(IDC_RESULTS) == 0 && !m_engine.m_bError) {
-        if (!offices::Trim(m_strTerm1).empty()) {
-            m_view.Enable(IDC_SEARCH, true);
-            m_view.Enable(IDC_RESET, true);
-        }
-        ShowFieldHint(m_nField1);
-    } else {
-        ShowHint(kResetHint);
-    }
+    OnSetfocusTerm(1);
 }
 
 void CPage_USPTO::OnSetfocusTerm2() {
+    OnSetfocusTerm(2);
+}
+
+void CPage_USPTO::OnSetfocusTerm(int which) {
     if (Busy()) {
         m_view.Show(IDC_HINT, false);
         m_view.Enable(IDC_HINT, false);
         return;
     }
     UpdateData(true);
+    const std::string& term = which == 1 ? m_strTerm1 : m_strTerm2;
     if (m_view.RowCount(IDC_RESULTS) == 0 && !m_engine.m_bError) {
-        if (!offices::Trim(m_strTerm2).empty()) {
+        if (!offices::Trim(term).empty()) {
             m_view.Enable(IDC_SEARCH, true);
             m_view.Enable(IDC_RESET, true);
         }
-        ShowFieldHint(m_nField2);
+        ShowFieldHint(which == 1 ? m_nField1 : m_nField2);
     } else {
         ShowHint(kResetHint);
     }

@@ -1,7 +1,7 @@
 #include "EngineFixture.h"
 
-#include "component/Component.h"
-#include "http/Session.h"
+#include "TestEnvironment.h"
+
 #include "officesim/Fixtures.h"
 #include "shell/CBrevantApp.h"
 #include "testing/TempFolder.h"
@@ -13,23 +13,9 @@
 namespace fs = std::filesystem;
 
 void UsptoEngineTest::SetUp() {
-    sim.Register(server);
-    ASSERT_TRUE(server.Start());
-    std::vector<http::HostMapping> map;
-    for (const auto& h : server.Hosts())
-        map.push_back(http::HostMapping{h, 0, "127.0.0.1", server.Port()});
-    http::SetHostMap(map);
-
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() /
-           ("uspto-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-    fs::remove_all(root);
-    fs::create_directories(root / "save");
-    fs::create_directories(root / "settings");
-    setenv("SUITE_SETTINGS_DIR", (root / "settings").c_str(), 1);
-    std::string error;
-    ASSERT_EQ(component::RegisterLibrary(RASKEL_COMPONENT, &error), 0) << error;
-    ASSERT_TRUE(theApp.m_imageComponent.CreateDispatch(&error)) << error;
+    StartUsptoEnvironment(sim, server, "uspto", root);
+    if (HasFatalFailure())
+        return;
     desktop::SetMessageSink(&messages);
     desktop::SetEventPump(&host);
     host.saveDir = root / "save";
@@ -39,12 +25,9 @@ void UsptoEngineTest::SetUp() {
 }
 
 void UsptoEngineTest::TearDown() {
-    sim.ReleaseStalls();
-    server.Stop();
     desktop::SetEventPump(nullptr);
     desktop::SetMessageSink(nullptr);
-    theApp.m_imageComponent.ReleaseDispatch();
-    fs::remove_all(root);
+    StopUsptoEnvironment(sim, server, root);
 }
 
 bool UsptoEngineTest::SearchFor(uspto::SearchForm form, int database) {

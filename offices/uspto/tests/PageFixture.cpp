@@ -1,7 +1,7 @@
 #include "PageFixture.h"
 
-#include "component/Component.h"
-#include "http/Session.h"
+#include "TestEnvironment.h"
+
 #include "shell/CBrevantApp.h"
 
 #include <unistd.h>
@@ -10,22 +10,9 @@ using namespace uspto;
 namespace fs = std::filesystem;
 
 void UsptoPageTest::SetUp() {
-    sim.Register(server);
-    ASSERT_TRUE(server.Start());
-    std::vector<http::HostMapping> map;
-    for (const auto& h : server.Hosts())
-        map.push_back(http::HostMapping{h, 0, "127.0.0.1", server.Port()});
-    http::SetHostMap(map);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() /
-           ("uspto-page-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-    fs::remove_all(root);
-    fs::create_directories(root / "save");
-    fs::create_directories(root / "settings");
-    setenv("SUITE_SETTINGS_DIR", (root / "settings").c_str(), 1);
-    std::string error;
-    ASSERT_EQ(component::RegisterLibrary(RASKEL_COMPONENT, &error), 0) << error;
-    ASSERT_TRUE(theApp.m_imageComponent.CreateDispatch(&error)) << error;
+    StartUsptoEnvironment(sim, server, "uspto-page", root);
+    if (HasFatalFailure())
+        return;
     shell.image = &theApp.m_imageComponent;
     desktop::SetMessageSink(&messages);
     desktop::SetEventPump(&shell);
@@ -39,12 +26,9 @@ void UsptoPageTest::SetUp() {
 
 void UsptoPageTest::TearDown() {
     page.reset();
-    sim.ReleaseStalls();
-    server.Stop();
     desktop::SetEventPump(nullptr);
     desktop::SetMessageSink(nullptr);
-    theApp.m_imageComponent.ReleaseDispatch();
-    fs::remove_all(root);
+    StopUsptoEnvironment(sim, server, root);
 }
 
 void UsptoPageTest::Type(int id, const std::string& text) {

@@ -38,6 +38,8 @@ public:
     // One fetch. False (m_bServerError, m_bError, 548) when the transfer failed or the server
     // answered with an HTTP error status and no refusal page; the reply stays in m_reply.
     bool FetchUrl(offices::EngineHost& host, const offices::FetchRequest& request);
+    // A text page through FetchUrl, with the Temp folder as working folder.
+    bool FetchText(offices::EngineHost& host, const std::string& url);
     // Reads the host settings into the host members (done at the start of every operation).
     void ReadHosts(offices::EngineHost& host);
 

@@ -115,6 +115,8 @@ private:
     void SetCombo(int id, const std::vector<std::string>& items);
     void ShowHint(const std::string& hint);
     void ShowFieldHint(int position);
+    // The hint line when term 1 or 2 gets the focus.
+    void OnSetfocusTerm(int which);
     int* SectionFlag(int section);
     bool AnySection() const;
     bool HasResultSelection() const;
