@@ -95,8 +95,7 @@ protected:
     }
 
     // The whole screen, taken by ImageMagick's import (started without a shell).
-    void Shoot() {
-        const char* file = std::getenv("USPTO_SCREENSHOT");
+    void Shoot(const char* file = std::getenv("USPTO_SCREENSHOT")) {
         if (!file || !*file)
             return;
         m_window->Raise();
@@ -129,6 +128,16 @@ TEST_F(UsptoWindow, SearchPageSelectAndDownloadSectionsFromTheWindow) {
     EXPECT_EQ(m_window->GetTitle(), "Brevant----USPTO");
     auto* term = dynamic_cast<wxTextCtrl*>(m_panel->Control(IDC_TERM1));
     ASSERT_NE(term, nullptr);
+    // The hint of a field shows in the hint line.
+    m_panel->SetCheck(IDC_FIELD1, 23);
+    m_panel->Page().OnSelchangeField1();
+    Flush();
+    EXPECT_TRUE(m_panel->Control(IDC_HINT)->IsShown());
+    EXPECT_EQ(m_panel->GetText(IDC_HINT).find("data indicating in which foreign"), 0u);
+    if (const char* file = std::getenv("USPTO_SCREENSHOT"); file && *file)
+        Shoot((std::string(file) + ".hint.png").c_str());
+    m_panel->SetCheck(IDC_FIELD1, 0);
+    m_panel->Page().OnSelchangeField1();
     term->SetValue("golf");
     Flush();
     ASSERT_TRUE(m_panel->Control(IDC_SEARCH)->IsEnabled());

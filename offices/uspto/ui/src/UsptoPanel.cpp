@@ -62,6 +62,14 @@ void UsptoPanel::SetCheck(int id, int checked) {
     WxPageView::SetCheck(id, checked);
 }
 
+void UsptoPanel::SetText(int id, std::string_view text) {
+    WxPageView::SetText(id, text);
+    if (id == IDC_HINT) {
+        if (auto* hint = dynamic_cast<wxStaticText*>(Control(IDC_HINT)); hint && hint->GetClientSize().x > 0)
+            hint->Wrap(hint->GetClientSize().x - 4);
+    }
+}
+
 int UsptoPanel::GetCheck(int id) const {
     if (wxChoice* choice = Combo(id))
         return std::max(0, choice->GetSelection());

@@ -25,6 +25,8 @@ public:
 
     // A combo's selection is its check value.
     void SetCheck(int id, int checked) override;
+    // The hint line wraps its text inside its own room.
+    void SetText(int id, std::string_view text) override;
     int GetCheck(int id) const override;
 
 private:
