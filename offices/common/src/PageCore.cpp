@@ -380,6 +380,7 @@ FetchReply PageCore::Fetch(const FetchRequest& request) {
     CDownloadDataPath& dl = m_downloader;
     dl.m_bHtmlPage = request.htmlLabel.empty() ? 0 : 1;
     dl.m_strLabel = request.htmlLabel;
+    dl.m_strPercentLabel = request.percentLabel;
     dl.m_nPage = request.page;
     dl.m_nPageCount = request.pageCount;
     dl.m_nListRow = request.row;

@@ -48,6 +48,7 @@ FetchReply RecordingEngineHost::Fetch(const FetchRequest& request) {
     fetches.push_back(request);
     downloader.m_bHtmlPage = request.htmlLabel.empty() ? 0 : 1;
     downloader.m_strLabel = request.htmlLabel;
+    downloader.m_strPercentLabel = request.percentLabel;
     downloader.m_nPage = request.page;
     downloader.m_nPageCount = request.pageCount;
     downloader.m_nListRow = request.row;

@@ -29,6 +29,8 @@ struct FetchRequest {
     std::string htmlLabel;
     // Page files: "n of count" in the progress texts.
     int page = 0, pageCount = 0;
+    // Not empty: the name in the percent progress texts of a file (CIPO section files).
+    std::string percentLabel;
     // Download-list row that shows the progress of a file fetch; -1 for none.
     int row = -1;
 };
