@@ -158,18 +158,22 @@ int main() {
     Line("join-300-pages", ours, "tiffcp", peer);
     Line("join-vs-download-300-pages", ours, "download", download);
 
-    // Append flatness: the same appends the join makes, timed one by one.
+    // Append flatness: the same appends the join makes, timed one by one; each position keeps
+    // its best of three runs, so a busy machine's hiccups do not pass for growth.
     const std::string out = (dir / "appended.tif").string();
-    fs::remove(out);
-    std::vector<double> times;
-    for (int n = 1; n <= kPages; ++n) {
-        const std::string page =
-            (folder / (std::string(kNumber) + "--" + std::to_string(n) + ".tif")).string();
-        const auto start = Clock::now();
-        if (theApp.m_imageComponent.RunRaskel("in=" + page + ";pages=" + std::to_string(kPages) +
-                                              "; out=" + out + ";save=1;format =tif/14;") != 0)
-            return Fail("an append failed");
-        times.push_back(Seconds(Clock::now() - start));
+    std::vector<double> times(kPages, 1e9);
+    for (int run = 0; run < 3; ++run) {
+        fs::remove(out);
+        for (int n = 1; n <= kPages; ++n) {
+            const std::string page =
+                (folder / (std::string(kNumber) + "--" + std::to_string(n) + ".tif")).string();
+            const auto start = Clock::now();
+            if (theApp.m_imageComponent.RunRaskel("in=" + page + ";pages=" + std::to_string(kPages) +
+                                                  "; out=" + out + ";save=1;format =tif/14;") != 0)
+                return Fail("an append failed");
+            times[static_cast<size_t>(n - 1)] =
+                std::min(times[static_cast<size_t>(n - 1)], Seconds(Clock::now() - start));
+        }
     }
     const double first30 = std::accumulate(times.begin(), times.begin() + 30, 0.0) / 30;
     const double last30 = std::accumulate(times.end() - 30, times.end(), 0.0) / 30;
