@@ -1,5 +1,7 @@
 #include "PageFixture.h"
 
+#include "testing/TempFolder.h"
+
 using namespace uspto;
 using officesim::UsptoConfig;
 using officesim::UsptoPages;
@@ -214,4 +216,19 @@ TEST_F(UsptoPageTest, StopInTheFirstOfTwoDocuments) {
     EXPECT_EQ(Cell(IDC_DOWNLOADS, 1, 2), "Download Complete");
     EXPECT_FALSE(shell.tabsLocked);
     EXPECT_EQ(shell.lockCalls, shell.unlockCalls);
+}
+
+TEST_F(UsptoPageTest, TypedApplicationDownloadsFromTheApplicationServers) {
+    SwitchToDownloadMode();
+    Pick(IDC_PATENT_TYPE, 1);
+    EXPECT_EQ(view.GetCheck(IDC_APPLIED), 1);
+    Type(IDC_NUMBER, "20010000001");
+    page->OnDownload();
+    EXPECT_EQ(Cell(IDC_DOWNLOADS, 0, 1), "20010000001");
+    EXPECT_EQ(Cell(IDC_DOWNLOADS, 0, 2), "Download Complete");
+    const fs::path folder = shell.saveDir / "USPTO" / "20010000001";
+    EXPECT_TRUE(fs::exists(folder / "20010000001-FULL.tif"));
+    // The saved text page links back to the application database's host.
+    EXPECT_NE(testsupport::ReadFile(folder / "20010000001.htm").find("http://appft.uspto.gov/netahtml/PTO/"),
+              std::string::npos);
 }
