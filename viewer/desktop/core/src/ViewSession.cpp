@@ -2,6 +2,7 @@
 
 #include "desktop/Desktop.h"
 #include "raster/ImageLibrary.h"
+#include "viewershared/FormatNames.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -352,6 +353,7 @@ bool ViewSession::Describe(FileInformation& out) {
     if (m_file.Info(page, info) != raster::kOk)
         info = m_info;
     out.image = viewer::DescribeImage(info, m_shown, page, info.pages);
+    out.image.format = std::string(FormatName(info.format));
     if (info.pages < 2) {
         out.position = m_slideIndex + 1;
         out.positionOf = m_slideCount;
@@ -489,6 +491,13 @@ int PreselectedEntry(int bitsPerPixel, int formatCode) {
         if (entries[i].tiffCode == code)
             return static_cast<int>(i);
     return 0;
+}
+
+std::string_view FormatName(int code) {
+    // This program names group 4 pages its own way; every other name is the viewers' shared one.
+    if (code == raster::formatcode::kTiffG4)
+        return "TIFF, compressed using CCITT, group 4.";
+    return viewer::FormatName(code);
 }
 
 viewer::ZoomMode ZoomForStyle(int style) {

@@ -38,4 +38,10 @@ enum CommandId : int {
     ID_ABOUT = 33777,
 };
 
+// The window system takes command ids below 0x7FFF only: the program's numbers lose their top
+// bit there (57601 -> 24833, 32772 -> 4), which keeps them distinct.
+constexpr int WxId(int id) {
+    return id & 0x7FFF;
+}
+
 } // namespace lentara

@@ -87,6 +87,8 @@ public:
     const std::string& Status() const { return m_status; }
     const std::filesystem::path& ShownPath() const { return m_shownPath; }
     const std::filesystem::path& DocumentPath() const { return m_documentPath; }
+    // The file information of page 1 of the shown file.
+    const raster::ViewerFileInfo& ShownInfo() const { return m_info; }
 
     int CurrentPage() const { return m_currentPage; }
     int PageCount() const { return m_pageCount; }
@@ -149,6 +151,9 @@ bool IsTiffSavePath(const std::filesystem::path& path);
 // The entry preselected for a file of this depth and format code: the one writing it the way it
 // is stored; 0 when none matches.
 int PreselectedEntry(int bitsPerPixel, int formatCode);
+
+// The File Information name of a format code; empty for a code without one.
+std::string_view FormatName(int code);
 
 // The zoom mode of a display style: 0 actual size, 1 fit, 2 stretch, 3 fit height, 4 and 5 fit width.
 viewer::ZoomMode ZoomForStyle(int style);

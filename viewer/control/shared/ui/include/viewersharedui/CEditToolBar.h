@@ -6,6 +6,8 @@
 
 #include <wx/toolbar.h>
 
+#include <vector>
+
 class wxTextCtrl;
 
 class CEditToolBar : public wxToolBar {
@@ -14,6 +16,16 @@ public:
 
     // Rebuilds the tools from the flags; the status edit keeps its text.
     void BuildToolbarButtons(const viewer::ToolbarFlags& flags);
+
+    // A program's own tool list: the status edit (id, width) first, then each button, with a
+    // separator before the buttons that ask for one. The status edit keeps its text.
+    struct Tool {
+        int id = 0;
+        wxBitmap picture;
+        wxString shortHelp, longHelp;
+        bool separatorBefore = false;
+    };
+    void BuildTools(int editId, int editWidth, const std::vector<Tool>& tools);
 
     wxTextCtrl* GetStatusEdit() const { return m_edit; }
     void SetStatusText(const wxString& text);
