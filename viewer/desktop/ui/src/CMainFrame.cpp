@@ -19,10 +19,23 @@ constexpr int kRecentFirstId = WxId(57616);
 constexpr int kStatusFieldWidth = 140;
 
 // Pictures of the shared toolbar set, by index.
-enum Picture { kPrint = 1, kSave = 2, kBrevant = 3, kFirst = 5, kPrevious = 6, kGoTo = 7, kNext = 8,
-               kLast = 9, kPlay = 10, kStop = 11, kPref = 12, kOriginal = 19 };
+enum Picture {
+    kPrint = 1,
+    kSave = 2,
+    kBrevant = 3,
+    kFirst = 5,
+    kPrevious = 6,
+    kGoTo = 7,
+    kNext = 8,
+    kLast = 9,
+    kPlay = 10,
+    kStop = 11,
+    kPref = 12,
+    kOriginal = 19
+};
 
-CEditToolBar::Tool Tool(int id, const wxBitmap& picture, const char* tip, const char* help, bool separator = false) {
+CEditToolBar::Tool Tool(int id, const wxBitmap& picture, const char* tip, const char* help,
+                        bool separator = false) {
     return {id, picture, tip, help, separator};
 }
 
@@ -33,7 +46,8 @@ wxBitmap Art(const wxArtID& id) {
 } // namespace
 
 CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
-    : wxDocParentFrame(manager, nullptr, wxID_ANY, kFrameTitle, wxDefaultPosition, wxSize(1024, 768)), m_app(app) {
+    : wxDocParentFrame(manager, nullptr, wxID_ANY, kFrameTitle, wxDefaultPosition, wxSize(1024, 768)),
+      m_app(app) {
     m_wndToolBar = new CEditToolBar(this);
     // The status field's command number is above what a window id may be, so the edit takes any id.
     m_wndToolBar->BuildTools(
@@ -84,18 +98,25 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
     };
     SetAcceleratorTable(wxAcceleratorTable(3, keys));
 
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnFileOpen(); }, WxId(ID_FILE_OPEN));
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnFileNew(); }, WxId(ID_FILE_NEW));
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, WxId(ID_APP_EXIT));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnFileOpen(); }, WxId(ID_FILE_OPEN));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnFileNew(); }, WxId(ID_FILE_NEW));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, WxId(ID_APP_EXIT));
     Bind(
         wxEVT_MENU,
-        [this](wxCommandEvent& event) { m_app.OnRecentFile(static_cast<std::size_t>(event.GetId() - kRecentFirstId)); },
+        [this](wxCommandEvent& event) {
+            m_app.OnRecentFile(static_cast<std::size_t>(event.GetId() - kRecentFirstId));
+        },
         kRecentFirstId, kRecentFirstId + 3);
     Bind(wxEVT_MENU, &CMainFrame::OnPrefMenu, this, WxId(ID_PREF_MENU));
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(!m_bPlaying); }, WxId(ID_PREF_MENU));
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(!m_bPlaying); }, WxId(ID_PREF_MENU));
     // What comes with the printing, merging and settings work stays disabled until then.
     for (int id : {WxId(ID_PRINT_OPTIONS), WxId(ID_DISPLAY_OPTIONS), WxId(ID_FIX_ASSOCIATIONS)})
-        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, id);
+        Bind(
+            wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, id);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
 }
 

@@ -79,8 +79,9 @@ bool CVEKApp::InitInstance(const std::vector<std::string>& args, bool maximise) 
     m_prefs.Load();
     m_recent.Load();
     m_docManager = new LentaraDocManager;
-    m_template = new wxDocTemplate(m_docManager, kFrameTitle, "*.*", wxString(), wxString(), "Lentara.Document",
-                                   "Lentara View", wxCLASSINFO(CLentaraDoc), wxCLASSINFO(CVEKView));
+    m_template =
+        new wxDocTemplate(m_docManager, kFrameTitle, "*.*", wxString(), wxString(), "Lentara.Document",
+                          "Lentara View", wxCLASSINFO(CLentaraDoc), wxCLASSINFO(CVEKView));
     m_frame = new CMainFrame(m_docManager, *this);
     m_frame->UpdateRecentFiles(m_recent.Files());
     bool opened = true;

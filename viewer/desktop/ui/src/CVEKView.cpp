@@ -106,8 +106,11 @@ void CVEKView::Refresh() {
 
 void CVEKView::BindCommands() {
     auto command = [this](int id, void (CVEKView::*handler)(), auto enabled) {
-        Bind(wxEVT_MENU, [this, handler](wxCommandEvent&) { (this->*handler)(); }, id);
-        Bind(wxEVT_UPDATE_UI, [this, enabled](wxUpdateUIEvent& event) { event.Enable(enabled(Session())); }, id);
+        Bind(
+            wxEVT_MENU, [this, handler](wxCommandEvent&) { (this->*handler)(); }, id);
+        Bind(
+            wxEVT_UPDATE_UI, [this, enabled](wxUpdateUIEvent& event) { event.Enable(enabled(Session())); },
+            id);
     };
     command(WxId(ID_FILE_SAVE), &CVEKView::OnFileSave, [](ViewSession& s) { return s.CanSave(); });
     command(WxId(ID_UNDO), &CVEKView::OnUndo, [](ViewSession& s) { return s.CanUndo(); });
@@ -134,7 +137,8 @@ void CVEKView::OnFileSave() {
     const std::filesystem::path shown = session.ShownPath();
     if (session.SavesAllPages()) {
         const auto entries = SaveEntries(true, info.bits);
-        const auto choice = app.chooseSaveFile(ToWx(shown.string()), entries, PreselectedEntry(info.bits, info.format));
+        const auto choice =
+            app.chooseSaveFile(ToWx(shown.string()), entries, PreselectedEntry(info.bits, info.format));
         if (choice && choice->entry >= 0 && static_cast<std::size_t>(choice->entry) < entries.size())
             session.SaveAllPages(choice->path, entries[static_cast<std::size_t>(choice->entry)].tiffCode);
     } else {

@@ -27,7 +27,8 @@ CAboutDlg::CAboutDlg(wxWindow* parent) : wxDialog(parent, 100, "About Lentara") 
     Paint(*this);
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxFlexGridSizer(2, 6, 12);
-    for (auto [label, value] : {std::pair{"Bundle:", "Sorvia 2009"}, {"Product:", "Lentara"}, {"Version:", "8.0"}}) {
+    for (auto [label, value] :
+         {std::pair{"Bundle:", "Sorvia 2009"}, {"Product:", "Lentara"}, {"Version:", "8.0"}}) {
         grid->Add(new wxStaticText(this, wxID_ANY, label));
         grid->Add(new wxStaticText(this, wxID_ANY, value));
     }
@@ -63,7 +64,8 @@ CFileInfoDlg::CFileInfoDlg(wxWindow* parent, const lentara::ViewSession::FileInf
     grid->AddGrowableCol(1);
     for (const auto& [label, value] : rows) {
         grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-        auto* field = new wxTextCtrl(this, wxID_ANY, value, wxDefaultPosition, wxSize(300, -1), wxTE_READONLY);
+        auto* field =
+            new wxTextCtrl(this, wxID_ANY, value, wxDefaultPosition, wxSize(300, -1), wxTE_READONLY);
         grid->Add(field, 1, wxEXPAND);
         m_fields.emplace_back(label, field);
     }

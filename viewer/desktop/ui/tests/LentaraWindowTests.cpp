@@ -120,8 +120,10 @@ TEST_F(LentaraWindowTest, CommandLineFileShowsTitleAndPagesWithThePartTexts) {
     EXPECT_EQ(Frame().GetTitle(), wxString(kFrameTitle) + " - three.tif");
     EXPECT_EQ(Status(), "Page 1/3");
     EXPECT_TRUE(Frame().GetImageWindow()->HasImage());
-    EXPECT_FALSE(Enabled(WxId(ID_PREVIOUS)) || Enabled(WxId(ID_FIRST)) || Enabled(WxId(ID_STOP)) || Enabled(WxId(ID_UNDO)));
-    EXPECT_TRUE(Enabled(WxId(ID_NEXT)) && Enabled(WxId(ID_LAST)) && Enabled(WxId(ID_GOTO)) && Enabled(WxId(ID_PLAY)) && Enabled(WxId(ID_FILE_SAVE)));
+    EXPECT_FALSE(Enabled(WxId(ID_PREVIOUS)) || Enabled(WxId(ID_FIRST)) || Enabled(WxId(ID_STOP)) ||
+                 Enabled(WxId(ID_UNDO)));
+    EXPECT_TRUE(Enabled(WxId(ID_NEXT)) && Enabled(WxId(ID_LAST)) && Enabled(WxId(ID_GOTO)) &&
+                Enabled(WxId(ID_PLAY)) && Enabled(WxId(ID_FILE_SAVE)));
     EXPECT_FALSE(Frame().GetEditToolBar()->GetStatusEdit()->IsEditable());
 
     Command(WxId(ID_NEXT));
@@ -169,7 +171,8 @@ TEST_F(LentaraWindowTest, PlayAtMediumShowsAPageAboutEverySecondAndStops) {
     Command(WxId(ID_PLAY));
     EXPECT_TRUE(Frame().m_bPlaying);
     EXPECT_TRUE(Enabled(WxId(ID_STOP)));
-    EXPECT_FALSE(Enabled(WxId(ID_PREF_MENU)) || Enabled(WxId(ID_NEXT)) || Enabled(WxId(ID_FILE_SAVE)) || Enabled(WxId(ID_PLAY)));
+    EXPECT_FALSE(Enabled(WxId(ID_PREF_MENU)) || Enabled(WxId(ID_NEXT)) || Enabled(WxId(ID_FILE_SAVE)) ||
+                 Enabled(WxId(ID_PLAY)));
     ASSERT_TRUE(RunUntil([&] { return Status() == "Page 2 of 3"; }, std::chrono::seconds(5)));
     const auto first = Clock::now() - start;
     EXPECT_GT(first, std::chrono::milliseconds(800));
@@ -226,7 +229,8 @@ TEST_F(LentaraWindowTest, RecentFilesSurviveARestartAndAFailingOneLeavesTheList)
     Command(WxId(57617));
     EXPECT_EQ(Messages(), std::vector<std::string>{std::string(kProblemMessage)});
     EXPECT_FALSE(Frame().GetImageWindow()->HasImage());
-    EXPECT_EQ(m_app->m_recent.Files(), (std::vector<std::string>{Path("one.tif").string(), Path("three.tif").string()}));
+    EXPECT_EQ(m_app->m_recent.Files(),
+              (std::vector<std::string>{Path("one.tif").string(), Path("three.tif").string()}));
     EXPECT_EQ(file->FindItem(WxId(57617))->GetItemLabel(), "&2 " + Path("three.tif").string());
     EXPECT_EQ(file->FindItem(WxId(57618)), nullptr);
 }
@@ -300,7 +304,8 @@ TEST_F(LentaraWindowTest, SaveWritesEveryPageAndShowsPageOneAgain) {
     ASSERT_TRUE(Start({Path("three.tif").string()}));
     Command(WxId(ID_LAST));
     int offered = -1;
-    m_app->chooseSaveFile = [&](const wxString& name, const std::vector<SaveEntry>& entries, int preselected) {
+    m_app->chooseSaveFile = [&](const wxString& name, const std::vector<SaveEntry>& entries,
+                                int preselected) {
         EXPECT_EQ(name, Path("three.tif").string());
         offered = preselected;
         EXPECT_EQ(entries[static_cast<std::size_t>(preselected)].label, "TIFF, CCITT group 4");

@@ -51,8 +51,8 @@ public:
         int entry = 0;
     };
     std::function<std::optional<std::string>()> chooseOpenFile;
-    std::function<std::optional<SaveChoice>(const wxString& name, const std::vector<lentara::SaveEntry>& entries,
-                                            int preselected)>
+    std::function<std::optional<SaveChoice>(const wxString& name,
+                                            const std::vector<lentara::SaveEntry>& entries, int preselected)>
         chooseSaveFile;
     std::function<std::optional<int>(int current)> askPage;
     // Runs a modal dialog (ShowModal by default); tests look at it instead.
