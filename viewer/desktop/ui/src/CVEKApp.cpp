@@ -6,7 +6,9 @@
 #include "lentaraui/CVEKView.h"
 
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
+#include <wx/gdicmn.h>
 
 using desktopwx::FromWx;
 using desktopwx::ToWx;
@@ -91,8 +93,12 @@ bool CVEKApp::InitInstance(const std::vector<std::string>& args, bool maximise) 
         OnFileNew();
     if (!opened)
         return false;
-    if (maximise)
+    if (maximise) {
+        // Without a window manager a request to maximise is not honoured: take the screen's work
+        // area first.
+        m_frame->SetSize(wxGetClientDisplayRect());
         m_frame->Maximize();
+    }
     m_frame->Show();
     return true;
 }

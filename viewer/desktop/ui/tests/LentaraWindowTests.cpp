@@ -121,7 +121,7 @@ TEST_F(LentaraWindowTest, CommandLineFileShowsTitleAndPagesWithThePartTexts) {
     EXPECT_EQ(Status(), "Page 1/3");
     EXPECT_TRUE(Frame().GetImageWindow()->HasImage());
     EXPECT_FALSE(Enabled(WxId(ID_PREVIOUS)) || Enabled(WxId(ID_FIRST)) || Enabled(WxId(ID_STOP)) ||
-                 Enabled(WxId(ID_UNDO)));
+                 Enabled(WxId(ID_UNDO)) || Enabled(WxId(ID_ORIGINAL)) || Enabled(WxId(ID_EDIT_REDO)));
     EXPECT_TRUE(Enabled(WxId(ID_NEXT)) && Enabled(WxId(ID_LAST)) && Enabled(WxId(ID_GOTO)) &&
                 Enabled(WxId(ID_PLAY)) && Enabled(WxId(ID_FILE_SAVE)));
     EXPECT_FALSE(Frame().GetEditToolBar()->GetStatusEdit()->IsEditable());
