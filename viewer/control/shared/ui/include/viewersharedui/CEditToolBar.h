@@ -16,6 +16,9 @@ public:
 
     // Rebuilds the tools from the flags; the status edit keeps its text.
     void BuildToolbarButtons(const viewer::ToolbarFlags& flags);
+    // Rebuilds the tools from any list (a status edit item, buttons by command id and picture,
+    // separators), for a frame whose toolbar holds other buttons. Tool ids are WxId(command).
+    void BuildTools(const std::vector<viewer::ToolItem>& items);
 
     // A program's own tool list: the status edit (id, width) first, then each button, with a
     // separator before the buttons that ask for one. The status edit keeps its text.
