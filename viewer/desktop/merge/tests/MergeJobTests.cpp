@@ -142,6 +142,36 @@ TEST(MergeJob, ShuffledSectionsMergeInPatentOrderIntoG4AndPdf) {
     }
     EXPECT_GT(imageLines, 0);
     EXPECT_EQ(pages, (std::set<int>{1, 2, 3, 4, 5, 6})) << images;
+
+    // Each page drawn back at its own resolution holds exactly the merged TIFF page's pixels.
+    raster::ViewerDocument doc;
+    ASSERT_EQ(doc.Open(d / "US1234.tif"), raster::kOk);
+    for (int p = 0; p < 6; ++p) {
+        raster::ViewerFileInfo info;
+        raster::Image page;
+        ASSERT_EQ(doc.Info(p, info), raster::kOk);
+        ASSERT_EQ(doc.LoadPage(p, page), raster::kOk);
+        const int dpi = info.xres > 0 ? static_cast<int>(info.xres + 0.5) : 72;
+        const std::string n = std::to_string(p + 1);
+        RunCommand("pdftoppm -mono -singlefile -r " + std::to_string(dpi) + " -f " + n + " -l " + n + " " +
+                       Quote(d / "US1234.pdf") + " " + Quote(d / "drawn"),
+                   status);
+        const std::string pbm = ReadFile(d / "drawn.pbm");
+        const std::string header =
+            "P4\n" + std::to_string(page.Width()) + " " + std::to_string(page.Height()) + "\n";
+        ASSERT_EQ(pbm.substr(0, header.size()), header) << "page " << n;
+        const std::string bits = pbm.substr(header.size());
+        ASSERT_EQ(bits.size(), page.Stride() * static_cast<std::size_t>(page.Height())) << "page " << n;
+        int differing = 0;
+        for (int y = 0; y < page.Height(); ++y)
+            for (int x = 0; x < page.Width(); ++x) {
+                const auto byte = static_cast<unsigned char>(bits[y * page.Stride() + x / 8]);
+                const bool blackDrawn = (byte >> (7 - x % 8)) & 1;
+                differing += blackDrawn == (page.Get(x, y) == 0) ? 0 : 1;
+            }
+        EXPECT_EQ(differing, 0) << "page " << n;
+        fs::remove(d / "drawn.pbm");
+    }
 }
 
 TEST(MergeJob, OutputMayBeAnInputAndOthersSortNaturally) {
