@@ -1,6 +1,6 @@
 #include "shell/CBrevantApp.h"
 
-#include "shell/RecordingMainWindow.h"
+#include "testing/RecordingMainWindow.h"
 
 #include "TestEnvironment.h"
 

@@ -49,6 +49,18 @@ bool CDownloadDataPath::Open(const std::string& url) {
     return true;
 }
 
+bool CDownloadDataPath::Fetch(const std::string& url, const std::string& filePath) {
+    m_bSaveToFile = filePath.empty() ? 0 : 1;
+    if (!filePath.empty())
+        m_strFilePath = filePath;
+    m_bDone = 1;
+    if (!Open(url))
+        return false;
+    while (!m_bDone)
+        WaitStep();
+    return m_bSuccess != 0;
+}
+
 void CDownloadDataPath::Wait() {
     while (!m_bDone && m_transfer.Running())
         m_transfer.Step(PumpEvents);

@@ -1,4 +1,5 @@
 #include "shell/CDownloadDataPath.h"
+#include "testing/RecordingMessageSink.h"
 
 #include "desktop/Desktop.h"
 #include "http/Session.h"
@@ -355,4 +356,25 @@ TEST_F(DownloadTest, WaitStepLoopAsEnginesWriteIt) {
         d.WaitStep();
     EXPECT_EQ(d.m_bSuccess, 1);
     EXPECT_EQ(d.m_strText, "<html><body>line oneline two</body></html>");
+}
+
+TEST_F(DownloadTest, OneCallFetchesToTextOrToAFile) {
+    // A file fetch after a text fetch and a text fetch after a file fetch: the call sets the
+    // mode and the target itself, whatever an earlier fetch left.
+    const std::string target = (dir / "EP1000000--1.pdf").string();
+    ASSERT_TRUE(d.Fetch(Url("/page.pdf"), target));
+    EXPECT_EQ(d.m_bSaveToFile, 1);
+    EXPECT_EQ(d.m_strFilePath, target);
+    EXPECT_EQ(ReadFile(target), pdf);
+
+    ASSERT_TRUE(d.Fetch(Url("/text.html")));
+    EXPECT_EQ(d.m_bSaveToFile, 0);
+    EXPECT_EQ(d.m_strText, "<html><body>line oneline two</body></html>");
+    EXPECT_EQ(ReadFile(target), pdf) << "a text fetch never touches the last file target";
+
+    EXPECT_FALSE(d.Fetch(Url("/error.html"), (dir / "error.pdf").string()));
+    EXPECT_FALSE(fs::exists(dir / "error.pdf"));
+    EXPECT_FALSE(d.Fetch("ftp://127.0.0.1/x.pdf"));
+    EXPECT_EQ(d.m_bDone, 1);
+    ExpectOnlyFiles({"EP1000000--1.pdf"});
 }

@@ -1,12 +1,11 @@
 #include "shellui/CBrevantDlg.h"
 
 #include "desktop/Desktop.h"
+#include "desktopwx/WxText.h"
 #include "model/MainWindowTexts.h"
 #include "shell/CBrevantApp.h"
 #include "shellui/AnimationClips.h"
 #include "shellui/CFolderDialog.h"
-#include "shellui/OfficePages.h"
-#include "shellui/WxText.h"
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
@@ -16,8 +15,8 @@
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
-using shellui::FromWx;
-using shellui::ToWx;
+using desktopwx::FromWx;
+using desktopwx::ToWx;
 
 namespace {
 // The title-bar close button closes nothing: only Exit ends the program.
@@ -25,7 +24,7 @@ constexpr long kFrameStyle = wxDEFAULT_FRAME_STYLE & ~wxCLOSE_BOX;
 constexpr int kSheetMargin = 7;
 } // namespace
 
-CBrevantDlg::CBrevantDlg() : CModelessMain("Brevant", kFrameStyle) {
+CBrevantDlg::CBrevantDlg(const OfficeTabsFactory& createTabs) : CModelessMain("Brevant", kFrameStyle) {
     // The pages reach the window through the application from the moment they are created.
     theApp.m_pMainDlg = this;
     BuildMenu();
@@ -37,7 +36,8 @@ CBrevantDlg::CBrevantDlg() : CModelessMain("Brevant", kFrameStyle) {
     sizer->Add(m_sheet, 1, wxEXPAND | wxALL, kSheetMargin);
     client->SetSizer(sizer);
 
-    CreateOfficePages(*m_sheet);
+    if (createTabs)
+        createTabs(*m_sheet);
     m_sheet->SetStartPage(theApp.m_nStarting_Database);
 
     SetClientSize(client->GetBestSize());

@@ -2,11 +2,11 @@
 
 #include "model/MainWindowTexts.h"
 #include "shellui/AnimationClips.h"
-#include "shellui/WxText.h"
+#include "desktopwx/WxText.h"
 
 #include <wx/dcclient.h>
 
-using shellui::ToWx;
+using desktopwx::ToWx;
 
 namespace {
 const wxColour kBarColour(255, 74, 74);

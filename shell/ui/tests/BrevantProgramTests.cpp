@@ -37,7 +37,7 @@ TEST_F(BrevantProgram, StartTabIsTheOfficeOfStartingDatabase) {
     for (const Case& c : cases) {
         WritePreferences(c.stored);
         ASSERT_TRUE(theApp.LoadPreferences());
-        CBrevantDlg* dialog = CreateMainWindow(theApp);
+        CBrevantDlg* dialog = CreateMainWindow(theApp, CreatePlaceholderOfficePages);
         Flush();
         EXPECT_EQ(dialog->GetSheet().GetActiveIndex(), c.tab) << c.stored;
         EXPECT_EQ(dialog->GetSheet().GetActivePage(), dialog->GetSheet().GetPage(c.tab));
@@ -49,7 +49,7 @@ TEST_F(BrevantProgram, StartTabIsTheOfficeOfStartingDatabase) {
 }
 
 TEST_F(BrevantProgram, MissingPreferencesKeyShowsTheMessageAndEnds) {
-    const int rc = RunBrevant();
+    const int rc = RunBrevant(CreatePlaceholderOfficePages);
     EXPECT_EQ(rc, CBrevantApp::kStartUpFailedExitCode);
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_NE(m_messages.shown[0].text.find("Unable to  Locate Brevant Preference Settings"),
@@ -81,7 +81,7 @@ TEST_F(BrevantProgram, CloseBoxDoesNothingAndExitEndsAndReleasesBothComponents) 
         wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
         dialog->GetEventHandler()->ProcessEvent(exit);
     });
-    const int rc = RunBrevant();
+    const int rc = RunBrevant(CreatePlaceholderOfficePages);
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(sawWindow);
     EXPECT_TRUE(componentsWhileRunning);
@@ -107,7 +107,7 @@ TEST_F(BrevantProgram, AMissingComponentIsReportedAndTheWindowStillOpens) {
         wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
         dialog->GetEventHandler()->ProcessEvent(exit);
     });
-    EXPECT_EQ(RunBrevant(), 0);
+    EXPECT_EQ(RunBrevant(CreatePlaceholderOfficePages), 0);
     EXPECT_TRUE(sawWindow);
     ASSERT_EQ(m_messages.shown.size(), 2u);
     EXPECT_NE(m_messages.shown[0].text.find("Required TIFF Component"), std::string::npos);

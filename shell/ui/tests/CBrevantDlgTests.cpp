@@ -25,7 +25,7 @@ protected:
         WritePreferences("0");
         ASSERT_TRUE(theApp.LoadPreferences());
         ASSERT_TRUE(theApp.LoadSaveDir());
-        m_dialog = CreateMainWindow(theApp);
+        m_dialog = CreateMainWindow(theApp, CreatePlaceholderOfficePages);
         m_dialog->Show();
         Flush();
     }

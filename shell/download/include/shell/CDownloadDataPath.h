@@ -1,7 +1,7 @@
 // The URL downloader every office page owns: one HTTP transfer at a time, delivered as text or
 // written to a file, with progress texts in a row of the page's download list.
 //
-// The fetch contract:
+// Fetch(url, file) runs the whole contract below in one call; the engines use it. The steps:
 //   1. Set the mode and its fields: text mode (m_bSaveToFile 0) or file mode (m_bSaveToFile
 //      non-zero, target in m_strFilePath); m_bHtmlPage and, for an HTML page, m_strLabel; for
 //      page files m_nPage and m_nPageCount; m_nListRow and m_pList for the progress row.
@@ -41,6 +41,13 @@ public:
     // as the caller set it and m_bSuccess 0, when it cannot be started. Throws
     // std::logic_error while a transfer of this downloader runs.
     bool Open(const std::string& url);
+    // The whole fetch: text mode when `filePath` is empty, else file mode into `filePath`
+    // (m_bSaveToFile and m_strFilePath set accordingly), m_bDone set, Open, then the wait, pumping
+    // the GUI. The progress fields (m_bHtmlPage, m_strLabel, m_nPage, m_nPageCount, m_nListRow)
+    // are the caller's. Returns m_bSuccess: true when the whole body arrived (and was written);
+    // false for a URL that cannot be started, a failed, stopped or, in file mode, HTTP-error
+    // transfer. Throws std::logic_error while a transfer of this downloader runs.
+    bool Fetch(const std::string& url, const std::string& filePath = {});
     // Waits until m_bDone is set, pumping the GUI; returns at once when nothing runs.
     void Wait();
     // One pass of the wait: performs, delivers, pumps, then polls up to 20 ms.

@@ -6,6 +6,7 @@
 #include "shell/MainWindow.h"
 #include "shellui/CModelessMain.h"
 #include "shellui/CMyPropertySheet.h"
+#include "shellui/OfficePages.h"
 
 class CBrevantDlg : public CModelessMain, public MainWindow {
 public:
@@ -17,9 +18,10 @@ public:
         ID_HELP_OFFICE_LINKS = wxID_HIGHEST + 79,
     };
 
-    // Builds the window with its menu, status bar and sheet; the start page is the office
-    // of theApp.m_nStarting_Database (any value outside 0..3 leaves the first tab). Not shown.
-    CBrevantDlg();
+    // Builds the window with its menu, status bar and sheet, whose pages `createTabs` adds; the
+    // start page is the office of theApp.m_nStarting_Database (any value outside 0..3 leaves
+    // the first tab). Not shown.
+    explicit CBrevantDlg(const OfficeTabsFactory& createTabs);
     ~CBrevantDlg() override;
 
     // Shows the window in front of the user.

@@ -1,18 +1,26 @@
 // wxWidgets implementations of the desktop layer's message sink and event pump, installed
-// by the program at start-up.
+// by each program at start-up.
 #pragma once
 
 #include "desktop/Desktop.h"
 
-namespace shellui {
+#include <string>
+#include <utility>
 
-// Shows each message as a modal wx message box over the active window.
+namespace desktopwx {
+
+// Shows each message as a modal wx message box over the active window. A message without a
+// caption gets the program's name.
 class WxMessageSink : public desktop::MessageSink {
 public:
+    explicit WxMessageSink(std::string programName) : m_programName(std::move(programName)) {}
     desktop::Answer Show(std::string_view text, std::string_view caption, desktop::Buttons buttons,
                          desktop::Icon icon) override;
     // Messages meant for a log go to the system log, as in the default sink.
     void Log(std::string_view text) override;
+
+private:
+    std::string m_programName;
 };
 
 // Processes the pending wx events once. A call made while an earlier one is still running
@@ -25,7 +33,8 @@ private:
     bool m_running = false;
 };
 
-// Installs process-wide instances of both; safe to call more than once.
-void InstallWxDesktop();
+// Installs process-wide instances of both; safe to call more than once (the first program name
+// stays).
+void InstallWxDesktop(const std::string& programName);
 
-} // namespace shellui
+} // namespace desktopwx

@@ -1,6 +1,7 @@
 // The brevant program.
+#include "app/OfficeTabs.h"
+#include "desktopwx/WxDesktop.h"
 #include "shellui/BrevantProgram.h"
-#include "shellui/WxDesktop.h"
 
 #include <wx/app.h>
 #include <wx/image.h>
@@ -13,7 +14,7 @@ class BrevantWxApp : public wxApp {
 public:
     bool OnInit() override {
         // Every message box and every wait in the program goes through the desktop layer.
-        shellui::InstallWxDesktop();
+        desktopwx::InstallWxDesktop("Brevant");
         wxInitAllImageHandlers();
         return true;
     }
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     }
     int rc = 1;
     if (wxTheApp->CallOnInit())
-        rc = RunBrevant();
+        rc = RunBrevant(CreateOfficePages);
     wxTheApp->OnExit();
     wxEntryCleanup();
     return rc;

@@ -1,4 +1,4 @@
-#include "offices/OfficeShell.h"
+#include "testing/RecordingOfficeShell.h"
 
 #include <algorithm>
 #include <cctype>
@@ -32,6 +32,15 @@ void RecordingOfficeShell::LockOtherTabs(int, bool lock) {
 bool RecordingOfficeShell::OpenPatentFile(const std::filesystem::path& file, bool) {
     opened.push_back(file);
     return true;
+}
+
+void RecordingOfficeShell::SetLastFile(LastFile which, const std::filesystem::path& file) {
+    lastFiles[which] = file;
+}
+
+std::filesystem::path RecordingOfficeShell::GetLastFile(LastFile which) const {
+    auto it = lastFiles.find(which);
+    return it == lastFiles.end() ? std::filesystem::path() : it->second;
 }
 
 void RecordingOfficeShell::Pump() {

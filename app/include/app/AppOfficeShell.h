@@ -1,5 +1,5 @@
 // The office shell of the running program: the main window (through theApp.m_pMainDlg), the
-// application object, the settings store and the desktop services.
+// application object, the settings store and the desktop services, for all four offices.
 #pragma once
 
 #include "offices/OfficeShell.h"
@@ -18,12 +18,16 @@ public:
     bool IsBusy() const override;
     // The save folder, re-read first when the user chose a new one.
     std::filesystem::path SaveDir() override;
-    // The EPO preference members of the application; any other name from the preferences key.
+    // The offices' preference members of the application (SD_x, S_x, V_x, H_x and DL_x of the
+    // four offices); any other name from the preferences key.
     std::string Preference(std::string_view name, std::string_view fallback) const override;
     void SetPreference(std::string_view name, std::string_view value) override;
     void ShowMessage(std::string_view text) override;
     int DeleteFiles(const std::filesystem::path& folder, std::string_view prefix,
                     std::string_view extension) override;
-    // Copies the patent folder and the files of the last download into the application.
-    void FilesChanged() override;
+    // The last-download members of the application.
+    void SetLastFile(offices::LastFile which, const std::filesystem::path& file) override;
+    std::filesystem::path GetLastFile(offices::LastFile which) const override;
+    CPdfComponent& PdfComponent() override;
+    CRaskelComponent& ImageComponent() override;
 };

@@ -1,7 +1,9 @@
 // The EPO tab in the real main window, under a display (xvfb-run): search the simulated office,
 // choose a row, download it.
 #include "GuiHelpers.h"
+#include "app/OfficeTabs.h"
 #include "component/Component.h"
+#include "desktopwx/WxDesktop.h"
 #include "epoui/EpoPanel.h"
 #include "officesim/EpoPages.h"
 #include "officesim/Simulator.h"
@@ -10,12 +12,11 @@
 #include "shellui/BrevantProgram.h"
 #include "shellui/CBrevantDlg.h"
 #include "shellui/CMyPropertySheet.h"
-#include "shellui/WxDesktop.h"
+#include "testing/RecordingMessageSink.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/listctrl.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
@@ -59,7 +60,7 @@ protected:
         ASSERT_EQ(component::RegisterLibrary(PDF_COMPONENT, &error), 0) << error;
         ASSERT_TRUE(theApp.CreatePdfComponent());
         theApp.m_bBusy = 0;
-        m_window = CreateMainWindow(theApp);
+        m_window = CreateMainWindow(theApp, CreateOfficePages);
         m_window->Show();
         Flush();
         m_panel = dynamic_cast<EpoPanel*>(m_window->GetSheet().GetPage(0));
@@ -96,37 +97,32 @@ TEST_F(EpoWindow, SearchSelectAndDownloadFromTheWindow) {
     Click(m_panel->Control(IDC_SEARCH));
     Flush();
 
-    wxListCtrl* results = m_panel->List(IDC_RESULTS);
+    offices::ReportList* results = m_panel->List(IDC_RESULTS);
     ASSERT_EQ(results->GetItemCount(), 15);
-    EXPECT_EQ(results->GetItemText(2, 1), "1000003");
-    EXPECT_EQ(results->GetItemText(2, 2), "widget number 3 (improved)");
+    EXPECT_EQ(results->GetCell(2, 1), "1000003");
+    EXPECT_EQ(results->GetCell(2, 2), "widget number 3 (improved)");
     EXPECT_EQ(Pane(0), "Currently Displaying Results: 1 -- 15 out of 20");
     EXPECT_TRUE(m_panel->Control(IDC_NEXT)->IsEnabled());
     EXPECT_FALSE(theApp.m_bBusy);
 
-    results->SetItemState(2, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                          wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    wxListEvent selected(wxEVT_LIST_ITEM_SELECTED, IDC_RESULTS);
-    selected.SetEventObject(results);
+    // A click on row 3 of the native list.
+    results->SelectRow(2);
+    wxDataViewEvent selected(wxEVT_DATAVIEW_SELECTION_CHANGED, results, results->RowToItem(2));
     results->GetEventHandler()->ProcessEvent(selected);
     Flush();
     ASSERT_TRUE(m_panel->Control(IDC_DOWNLOAD)->IsEnabled());
     Click(m_panel->Control(IDC_DOWNLOAD));
     Flush();
 
-    wxListCtrl* downloads = m_panel->List(IDC_DOWNLOADS);
+    offices::ReportList* downloads = m_panel->List(IDC_DOWNLOADS);
     ASSERT_EQ(downloads->GetItemCount(), 1);
-    EXPECT_EQ(downloads->GetItemText(0, 1), "1000003");
-    EXPECT_EQ(downloads->GetItemText(0, 3), "Download Complete");
+    EXPECT_EQ(downloads->GetCell(0, 1), "1000003");
+    EXPECT_EQ(downloads->GetCell(0, 3), "Download Complete");
     EXPECT_TRUE(fs::exists(m_dir / "save" / "EPO" / "EP1000003" / "EP1000003-FULL.pdf"));
     EXPECT_FALSE(theApp.m_bBusy);
-    // Column widths follow the lists' client widths.
-    const auto resultWidths = CPage_EPO::ResultColumnWidths(results->GetClientSize().GetWidth());
-    for (int c = 0; c < 3; ++c)
-        EXPECT_EQ(results->GetColumnWidth(c), resultWidths[static_cast<size_t>(c)]) << c;
-    const auto downloadWidths = CPage_EPO::DownloadColumnWidths(downloads->GetClientSize().GetWidth());
-    for (int c = 0; c < 4; ++c)
-        EXPECT_EQ(downloads->GetColumnWidth(c), downloadWidths[static_cast<size_t>(c)]) << c;
+    EXPECT_EQ(theApp.m_strLastDocument,
+              (m_dir / "save" / "EPO" / "EP1000003" / "EP1000003-FULL.pdf").string());
+    EXPECT_EQ(theApp.m_strPatentFolder, (m_dir / "save" / "EPO" / "EP1000003").string() + "/");
     for (int tab = 1; tab < 4; ++tab)
         EXPECT_TRUE(m_window->GetSheet().GetTabControl().IsTabEnabled(tab)) << tab;
 }
@@ -142,7 +138,7 @@ int main(int argc, char** argv) {
         setenv("XDG_DATA_HOME", (std::string(home) + "/.local/share").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
     }
-    const int rc = guitest::RunUnderWx(argc, argv, [] { shellui::InstallWxDesktop(); });
+    const int rc = guitest::RunUnderWx(argc, argv, [] { desktopwx::InstallWxDesktop("Brevant"); });
     std::error_code ec;
     fs::remove_all(home, ec);
     return rc;

@@ -1,4 +1,4 @@
-#include "epoui/AppOfficeShell.h"
+#include "app/AppOfficeShell.h"
 
 #include "desktop/Desktop.h"
 #include "settings/SettingsStore.h"
@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace {
 
@@ -17,15 +18,57 @@ std::string Upper(std::string_view text) {
     return out;
 }
 
+// Preference names are compared in upper case.
 int* IntPreference(const std::string& name) {
-    if (name == "SD_E")
-        return &theApp.m_nSD_E;
-    if (name == "S_E")
-        return &theApp.m_nS_E;
-    if (name == "V_E")
-        return &theApp.m_nV_E;
-    if (name == "H_E")
-        return &theApp.m_nH_E;
+    const std::pair<const char*, int*> members[] = {
+        {"SD_E", &theApp.m_nSD_E}, {"S_E", &theApp.m_nS_E},   {"V_E", &theApp.m_nV_E},
+        {"H_E", &theApp.m_nH_E},   {"SD_D", &theApp.m_nSD_D}, {"V_D", &theApp.m_nV_D},
+        {"H_D", &theApp.m_nH_D},   {"SD_C", &theApp.m_nSD_C}, {"V_C", &theApp.m_nV_C},
+        {"H_C", &theApp.m_nH_C},   {"SD_U", &theApp.m_nSD_U}, {"S_U", &theApp.m_nS_U},
+        {"V_U", &theApp.m_nV_U},
+    };
+    for (const auto& [key, member] : members) {
+        if (name == key)
+            return member;
+    }
+    return nullptr;
+}
+
+std::string* TextPreference(const std::string& name) {
+    const std::pair<const char*, std::string*> members[] = {
+        {"DL_E", &theApp.m_strDL_E},
+        {"DL_D", &theApp.m_strDL_D},
+        {"DL_C", &theApp.m_strDL_C},
+        {"DL_U", &theApp.m_strDL_U},
+    };
+    for (const auto& [key, member] : members) {
+        if (name == key)
+            return member;
+    }
+    return nullptr;
+}
+
+std::string* LastFileMember(offices::LastFile which) {
+    switch (which) {
+    case offices::LastFile::Document:
+        return &theApp.m_strLastDocument;
+    case offices::LastFile::PatentFolder:
+        return &theApp.m_strPatentFolder;
+    case offices::LastFile::PageFileMask:
+        return &theApp.m_strPageFileMask;
+    case offices::LastFile::EpoBiblioHtml:
+        return &theApp.m_strEpoBiblioHtml;
+    case offices::LastFile::EpoDescriptionHtml:
+        return &theApp.m_strEpoDescriptionHtml;
+    case offices::LastFile::EpoClaimsHtml:
+        return &theApp.m_strEpoClaimsHtml;
+    case offices::LastFile::DepatisBiblioHtml:
+        return &theApp.m_strDepatisBiblioHtml;
+    case offices::LastFile::CipoAbstractHtml:
+        return &theApp.m_strCipoAbstractHtml;
+    case offices::LastFile::CipoClaimsHtml:
+        return &theApp.m_strCipoClaimsHtml;
+    }
     return nullptr;
 }
 
@@ -96,8 +139,8 @@ std::string AppOfficeShell::Preference(std::string_view name, std::string_view f
     const std::string key = Upper(name);
     if (int* value = IntPreference(key))
         return std::to_string(*value);
-    if (key == "DL_E")
-        return theApp.m_strDL_E;
+    if (std::string* text = TextPreference(key))
+        return *text;
     settings::Key store;
     std::string value;
     if (settings::Key::Open(settings::Hive::CurrentUser, CBrevantApp::kPreferencesKey, store) ==
@@ -113,8 +156,8 @@ void AppOfficeShell::SetPreference(std::string_view name, std::string_view value
         *member = static_cast<int>(settings::ReadLeadingInteger(value));
         return;
     }
-    if (key == "DL_E") {
-        theApp.m_strDL_E = std::string(value);
+    if (std::string* text = TextPreference(key)) {
+        *text = std::string(value);
         return;
     }
     settings::Key store;
@@ -132,11 +175,25 @@ int AppOfficeShell::DeleteFiles(const std::filesystem::path& folder, std::string
     return theApp.DeleteFiles((folder / (std::string(prefix) + "*" + std::string(extension))).string());
 }
 
-void AppOfficeShell::FilesChanged() {
-    if (!m_strPatentFolder.empty())
-        theApp.m_strPatentFolder = m_strPatentFolder.string() + "/";
-    theApp.m_strLastDocument = m_strLastDocument.string();
-    theApp.m_strEpoBiblioHtml = m_strEpoBiblioHtml.string();
-    theApp.m_strEpoDescriptionHtml = m_strEpoDescriptionHtml.string();
-    theApp.m_strEpoClaimsHtml = m_strEpoClaimsHtml.string();
+void AppOfficeShell::SetLastFile(offices::LastFile which, const std::filesystem::path& file) {
+    std::string* member = LastFileMember(which);
+    if (!member)
+        return;
+    *member = file.string();
+    // The application keeps its patent folder with a closing separator.
+    if (which == offices::LastFile::PatentFolder && !member->empty() && member->back() != '/')
+        *member += '/';
+}
+
+std::filesystem::path AppOfficeShell::GetLastFile(offices::LastFile which) const {
+    const std::string* member = LastFileMember(which);
+    return member ? std::filesystem::path(*member) : std::filesystem::path();
+}
+
+CPdfComponent& AppOfficeShell::PdfComponent() {
+    return theApp.m_pdfComponent;
+}
+
+CRaskelComponent& AppOfficeShell::ImageComponent() {
+    return theApp.m_imageComponent;
 }

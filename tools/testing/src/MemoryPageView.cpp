@@ -1,4 +1,4 @@
-#include "offices/PageView.h"
+#include "testing/MemoryPageView.h"
 
 namespace offices {
 

@@ -1,6 +1,6 @@
-#include "shellui/WxDesktop.h"
+#include "desktopwx/WxDesktop.h"
 
-#include "shellui/WxText.h"
+#include "desktopwx/WxText.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -8,7 +8,7 @@
 
 #include <syslog.h>
 
-namespace shellui {
+namespace desktopwx {
 
 desktop::Answer WxMessageSink::Show(std::string_view text, std::string_view caption, desktop::Buttons buttons,
                                     desktop::Icon icon) {
@@ -49,7 +49,8 @@ desktop::Answer WxMessageSink::Show(std::string_view text, std::string_view capt
         break;
     }
     wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-    wxMessageDialog dialog(parent, ToWx(text), caption.empty() ? wxString("Brevant") : ToWx(caption), style);
+    wxMessageDialog dialog(parent, ToWx(text),
+                           ToWx(caption.empty() ? std::string_view(m_programName) : caption), style);
     if (buttons == desktop::Buttons::RetryCancel)
         dialog.SetOKCancelLabels("&Retry", wxID_CANCEL);
     switch (dialog.ShowModal()) {
@@ -79,11 +80,11 @@ void WxEventPump::Pump() {
     m_running = false;
 }
 
-void InstallWxDesktop() {
-    static WxMessageSink sink;
+void InstallWxDesktop(const std::string& programName) {
+    static WxMessageSink sink(programName);
     static WxEventPump pump;
     desktop::SetMessageSink(&sink);
     desktop::SetEventPump(&pump);
 }
 
-} // namespace shellui
+} // namespace desktopwx

@@ -1,0 +1,45 @@
+#include "app/OfficeTabs.h"
+
+#include "app/AppOfficeShell.h"
+#include "epoui/EpoPanel.h"
+#include "shell/CBrevantApp.h"
+#include "shellui/CMyPropertySheet.h"
+#include "shellui/CPrefsDlg.h"
+#include "shellui/OfficePages.h"
+
+namespace {
+
+// The one shell every office page talks to.
+AppOfficeShell& Shell() {
+    static AppOfficeShell shell;
+    return shell;
+}
+
+// The office's Preferences dialog, run for its page.
+auto PreferencesOf(Office office) {
+    return [office](wxWindow* parent, bool& changed) {
+        return RunOfficePreferences(office, parent, theApp, static_cast<int>(office), &changed);
+    };
+}
+
+void AddEpo(CMyPropertySheet& sheet) {
+    wxWindow* page = CreateEpoPage(sheet.GetPageParent(), Shell(), PreferencesOf(Office::Epo));
+    page->Bind(EVT_SHEET_PAGE_ACTIVE, [page](wxCommandEvent&) { ActivateEpoPage(page); });
+    sheet.AddPage(page, OfficeTabCaption(Office::Epo));
+}
+
+// An office whose page is not built yet shows its placeholder. To add an office: create its
+// panel over the shell here, bind EVT_SHEET_PAGE_ACTIVE to its page's OnSetActive, and add it
+// under OfficeTabCaption(office).
+void AddPlaceholder(CMyPropertySheet& sheet, Office office) {
+    sheet.AddPage(CreateOfficePlaceholderPage(sheet.GetPageParent(), office), OfficeTabCaption(office));
+}
+
+} // namespace
+
+void CreateOfficePages(CMyPropertySheet& sheet) {
+    AddEpo(sheet);                          // tab 0
+    AddPlaceholder(sheet, Office::Depatis); // tab 1: DEPATIS
+    AddPlaceholder(sheet, Office::Cipo);    // tab 2: CIPO
+    AddPlaceholder(sheet, Office::Uspto);   // tab 3: USPTO
+}
