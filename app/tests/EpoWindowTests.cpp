@@ -144,7 +144,7 @@ TEST_F(EpoWindow, NextStopDeleteListStopSearchAndResetWorkFromTheWindow) {
     Flush();
     ASSERT_EQ(results->GetItemCount(), 20);
     EXPECT_EQ(results->GetCell(19, 1), "1000020");
-    EXPECT_EQ(Pane(0), "Search Complete. Displaying all 20 results.");
+    EXPECT_EQ(Pane(0).utf8_string(), "Search Complete. Displaying all 20 results.");
 
     // Stop during a download: the row ends aborted and no merged file is left.
     {
@@ -184,7 +184,7 @@ TEST_F(EpoWindow, NextStopDeleteListStopSearchAndResetWorkFromTheWindow) {
     ASSERT_TRUE(Click(m_panel->Control(IDC_SEARCH)));
     Flush();
     EXPECT_TRUE(stopSearchClicked);
-    EXPECT_EQ(Pane(1), "Search Aborted by User : 600");
+    EXPECT_EQ(Pane(1).utf8_string(), "Search Aborted by User : 600");
     EXPECT_FALSE(theApp.m_bBusy);
     for (int tab = 1; tab < 4; ++tab)
         EXPECT_TRUE(m_window->GetSheet().GetTabControl().IsTabEnabled(tab)) << tab;
@@ -193,7 +193,7 @@ TEST_F(EpoWindow, NextStopDeleteListStopSearchAndResetWorkFromTheWindow) {
     // Reset: the search terms and both lists start again.
     ASSERT_TRUE(Click(m_panel->Control(IDC_RESET)));
     Flush();
-    EXPECT_EQ(title->GetValue(), "");
+    EXPECT_EQ(title->GetValue().utf8_string(), "");
     EXPECT_EQ(results->GetItemCount(), 0);
     EXPECT_EQ(downloads->GetItemCount(), 0);
 }
