@@ -79,6 +79,17 @@ protected:
 
     wxString Pane(int pane) const { return m_window->GetStatusBar()->GetStatusText(pane); }
 
+    wxTextCtrl* Title() const { return dynamic_cast<wxTextCtrl*>(m_panel->Control(IDC_TITLE)); }
+
+    // A click on row `row` of the native result list.
+    void SelectResult(int row) {
+        offices::ReportList* results = m_panel->List(IDC_RESULTS);
+        results->SelectRow(static_cast<unsigned>(row));
+        wxDataViewEvent selected(wxEVT_DATAVIEW_SELECTION_CHANGED, results, results->RowToItem(row));
+        results->GetEventHandler()->ProcessEvent(selected);
+        Flush();
+    }
+
     fs::path m_dir;
     desktop::RecordingMessageSink m_messages;
     officesim::EpoPages m_pages;
@@ -90,11 +101,9 @@ protected:
 } // namespace
 
 TEST_F(EpoWindow, SearchSelectAndDownloadFromTheWindow) {
-    auto* title = dynamic_cast<wxTextCtrl*>(m_panel->Control(IDC_TITLE));
-    ASSERT_NE(title, nullptr);
-    title->SetValue("widget");
-    ASSERT_TRUE(m_panel->Control(IDC_SEARCH)->IsEnabled());
-    Click(m_panel->Control(IDC_SEARCH));
+    ASSERT_NE(Title(), nullptr);
+    Title()->SetValue("widget");
+    ASSERT_TRUE(Click(m_panel->Control(IDC_SEARCH)));
     Flush();
 
     offices::ReportList* results = m_panel->List(IDC_RESULTS);
@@ -105,13 +114,8 @@ TEST_F(EpoWindow, SearchSelectAndDownloadFromTheWindow) {
     EXPECT_TRUE(m_panel->Control(IDC_NEXT)->IsEnabled());
     EXPECT_FALSE(theApp.m_bBusy);
 
-    // A click on row 3 of the native list.
-    results->SelectRow(2);
-    wxDataViewEvent selected(wxEVT_DATAVIEW_SELECTION_CHANGED, results, results->RowToItem(2));
-    results->GetEventHandler()->ProcessEvent(selected);
-    Flush();
-    ASSERT_TRUE(m_panel->Control(IDC_DOWNLOAD)->IsEnabled());
-    Click(m_panel->Control(IDC_DOWNLOAD));
+    SelectResult(2);
+    ASSERT_TRUE(Click(m_panel->Control(IDC_DOWNLOAD)));
     Flush();
 
     offices::ReportList* downloads = m_panel->List(IDC_DOWNLOADS);
@@ -130,7 +134,7 @@ TEST_F(EpoWindow, SearchSelectAndDownloadFromTheWindow) {
 // Next, Stop, Delete List, Stop Search and Reset, each clicked on the real tab. The two Stop
 // buttons are clicked from inside the wait of a running transfer, as a user's click arrives.
 TEST_F(EpoWindow, NextStopDeleteListStopSearchAndResetWorkFromTheWindow) {
-    auto* title = dynamic_cast<wxTextCtrl*>(m_panel->Control(IDC_TITLE));
+    wxTextCtrl* title = Title();
     ASSERT_NE(title, nullptr);
     offices::ReportList* results = m_panel->List(IDC_RESULTS);
     offices::ReportList* downloads = m_panel->List(IDC_DOWNLOADS);
@@ -151,10 +155,7 @@ TEST_F(EpoWindow, NextStopDeleteListStopSearchAndResetWorkFromTheWindow) {
         auto lock = m_pages.Lock();
         m_pages.config.defaultDocument.pageFaults[5] = "stall";
     }
-    results->SelectRow(0);
-    wxDataViewEvent selected(wxEVT_DATAVIEW_SELECTION_CHANGED, results, results->RowToItem(0));
-    results->GetEventHandler()->ProcessEvent(selected);
-    Flush();
+    SelectResult(0);
     bool stopClicked = false;
     wxTheApp->CallAfter([&] { stopClicked = Click(m_panel->Control(IDC_STOP)); });
     ASSERT_TRUE(Click(m_panel->Control(IDC_DOWNLOAD)));
