@@ -1,5 +1,9 @@
 // What an office engine may ask of its page.
 //
+// Downloader settings that belong to the office rather than to one fetch (its office flag, the
+// database its HTML clean-up depends on, the hosts the clean-ups make links absolute to) are
+// set by the page on its m_downloader before it runs the engine.
+//
 // An engine never sees its page's class, its widgets or its downloader: it writes row and box
 // texts, reads the user's choices and the queue, fetches through the page's downloader and
 // merges, trashes and opens through the program, all by this interface. The page core
@@ -29,6 +33,8 @@ struct FetchRequest {
     std::string htmlLabel;
     // Page files: "n of count" in the progress texts.
     int page = 0, pageCount = 0;
+    // Not empty: the name in the percent progress texts of a file (CIPO section files).
+    std::string percentLabel;
     // Download-list row that shows the progress of a file fetch; -1 for none.
     int row = -1;
 };
