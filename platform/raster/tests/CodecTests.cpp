@@ -211,6 +211,39 @@ TEST(Codecs, TruncatedFilesAreRefusedNotOverread) {
     }
 }
 
+TEST(Codecs, JpegCutShortIsDamagedNotPaddedWithGrey) {
+    // libjpeg hands out the missing part of a cut file as grey with no more than a warning.
+    rastertest::TempDir dir;
+    Image rgb = Pattern(320, 240, 24);
+    std::vector<std::uint8_t> baseline;
+    EncodeOptions o;
+    o.value = 90;
+    ASSERT_EQ(Encode(FileFormat::Jpeg, rgb, rgb.Whole(), o, baseline), kOk);
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files{{"baseline", baseline}};
+    const std::string magick =
+        std::filesystem::exists("/usr/bin/convert-im6.q16") ? "/usr/bin/convert-im6.q16" : "/usr/bin/convert";
+    if (std::filesystem::exists(magick)) {
+        rastertest::WriteBytes(dir / "b.jpg", baseline);
+        ASSERT_TRUE(rastertest::Run(
+            {magick, (dir / "b.jpg").string(), "-interlace", "Plane", (dir / "p.jpg").string()}));
+        files.emplace_back("progressive", rastertest::ReadBytes(dir / "p.jpg"));
+    }
+    for (const auto& [name, whole] : files) {
+        Image img;
+        EXPECT_EQ(Decode(FileFormat::Jpeg, whole, 0, img), kOk) << name;
+        for (int percent : {60, 90, 95, 99}) {
+            const std::size_t n = whole.size() * static_cast<std::size_t>(percent) / 100;
+            const std::vector<std::uint8_t> part(whole.begin(),
+                                                 whole.begin() + static_cast<std::ptrdiff_t>(n));
+            EXPECT_EQ(Decode(FileFormat::Jpeg, part, 0, img), kDamaged)
+                << name << " cut to " << percent << "%";
+            rastertest::WriteBytes(dir / "cut.jpg", part);
+            ImageDescriptor d;
+            EXPECT_EQ(loadjpg(dir / "cut.jpg", &d), kDamaged) << name << " cut to " << percent << "%";
+        }
+    }
+}
+
 TEST(Codecs, HeadersAnnouncingHugeImagesAreRefusedBeforeAllocating) {
     // Each header claims 65535 x 65535 pixels (or more) over a few bytes of data.
     std::vector<std::uint8_t> bmp = {'B', 'M', 0, 0,    0,    0, 0, 0,    0,    0, 54, 0, 0, 0,  40,
