@@ -353,3 +353,73 @@ TEST_F(RunConversionTest, CallsFromTwoThreadsRunOneAfterAnother) {
     EXPECT_EQ(ReadPage(dir / "o0.tif", 2).width, 120);
     EXPECT_EQ(ReadPage(dir / "o1.tif", 2).width, 200);
 }
+
+namespace {
+
+// A 17000 x 17000 bilevel G4 page (36 MB unpacked, 289 Mpixel) with a black 16-pixel square at (x, y)
+// and a black bottom row, written with libtiff row by row.
+void WriteLargeG4(const std::filesystem::path& path, int x0, int y0) {
+    const int side = 17000;
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    testsupport::SetG4PageFields(t, side, side);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(t)));
+    for (int y = 0; y < side; ++y) {
+        std::fill(row.begin(), row.end(), y == side - 1 ? 0xFF : 0);
+        if (y >= y0 && y < y0 + 16)
+            for (int x = x0; x < x0 + 16; ++x)
+                row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y), 0);
+    }
+    TIFFWriteDirectory(t);
+    TIFFClose(t);
+}
+
+} // namespace
+
+TEST_F(RunConversionTest, LargeBilevelPageIsTakenAndASizeRefusalSaysSo) {
+    WriteLargeG4(dir / "big.tif", 16000, 9000);
+    EXPECT_EQ(Run("in=" + dir / "big.tif" + ";out=info_w"), 17000);
+    ASSERT_EQ(Run("in=" + dir / "big.tif" + ";out=" + dir / "out.tif"), 0);
+    TIFF* t = TIFFOpen((dir / "out.tif").c_str(), "r");
+    ASSERT_NE(t, nullptr);
+    std::uint32_t w = 0, h = 0;
+    std::uint16_t compression = 0;
+    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+    TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
+    EXPECT_EQ(w, 17000u);
+    EXPECT_EQ(h, 17000u);
+    EXPECT_EQ(compression, COMPRESSION_CCITTFAX4);
+    // The square and the bottom row came through (a set bit is black in the file).
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(t)));
+    int squareRows = 0;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        if (TIFFReadScanline(t, row.data(), y, 0) < 0) {
+            ADD_FAILURE() << "row " << y;
+            break;
+        }
+        squareRows += row[16000 / 8] == 0xFF && row[16008 / 8] == 0xFF && row[15992 / 8] == 0;
+        if (y == h - 1) {
+            EXPECT_EQ(row[0], 0xFF);
+        }
+    }
+    EXPECT_EQ(squareRows, 16);
+    TIFFClose(t);
+
+    // The same size at 24 bits is 867 MB: refused at the header with the size status.
+    TIFF* rgb = TIFFOpen((dir / "huge.tif").c_str(), "w");
+    TIFFSetField(rgb, TIFFTAG_IMAGEWIDTH, 17000);
+    TIFFSetField(rgb, TIFFTAG_IMAGELENGTH, 17000);
+    TIFFSetField(rgb, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(rgb, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(rgb, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(rgb, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(rgb, TIFFTAG_ROWSPERSTRIP, 17000);
+    std::vector<std::uint8_t> line(17000 * 3, 255);
+    TIFFWriteScanline(rgb, line.data(), 0, 0);
+    TIFFWriteDirectory(rgb);
+    TIFFClose(rgb);
+    EXPECT_EQ(Run("in=" + dir / "huge.tif" + ";out=" + dir / "huge-out.tif"),
+              raster::kNoMemory + raskel::kPageHeaderBase);
+    EXPECT_FALSE(std::filesystem::exists(dir / "huge-out.tif"));
+}

@@ -134,12 +134,16 @@ int ReadHeader(const fs::path& path, const std::string& ext, int index, PageStat
         type = kGif;
 
     int s;
+    int primary; // status of the reader the name chose, or of the first one tried
     if (type != kTypeNone) {
-        s = ReadHeaderAs(type, path, index, false, st);
+        s = primary = ReadHeaderAs(type, path, index, false, st);
     } else {
-        s = raster::kBadFormat;
+        s = primary = raster::kBadFormat;
+        bool firstTried = true;
         for (int t : {kTiff, kBmp, kJpeg, kPng, kPcx, kTga, kGif}) {
             s = ReadHeaderAs(t, path, index, true, st);
+            if (firstTried)
+                primary = s, firstTried = false;
             if (s == 0)
                 break;
         }
@@ -149,6 +153,10 @@ int ReadHeader(const fs::path& path, const std::string& ext, int index, PageStat
         s = ReadHeaderAs(kTiff, path, index, false, st);
     if (s != 0)
         s = ReadHeaderAs(kJpeg, path, index, false, st);
+    // A reader that knew the file but refused it (damaged, too large, no such page) tells why;
+    // a later reader's "not this format" would hide that.
+    if (s != 0 && primary != raster::kBadFormat)
+        s = primary;
     return s;
 }
 

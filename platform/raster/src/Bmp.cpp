@@ -79,8 +79,8 @@ int Parse(std::span<const std::uint8_t> bytes, Header& h) {
           (h.compression == kRle4 && h.bpp == 4) ||
           (h.compression == kBitFields && (h.bpp == 16 || h.bpp == 32))))
         return kUnsupported;
-    if (!SizeAllowed(h.width, h.height))
-        return kDamaged;
+    if (int s = CheckSize(h.width, h.height, LoadedBits(h.bpp)))
+        return s;
     if (core && h.bpp <= 8)
         h.paletteSize = 1 << h.bpp;
     for (int i = 0; i < h.paletteSize; ++i) {

@@ -43,8 +43,8 @@ int Open(Source& src, std::unique_ptr<GifFileType, Closer>& out) {
     out.reset(DGifOpen(&src, ReadData, &err));
     if (!out)
         return kDamaged;
-    if (!SizeAllowed(out->SWidth, out->SHeight))
-        return kDamaged;
+    if (int s = CheckSize(out->SWidth, out->SHeight, 8))
+        return s;
     return kOk;
 }
 

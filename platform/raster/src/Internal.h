@@ -69,10 +69,12 @@ public:
     void Bytes(const std::uint8_t* p, std::size_t n) { out.insert(out.end(), p, p + n); }
 };
 
-// True when width x height is within the layer's caps.
-inline bool SizeAllowed(std::int64_t width, std::int64_t height) {
-    return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide &&
-           width * height <= kMaxPixels;
+// Status for a header announcing width x height at the depth it loads to: kDamaged for a side
+// below 1, kNoMemory (the size status) beyond the layer's caps, else kOk.
+inline int CheckSize(std::int64_t width, std::int64_t height, int bits) {
+    if (width < 1 || height < 1)
+        return kDamaged;
+    return SizeAllowed(width, height, bits) ? kOk : kNoMemory;
 }
 
 inline int Bit(const std::uint8_t* row, int x) {

@@ -82,8 +82,8 @@ int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     got.yres = cinfo.Y_density;
     got.resUnit = cinfo.density_unit;
     jpeg_destroy_decompress(&cinfo);
-    if (!SizeAllowed(got.width, got.height))
-        return kDamaged;
+    if (int s = CheckSize(got.width, got.height, got.bits))
+        return s;
     info = got;
     return kOk;
 }
@@ -111,9 +111,9 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     cinfo.progress = &progress.pub;
     jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
-    if (!SizeAllowed(cinfo.image_width, cinfo.image_height)) {
+    if (int s = CheckSize(cinfo.image_width, cinfo.image_height, cinfo.num_components == 1 ? 8 : 24)) {
         jpeg_destroy_decompress(&cinfo);
-        return kDamaged;
+        return s;
     }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     const bool grey = cinfo.num_components == 1;

@@ -45,12 +45,12 @@ int Parse(std::span<const std::uint8_t> bytes, Header& h) {
         return kDamaged;
     h.width = xmax - xmin + 1;
     h.height = ymax - ymin + 1;
-    if (!SizeAllowed(h.width, h.height))
-        return kDamaged;
     const bool ok =
         (h.bpp == 1 && (h.planes == 1 || h.planes == 4)) || (h.bpp == 8 && (h.planes == 1 || h.planes == 3));
     if (!ok)
         return kUnsupported;
+    if (int s = CheckSize(h.width, h.height, LoadedBits(h)))
+        return s;
     if (h.bytesPerLine < (h.width * h.bpp + 7) / 8)
         return kDamaged;
     return kOk;

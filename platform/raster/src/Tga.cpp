@@ -38,8 +38,9 @@ int Parse(ByteReader& r, Header& h) {
         return kBadFormat;
     if (h.width == 0 || h.height == 0)
         return kDamaged;
-    if (!SizeAllowed(h.width, h.height))
-        return kDamaged;
+    // Colour-mapped and grey data load as 8 bits, the rest as 24.
+    if (int s = CheckSize(h.width, h.height, h.Kind() == 2 ? 24 : 8))
+        return s;
     switch (h.Kind()) {
     case 1:
         if (h.depth != 8 || h.mapType != 1 || h.mapFirst + h.mapLength > 256)

@@ -177,9 +177,7 @@ int ReadLayout(TIFF* tif, Layout& l) {
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &l.width) ||
         !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &l.height))
         return kDamaged;
-    if (l.width < 1 || l.height < 1 || l.width > static_cast<std::uint32_t>(kMaxSide) ||
-        l.height > static_cast<std::uint32_t>(kMaxSide) ||
-        static_cast<std::int64_t>(l.width) * l.height > kMaxPixels)
+    if (l.width < 1 || l.height < 1)
         return kDamaged;
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &l.bps);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &l.spp);
@@ -216,6 +214,9 @@ int ReadLayout(TIFF* tif, Layout& l) {
         if (minis && l.spp == 1 && l.bps == 1)
             l.bits = 1;
     }
+    // The size is weighed at the depth the page loads to: a bilevel page holds eight pixels a byte.
+    if (int s = CheckSize(l.width, l.height, l.bits))
+        return s;
     if (l.path == Path::RgbaFallback && static_cast<std::int64_t>(l.width) * l.height > kMaxRgbaPixels)
         return kUnsupported;
     return kOk;

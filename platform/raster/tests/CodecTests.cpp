@@ -279,10 +279,30 @@ TEST(Codecs, HeadersAnnouncingHugeImagesAreRefusedBeforeAllocating) {
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.format));
         Image img;
-        const int s = Decode(c.format, *c.bytes, 0, img);
-        EXPECT_TRUE(s == kDamaged || s == kNoMemory) << s;
+        EXPECT_EQ(Decode(c.format, *c.bytes, 0, img), kNoMemory); // the size status, not "damaged"
         EXPECT_TRUE(img.Empty());
+        ImageInfo info;
+        EXPECT_EQ(ReadInfo(c.format, *c.bytes, 0, info), kNoMemory);
     }
+
+    // The cap weighs bytes in the page's own depth: 17000 x 17000 is 36 MB at one bit a pixel, so
+    // the bilevel header passes; with three 8-bit samples it is 867 MB and does not.
+    auto setLong = [&](std::size_t entryIndex, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            tif[10 + 12 * entryIndex + 8 + static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    setLong(0, 17000);
+    setLong(1, 17000);
+    ImageInfo info;
+    ASSERT_EQ(ReadInfo(FileFormat::Tiff, tif, 0, info), kOk);
+    EXPECT_EQ(info.bits, 1);
+    EXPECT_EQ(info.width, 17000);
+    tif[10 + 12 * 2 + 8] = 8; // BitsPerSample 8, PhotometricInterpretation RGB, three samples
+    tif[10 + 12 * 4 + 8] = 2;
+    tif[8] = 8;
+    tif.insert(tif.begin() + 10 + 12 * 6, {0x15, 0x01, 3, 0, 1, 0, 0, 0, 3, 0, 0, 0});
+    EXPECT_EQ(ReadInfo(FileFormat::Tiff, tif, 0, info), kNoMemory);
 }
 
 TEST(Codecs, WrongFormatAndMissingFileGiveTheirStatuses) {

@@ -2,8 +2,8 @@
 //
 // Readers take untrusted bytes: a damaged, truncated or hostile file gives a negative status,
 // never a crash, and no allocation beyond the image the header announces (itself capped by
-// kMaxPixels). Decoded depths: 1-bit for bilevel data, 8-bit for grey and palette data
-// (including 2- and 4-bit), 24-bit for everything deeper or in colour; alpha is dropped.
+// kMaxImageBytes; a larger one gives kNoMemory). Decoded depths: 1-bit for bilevel data, 8-bit for grey and
+// palette data (including 2- and 4-bit), 24-bit for everything deeper or in colour; alpha is dropped.
 #pragma once
 
 #include "raster/Image.h"
