@@ -1,5 +1,6 @@
 #include "conversion/RunConversion.h"
 
+#include "Magick.h"
 #include "TestFolder.h"
 #include "TiffFixtures.h"
 #include "desktop/Desktop.h"
@@ -422,4 +423,30 @@ TEST_F(RunConversionTest, LargeBilevelPageIsTakenAndASizeRefusalSaysSo) {
     EXPECT_EQ(Run("in=" + dir / "huge.tif" + ";out=" + dir / "huge-out.tif"),
               raster::kNoMemory + raskel::kPageHeaderBase);
     EXPECT_FALSE(std::filesystem::exists(dir / "huge-out.tif"));
+}
+
+TEST_F(RunConversionTest, DcxInputIsReadPageByPage) {
+    if (!fixtures::HaveMagick())
+        GTEST_SKIP() << "ImageMagick not installed";
+    // Three bilevel pages told apart by the place of their box, joined by ImageMagick into a DCX.
+    std::string pages;
+    for (int i = 0; i < 3; ++i) {
+        const std::string page = dir / ("p" + std::to_string(i) + ".pcx");
+        const int x = 5 + 10 * i;
+        ASSERT_TRUE(fixtures::Magick("-size 120x80 xc:white -fill black -draw 'rectangle " +
+                                     std::to_string(x) + ",5 " + std::to_string(x + 9) +
+                                     ",14' -type bilevel " + page));
+        pages += page + " ";
+    }
+    ASSERT_TRUE(fixtures::Magick(pages + dir / "three.dcx"));
+
+    EXPECT_EQ(Run("in=" + dir / "three.dcx" + ";out=info_p"), 3);
+    EXPECT_EQ(Run("in=" + dir / "three.dcx" + ";out=info_w;pages=3"), 120);
+    ASSERT_EQ(Run("in=" + dir / "three.dcx" + ";out=" + dir / "all.tif"), 0);
+    ASSERT_EQ(CountPages(dir / "all.tif"), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(BoxIndex(ReadPage(dir / "all.tif", i)), i) << i;
+    ASSERT_EQ(Run("in=" + dir / "three.dcx" + ";out=" + dir / "second.tif;pages=2"), 0);
+    ASSERT_EQ(CountPages(dir / "second.tif"), 1);
+    EXPECT_EQ(BoxIndex(ReadPage(dir / "second.tif", 0)), 1);
 }

@@ -60,7 +60,7 @@ int ReadHeaderAs(int type, const fs::path& path, int index, bool trying, PageSta
         s = raster::pnginfo(path, &info);
         break;
     case kPcx:
-        s = raster::pcxinfo(path, &info);
+        s = raster::pcxinfopagebyindex(path, &info, index);
         break;
     case kTga:
         s = raster::tgainfo(path, &info);
@@ -179,7 +179,7 @@ int LoadPage(const fs::path& path, int index, WorkingImages& im, PageState& st) 
         s = raster::loadpng(path, &im.page);
         break;
     case kPcx:
-        s = raster::loadpcx(path, &im.page);
+        s = raster::loadpcxpagebyindex(path, &im.page, index);
         break;
     case kTga:
         s = raster::loadtga(path, &im.page);
@@ -701,7 +701,9 @@ std::int32_t RunConversion(std::string_view parameters) {
     try {
         ParsedJob job = ParseParameterString(parameters, [](const std::string& path) {
             int count = 0;
-            raster::tiffgetpageinfo(path, &count, nullptr, 0);
+            // A multi-page TIFF, or a DCX file (pages of PCX); any other file counts as one page.
+            if (raster::tiffgetpageinfo(path, &count, nullptr, 0) != 0)
+                raster::dcxgetpagecount(path, &count);
             return static_cast<std::int32_t>(count);
         });
         return job.result != 0 ? job.result : Run(job);

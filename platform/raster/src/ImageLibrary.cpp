@@ -2,6 +2,8 @@
 
 #include "raster/Operations.h"
 
+#include "Internal.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -73,22 +75,23 @@ template <typename Reader> int LoadWith(const std::filesystem::path& path, Image
     return Adopt(d, image);
 }
 
-int InfoOf(FileFormat format, const std::filesystem::path& path, ImageInfo* info) {
+int InfoOf(FileFormat format, const std::filesystem::path& path, ImageInfo* info, int page = 0) {
     if (!info)
         return kBadArgument;
     std::vector<std::uint8_t> bytes;
     if (int s = ReadWholeFile(path, bytes))
         return s;
     ImageInfo got;
-    if (int s = ReadInfo(format, bytes, 0, got))
+    if (int s = ReadInfo(format, bytes, page, got))
         return s;
     *info = got;
     return kOk;
 }
 
-int LoadFormat(FileFormat format, const std::filesystem::path& path, ImageDescriptor* d) {
-    return LoadWith(path, d,
-                    [format](std::span<const std::uint8_t> b, Image& i) { return Decode(format, b, 0, i); });
+int LoadFormat(FileFormat format, const std::filesystem::path& path, ImageDescriptor* d, int page = 0) {
+    return LoadWith(path, d, [format, page](std::span<const std::uint8_t> b, Image& i) {
+        return Decode(format, b, page, i);
+    });
 }
 
 int SaveFormat(FileFormat format, const std::filesystem::path& path, const ImageDescriptor* d,
@@ -192,6 +195,21 @@ int pnginfo(const std::filesystem::path& path, ImageInfo* info) {
 int pcxinfo(const std::filesystem::path& path, ImageInfo* info) {
     return InfoOf(FileFormat::Pcx, path, info);
 }
+int pcxinfopagebyindex(const std::filesystem::path& path, ImageInfo* info, int index) {
+    return InfoOf(FileFormat::Pcx, path, info, index);
+}
+int dcxgetpagecount(const std::filesystem::path& path, int* count) {
+    if (!count)
+        return kBadArgument;
+    std::vector<std::uint8_t> bytes;
+    if (int s = ReadWholeFile(path, bytes))
+        return s;
+    int n = 0;
+    if (int s = pcx::DcxPageCount(bytes, n))
+        return s;
+    *count = n;
+    return kOk;
+}
 int tgainfo(const std::filesystem::path& path, ImageInfo* info) {
     return InfoOf(FileFormat::Tga, path, info);
 }
@@ -246,6 +264,9 @@ int loadpng(const std::filesystem::path& path, ImageDescriptor* d) {
 }
 int loadpcx(const std::filesystem::path& path, ImageDescriptor* d) {
     return LoadFormat(FileFormat::Pcx, path, d);
+}
+int loadpcxpagebyindex(const std::filesystem::path& path, ImageDescriptor* d, int index) {
+    return LoadFormat(FileFormat::Pcx, path, d, index);
 }
 int loadtga(const std::filesystem::path& path, ImageDescriptor* d) {
     return LoadFormat(FileFormat::Tga, path, d);

@@ -116,6 +116,14 @@ int Load(std::span<const std::uint8_t> bytes, int page, Image& image);
     int Save(const Image& image, const Area& area, const EncodeOptions& options,                             \
              std::vector<std::uint8_t>& out);                                                                \
     }
+namespace pcx {
+// DCX containers page by page; a plain PCX file is page 0. DcxPageCount gives kBadFormat for
+// anything but a DCX file.
+int DcxPageCount(std::span<const std::uint8_t> bytes, int& count);
+int InfoPage(std::span<const std::uint8_t> bytes, int page, ImageInfo& info);
+int LoadPage(std::span<const std::uint8_t> bytes, int page, Image& image);
+} // namespace pcx
+
 RASTER_CODEC(bmp)
 RASTER_CODEC(pcx)
 RASTER_CODEC(tga)

@@ -1,4 +1,5 @@
 // PCX: 1-bit, 4-bit in four planes, 8-bit with its palette at the end, 24-bit in three planes.
+// DCX, the multi-page container of PCX images, is read page by page.
 #include "Internal.h"
 
 #include <algorithm>
@@ -58,7 +59,106 @@ int Parse(std::span<const std::uint8_t> bytes, Header& h) {
 
 } // namespace
 
+namespace {
+
+constexpr std::uint32_t kDcxMagic = 987654321;
+constexpr int kDcxMaxPages = 1023;
+
+bool IsDcx(std::span<const std::uint8_t> bytes) {
+    ByteReader r(bytes);
+    return r.U32() == kDcxMagic && r.Ok();
+}
+
+// Offsets of the pages of a DCX file: a table of 32-bit offsets after the magic number, ended by
+// 0. Each page runs to the next offset above its own, or to the end of the file.
+int DcxPages(std::span<const std::uint8_t> bytes, std::vector<std::uint32_t>& offsets) {
+    ByteReader r(bytes);
+    r.U32();
+    offsets.clear();
+    for (;;) {
+        const std::uint32_t at = r.U32();
+        if (!r.Ok())
+            return kDamaged;
+        if (at == 0)
+            break;
+        if (static_cast<int>(offsets.size()) >= kDcxMaxPages || at < 8 || at >= bytes.size())
+            return kDamaged;
+        offsets.push_back(at);
+    }
+    return offsets.empty() ? kDamaged : kOk;
+}
+
+// The bytes of one page: the whole file for a plain PCX (page 0 only), a page's run for a DCX.
+int PageBytes(std::span<const std::uint8_t> bytes, int page, std::span<const std::uint8_t>& out) {
+    if (!IsDcx(bytes)) {
+        Header h;
+        if (int s = Parse(bytes, h))
+            return s;
+        if (page != 0)
+            return kBadPage;
+        out = bytes;
+        return kOk;
+    }
+    std::vector<std::uint32_t> offsets;
+    if (int s = DcxPages(bytes, offsets))
+        return s;
+    if (page < 0 || static_cast<std::size_t>(page) >= offsets.size())
+        return kBadPage;
+    const std::uint32_t begin = offsets[static_cast<std::size_t>(page)];
+    std::size_t end = bytes.size();
+    for (std::uint32_t at : offsets)
+        if (at > begin && at < end)
+            end = at;
+    out = bytes.subspan(begin, end - begin);
+    return kOk;
+}
+
+int PlainInfo(std::span<const std::uint8_t> bytes, ImageInfo& info);
+int PlainLoad(std::span<const std::uint8_t> bytes, Image& image);
+
+} // namespace
+
+int DcxPageCount(std::span<const std::uint8_t> bytes, int& count) {
+    if (!IsDcx(bytes))
+        return kBadFormat;
+    std::vector<std::uint32_t> offsets;
+    if (int s = DcxPages(bytes, offsets))
+        return s;
+    count = static_cast<int>(offsets.size());
+    return kOk;
+}
+
+int InfoPage(std::span<const std::uint8_t> bytes, int page, ImageInfo& info) {
+    std::span<const std::uint8_t> one;
+    if (int s = PageBytes(bytes, page, one))
+        return s;
+    ImageInfo got;
+    if (int s = PlainInfo(one, got))
+        return s;
+    if (IsDcx(bytes) && DcxPageCount(bytes, got.pages) != kOk)
+        got.pages = 1;
+    info = got;
+    return kOk;
+}
+
+int LoadPage(std::span<const std::uint8_t> bytes, int page, Image& image) {
+    std::span<const std::uint8_t> one;
+    if (int s = PageBytes(bytes, page, one))
+        return s;
+    return PlainLoad(one, image);
+}
+
 int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
+    return InfoPage(bytes, 0, info);
+}
+
+int Load(std::span<const std::uint8_t> bytes, Image& image) {
+    return LoadPage(bytes, 0, image);
+}
+
+namespace {
+
+int PlainInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     Header h;
     if (int s = Parse(bytes, h))
         return s;
@@ -72,7 +172,7 @@ int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     return kOk;
 }
 
-int Load(std::span<const std::uint8_t> bytes, Image& image) {
+int PlainLoad(std::span<const std::uint8_t> bytes, Image& image) {
     Header h;
     if (int s = Parse(bytes, h))
         return s;
@@ -151,6 +251,8 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     image = std::move(img);
     return kOk;
 }
+
+} // namespace
 
 namespace {
 

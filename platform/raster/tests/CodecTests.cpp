@@ -244,6 +244,64 @@ TEST(Codecs, JpegCutShortIsDamagedNotPaddedWithGrey) {
     }
 }
 
+TEST(Codecs, DcxPagesAreReadOneByOne) {
+    // A DCX file: its magic number, a table of page offsets ended by 0, then one PCX image a page.
+    const Image pages[] = {Pattern(37, 21, 1), Pattern(30, 20, 8), Pattern(25, 17, 24)};
+    std::vector<std::vector<std::uint8_t>> encoded(3);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(
+            Encode(FileFormat::Pcx, pages[i], pages[i].Whole(), {}, encoded[static_cast<std::size_t>(i)]),
+            kOk);
+    std::vector<std::uint8_t> dcx;
+    auto put32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            dcx.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    put32(987654321);
+    std::uint32_t at = 4 + 4 * 4;
+    for (const auto& e : encoded) {
+        put32(at);
+        at += static_cast<std::uint32_t>(e.size());
+    }
+    put32(0);
+    for (const auto& e : encoded)
+        dcx.insert(dcx.end(), e.begin(), e.end());
+    EXPECT_EQ(SniffFormat(dcx), FileFormat::Pcx);
+
+    rastertest::TempDir dir;
+    rastertest::WriteBytes(dir / "three.dcx", dcx);
+    int count = 0;
+    ASSERT_EQ(dcxgetpagecount(dir / "three.dcx", &count), kOk);
+    EXPECT_EQ(count, 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ImageInfo info;
+        ASSERT_EQ(pcxinfopagebyindex(dir / "three.dcx", &info, i), kOk);
+        EXPECT_EQ(info.width, pages[i].Width());
+        EXPECT_EQ(info.bits, pages[i].Bits());
+        EXPECT_EQ(info.pages, 3);
+        ImageDescriptor d;
+        ASSERT_EQ(loadpcxpagebyindex(dir / "three.dcx", &d, i), kOk);
+        EXPECT_EQ(Differences(d.image, pages[i]), 0);
+    }
+    ImageDescriptor d;
+    EXPECT_EQ(loadpcxpagebyindex(dir / "three.dcx", &d, 3), kBadPage);
+    ASSERT_EQ(loadpcx(dir / "three.dcx", &d), kOk); // the first page
+    EXPECT_EQ(Differences(d.image, pages[0]), 0);
+
+    // A plain PCX is one page, and no DCX.
+    rastertest::WriteBytes(dir / "one.pcx", encoded[0]);
+    EXPECT_EQ(dcxgetpagecount(dir / "one.pcx", &count), kBadFormat);
+    EXPECT_EQ(loadpcxpagebyindex(dir / "one.pcx", &d, 1), kBadPage);
+
+    // Damaged tables: an offset past the end, and a table the file ends inside.
+    std::vector<std::uint8_t> bad = dcx;
+    bad[8] = 0xFF, bad[9] = 0xFF, bad[10] = 0xFF;
+    EXPECT_EQ(Decode(FileFormat::Pcx, bad, 0, d.image), kDamaged);
+    bad.assign(dcx.begin(), dcx.begin() + 10);
+    EXPECT_EQ(Decode(FileFormat::Pcx, bad, 0, d.image), kDamaged);
+}
+
 TEST(Codecs, HeadersAnnouncingHugeImagesAreRefusedBeforeAllocating) {
     // Each header claims 65535 x 65535 pixels (or more) over a few bytes of data.
     std::vector<std::uint8_t> bmp = {'B', 'M', 0, 0,    0,    0, 0, 0,    0,    0, 54, 0, 0, 0,  40,

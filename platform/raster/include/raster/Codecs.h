@@ -49,7 +49,8 @@ int WriteFileReplacing(const std::filesystem::path& path, std::span<const std::u
 // Guesses the format from the first bytes (TGA, which has no signature, is never guessed).
 FileFormat SniffFormat(std::span<const std::uint8_t> bytes);
 
-// Header and pixels of one image held in memory. `page` counts only for TIFF.
+// Header and pixels of one image held in memory. `page` counts for TIFF and for DCX, the
+// multi-page container of PCX images (read as FileFormat::Pcx); other formats have page 0 only.
 int ReadInfo(FileFormat format, std::span<const std::uint8_t> bytes, int page, ImageInfo& info);
 int Decode(FileFormat format, std::span<const std::uint8_t> bytes, int page, Image& image);
 

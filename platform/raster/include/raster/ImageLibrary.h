@@ -62,7 +62,12 @@ int tiffinfo(const std::filesystem::path& path, ImageInfo* info);
 int bmpinfo(const std::filesystem::path& path, ImageInfo* info);
 int jpeginfoex(const std::filesystem::path& path, ImageInfo* info);
 int pnginfo(const std::filesystem::path& path, ImageInfo* info);
+// PCX and DCX (the multi-page container of PCX images): page 0 of a DCX file.
 int pcxinfo(const std::filesystem::path& path, ImageInfo* info);
+// Page `index` of a DCX file (a plain PCX file has page 0 only: kBadPage for others).
+int pcxinfopagebyindex(const std::filesystem::path& path, ImageInfo* info, int index);
+// Pages in a DCX file; kBadFormat for any other file (a plain PCX included), *count untouched.
+int dcxgetpagecount(const std::filesystem::path& path, int* count);
 int tgainfo(const std::filesystem::path& path, ImageInfo* info);
 int gifinfo(const std::filesystem::path& path, ImageInfo* info);
 // Stored resolution, rounded to whole numbers; unit as the file stores it (TIFF 1/2/3, PNG 0/1).
@@ -78,6 +83,7 @@ int loadbmp(const std::filesystem::path& path, ImageDescriptor* image);
 int loadjpg(const std::filesystem::path& path, ImageDescriptor* image);
 int loadpng(const std::filesystem::path& path, ImageDescriptor* image);
 int loadpcx(const std::filesystem::path& path, ImageDescriptor* image);
+int loadpcxpagebyindex(const std::filesystem::path& path, ImageDescriptor* image, int index);
 int loadtga(const std::filesystem::path& path, ImageDescriptor* image);
 int loadgif(const std::filesystem::path& path, ImageDescriptor* image); // first frame
 
