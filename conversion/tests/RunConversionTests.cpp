@@ -428,25 +428,23 @@ TEST_F(RunConversionTest, LargeBilevelPageIsTakenAndASizeRefusalSaysSo) {
 TEST_F(RunConversionTest, DcxInputIsReadPageByPage) {
     if (!fixtures::HaveMagick())
         GTEST_SKIP() << "ImageMagick not installed";
-    // Three bilevel pages told apart by the place of their box, joined by ImageMagick into a DCX.
+    // Three colour pages (a grey dot keeps them from being written as one-bit images) told apart
+    // by the place of their box, joined by ImageMagick into a DCX; reduced to one bit on the way
+    // out, where the box shows as black.
     std::string pages;
     for (int i = 0; i < 3; ++i) {
-        const std::string page = dir / ("p" + std::to_string(i) + ".pcx");
         const int x = 5 + 10 * i;
-        ASSERT_TRUE(fixtures::Magick("-size 120x80 xc:white -fill black -draw 'rectangle " +
-                                     std::to_string(x) + ",5 " + std::to_string(x + 9) +
-                                     ",14' -type bilevel " + page));
-        pages += page + " ";
+        pages += "\\( -size 120x80 xc:white -fill black -draw 'rectangle " + std::to_string(x) + ",5 " +
+                 std::to_string(x + 9) + ",14' -fill '#808080' -draw 'point 119,79' -type palette \\) ";
     }
     ASSERT_TRUE(fixtures::Magick(pages + dir / "three.dcx"));
-
     EXPECT_EQ(Run("in=" + dir / "three.dcx" + ";out=info_p"), 3);
     EXPECT_EQ(Run("in=" + dir / "three.dcx" + ";out=info_w;pages=3"), 120);
-    ASSERT_EQ(Run("in=" + dir / "three.dcx" + ";out=" + dir / "all.tif"), 0);
+    ASSERT_EQ(Run("in=" + dir / "three.dcx" + ";out=" + dir / "all.tif;colors=1"), 0);
     ASSERT_EQ(CountPages(dir / "all.tif"), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(BoxIndex(ReadPage(dir / "all.tif", i)), i) << i;
-    ASSERT_EQ(Run("in=" + dir / "three.dcx" + ";out=" + dir / "second.tif;pages=2"), 0);
+    ASSERT_EQ(Run("in=" + dir / "three.dcx" + ";out=" + dir / "second.tif;pages=2;colors=1"), 0);
     ASSERT_EQ(CountPages(dir / "second.tif"), 1);
     EXPECT_EQ(BoxIndex(ReadPage(dir / "second.tif", 0)), 1);
 }

@@ -138,7 +138,20 @@ int freeimage(ImageDescriptor* d) {
 int zeroimage(int level, ImageDescriptor* d) {
     if (int s = CheckOne(d))
         return s;
-    return Fill(d->image, AreaOf(*d), level);
+    if (d->Bits() != 8)
+        return Fill(d->image, AreaOf(*d), level);
+    // An index means a colour only through the palette: index 255 of a small palette is black or
+    // nothing at all.
+    const int grey = std::clamp(level, 0, 255);
+    int nearest = 0, nearestDistance = -1;
+    for (int i = 0; i < d->image.PaletteSize(); ++i) {
+        const Rgb& c = d->image.Palette()[static_cast<std::size_t>(i)];
+        const int dr = c.r - grey, dg = c.g - grey, db = c.b - grey;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (nearestDistance < 0 || distance < nearestDistance)
+            nearest = i, nearestDistance = distance;
+    }
+    return Fill(d->image, AreaOf(*d), nearest);
 }
 
 int copyimage(const ImageDescriptor* s, ImageDescriptor* d) {

@@ -100,6 +100,18 @@ inline int CheckEncodeArea(const Image& image, const Area& a) {
     return kOk;
 }
 
+// Palette entries a writer must store for the area of an 8-bit image: its palette size, or more
+// when pixels use indexes beyond it, so that every pixel names a colour of the file.
+inline int PaletteEntriesFor(const Image& image, const Area& a) {
+    int highest = 0;
+    for (int y = a.top; y <= a.bottom && highest < 255; ++y) {
+        const std::uint8_t* row = image.Row(y);
+        for (int x = a.left; x <= a.right; ++x)
+            highest = row[x] > highest ? row[x] : highest;
+    }
+    return highest + 1 > image.PaletteSize() ? highest + 1 : image.PaletteSize();
+}
+
 inline double MetresToInches(double perMetre) {
     return perMetre * 0.0254;
 }

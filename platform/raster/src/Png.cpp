@@ -214,7 +214,9 @@ int Save(const Image& image, const Area& a, const EncodeOptions& options, std::v
     if (options.value >= 1 && options.value <= 9)
         png_set_compression_level(wr->png, options.value);
     if (colourType == PNG_COLOR_TYPE_PALETTE) {
-        for (int i = 0; i < image.PaletteSize(); ++i) {
+        // libpng refuses a pixel whose index lies past the stored palette.
+        const int entries = PaletteEntriesFor(image, a);
+        for (int i = 0; i < entries; ++i) {
             const Rgb& c = image.Palette()[static_cast<std::size_t>(i)];
             wr->palette.push_back({c.r, c.g, c.b});
         }

@@ -43,7 +43,9 @@ struct Rect {
 int allocimage(ImageDescriptor* image, int width, int height, int bits);
 int freeimage(ImageDescriptor* image);
 // Sets every pixel of the area to level: 1-bit white for level 128 and above, black below;
-// 8-bit the index level; 24-bit grey level in all three channels.
+// 8-bit the palette entry nearest the grey of that level (the index level itself with a grey
+// palette), so 255 gives the palette's white and 0 its black; 24-bit grey level in all three
+// channels. The palette must be in place before the fill.
 int zeroimage(int level, ImageDescriptor* image);
 
 // Copies the source area to the top left of the destination area, clipped to the smaller of the
