@@ -94,6 +94,10 @@ int ReadHeaderAs(int type, const fs::path& path, int index, bool trying, PageSta
         st.xres = WholeNumber(info.xres);
         st.yres = WholeNumber(info.yres);
         break;
+    case kPcx: // the header's dots per inch; 0 where the writer left them out
+        st.xres = WholeNumber(info.xres);
+        st.yres = WholeNumber(info.yres);
+        break;
     case kPng: {
         int x = 0, y = 0, unit = 0;
         if (raster::pnggetxyresolution(path, &x, &y, &unit) == 0) {
@@ -113,6 +117,18 @@ int ReadHeaderAs(int type, const fs::path& path, int index, bool trying, PageSta
     default:
         break;
     }
+    // Values without a unit (TIFF unit "none", JPEG unit 0, PNG unit "unknown") give an aspect
+    // ratio, not a resolution; TGA and GIF hold none.
+    bool unit = true;
+    if (type == kTiff)
+        unit = info.resUnit != 1;
+    else if (type == kJpeg)
+        unit = info.resUnit != 0;
+    else if (type == kPng)
+        unit = st.pngUnit == 1;
+    else if (type == kTga || type == kGif)
+        unit = false;
+    st.resolutionStated = unit && st.xres > 0 && st.yres > 0;
     return 0;
 }
 
@@ -222,29 +238,41 @@ int OutputTypeFor(const ParsedJob& job, const std::string& pagePath) {
     return kTiff;
 }
 
+// Hands this page's output resolution to the library, every page anew, so nothing an earlier page
+// or call set stays behind: the "res=" item when it gives at least 1 dpi, else the resolution the
+// page states, else none at all (0 by 0).
 void SetOutputResolution(const ParsedJob& job, int type, const PageState& st) {
-    bool given = NumericValue(job.resolutionX) > 0;
-    int x = WholeNumber(NumericValue(job.resolutionX));
-    int y = WholeNumber(NumericValue(job.resolutionY));
+    double itemX = NumericValue(job.resolutionX), itemY = NumericValue(job.resolutionY);
+    int x = WholeNumber(itemX);
+    int y = WholeNumber(itemY);
+    const bool given = x >= 1;
+    if (given && y < 1)
+        y = x, itemY = itemX;
+    const bool stated = st.resolutionStated && st.xres > 0 && st.yres > 0;
     switch (type) {
     case kTiff:
         if (given)
             raster::tiffsetxyresolution(x, y, 2);
-        else if (st.xres > 0 && st.yres > 0)
+        else if (stated)
             raster::tiffsetxyresolution(st.xres, st.yres, 2);
+        else
+            raster::tiffsetxyresolution(0, 0, 2);
         break;
     case kJpeg:
         if (given)
             raster::jpegsetxyresolution(x, y, 1);
-        else if (st.xres > 0 && st.yres > 0)
+        else if (stated)
             raster::jpegsetxyresolution(st.xres, st.yres, 1);
+        else
+            raster::jpegsetxyresolution(0, 0, 1);
         break;
     case kPng:
         if (given)
-            raster::pngsetxyresolution(WholeNumber(NumericValue(job.resolutionX) * 39.375),
-                                       WholeNumber(NumericValue(job.resolutionY) * 39.375), 1);
+            raster::pngsetxyresolution(WholeNumber(itemX * 39.375), WholeNumber(itemY * 39.375), 1);
         else if (st.type == kPng && st.pngX > 0 && st.pngY > 0) // other inputs carry none
             raster::pngsetxyresolution(st.pngX, st.pngY, 1);
+        else
+            raster::pngsetxyresolution(0, 0, 1);
         break;
     default:
         break;

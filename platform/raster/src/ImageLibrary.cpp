@@ -105,7 +105,7 @@ int SaveFormat(FileFormat format, const std::filesystem::path& path, const Image
 }
 
 int SetPending(Pending& p, int x, int y, ResolutionUnit unit) {
-    if (x <= 0 || y <= 0)
+    if ((x <= 0 || y <= 0) && !(x == 0 && y == 0))
         return kBadArgument;
     p.set = true;
     p.resolution = {static_cast<double>(x), static_cast<double>(y), unit};

@@ -1,4 +1,5 @@
-// PCX: 1-bit, 4-bit in four planes, 8-bit with its palette at the end, 24-bit in three planes.
+// PCX: 1-bit, 4-bit in four one-bit planes, 8-bit with its palette at the end, 24-bit in three
+// planes, and 32-bit in four (the fourth, alpha, is dropped).
 // DCX, the multi-page container of PCX images, is read page by page.
 #include "Internal.h"
 
@@ -17,7 +18,7 @@ struct Header {
 };
 
 int LoadedBits(const Header& h) {
-    return h.bpp == 1 && h.planes == 1 ? 1 : h.planes == 3 ? 24 : 8;
+    return h.bpp == 1 && h.planes == 1 ? 1 : h.bpp == 8 && h.planes >= 3 ? 24 : 8;
 }
 
 int Parse(std::span<const std::uint8_t> bytes, Header& h) {
@@ -46,8 +47,8 @@ int Parse(std::span<const std::uint8_t> bytes, Header& h) {
         return kDamaged;
     h.width = xmax - xmin + 1;
     h.height = ymax - ymin + 1;
-    const bool ok =
-        (h.bpp == 1 && (h.planes == 1 || h.planes == 4)) || (h.bpp == 8 && (h.planes == 1 || h.planes == 3));
+    const bool ok = (h.bpp == 1 && (h.planes == 1 || h.planes == 4)) ||
+                    (h.bpp == 8 && (h.planes == 1 || h.planes == 3 || h.planes == 4));
     if (!ok)
         return kUnsupported;
     if (int s = CheckSize(h.width, h.height, LoadedBits(h)))
@@ -219,7 +220,7 @@ int PlainLoad(std::span<const std::uint8_t> bytes, Image& image) {
             std::copy_n(line.data(), img.Stride(), d);
             if (const int pad = h.width & 7)
                 d[img.Stride() - 1] &= static_cast<std::uint8_t>(0xFF00u >> pad);
-        } else if (h.planes == 4) {
+        } else if (h.bpp == 1 && h.planes == 4) {
             for (int x = 0; x < h.width; ++x) {
                 int index = 0;
                 for (int p = 0; p < 4; ++p)
@@ -234,7 +235,7 @@ int PlainLoad(std::span<const std::uint8_t> bytes, Image& image) {
                     d[3 * x + c] = line[bpl * static_cast<std::size_t>(c) + static_cast<std::size_t>(x)];
         }
     }
-    if (img.Bits() == 8 && h.planes == 4) {
+    if (img.Bits() == 8 && h.bpp == 1 && h.planes == 4) {
         for (int i = 0; i < 16; ++i)
             img.Palette()[static_cast<std::size_t>(i)] = {h.egaPalette[3 * i], h.egaPalette[3 * i + 1],
                                                           h.egaPalette[3 * i + 2]};

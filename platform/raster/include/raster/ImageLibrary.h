@@ -116,7 +116,8 @@ int convertrgbtopal(int colours, const ImageDescriptor* source, ImageDescriptor*
 int convertpaltorgb(const ImageDescriptor* source, ImageDescriptor* destination);
 
 // Resolution for the next saves of the format. unit: TIFF 1 none, 2 inch, 3 cm; JPEG 0 none,
-// 1 inch, 2 cm; PNG 0 unknown, 1 metre.
+// 1 inch, 2 cm; PNG 0 unknown, 1 metre. x and y both 0: the next saves write no resolution at
+// all (not even the image's own). Other values below 1 give kBadArgument and change nothing.
 int tiffsetxyresolution(int x, int y, int unit);
 int jpegsetxyresolution(int x, int y, int unit);
 int pngsetxyresolution(int x, int y, int unit);
