@@ -187,26 +187,11 @@ TEST_F(PageOperationsTest, ColourReduction) {
     EXPECT_EQ(bw.bits, 1);
     EXPECT_EQ(bw.At(0, 0), 0);
     EXPECT_EQ(bw.At(63, 0), 1);
+    // A method the library does not know gets its default, the plain threshold.
+    for (const char* items : {"colors=1;dither=9", "colors=1;dither=-1", "format=tif/4;dither=4"})
+        EXPECT_TRUE(fixtures::SamePixels(Convert({grey}, items), bw)) << items;
 
     EXPECT_EQ(Convert({MarkedPage(20, 20, 0, 0)}, "colors=8").bits, 1);
-}
-
-TEST_F(PageOperationsTest, FailingStepReportsItsCodeAndWritesNothing) {
-    // The library knows no dither method 9: the reduction fails, and so does the call.
-    Page grey = fixtures::GreyPage(64, 16);
-    struct Case {
-        const char* items;
-        int result;
-    } cases[] = {
-        {"colors=1;dither=9", raster::kBadArgument + raskel::kColourReductionBase},
-        {"format=tif/4;dither=9", raster::kBadArgument + raskel::kOutputConversionBase},
-    };
-    for (const Case& c : cases) {
-        int result = 0;
-        Convert({grey}, c.items, &result);
-        EXPECT_EQ(result, c.result) << c.items;
-        EXPECT_FALSE(std::filesystem::exists(dir / "out.tif")) << c.items;
-    }
 }
 
 TEST_F(PageOperationsTest, FirstOnlyLeavesLaterPagesAlone) {

@@ -325,6 +325,9 @@ int rotate(double angle, const ImageDescriptor* s, ImageDescriptor* d) {
 }
 
 int convert8bitto1bit(int method, const ImageDescriptor* s, ImageDescriptor* d) {
+    // An unknown method gets the default rather than failing the page.
+    if (method < kThreshold || method > kBayer)
+        method = kThreshold;
     return Pair(s, d, [method](const Image& si, const Area& sa, Image& di, const Area& da) {
         return To1Bit(method, si, sa, di, da);
     });

@@ -104,8 +104,8 @@ int rotate90(int direction, const ImageDescriptor* source, ImageDescriptor* dest
 // exchanged size). Other angles give kBadArgument.
 int rotate(double angle, const ImageDescriptor* source, ImageDescriptor* destination);
 
-// Dither methods of convert8bitto1bit.
-enum DitherMethod : int { kThreshold = 0, kFloydSteinberg = 1, kBayer = 2 };
+// Dither methods of convert8bitto1bit; any other number is taken as kThreshold.
+enum DitherMethod : int { kThreshold = 0, kFloydSteinberg = 1, kStucki = 2, kBayer = 3 };
 // 8-bit (grey or palette, through the palette's luminance) to 1-bit; threshold at 128.
 int convert8bitto1bit(int method, const ImageDescriptor* source, ImageDescriptor* destination);
 // 1-bit to 8-bit grey (0 and 255).
