@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -128,11 +127,13 @@ inline double Psnr(const RgbPage& a, const RgbPage& b) {
 }
 
 inline int DistinctColours(const RgbPage& page) {
-    std::set<std::uint32_t> colours;
+    std::vector<std::uint32_t> colours;
+    colours.reserve(page.pixels.size() / 3);
     for (std::size_t i = 0; i + 2 < page.pixels.size(); i += 3)
-        colours.insert(std::uint32_t{page.pixels[i]} << 16 | std::uint32_t{page.pixels[i + 1]} << 8 |
-                       page.pixels[i + 2]);
-    return static_cast<int>(colours.size());
+        colours.push_back(std::uint32_t{page.pixels[i]} << 16 | std::uint32_t{page.pixels[i + 1]} << 8 |
+                          page.pixels[i + 2]);
+    std::sort(colours.begin(), colours.end());
+    return static_cast<int>(std::unique(colours.begin(), colours.end()) - colours.begin());
 }
 
 // Share of pixels whose black-or-white value (first channel at or above 128) differs; -1 when the
