@@ -544,7 +544,8 @@ std::int32_t Run(const ParsedJob& parsed) {
     save.append = job.save == 1 && !numbering;
     if (job.save == 1 && !printing) {
         int existing = 0;
-        if (raster::tiffgetpageinfo(job.output, &existing, nullptr, 0) == 0)
+        // From the directory chain alone: no page of the output is read to count it.
+        if (raster::tiffgetpagecount(job.output, &existing) == 0)
             save.existingPages = existing;
         std::error_code ec;
         save.outputExists = fs::exists(job.output, ec);
@@ -722,6 +723,7 @@ std::int32_t RunConversion(std::string_view parameters) {
         Running() { t_running = true; }
         ~Running() {
             g_images.FreeAll();
+            raster::tiffclosefiles(); // no file stays open between calls
             t_running = false;
         }
     } running;

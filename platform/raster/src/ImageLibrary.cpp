@@ -104,6 +104,25 @@ int SaveFormat(FileFormat format, const std::filesystem::path& path, const Image
     return WriteFileReplacing(path, bytes);
 }
 
+// The TIFF file the page calls last read, kept open with its directory offsets so a run of calls
+// on one file opens it once and reaches every page directly. Reopened when the file changed.
+struct OpenTiff {
+    std::filesystem::path path;
+    std::unique_ptr<TiffFile> file;
+};
+thread_local OpenTiff t_openTiff;
+
+template <typename Use> int WithTiff(const std::filesystem::path& path, Use use) {
+    if (!t_openTiff.file || t_openTiff.path != path || !t_openTiff.file->Unchanged(path)) {
+        t_openTiff = {};
+        std::unique_ptr<TiffFile> file;
+        if (int s = TiffFile::Open(path, file))
+            return s;
+        t_openTiff = {path, std::move(file)};
+    }
+    return use(*t_openTiff.file);
+}
+
 int SetPending(Pending& p, int x, int y, ResolutionUnit unit) {
     if ((x <= 0 || y <= 0) && !(x == 0 && y == 0))
         return kBadArgument;
@@ -175,7 +194,7 @@ int tiffgetpageinfo(const std::filesystem::path& path, int* count, int* pages, i
     if (!count)
         return kBadArgument;
     int n = 0;
-    if (int s = TiffPageCount(path, n))
+    if (int s = WithTiff(path, [&](TiffFile& f) { return n = f.PageCount(), kOk; }))
         return s;
     *count = n;
     for (int i = 0; pages && i < std::min(n, elements); ++i)
@@ -187,10 +206,24 @@ int tiffinfopagebyindex(const std::filesystem::path& path, ImageInfo* info, int 
     if (!info)
         return kBadArgument;
     ImageInfo got;
-    if (int s = TiffReadInfo(path, index, got))
+    if (int s = WithTiff(path, [&](TiffFile& f) { return f.ReadInfo(index, got); }))
         return s;
     *info = got;
     return kOk;
+}
+
+int tiffgetpagecount(const std::filesystem::path& path, int* count) {
+    if (!count)
+        return kBadArgument;
+    int n = 0;
+    if (int s = TiffChainPageCount(path, n))
+        return s;
+    *count = n;
+    return kOk;
+}
+
+void tiffclosefiles() {
+    t_openTiff = {};
 }
 
 int tiffinfo(const std::filesystem::path& path, ImageInfo* info) {
@@ -234,7 +267,7 @@ int tiffgetxyresolutionpagebyindex(const std::filesystem::path& path, int* x, in
     if (!x || !y || !unit)
         return kBadArgument;
     ImageInfo info;
-    if (int s = TiffReadInfo(path, index, info))
+    if (int s = WithTiff(path, [&](TiffFile& f) { return f.ReadInfo(index, info); }))
         return s;
     *x = static_cast<int>(std::lround(std::min(info.xres, 1e9)));
     *y = static_cast<int>(std::lround(std::min(info.yres, 1e9)));
@@ -258,7 +291,7 @@ int loadtifpagebyindex(const std::filesystem::path& path, ImageDescriptor* d, in
     if (!d)
         return kBadArgument;
     Image image;
-    if (int s = TiffLoad(path, index, image))
+    if (int s = WithTiff(path, [&](TiffFile& f) { return f.Load(index, image); }))
         return s;
     return Adopt(d, image);
 }

@@ -894,4 +894,184 @@ int TiffWritePage(const std::filesystem::path& path, const Image& image, const A
     return WriteFileReplacing(path, mem);
 }
 
+// ---- Reading a file page after page ----------------------------------------------------------
+
+namespace {
+
+// The directory chain of a file, read with two small reads a directory and never through libtiff.
+struct Chain {
+    std::vector<std::uint64_t> offsets; // of each directory, in order
+    std::uint64_t lastLinkAt = 0;       // where the last directory's (zero) link to the next lies
+    bool big = false;                   // BigTIFF
+};
+
+std::uint64_t U64(const Endian& e, const std::uint8_t* p) {
+    const std::uint64_t a = e.U32(p), b = e.U32(p + 4);
+    return e.big ? (a << 32 | b) : (b << 32 | a);
+}
+
+// Walks the chain from the header. Stops at a zero link, at a link outside the file or back into
+// the chain, or at kMaxPages: the directories before are the file's pages, as libtiff counts them.
+// kBadFormat for a file that is not a TIFF, kDamaged when not even the first directory is there.
+int WalkChain(int fd, std::uint64_t size, Chain& chain) {
+    std::uint8_t header[16];
+    if (size < 8 || !PRead(fd, header, 8, 0))
+        return kBadFormat;
+    Endian e;
+    if (header[0] == 'I' && header[1] == 'I')
+        e.big = false;
+    else if (header[0] == 'M' && header[1] == 'M')
+        e.big = true;
+    else
+        return kBadFormat;
+    const std::uint16_t magic = e.U16(header + 2);
+    std::uint64_t next = 0;
+    std::uint64_t linkAt = 4;
+    if (magic == 42) {
+        next = e.U32(header + 4);
+    } else if (magic == 43) {
+        if (size < 16 || !PRead(fd, header + 8, 8, 8))
+            return kDamaged;
+        chain.big = true;
+        next = U64(e, header + 8);
+        linkAt = 8;
+    } else {
+        return kBadFormat;
+    }
+    const std::uint64_t countBytes = chain.big ? 8 : 2, entryBytes = chain.big ? 20 : 12,
+                        linkBytes = chain.big ? 8 : 4;
+    std::unordered_set<std::uint64_t> seen;
+    chain.offsets.clear();
+    while (next != 0 && chain.offsets.size() < static_cast<std::size_t>(kMaxPages)) {
+        if (next < 8 || next + countBytes > size || !seen.insert(next).second)
+            break;
+        std::uint8_t b[8];
+        if (!PRead(fd, b, countBytes, next))
+            break;
+        const std::uint64_t entries = chain.big ? U64(e, b) : e.U16(b);
+        const std::uint64_t at = next + countBytes + entries * entryBytes;
+        if (entries == 0 || entries > 65535 || at + linkBytes > size || !PRead(fd, b, linkBytes, at))
+            break;
+        chain.offsets.push_back(next);
+        linkAt = at;
+        next = chain.big ? U64(e, b) : e.U32(b);
+    }
+    if (chain.offsets.empty())
+        return kDamaged;
+    chain.lastLinkAt = linkAt;
+    return kOk;
+}
+
+struct Identity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    std::int64_t mtimeNs = 0;
+    static Identity Of(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, MtimeNs(st)}; }
+    bool operator==(const Identity&) const = default;
+};
+
+} // namespace
+
+struct TiffFile::Impl {
+    Options options;
+    TiffPtr tif;
+    Identity identity;
+    std::vector<std::uint64_t> offsets;
+    int current = -1; // page whose directory libtiff holds
+};
+
+TiffFile::TiffFile(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+TiffFile::~TiffFile() = default;
+
+int TiffFile::Open(const std::filesystem::path& path, std::unique_ptr<TiffFile>& out) {
+    auto impl = std::make_unique<Impl>();
+    impl->tif.reset(OpenPath(path, "r", impl->options));
+    if (!impl->tif)
+        return OpenFailure(path);
+    const int fd = TIFFFileno(impl->tif.get());
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return kOpenFailed;
+    impl->identity = Identity::Of(st);
+    Chain chain;
+    if (WalkChain(fd, static_cast<std::uint64_t>(st.st_size), chain) == kOk)
+        impl->offsets = std::move(chain.offsets);
+    else // libtiff read a first directory the walk could not: that one page, then
+        impl->offsets = {TIFFCurrentDirOffset(impl->tif.get())};
+    impl->current = 0;
+    out.reset(new TiffFile(std::move(impl)));
+    return kOk;
+}
+
+int TiffFile::PageCount() const {
+    return static_cast<int>(m_impl->offsets.size());
+}
+
+bool TiffFile::Unchanged(const std::filesystem::path& path) const {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && Identity::Of(st) == m_impl->identity;
+}
+
+int TiffFile::Select(int page) {
+    if (page < 0 || page >= PageCount())
+        return kBadPage;
+    if (page == m_impl->current)
+        return kOk;
+    m_impl->current = -1;
+    if (!TIFFSetSubDirectory(m_impl->tif.get(), m_impl->offsets[static_cast<std::size_t>(page)]))
+        return kDamaged;
+    m_impl->current = page;
+    return kOk;
+}
+
+int TiffFile::ReadInfo(int page, ImageInfo& info) {
+    if (int s = Select(page))
+        return s;
+    ImageInfo got;
+    if (int s = FillInfo(m_impl->tif.get(), got))
+        return s;
+    got.pages = PageCount();
+    info = got;
+    return kOk;
+}
+
+int TiffFile::Load(int page, Image& image) {
+    if (int s = Select(page))
+        return s;
+    // Decoding leaves libtiff's read position inside the page: read the directory afresh next time.
+    m_impl->current = -1;
+    return Decode(m_impl->tif.get(), m_impl->options, image);
+}
+
+int TiffChainPageCount(const std::filesystem::path& path, int& count) {
+    Fd f;
+    f.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (f.fd < 0)
+        return kOpenFailed;
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return kOpenFailed;
+    {
+        std::lock_guard lock(g_hintMutex);
+        if (g_hint.dev == st.st_dev && g_hint.ino == st.st_ino && g_hint.size == st.st_size &&
+            g_hint.mtimeNs == MtimeNs(st) && g_hint.count > 0) {
+            count = g_hint.count;
+            return kOk;
+        }
+    }
+    Chain chain;
+    if (int s = WalkChain(f.fd, static_cast<std::uint64_t>(st.st_size), chain))
+        return s;
+    count = static_cast<int>(chain.offsets.size());
+    std::uint8_t link[4];
+    if (!chain.big && count < kMaxPages && PRead(f.fd, link, 4, chain.lastLinkAt) && link[0] == 0 &&
+        link[1] == 0 && link[2] == 0 && link[3] == 0) {
+        // The chain ends cleanly: the next append to this file can link in without walking it.
+        std::lock_guard lock(g_hintMutex);
+        g_hint = {st.st_dev, st.st_ino, st.st_size, MtimeNs(st), count, chain.lastLinkAt};
+    }
+    return kOk;
+}
+
 } // namespace raster

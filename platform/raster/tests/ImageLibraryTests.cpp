@@ -213,9 +213,15 @@ TEST(ImageLibrary, DepthChanges) {
         EXPECT_NEAR(static_cast<double>(white) / (256 * 64), 0.5, 0.02);
         EXPECT_LT(whiteLeft, whiteRight);
     }
-    ImageDescriptor bw;
+    // A method the library does not know: the plain threshold.
+    ImageDescriptor bw, threshold;
     ASSERT_EQ(allocimage(&bw, 256, 64, 1), kOk);
-    EXPECT_EQ(convert8bitto1bit(9, &ramp, &bw), kBadArgument);
+    ASSERT_EQ(allocimage(&threshold, 256, 64, 1), kOk);
+    ASSERT_EQ(convert8bitto1bit(kThreshold, &ramp, &threshold), kOk);
+    for (int method : {9, -1}) {
+        ASSERT_EQ(convert8bitto1bit(method, &ramp, &bw), kOk);
+        EXPECT_EQ(Differences(bw.image, threshold.image), 0) << method;
+    }
 
     // 1 -> 8 -> 24 -> palette -> 24 keeps black and white exactly.
     const ImageDescriptor one = Make(40, 20, 1);

@@ -58,7 +58,17 @@ int imageareatorect(const ImageDescriptor* image, Rect* rect);
 
 // Page count of a TIFF file into *count; `pages` (when not null) receives up to `elements`
 // 0-based page indexes. On failure *count is left untouched.
+//
+// tiffgetpageinfo, tiffinfopagebyindex, tiffinfo, tiffgetxyresolutionpagebyindex, loadtif and
+// loadtifpagebyindex keep the file they last read open (per thread), with its directory offsets,
+// so a run of calls on one file opens it once and reaches page n as fast as page 0. A file that
+// changed is opened afresh. tiffclosefiles lets it go; call it when a run of work ends.
 int tiffgetpageinfo(const std::filesystem::path& path, int* count, int* pages, int elements);
+void tiffclosefiles();
+// Page count from the directory chain alone, without reading a directory or opening the file
+// through libtiff: for a file about to be appended to. For the file this process appended to
+// last, unchanged since, it does not even walk the chain.
+int tiffgetpagecount(const std::filesystem::path& path, int* count);
 int tiffinfopagebyindex(const std::filesystem::path& path, ImageInfo* info, int index);
 int tiffinfo(const std::filesystem::path& path, ImageInfo* info);
 int bmpinfo(const std::filesystem::path& path, ImageInfo* info);
