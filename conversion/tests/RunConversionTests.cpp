@@ -448,3 +448,24 @@ TEST_F(RunConversionTest, DcxInputIsReadPageByPage) {
     ASSERT_EQ(CountPages(dir / "second.tif"), 1);
     EXPECT_EQ(BoxIndex(ReadPage(dir / "second.tif", 0)), 1);
 }
+
+TEST_F(RunConversionTest, JpegCutShortIsADamagedPageAndWritesNothing) {
+    // A colour page as JPEG (written through the layer), then cut as a broken download leaves it.
+    raster::ImageDescriptor page;
+    ASSERT_EQ(raster::allocimage(&page, 300, 200, 24), 0);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            page.image.Set(x, y,
+                           static_cast<std::uint32_t>(((x * 5) & 0xFF) << 16 | ((y * 7) & 0xFF) << 8 |
+                                                      ((x + y) & 0xFF)));
+    ASSERT_EQ(raster::savejpg(dir / "whole.jpg", &page, 90), 0);
+    const std::string whole = fixtures::ReadBytes(dir / "whole.jpg");
+    ASSERT_EQ(Run("in=" + dir / "whole.jpg" + ";out=" + dir / "whole.tif"), 0);
+    for (int percent : {60, 95, 99}) {
+        SCOPED_TRACE(percent);
+        fixtures::WriteBytes(dir / "cut.jpg", whole.substr(0, whole.size() * percent / 100));
+        EXPECT_EQ(Run("in=" + dir / "cut.jpg" + ";out=" + dir / "cut.tif"),
+                  raster::kDamaged + raskel::kPageLoadBase);
+        EXPECT_FALSE(std::filesystem::exists(dir / "cut.tif"));
+    }
+}
