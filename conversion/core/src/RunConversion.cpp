@@ -269,7 +269,7 @@ void SetOutputResolution(const ParsedJob& job, int type, const PageState& st) {
     case kPng:
         if (given)
             raster::pngsetxyresolution(WholeNumber(itemX * 39.375), WholeNumber(itemY * 39.375), 1);
-        else if (st.type == kPng && st.pngX > 0 && st.pngY > 0) // other inputs carry none
+        else if (st.type == kPng && st.pngUnit == 1 && st.pngX > 0 && st.pngY > 0) // others carry none
             raster::pngsetxyresolution(st.pngX, st.pngY, 1);
         else
             raster::pngsetxyresolution(0, 0, 1);
