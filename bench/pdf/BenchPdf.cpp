@@ -12,6 +12,7 @@
 #include "shell/CBrevantApp.h"
 #include "shell/CPdfMerger.h"
 #include "shell/CTiffMerger.h"
+#include "testing/RecordingMessageSink.h"
 
 #include <tiffio.h>
 
@@ -109,9 +110,11 @@ void BenchPdfMerge(const fs::path& work, int pages) {
         files.push_back(page.string());
     }
     CPdfMerger merger;
-    const double ours =
-        Time([&] { return merger.MergePdf(folder.string(), "EP100", "-FULL", 1, pages) == 1; },
-             folder / "EP100-FULL.pdf");
+    const double ours = Time(
+        [&] {
+            return merger.MergePdf(theApp.m_pdfComponent, folder.string(), "EP100", "-FULL", 1, pages) == 1;
+        },
+        folder / "EP100-FULL.pdf");
     const std::string name = "pdf-merge-" + std::to_string(pages);
 
     if (HaveProgram("qpdf")) {
@@ -152,9 +155,11 @@ void BenchTiffMerge(const fs::path& work, const std::vector<pdf::fixtures::Bitma
     }
     CTiffMerger merger;
     const int last = static_cast<int>(pages.size());
-    const double ours =
-        Time([&] { return merger.MergeTiff(folder.string(), "US100", "-FULL", 1, last) == 1; },
-             folder / "US100-FULL.tif");
+    const double ours = Time(
+        [&] {
+            return merger.MergeTiff(theApp.m_imageComponent, folder.string(), "US100", "-FULL", 1, last) == 1;
+        },
+        folder / "US100-FULL.tif");
     if (HaveProgram("tiffcp")) {
         std::vector<std::string> args{"tiffcp"};
         args.insert(args.end(), files.begin(), files.end());

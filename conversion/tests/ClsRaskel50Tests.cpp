@@ -3,6 +3,7 @@
 #include "component/Component.h"
 #include "desktop/Desktop.h"
 #include "shell/CRaskelComponent.h"
+#include "testing/RecordingMessageSink.h"
 
 #include <gtest/gtest.h>
 

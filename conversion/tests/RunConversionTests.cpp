@@ -1,4 +1,5 @@
 #include "conversion/RunConversion.h"
+#include "testing/RecordingMessageSink.h"
 
 #include "Magick.h"
 #include "TestFolder.h"

@@ -1,6 +1,7 @@
 #include "epo/CEngine_EPO.h"
 
-#include "epo/CPage_EPO.h"
+#include "epo/EpoIds.h"
+#include "offices/PageFiles.h"
 #include "offices/UrlText.h"
 
 #include "pdf/DocumentStore.h"
@@ -42,11 +43,6 @@ const HtmlText kHtmlTexts[3] = {
     {"/publicationDetails/claims?", "-claims", "Claims"},
 };
 
-void RowText(CPage_EPO& page, int row, const std::string& text) {
-    page.View().SetCell(IDC_DOWNLOADS, row, 3, text);
-    page.View().Refresh(IDC_DOWNLOADS);
-}
-
 // The value after `key` up to the next "&"; false when the key or the "&" is missing.
 enum class Cut { Ok, NoKey, NoEnd };
 Cut ValueOf(const std::string& link, const std::string& key, std::string& value) {
@@ -62,8 +58,8 @@ Cut ValueOf(const std::string& link, const std::string& key, std::string& value)
 }
 
 // Page file n of a document: <folder>/<name>--<n>.pdf.
-std::string PageFilePath(const std::filesystem::path& folder, const std::string& name, int n) {
-    return (folder / (name + "--" + std::to_string(n) + ".pdf")).string();
+std::filesystem::path PageFilePath(const std::filesystem::path& folder, const std::string& name, int n) {
+    return folder / (name + "--" + std::to_string(n) + ".pdf");
 }
 
 // Pages of a PDF file; -1 when it cannot be read as a PDF.
@@ -79,80 +75,72 @@ bool CEngine_EPO::MergedPagesOk(int pages) const {
     return !m_strMergedFile.empty() && CountPdfPages(m_strMergedFile) == pages;
 }
 
-void CEngine_EPO::DownloadAll(CPage_EPO& page) {
-    page.m_downloader.m_bHtmlPage = false;
+void CEngine_EPO::DownloadAll(offices::EngineHost& host) {
     m_strServerMessage.clear();
     m_nErrorCode = 0;
-    DownloadQueue(page);
+    DownloadQueue(host);
 }
 
-void CEngine_EPO::DownloadQueue(CPage_EPO& page) {
-    for (int row = page.m_nFirstQueueRow; row < page.m_nEndQueueRow; ++row) {
-        if (row < 0 || static_cast<size_t>(row) >= page.m_queue.size())
+void CEngine_EPO::DownloadQueue(offices::EngineHost& host) {
+    const std::vector<DownloadItem>& queue = host.Queue();
+    for (int row = host.FirstQueueRow(); row < host.EndQueueRow(); ++row) {
+        if (row < 0 || static_cast<size_t>(row) >= queue.size())
             break;
-        m_bError = m_bNotFound = m_bNoMatch = m_bAborted = m_bServerError = m_bInternalError = 0;
-        m_bServerMessage = 0;
+        ClearFlags();
         m_nCurrentRow = row;
-        const DownloadItem& item = page.m_queue[static_cast<size_t>(row)];
+        const DownloadItem& item = queue[static_cast<size_t>(row)];
         m_strNumber = item.strNumber;
         m_strLink = item.strField4;
-        page.SetStatusMessage(" Downloading  " + m_strNumber);
-        RowText(page, row, "Contacting esp@cenet.");
-        page.View().EnsureVisible(IDC_DOWNLOADS, row);
-        page.SetSectionStatus(true, false);
-        page.m_bDownloading = 1;
-        page.Shell().SetBusy(true);
-        page.UpdateDownloadButtons(true);
-        DownloadOne(page);
+        host.StartRow(row, m_strNumber, "Contacting esp@cenet.");
+        DownloadOne(host);
     }
 }
 
-void CEngine_EPO::DownloadOne(CPage_EPO& page) {
-    page.m_downloader.m_nEpoDatabase = m_nDatabase;
+void CEngine_EPO::DownloadOne(offices::EngineHost& host) {
     m_bFacsimile = 0;
     m_bDetailRead = 0;
     m_bHasBiblioHtml = m_bHasDescriptionHtml = m_bHasClaimsHtml = 0;
     std::fill(std::begin(m_bSkipped), std::end(m_bSkipped), 0);
     for (int s = 0; s < kSectionCount; ++s)
-        page.SectionFile(s)->clear();
-    ParseDocumentLink(page);
+        host.SetSectionFile(s, {});
+    ParseDocumentLink(host);
     if (!m_bError)
-        MakeDocumentName(page);
+        MakeDocumentName(host);
     if (!m_bError) {
-        GetDetailPage(page);
+        GetDetailPage(host);
         if (!m_bError) {
             if (m_bFacsimile) {
-                GetPageCounts(page);
+                GetPageCounts(host);
             } else {
-                page.View().SetText(IDC_PDF_STATUS, "N/A");
+                host.SetBoxText(IDC_PDF_STATUS, "N/A");
                 for (int s = 0; s < kSectionCount; ++s) {
-                    if (*page.SectionFlag(s))
-                        page.View().SetText(kSectionStatusIds[s], " N/A");
+                    if (host.Choices().Section(static_cast<size_t>(s)))
+                        host.SetBoxText(kSectionStatusIds[s], " N/A");
                 }
-                Cleanup(page);
+                Cleanup(host);
             }
         }
     }
     if (!m_bError)
-        SaveHtmlSections(page);
-    if (page.m_bImages && !m_bError) {
+        SaveHtmlSections(host);
+    if (host.Choices().images && !m_bError) {
         if (m_bFacsimile)
-            MergeFull(page);
+            MergeFull(host);
         else
-            page.View().SetText(IDC_PDF_STATUS, "N/A");
+            host.SetBoxText(IDC_PDF_STATUS, "N/A");
     }
     if (m_bError) {
-        SetRowError(page);
-        Cleanup(page);
+        SetRowError(host);
+        Cleanup(host);
     }
-    OpenResults(page);
+    OpenResults(host);
 }
 
-void CEngine_EPO::ParseDocumentLink(CPage_EPO& page) {
+void CEngine_EPO::ParseDocumentLink(offices::EngineHost& host) {
     const std::string& link = m_strLink;
     const size_t kc = link.find("KC=");
     if (kc == std::string::npos) {
-        SetError(page, 616, m_bNotFound);
+        SetError(host, 616, m_bNotFound);
         return;
     }
     m_strKindCode = link.substr(kc + 3);
@@ -163,10 +151,10 @@ void CEngine_EPO::ParseDocumentLink(CPage_EPO& page) {
     for (const auto& [key, value] : keys) {
         switch (ValueOf(link, key, *value)) {
         case Cut::NoKey:
-            SetError(page, 616, m_bNotFound);
+            SetError(host, 616, m_bNotFound);
             return;
         case Cut::NoEnd:
-            SetError(page, 617, m_bInternalError);
+            SetError(host, 617, m_bInternalError);
             return;
         case Cut::Ok:
             break;
@@ -174,7 +162,7 @@ void CEngine_EPO::ParseDocumentLink(CPage_EPO& page) {
     }
     // The link must lead to a page of the office host, never elsewhere.
     if (offices::ResolveOnHost(m_strHostBase, link).empty()) {
-        SetError(page, 617, m_bInternalError);
+        SetError(host, 617, m_bInternalError);
         return;
     }
     const std::string kind = PercentEncode(m_strKindCode), cc = PercentEncode(m_strCountry);
@@ -188,36 +176,33 @@ void CEngine_EPO::ParseDocumentLink(CPage_EPO& page) {
     m_strPageQueryTail = "&locale=" + locale + "&CC=" + cc + "&FT=D";
 }
 
-void CEngine_EPO::MakeDocumentName(CPage_EPO& page) {
+void CEngine_EPO::MakeDocumentName(offices::EngineHost& host) {
     // The name becomes a folder and the stem of every file of the patent.
     m_strDocumentName = offices::KeepLettersAndDigits(m_strCountry + m_strNumber);
     if (m_strDocumentName.empty())
-        SetError(page, 616, m_bNotFound);
+        SetError(host, 616, m_bNotFound);
 }
 
-void CEngine_EPO::GetDetailPage(CPage_EPO& page) {
-    page.View().SetText(IDC_HTML_STATUS, "Saving");
+void CEngine_EPO::GetDetailPage(offices::EngineHost& host) {
+    host.SetBoxText(IDC_HTML_STATUS, "Saving");
     m_strDetailUrl = offices::ResolveOnHost(m_strHostBase, m_strLink);
-    auto& dl = page.m_downloader;
-    dl.m_nListRow = m_nCurrentRow;
     m_bFacsimile = 1;
-    page.PrepareSaveFolder(false);
-    dl.m_bHtmlPage = false;
-    dl.m_strText.clear();
-    if (!FetchUrl(page, m_strDetailUrl)) {
-        page.ShowResultStatus(m_nErrorCode);
+    host.PrepareSaveFolder(false, m_strDocumentName);
+    m_strText.clear();
+    if (!FetchUrl(host, m_strDetailUrl)) {
+        host.ShowResultStatus(m_nErrorCode);
         // The detail parse starts by clearing the server flag, so the row reads as a plain
         // download error.
         m_bServerError = 0;
         return;
     }
-    ParseDetailPage(page);
+    ParseDetailPage(host);
 }
 
-void CEngine_EPO::ParseDetailPage(CPage_EPO& page) {
+void CEngine_EPO::ParseDetailPage(offices::EngineHost&) {
     m_bServerError = 0;
     m_bDetailRead = 1;
-    const std::string& text = page.m_downloader.m_strText;
+    const std::string& text = m_strText;
     m_bFacsimile = text.find("\"white\">Original document") == std::string::npos ? 1 : 0;
     if (m_nDatabase != 0) {
         if (!m_bFacsimile)
@@ -236,18 +221,17 @@ void CEngine_EPO::ParseDetailPage(CPage_EPO& page) {
     }
 }
 
-void CEngine_EPO::GetPageCounts(CPage_EPO& page) {
+void CEngine_EPO::GetPageCounts(offices::EngineHost& host) {
     m_strCountUrl = m_strHostBase + "/maximizedOriginalDocument?" + m_strCountQuery;
-    page.PrepareSaveFolder(false);
-    page.m_downloader.m_bHtmlPage = false;
-    if (!FetchUrl(page, m_strCountUrl)) {
-        page.ShowResultStatus(m_nErrorCode);
+    host.PrepareSaveFolder(false, m_strDocumentName);
+    if (!FetchUrl(host, m_strCountUrl)) {
+        host.ShowResultStatus(m_nErrorCode);
         return;
     }
-    ParsePageCounts(page, page.m_downloader.m_strText);
+    ParsePageCounts(host, m_strText);
 }
 
-void CEngine_EPO::ParsePageCounts(CPage_EPO& page, const std::string& html) {
+void CEngine_EPO::ParsePageCounts(offices::EngineHost& host, const std::string& html) {
     for (int s = 0; s < kSectionCount; ++s) {
         m_nFirstPage[s] = m_nLastPage[s] = 0;
         m_bPresent[s] = 1;
@@ -256,13 +240,13 @@ void CEngine_EPO::ParsePageCounts(CPage_EPO& page, const std::string& html) {
     static const std::string kFirstOption = "<option value=\"1\"";
     const size_t option = html.find(kFirstOption);
     if (option == std::string::npos) {
-        SetError(page, 628, m_bNotFound);
+        SetError(host, 628, m_bNotFound);
         return;
     }
     const size_t slash = html.find('/', option + kFirstOption.size());
     const size_t amp = slash == std::string::npos ? slash : html.find('&', slash + 1);
     if (amp == std::string::npos) {
-        SetError(page, 629, m_bInternalError);
+        SetError(host, 629, m_bInternalError);
         return;
     }
     const std::string countText = html.substr(slash + 1, amp - slash - 1);
@@ -272,7 +256,7 @@ void CEngine_EPO::ParsePageCounts(CPage_EPO& page, const std::string& html) {
     } else {
         const auto count = offices::ReadDecimal(countText);
         if (!count) {
-            SetError(page, 629, m_bInternalError);
+            SetError(host, 629, m_bInternalError);
             return;
         }
         m_nPageTotal = *count;
@@ -292,8 +276,8 @@ void CEngine_EPO::ParsePageCounts(CPage_EPO& page, const std::string& html) {
         const size_t label = list.find(kSections[s].label);
         if (label == std::string::npos) {
             m_bPresent[s] = 0;
-            if (*page.SectionFlag(s))
-                page.View().SetText(kSectionStatusIds[s], "N/A");
+            if (host.Choices().Section(static_cast<size_t>(s)))
+                host.SetBoxText(kSectionStatusIds[s], "N/A");
             continue;
         }
         const size_t after = label + std::string_view(kSections[s].label).size();
@@ -306,14 +290,14 @@ void CEngine_EPO::ParsePageCounts(CPage_EPO& page, const std::string& html) {
                                   : offices::ReadDecimal(std::string_view(list).substr(
                                         value + kValue.size(), quote - value - kValue.size()));
             if (!next) {
-                SetError(page, kSections[s].secondError, m_bInternalError);
+                SetError(host, kSections[s].secondError, m_bInternalError);
                 return;
             }
             m_nFirstPage[s] = *next - 1;
         } else if (list.find("</option>", after) != std::string::npos) {
             m_nFirstPage[s] = m_nPageTotal;
         } else {
-            SetError(page, kSections[s].secondError, m_bInternalError);
+            SetError(host, kSections[s].secondError, m_bInternalError);
             return;
         }
     }
@@ -338,12 +322,12 @@ void CEngine_EPO::ParsePageCounts(CPage_EPO& page, const std::string& html) {
         }
     }
     if (inconsistent)
-        page.Shell().ShowMessage("Error in Page Counts");
+        host.ShowMessage("Error in Page Counts");
 }
 
-void CEngine_EPO::SaveHtmlSections(CPage_EPO& page) {
-    if (!page.PrepareSaveFolder(true)) {
-        SetError(page, 6006, m_bServerError);
+void CEngine_EPO::SaveHtmlSections(offices::EngineHost& host) {
+    if (!host.PrepareSaveFolder(true, m_strDocumentName)) {
+        SetError(host, 6006, m_bServerError);
         return;
     }
     if (m_nDatabase == 0) {
@@ -351,82 +335,81 @@ void CEngine_EPO::SaveHtmlSections(CPage_EPO& page) {
         int n = 0;
         for (int token = 0; token < 3 && !m_bError; ++token) {
             if (has[token])
-                SaveHtmlSection(page, token, ++n);
+                SaveHtmlSection(host, token, ++n);
         }
     } else {
         m_strBiblioUrl = m_strDetailUrl;
-        SaveHtmlSection(page, 0, 1);
+        SaveHtmlSection(host, 0, 1);
     }
     if (m_bError) {
-        Cleanup(page);
+        Cleanup(host);
         return;
     }
-    const char* rowText = !page.m_bImages ? "Download Complete"
-                          : !m_bFacsimile ? "Done->No Fascimile Data"
-                                          : "Fascimile Data Check.";
-    RowText(page, m_nCurrentRow, rowText);
-    page.View().SetText(IDC_HTML_STATUS, "Complete");
+    const char* rowText = !host.Choices().images ? "Download Complete"
+                          : !m_bFacsimile        ? "Done->No Fascimile Data"
+                                                 : "Fascimile Data Check.";
+    host.SetRowText(m_nCurrentRow, rowText);
+    host.SetBoxText(IDC_HTML_STATUS, "Complete");
 }
 
-void CEngine_EPO::SaveHtmlSection(CPage_EPO& page, int token, int n) {
-    auto& dl = page.m_downloader;
-    dl.m_bHtmlPage = true;
-    const auto file = page.m_folder / (m_strDocumentName + kHtmlTexts[token].suffix + ".htm");
-    dl.m_strFilePath = file.string();
-    std::filesystem::path* member[3] = {&page.Shell().m_strEpoBiblioHtml,
-                                        &page.Shell().m_strEpoDescriptionHtml,
-                                        &page.Shell().m_strEpoClaimsHtml};
-    dl.m_strLabel = kHtmlTexts[token].label;
+void CEngine_EPO::SaveHtmlSection(offices::EngineHost& host, int token, int n) {
+    const auto file = host.Folder() / (m_strDocumentName + kHtmlTexts[token].suffix + ".htm");
+    m_strFilePath = file;
+    const offices::LastFile member[3] = {offices::LastFile::EpoBiblioHtml,
+                                         offices::LastFile::EpoDescriptionHtml,
+                                         offices::LastFile::EpoClaimsHtml};
     m_nPageNumber = n;
-    dl.m_nListRow = m_nCurrentRow;
+    offices::FetchRequest how;
+    how.file = file;
+    how.htmlLabel = kHtmlTexts[token].label;
+    how.row = m_nCurrentRow;
     const std::string* urls[3] = {&m_strBiblioUrl, &m_strDescriptionUrl, &m_strClaimsUrl};
-    const bool ok = FetchUrl(page, *urls[token]);
-    dl.m_bHtmlPage = false;
-    if (!ok) {
-        SetRowError(page);
+    if (!FetchUrl(host, *urls[token], how)) {
+        SetRowError(host);
         return;
     }
-    *member[token] = file;
-    if (!page.m_bImages)
-        RowText(page, m_nCurrentRow, "Download Complete");
+    host.SetLastFile(member[token], file);
+    if (!host.Choices().images)
+        host.SetRowText(m_nCurrentRow, "Download Complete");
 }
 
-void CEngine_EPO::MergeFull(CPage_EPO& page) {
-    if (page.m_nScope == 1) {
-        CopySectionChoices(page);
-        MergeSections(page);
-        Cleanup(page);
+void CEngine_EPO::MergeFull(offices::EngineHost& host) {
+    if (host.Choices().sections) {
+        CopySectionChoices(host);
+        MergeSections(host);
+        Cleanup(host);
         return;
     }
-    page.PrepareSaveFolder(true);
+    host.PrepareSaveFolder(true, m_strDocumentName);
     m_strSuffix = "-FULL";
-    page.View().SetText(IDC_PDF_STATUS, "Saving");
-    FetchPages(page, 1, m_nPageTotal);
+    host.SetBoxText(IDC_PDF_STATUS, "Saving");
+    FetchPages(host, 1, m_nPageTotal);
     if (!m_bError) {
-        page.View().SetText(IDC_PDF_STATUS, "Merging");
-        RowText(page, m_nCurrentRow, "Processing Patent Files...");
+        host.SetBoxText(IDC_PDF_STATUS, "Merging");
+        host.SetRowText(m_nCurrentRow, "Processing Patent Files...");
         // The merge tells the user what went wrong itself.
-        const int result = MergePdf(page.m_folder.string(), m_strDocumentName, m_strSuffix, 1, m_nPageTotal);
+        const int result = MergePdf(host.PdfComponent(), host.Folder().string(), m_strDocumentName,
+                                    m_strSuffix, 1, m_nPageTotal);
         if (result != 1 || !MergedPagesOk(m_nPageTotal)) {
-            page.View().SetText(IDC_PDF_STATUS, "Failed");
+            host.SetBoxText(IDC_PDF_STATUS, "Failed");
             m_bError = 1;
             m_nErrorCode = 627;
         } else {
-            page.View().SetText(IDC_PDF_STATUS, "Success");
-            page.Shell().m_strLastDocument = m_strMergedFile;
+            host.SetBoxText(IDC_PDF_STATUS, "Success");
+            host.SetLastFile(offices::LastFile::Document, m_strMergedFile);
         }
     }
-    Cleanup(page);
+    Cleanup(host);
 }
 
-void CEngine_EPO::CopySectionChoices(CPage_EPO& page) {
+void CEngine_EPO::CopySectionChoices(offices::EngineHost& host) {
     for (int s = 0; s < kSectionCount; ++s)
-        m_bRequested[s] = *page.SectionFlag(s);
+        m_bRequested[s] = host.Choices().Section(static_cast<size_t>(s));
 }
 
-void CEngine_EPO::MergeSections(CPage_EPO& page) {
-    page.PrepareSaveFolder(true);
-    page.View().SetText(IDC_PDF_STATUS, "Saving");
+void CEngine_EPO::MergeSections(offices::EngineHost& host) {
+    host.PrepareSaveFolder(true, m_strDocumentName);
+    host.SetBoxText(IDC_PDF_STATUS, "Saving");
     bool skipped = false;
     for (int s = 0; s < kSectionCount; ++s) {
         if (!m_bRequested[s] || !m_bPresent[s])
@@ -436,26 +419,26 @@ void CEngine_EPO::MergeSections(CPage_EPO& page) {
         if (m_bError)
             break;
         if (m_bSkipped[s]) {
-            page.View().SetText(kSectionStatusIds[s], "Page Count Error");
+            host.SetBoxText(kSectionStatusIds[s], "Page Count Error");
             skipped = true;
             continue;
         }
         m_strSuffix = kSections[s].suffix;
-        page.View().SetText(kSectionStatusIds[s], "Saving");
-        FetchPages(page, m_nFirstPage[s], m_nLastPage[s]);
+        host.SetBoxText(kSectionStatusIds[s], "Saving");
+        FetchPages(host, m_nFirstPage[s], m_nLastPage[s]);
         if (m_bError) {
-            page.View().SetText(kSectionStatusIds[s], "Failed");
+            host.SetBoxText(kSectionStatusIds[s], "Failed");
             break;
         }
-        page.View().SetText(kSectionStatusIds[s], "Merging");
-        RowText(page, m_nCurrentRow, kSections[s].merging);
-        const int result =
-            MergePdf(page.m_folder.string(), m_strDocumentName, m_strSuffix, m_nFirstPage[s], m_nLastPage[s]);
+        host.SetBoxText(kSectionStatusIds[s], "Merging");
+        host.SetRowText(m_nCurrentRow, kSections[s].merging);
+        const int result = MergePdf(host.PdfComponent(), host.Folder().string(), m_strDocumentName,
+                                    m_strSuffix, m_nFirstPage[s], m_nLastPage[s]);
         if (result == 1 && MergedPagesOk(m_nLastPage[s] - m_nFirstPage[s] + 1)) {
-            page.View().SetText(kSectionStatusIds[s], "Success");
-            *page.SectionFile(s) = m_strMergedFile;
+            host.SetBoxText(kSectionStatusIds[s], "Success");
+            host.SetSectionFile(s, m_strMergedFile);
         } else {
-            page.View().SetText(kSectionStatusIds[s], "Failed");
+            host.SetBoxText(kSectionStatusIds[s], "Failed");
             m_bError = 1;
             m_nErrorCode = 627;
         }
@@ -468,44 +451,41 @@ void CEngine_EPO::MergeSections(CPage_EPO& page) {
     }
 }
 
-void CEngine_EPO::FetchPages(CPage_EPO& page, int first, int last) {
-    auto& dl = page.m_downloader;
+void CEngine_EPO::FetchPages(offices::EngineHost& host, int first, int last) {
     m_nPageNumber = first;
-    dl.m_nPage = 0;
-    dl.m_nPageCount = 0;
-    dl.m_nListRow = m_nCurrentRow;
-    dl.m_bHtmlPage = false;
-    page.SetStatusMessage("Saving in " + page.m_folder.string());
+    host.SetStatusMessage("Saving in " + host.Folder().string());
     for (int n = first; n <= last && !m_bAborted && !m_bError; ++n) {
-        dl.m_nPage = n - first + 1;
-        dl.m_nPageCount = last - first + 1;
-        dl.m_nListRow = m_nCurrentRow;
         m_nPageNumber = n;
-        BuildPageUrl(page, n);
-        if (!FetchUrl(page, m_strPageUrl))
+        BuildPageUrl(host, n);
+        offices::FetchRequest how;
+        how.file = m_strFilePath;
+        how.page = n - first + 1;
+        how.pageCount = last - first + 1;
+        how.row = m_nCurrentRow;
+        if (!FetchUrl(host, m_strPageUrl, how))
             break;
         // An error or throttling page is not a page: it must never reach the merge.
-        if (!pdf::HasPdfHeader(dl.m_strFilePath)) {
+        if (!pdf::HasPdfHeader(m_strFilePath.string())) {
             std::error_code ec;
-            std::filesystem::remove(dl.m_strFilePath, ec);
+            std::filesystem::remove(m_strFilePath, ec);
             m_bServerError = 1;
             m_bError = 1;
         }
     }
     if (m_bError) {
         m_nErrorCode = 627;
-        SetRowError(page);
-        page.ShowResultStatus(m_nErrorCode);
+        SetRowError(host);
+        host.ShowResultStatus(m_nErrorCode);
     }
 }
 
-void CEngine_EPO::BuildPageUrl(CPage_EPO& page, int n) {
+void CEngine_EPO::BuildPageUrl(offices::EngineHost& host, int n) {
     m_strPageUrl = m_strHostBase + "/espacenetDocument.pdf?" + m_strPageQueryHead +
                    "&pageNumber=" + std::to_string(n) + m_strPageQueryTail;
-    page.m_downloader.m_strFilePath = PageFilePath(page.m_folder, m_strDocumentName, n);
+    m_strFilePath = PageFilePath(host.Folder(), m_strDocumentName, n);
 }
 
-void CEngine_EPO::SetRowError(CPage_EPO& page) {
+void CEngine_EPO::SetRowError(offices::EngineHost& host) {
     const char* text = m_bAborted                       ? "Download Aborted!!!"
                        : !m_bFacsimile && m_bDetailRead ? "Done->No Fascimile Data"
                        : m_bNotFound                    ? "No Matching Patent!!!"
@@ -513,58 +493,63 @@ void CEngine_EPO::SetRowError(CPage_EPO& page) {
                                                         : "Download error!!!";
     if (!m_bError && (m_bFacsimile || !m_bDetailRead))
         return;
-    RowText(page, m_nCurrentRow, text);
+    host.SetRowText(m_nCurrentRow, text);
 }
 
-void CEngine_EPO::Cleanup(CPage_EPO& page) {
+void CEngine_EPO::Cleanup(offices::EngineHost& host) {
     if (m_bError) {
-        SetRowError(page);
+        SetRowError(host);
         // After a stop the boxes stay empty.
         if (!m_bAborted)
-            page.View().SetText(IDC_PDF_STATUS, "Failed");
-        page.SetStatusMessage("Download Error!!!");
+            host.SetBoxText(IDC_PDF_STATUS, "Failed");
+        host.SetStatusMessage("Download Error!!!");
         return;
     }
     if (!m_bFacsimile && m_bDetailRead) {
-        SetRowError(page);
+        SetRowError(host);
         return;
     }
-    if (!page.m_bImages)
+    if (!host.Choices().images)
         return;
-    page.View().SetText(IDC_PDF_STATUS, "Clean Up...");
-    RowText(page, m_nCurrentRow, "Cleaning Up....");
-    // Only reached after every merge of the row was verified.
-    page.Shell().DeleteFiles(page.m_folder, m_strDocumentName + "--", ".pdf");
-    page.View().SetText(IDC_PDF_STATUS, "Complete");
-    RowText(page, m_nCurrentRow, "Download Complete");
+    host.SetBoxText(IDC_PDF_STATUS, "Clean Up...");
+    host.SetRowText(m_nCurrentRow, "Cleaning Up....");
+    // Only reached after every merge of the row was verified. Page files the trash refuses
+    // (a save folder on a mount without one) stay where they are, and the row says so.
+    const std::string prefix = m_strDocumentName + "--";
+    const int pageFiles = offices::CountPageFiles(host.Folder(), prefix, ".pdf");
+    const bool kept = host.TrashFiles(host.Folder(), prefix, ".pdf") < pageFiles;
+    host.SetBoxText(IDC_PDF_STATUS, "Complete");
+    host.SetRowText(m_nCurrentRow, kept ? offices::kPageFilesKeptText : "Download Complete");
 }
 
-void CEngine_EPO::OpenResults(CPage_EPO& page) {
+void CEngine_EPO::OpenResults(offices::EngineHost& host) {
     if (m_bError)
         return;
-    page.SetStatusMessage("Idle");
-    auto& shell = page.Shell();
-    const bool viewImages = CPage_EPO::ReadPreferenceInt(shell.Preference("V_E", "0")) != 0;
-    const bool viewHtml = CPage_EPO::ReadPreferenceInt(shell.Preference("H_E", "0")) != 0;
-    if (viewImages && m_bFacsimile && page.m_bImages) {
-        page.SetStatusMessage("Opening Patent for Viewing....");
-        if (page.m_nScope == 0) {
-            if (!shell.m_strLastDocument.empty())
-                shell.OpenPatentFile(shell.m_strLastDocument, false);
+    host.SetStatusMessage("Idle");
+    const bool viewImages = offices::ReadPreferenceInt(host.Preference("V_E", "0")) != 0;
+    const bool viewHtml = offices::ReadPreferenceInt(host.Preference("H_E", "0")) != 0;
+    if (viewImages && m_bFacsimile && host.Choices().images) {
+        host.SetStatusMessage("Opening Patent for Viewing....");
+        if (!host.Choices().sections) {
+            const auto document = host.GetLastFile(offices::LastFile::Document);
+            if (!document.empty())
+                host.OpenPatentFile(document, false);
         } else {
             for (int s = kSectionCount - 1; s >= 0; --s) {
-                if (m_bRequested[s] && m_bPresent[s] && !page.SectionFile(s)->empty())
-                    shell.OpenPatentFile(*page.SectionFile(s), false);
+                if (m_bRequested[s] && m_bPresent[s] && !host.SectionFile(s).empty())
+                    host.OpenPatentFile(host.SectionFile(s), false);
             }
         }
     }
     if (viewHtml) {
-        page.SetStatusMessage("Opening HTML for Viewing....");
-        for (const auto* file :
-             {&shell.m_strEpoBiblioHtml, &shell.m_strEpoDescriptionHtml, &shell.m_strEpoClaimsHtml}) {
-            if (!file->empty())
-                shell.OpenPatentFile(*file, true);
+        host.SetStatusMessage("Opening HTML for Viewing....");
+        for (offices::LastFile which :
+             {offices::LastFile::EpoBiblioHtml, offices::LastFile::EpoDescriptionHtml,
+              offices::LastFile::EpoClaimsHtml}) {
+            const auto file = host.GetLastFile(which);
+            if (!file.empty())
+                host.OpenPatentFile(file, true);
         }
     }
-    page.SetStatusMessage("Idle");
+    host.SetStatusMessage("Idle");
 }

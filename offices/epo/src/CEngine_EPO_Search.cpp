@@ -1,6 +1,6 @@
 #include "epo/CEngine_EPO.h"
 
-#include "epo/CPage_EPO.h"
+#include "epo/EpoIds.h"
 #include "offices/UrlText.h"
 
 #include <algorithm>
@@ -39,25 +39,24 @@ bool IsRefusalPage(const std::string& html) {
 
 } // namespace
 
-void CEngine_EPO::SetError(CPage_EPO& page, int code, int& flag) {
+void CEngine_EPO::SetError(offices::EngineHost& host, int code, int& flag) {
     flag = 1;
     m_bError = 1;
     m_nErrorCode = code;
-    page.ShowResultStatus(code);
+    host.ShowResultStatus(code);
 }
 
-bool CEngine_EPO::FetchUrl(CPage_EPO& page, const std::string& url) {
-    auto& dl = page.m_downloader;
-    dl.m_bDone = 1;
-    dl.Open(url);
-    // Each step of the wait runs the transfer and pumps the GUI (desktop::Pump()), so the
-    // Stop buttons work while the page waits.
-    while (!dl.m_bDone)
-        dl.WaitStep();
+bool CEngine_EPO::FetchUrl(offices::EngineHost& host, const std::string& url,
+                           const offices::FetchRequest& how) {
+    offices::FetchRequest request = how;
+    request.url = url;
+    // The page's downloader pumps the GUI while it waits, so the Stop buttons work.
+    const offices::FetchReply reply = host.Fetch(request);
+    m_strText = reply.text;
     // The downloader hands over the body of an HTTP error page in text mode. The office's
     // refusal pages (a gateway timeout, a robot check) may come with an error status and are
     // told apart by their markers; any other error page is a failed fetch.
-    if (!dl.m_bSuccess || (dl.m_nHttpStatus >= 400 && !IsRefusalPage(dl.m_strText))) {
+    if (!reply.ok || (reply.httpStatus >= 400 && !IsRefusalPage(reply.text))) {
         m_bServerError = 1;
         m_bError = 1;
         m_nErrorCode = 6006;
@@ -66,70 +65,69 @@ bool CEngine_EPO::FetchUrl(CPage_EPO& page, const std::string& url) {
     return true;
 }
 
-bool CEngine_EPO::Search(CPage_EPO& page) {
-    m_bError = m_bNotFound = m_bNoMatch = m_bAborted = m_bServerError = m_bInternalError = 0;
-    m_bServerMessage = 0;
+bool CEngine_EPO::Search(offices::EngineHost& host) {
+    ClearFlags();
     m_strServerMessage.clear();
     m_nErrorCode = 0;
-    page.m_downloader.m_bHtmlPage = false;
     if (m_nDatabase == 0)
-        BuildQuery(page);
+        BuildQuery(host);
     else
-        BuildQueryEpWo(page);
+        BuildQueryEpWo(host);
 
-    page.PrepareSaveFolder(false);
-    const bool fetched = FetchUrl(page, m_strSearchUrl);
+    host.PrepareSaveFolder(false, m_strDocumentName);
+    const bool fetched = FetchUrl(host, m_strSearchUrl);
     const bool epWipo = m_nDatabase != 0;
     // A stopped search ends the same way whatever the transfer did.
-    if (page.m_bSearchAborted) {
+    if (host.SearchAborted()) {
         m_bServerError = 0;
         m_bError = 1;
         m_nErrorCode = epWipo ? 610 : 600;
-        page.ShowResultStatus(m_nErrorCode);
+        host.ShowResultStatus(m_nErrorCode);
         return false;
     }
     if (!fetched) {
-        page.ShowResultStatus(m_nErrorCode);
+        host.ShowResultStatus(m_nErrorCode);
         return false;
     }
     std::vector<DownloadItem> hits;
-    if (!ParseResults(page, page.m_downloader.m_strText, hits))
+    if (!ParseResults(host, m_strText, hits))
         return false;
     // Only a page read whole joins the list, so list row i is always hit i.
     m_hits.insert(m_hits.end(), hits.begin(), hits.end());
     return !m_bError;
 }
 
-void CEngine_EPO::BuildQuery(CPage_EPO& page) {
+void CEngine_EPO::BuildQuery(offices::EngineHost& host) {
     m_strSearchUrl = m_strHostBase + "/searchResults?page=" + std::to_string(m_nCurrentPage - 1) +
                      "&DB=" + PercentEncode(m_strCollection) + "&locale=en_EP";
     for (int i = 0; i < 10; ++i) {
-        if (!page.m_strTerms[i].empty())
+        if (!host.SearchTerm(i).empty())
             m_strSearchUrl +=
-                std::string("&") + epo::kSearchFieldKeys[i] + "=" + PercentEncode(page.m_strTerms[i]);
+                std::string("&") + epo::kSearchFieldKeys[i] + "=" + PercentEncode(host.SearchTerm(i));
     }
     m_strSearchUrl += "&ST=advanced&compact=false";
 }
 
-void CEngine_EPO::BuildQueryEpWo(CPage_EPO& page) {
+void CEngine_EPO::BuildQueryEpWo(offices::EngineHost& host) {
     m_strSearchUrl = m_strHostBase + "/searchResults?page=" + std::to_string(m_nCurrentPage - 1) +
                      "&DB=" + PercentEncode(m_strCollection) + "&locale=en_EP";
     for (int i = 0; i < 10; ++i) {
         const std::string key = epo::kSearchFieldKeys[i];
         if (key == "AB" || key == "EC")
             continue;
-        if (!page.m_strTerms[i].empty())
-            m_strSearchUrl += "&" + key + "=" + PercentEncode(page.m_strTerms[i]);
+        if (!host.SearchTerm(i).empty())
+            m_strSearchUrl += "&" + key + "=" + PercentEncode(host.SearchTerm(i));
     }
     m_strSearchUrl += "&ST=advanced&compact=false";
 }
 
-bool CEngine_EPO::ParseResults(CPage_EPO& page, const std::string& html, std::vector<DownloadItem>& hits) {
+bool CEngine_EPO::ParseResults(offices::EngineHost& host, const std::string& html,
+                               std::vector<DownloadItem>& hits) {
     const bool epWipo = m_nDatabase != 0;
     for (const auto& refusal : kRefusals) {
         if (html.find(refusal.marker) != std::string::npos) {
             m_strServerMessage = refusal.message;
-            SetError(page, epWipo ? refusal.epWipo : refusal.worldwide, m_bServerMessage);
+            SetError(host, epWipo ? refusal.epWipo : refusal.worldwide, m_bServerMessage);
             return false;
         }
     }
@@ -137,44 +135,44 @@ bool CEngine_EPO::ParseResults(CPage_EPO& page, const std::string& html, std::ve
     // Total: "<b>" digits (with thousands commas) "</b>" between the list title and "result".
     size_t title = html.find("RESULT LIST</strong>");
     if (title == std::string::npos) {
-        SetError(page, 611, m_bNotFound);
+        SetError(host, 611, m_bNotFound);
         return false;
     }
     title += std::string_view("RESULT LIST</strong>").size();
     const size_t resultWord = html.find("result", title);
     if (resultWord == std::string::npos) {
-        SetError(page, 612, m_bInternalError);
+        SetError(host, 612, m_bInternalError);
         return false;
     }
     const std::string between = html.substr(title, resultWord - title);
     const size_t bOpen = between.find("<b>");
     if (bOpen == std::string::npos) {
-        SetError(page, 611, m_bNotFound);
+        SetError(host, 611, m_bNotFound);
         return false;
     }
     const size_t bClose = between.find("</b>", bOpen + 3);
     if (bClose == std::string::npos) {
-        SetError(page, 612, m_bInternalError);
+        SetError(host, 612, m_bInternalError);
         return false;
     }
     std::string digits = between.substr(bOpen + 3, bClose - bOpen - 3);
     digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
     const auto total = offices::ReadDecimal(offices::Trim(digits));
     if (!total) {
-        SetError(page, 612, m_bInternalError);
+        SetError(host, 612, m_bInternalError);
         return false;
     }
     if (*total == 0) {
         m_nTotalResults = 0;
-        SetError(page, 613, m_bNoMatch);
+        SetError(host, 613, m_bNoMatch);
         return false;
     }
     int totalResults = *total;
     const bool lastPage = html.find(">next") == std::string::npos;
 
     // Paging.
-    const int perPage = page.m_nResultsPerPage;
-    const int cap = page.m_nMaxResults;
+    const int perPage = host.ResultsPerPage();
+    const int cap = host.MaxResults();
     const int remainder = totalResults % perPage;
     int pageCount = totalResults / perPage + (remainder != 0 ? 1 : 0);
     pageCount = std::min(pageCount, cap / perPage);
@@ -191,7 +189,7 @@ bool CEngine_EPO::ParseResults(CPage_EPO& page, const std::string& html, std::ve
     if (!epWipo && lastPage && totalResults >= cap)
         totalResults = lastResult;
     if (lastResult < firstResult) {
-        SetError(page, 614, m_bNotFound);
+        SetError(host, 614, m_bNotFound);
         return false;
     }
 
@@ -202,13 +200,13 @@ bool CEngine_EPO::ParseResults(CPage_EPO& page, const std::string& html, std::ve
     for (int n = firstResult; n <= lastResult; ++n) {
         size_t start = html.find(kRowStart, pos);
         if (start == std::string::npos) {
-            SetError(page, 614, m_bNotFound);
+            SetError(host, 614, m_bNotFound);
             return false;
         }
         start += kRowStart.size();
         const size_t end = html.find(kRowEnd, start);
         if (end == std::string::npos) {
-            SetError(page, 615, m_bInternalError);
+            SetError(host, 615, m_bInternalError);
             return false;
         }
         const std::string row = html.substr(start, end - start);
@@ -216,12 +214,12 @@ bool CEngine_EPO::ParseResults(CPage_EPO& page, const std::string& html, std::ve
 
         const size_t nr = row.find("NR=");
         if (nr == std::string::npos) {
-            SetError(page, 616, m_bNotFound);
+            SetError(host, 616, m_bNotFound);
             return false;
         }
         const size_t amp = row.find("&amp", nr + 3);
         if (amp == std::string::npos) {
-            SetError(page, 617, m_bInternalError);
+            SetError(host, 617, m_bInternalError);
             return false;
         }
         DownloadItem hit;
@@ -229,13 +227,13 @@ bool CEngine_EPO::ParseResults(CPage_EPO& page, const std::string& html, std::ve
 
         const size_t anchor = row.find(epWipo ? "FT=D" : "href=", amp);
         if (anchor == std::string::npos) {
-            SetError(page, 618, m_bInternalError);
+            SetError(host, 618, m_bInternalError);
             return false;
         }
         const size_t gt = row.find('>', anchor);
         const size_t close = gt == std::string::npos ? gt : row.find("</a>", gt + 1);
         if (close == std::string::npos) {
-            SetError(page, 619, m_bInternalError);
+            SetError(host, 619, m_bInternalError);
             return false;
         }
         std::string titleText = Lower(row.substr(gt + 1, close - gt - 1));
@@ -255,12 +253,12 @@ bool CEngine_EPO::ParseResults(CPage_EPO& page, const std::string& html, std::ve
 
         const size_t href = row.find("href=\"");
         if (href == std::string::npos) {
-            SetError(page, 620, m_bInternalError);
+            SetError(host, 620, m_bInternalError);
             return false;
         }
         const size_t linkEnd = row.find("\">", href + 6);
         if (linkEnd == std::string::npos) {
-            SetError(page, 621, m_bInternalError);
+            SetError(host, 621, m_bInternalError);
             return false;
         }
         hit.strField4 = row.substr(href + 6, linkEnd - href - 6);

@@ -24,9 +24,43 @@ const int kStatusBoxes[] = {IDC_HTML_STATUS,        IDC_PDF_STATUS,    IDC_BIBLI
 
 } // namespace
 
+namespace {
+
+offices::OfficeTraits EpoTraits() {
+    offices::OfficeTraits t;
+    t.office = CPage_EPO::kOffice;
+    t.officeWord = CPage_EPO::kOfficeWord;
+    t.subfolder = "EPO";
+    t.pageExtension = ".pdf";
+    t.progressColumn = 3;
+    t.resultsPerPage = 15;
+    t.maxResults = 500;
+    t.searchTitle = kSearchTitle;
+    t.downloadTitle = kDownloadTitle;
+    t.results = {"Download Aborted by User : %d",
+                 "The Patent Number Requested is Not Found in the Database : %d",
+                 "No patent match. Please Check the Search Fields  : %d",
+                 "Search Aborted by User : %d",
+                 "Server Error : %d",
+                 "Error==>Contact Technical Support With this Error Number : %d",
+                 "Error : %d"};
+    t.htmlFiles = {offices::LastFile::EpoBiblioHtml, offices::LastFile::EpoDescriptionHtml,
+                   offices::LastFile::EpoClaimsHtml};
+    t.resultList = IDC_RESULTS;
+    t.downloadList = IDC_DOWNLOADS;
+    t.stopSearch = IDC_STOP_SEARCH;
+    t.stop = IDC_STOP;
+    t.download = IDC_DOWNLOAD;
+    t.retry = IDC_RETRY;
+    t.deleteList = IDC_DELETE_LIST;
+    t.hint = IDC_HINT;
+    return t;
+}
+
+} // namespace
+
 CPage_EPO::CPage_EPO(offices::PageView& view, offices::OfficeShell& shell)
-    : m_rowSink(view, IDC_DOWNLOADS), m_view(view), m_shell(shell) {
-    m_downloader.m_pList = &m_rowSink;
+    : PageCore(view, shell, EpoTraits()) {
     m_downloader.m_bEPO = 1;
 }
 
@@ -35,10 +69,57 @@ int* CPage_EPO::SectionFlag(int section) {
     return flags[section];
 }
 
-std::string* CPage_EPO::SectionFile(int section) {
-    std::string* files[kSectionCount] = {&m_strBiblioFile, &m_strDescriptionFile, &m_strClaimsFile,
-                                         &m_strDrawingsFile, &m_strSearchReportFile};
-    return files[section];
+std::string CPage_EPO::SearchTerm(int field) const {
+    if (field < 0 || field >= 10)
+        return {};
+    return m_strTerms[field];
+}
+
+offices::DownloadChoices CPage_EPO::Choices() const {
+    offices::DownloadChoices c;
+    c.images = m_bImages != 0;
+    c.html = true;
+    c.sections = m_nScope == 1;
+    c.section = {m_bBiblio != 0, m_bDescription != 0, m_bClaims != 0, m_bDrawings != 0, m_bSearchReport != 0};
+    return c;
+}
+
+void CPage_EPO::CopyChoicesToEngine() {
+    m_engine.m_nDatabase = m_nDatabase;
+    m_engine.m_nMode = m_nMode;
+}
+
+bool CPage_EPO::RunSearch() {
+    return m_engine.Search(*this);
+}
+
+void CPage_EPO::RunDownload() {
+    // The EPO clean-up of saved HTML pages depends on the collection.
+    m_downloader.m_nEpoDatabase = m_nDatabase;
+    m_engine.DownloadAll(*this);
+}
+
+void CPage_EPO::FillResultRow(int row) {
+    const DownloadItem& hit = m_engine.m_hits[static_cast<size_t>(row)];
+    m_view.SetCell(IDC_RESULTS, row, 0, std::to_string(row + 1));
+    m_view.SetCell(IDC_RESULTS, row, 1, hit.strNumber);
+    m_view.SetCell(IDC_RESULTS, row, 2, hit.strField2);
+}
+
+void CPage_EPO::FillDownloadRow(int row, const DownloadItem& item) {
+    PageCore::FillDownloadRow(row, item);
+    m_view.SetCell(IDC_DOWNLOADS, row, 2, item.strField2);
+}
+
+void CPage_EPO::ClearStatusBoxes() {
+    for (int id : kStatusBoxes)
+        m_view.SetText(id, "");
+}
+
+std::string CPage_EPO::DownloadRefusal() {
+    if (m_engine.m_bServerMessage)
+        return "Session requests per minute exceeded. Close Brevant and See FAQ's";
+    return {};
 }
 
 // --- Dialog data ------------------------------------------------------------------------
@@ -96,8 +177,8 @@ void CPage_EPO::ApplyPreferences() {
     UpdateData(false);
     ShowModeTexts();
     m_downloader.m_bEPO = 1;
-    m_nResultsPerPage = 15;
-    m_nMaxResults = 500;
+    m_nResultsPerPage = m_traits.resultsPerPage;
+    m_nMaxResults = m_traits.maxResults;
 }
 
 std::array<int, 3> CPage_EPO::ResultColumnWidths(int width) {
@@ -114,17 +195,7 @@ std::array<int, 4> CPage_EPO::DownloadColumnWidths(int width) {
 }
 
 long CPage_EPO::ReadPreferenceInt(const std::string& text) {
-    // A number stored as text: leading blanks and sign, digits; the rest ignored.
-    size_t i = text.find_first_not_of(" \t");
-    if (i == std::string::npos)
-        return 0;
-    bool negative = false;
-    if (text[i] == '-' || text[i] == '+')
-        negative = text[i++] == '-';
-    long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 100000000; ++i)
-        value = value * 10 + (text[i] - '0');
-    return negative ? -value : value;
+    return offices::ReadPreferenceInt(text);
 }
 
 void CPage_EPO::ApplyStartMode(int mode, int database) {
@@ -188,16 +259,6 @@ void CPage_EPO::ResetForm() {
     m_shell.SetBusy(false);
     m_view.Enable(IDC_RESET, false);
     UpdateData(false);
-}
-
-void CPage_EPO::UpdateCaption() {
-    m_shell.SetCurrentOffice(kOffice);
-    m_shell.SetCaption(std::string("Brevant----") + kOfficeWord);
-    EnableMainControls();
-    if (!m_shell.IsInitializing()) {
-        m_shell.SetStatusPane(0, m_strStatusTitle);
-        m_shell.SetStatusPane(1, m_strStatusMessage);
-    }
 }
 
 void CPage_EPO::EnableMainControls() {
@@ -309,169 +370,7 @@ bool CPage_EPO::AllSearchFieldsEmpty() const {
                        [](const std::string& t) { return offices::Trim(t).empty(); });
 }
 
-// --- Search -----------------------------------------------------------------------------
-
-void CPage_EPO::OnSearch() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    UpdateData(true);
-    m_view.Show(IDC_HINT, false);
-    TrimSearchFields();
-    SetSearchFieldsReadOnly(true);
-    if (AllSearchFieldsEmpty()) {
-        OnReset();
-        SetStatusMessage("Insufficient Search conditions. Please enter the Search Terms");
-        return;
-    }
-    // A new first page: the list and the hits start again together.
-    m_view.ClearList(IDC_RESULTS);
-    m_engine.m_hits.clear();
-    m_engine.m_nDatabase = m_nDatabase;
-    m_engine.m_nMode = m_nMode;
-    m_engine.m_bLastPage = 0;
-    m_engine.m_nCurrentPage = 1;
-    m_engine.m_nPageCount = 1;
-    BeginSearchUI();
-    const size_t before = m_engine.m_hits.size();
-    if (!m_engine.Search(*this)) {
-        ShowResultStatus(m_engine.m_nErrorCode);
-    } else {
-        ShowResultStatus(0);
-        FillResultList(before);
-    }
-    EndSearchUI();
-    UpdateData(false);
-}
-
-void CPage_EPO::OnNext() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    UpdateData(true);
-    m_view.Show(IDC_HINT, false);
-    const int total = m_engine.m_nTotalResults;
-    SetStatusMessage(" Searching Results: " + std::to_string(m_engine.m_nFirstResult + m_nResultsPerPage) +
-                     " ----> " + std::to_string(std::min(m_engine.m_nLastResult + m_nResultsPerPage, total)) +
-                     " out of " + std::to_string(total));
-    m_engine.m_nCurrentPage += 1;
-    m_engine.m_nDatabase = m_nDatabase;
-    BeginSearchUI();
-    const size_t before = m_engine.m_hits.size();
-    if (m_engine.Search(*this)) {
-        FillResultList(before);
-        SetStatusMessage("Idle");
-    } else {
-        m_engine.m_nCurrentPage -= 1;
-        ShowResultStatus(m_engine.m_nErrorCode);
-    }
-    EndSearchUI();
-    if (!m_engine.m_bError && (m_engine.m_bLastPage || m_engine.m_nCurrentPage >= m_engine.m_nPageCount)) {
-        if (m_engine.m_nTotalResults > m_nMaxResults)
-            SetStatusTitle(offices::FormatInt("Search Complete. Displaying all %d results( Maximum allowed).",
-                                              m_nMaxResults));
-        else
-            SetStatusTitle(
-                offices::FormatInt("Search Complete. Displaying all %d results.", m_engine.m_nTotalResults));
-        SetStatusMessage("Idle");
-    }
-}
-
-void CPage_EPO::OnStopSearch() {
-    if (!m_bSearching)
-        return;
-    // Only the transfer is stopped here; the search routine that waits for it unlocks the
-    // page once it has returned.
-    m_downloader.Abort();
-    m_bSearchAborted = 1;
-    m_view.Enable(IDC_STOP_SEARCH, false);
-}
-
-void CPage_EPO::BeginSearchUI() {
-    m_shell.LockOtherTabs(kOffice, true);
-    ClearResultSelection();
-    ClearDownloadSelection();
-    m_shell.SearchAnimation(true);
-    m_bSearching = 1;
-    m_shell.SetBusy(true);
-    m_bSearchAborted = 0;
-    if (m_engine.m_nCurrentPage == 1) {
-        SetStatusMessage("Searching the ESP@CENET Database........Please Wait.....");
-        SetStatusTitle(kSearchTitle);
-    }
-    LockForOperation(true);
-    UpdateSearchButtons(true);
-    UpdateDownloadButtons(true);
-    EnableOptionControls(true, true);
-}
-
-void CPage_EPO::EndSearchUI() {
-    m_shell.LockOtherTabs(kOffice, false);
-    m_shell.SearchAnimation(false);
-    m_bSearching = 0;
-    LockForOperation(false);
-    UpdateSearchButtons(false);
-    UpdateDownloadButtons(false);
-    m_shell.SetBusy(false);
-    if (m_bSearchAborted)
-        SelectDatabase();
-}
-
-void CPage_EPO::FillResultList(size_t firstNewHit) {
-    const auto& hits = m_engine.m_hits;
-    if (hits.empty()) {
-        SetStatusMessage("No patents have matched your query");
-        return;
-    }
-    for (size_t i = firstNewHit; i < hits.size(); ++i) {
-        const int row = static_cast<int>(i);
-        m_view.SetCell(IDC_RESULTS, row, 0, std::to_string(row + 1));
-        m_view.SetCell(IDC_RESULTS, row, 1, hits[i].strNumber);
-        m_view.SetCell(IDC_RESULTS, row, 2, hits[i].strField2);
-    }
-    m_view.EnsureVisible(IDC_RESULTS, std::min<int>(static_cast<int>(hits.size()) - 1,
-                                                    m_nResultsPerPage + static_cast<int>(firstNewHit) - 1));
-    SetStatusTitle("Currently Displaying Results: " + std::to_string(firstNewHit + 1) + " -- " +
-                   std::to_string(hits.size()) + " out of " + std::to_string(m_engine.m_nTotalResults));
-}
-
 // --- Download ---------------------------------------------------------------------------
-
-void CPage_EPO::OnDownload() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    UpdateData(true);
-    if (m_engine.m_bServerMessage) {
-        SetStatusMessage("Session requests per minute exceeded. Close Brevant and See FAQ's");
-        m_view.Enable(IDC_DOWNLOAD, false);
-        return;
-    }
-    m_shell.m_strLastDocument.clear();
-    m_shell.m_strEpoBiblioHtml.clear();
-    m_shell.m_strEpoDescriptionHtml.clear();
-    m_shell.m_strEpoClaimsHtml.clear();
-    m_engine.m_nDatabase = m_nDatabase;
-    m_engine.m_nMode = m_nMode;
-    BeginDownloadUI();
-    if (!m_bRetry) {
-        QueueSelection();
-        FillDownloadList();
-        m_view.Refresh(IDC_DOWNLOADS);
-    }
-    m_engine.DownloadAll(*this);
-    EndDownloadUI();
-    UpdateData(false);
-}
-
-void CPage_EPO::OnStopDownload() {
-    if (!m_bDownloading)
-        return;
-    // The engine is still waiting for the transfer; it ends the row and the page unlocks
-    // when the download routine has returned.
-    m_downloader.Abort();
-    m_engine.m_bAborted = 1;
-    m_engine.m_bError = 1;
-    m_view.Enable(IDC_STOP, false);
-    SetSectionStatus(false, false);
-}
 
 void CPage_EPO::QueueSelection() {
     if (m_nMode != 0)
@@ -486,61 +385,6 @@ void CPage_EPO::QueueSelection() {
         const DownloadItem& hit = m_engine.m_hits[static_cast<size_t>(row)];
         m_queue.push_back(DownloadItem{hit.strNumber, "", "", hit.strField4});
     }
-}
-
-void CPage_EPO::FillDownloadList() {
-    m_nEndQueueRow = static_cast<int>(m_queue.size());
-    m_nFirstQueueRow = std::min(m_view.RowCount(IDC_DOWNLOADS), m_nEndQueueRow);
-    if (m_nFirstQueueRow >= m_nEndQueueRow) {
-        SetStatusMessage("No patentsSelected");
-        return;
-    }
-    for (int row = m_nFirstQueueRow; row < m_nEndQueueRow; ++row) {
-        const auto& item = m_queue[static_cast<size_t>(row)];
-        m_view.SetCell(IDC_DOWNLOADS, row, 0, std::to_string(row + 1));
-        m_view.SetCell(IDC_DOWNLOADS, row, 1, item.strNumber);
-        m_view.SetCell(IDC_DOWNLOADS, row, 2, item.strField2);
-        m_view.SetCell(IDC_DOWNLOADS, row, 3, "Idle");
-    }
-}
-
-void CPage_EPO::BeginDownloadUI() {
-    // A stopped search earlier must not colour this download's texts.
-    m_bSearchAborted = 0;
-    m_shell.LockOtherTabs(kOffice, true);
-    m_shell.DownloadAnimation(true);
-    UpdateDownloadButtons(true);
-    LockForOperation(true);
-    EnableOptionControls(true, true);
-    if (m_nMode != 0)
-        SetStatusTitle(kDownloadTitle);
-}
-
-void CPage_EPO::EndDownloadUI() {
-    ClearResultSelection();
-    ClearDownloadSelection();
-    m_shell.LockOtherTabs(kOffice, false);
-    m_shell.DownloadAnimation(false);
-    m_bDownloading = 0;
-    UpdateDownloadButtons(false);
-    LockForOperation(false);
-    m_shell.SetBusy(false);
-    m_bRetry = 0;
-    m_bRetryOffered = 0;
-    m_shell.FilesChanged();
-}
-
-void CPage_EPO::OnDeleteList() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    m_view.ClearList(IDC_DOWNLOADS);
-    m_view.Refresh(IDC_DOWNLOADS);
-    m_queue.clear();
-    for (int id : {IDC_DELETE_LIST, IDC_RETRY, IDC_STOP})
-        m_view.Enable(id, false);
-    for (int id : kStatusBoxes)
-        m_view.SetText(id, "");
-    SetStatusMessage("Idle");
 }
 
 void CPage_EPO::OnReset() {
@@ -799,63 +643,7 @@ void CPage_EPO::HideEpWipo() {
     }
 }
 
-// --- Shared services ----------------------------------------------------------------------
-
-bool CPage_EPO::PrepareSaveFolder(bool bPatentFolder) {
-    m_downloader.m_bSaveToFile = bPatentFolder ? 1 : 0;
-    const auto office = m_shell.SaveDir() / "EPO";
-    if (bPatentFolder) {
-        m_folder = office / m_engine.m_strDocumentName;
-        m_shell.m_strPatentFolder = m_folder;
-    } else {
-        m_folder = office / "Temp";
-    }
-    m_downloader.m_strFolder = m_folder.string();
-    m_shell.FilesChanged();
-    std::error_code ec;
-    std::filesystem::create_directories(m_folder, ec);
-    return std::filesystem::is_directory(m_folder, ec);
-}
-
-void CPage_EPO::ShowResultStatus(int code) {
-    if (code == 0) {
-        SetStatusMessage("Idle");
-        return;
-    }
-    const CEngine_EPO& e = m_engine;
-    std::string text;
-    if (e.m_bAborted)
-        text = "Download Aborted by User : %d";
-    else if (e.m_bNotFound)
-        text = "The Patent Number Requested is Not Found in the Database : %d";
-    else if (e.m_bNoMatch)
-        text = "No patent match. Please Check the Search Fields  : %d";
-    else if (m_bSearchAborted)
-        text = "Search Aborted by User : %d";
-    else if (e.m_bServerError)
-        text = "Server Error : %d";
-    else if (e.m_bServerMessage)
-        text = e.m_strServerMessage + " : %d";
-    else if (e.m_bInternalError)
-        text = "Error==>Contact Technical Support With this Error Number : %d";
-    else if (e.m_bError)
-        text = "Error : %d";
-    SetStatusMessage(text.empty() ? text : offices::FormatInt(text, code));
-}
-
-// While the main window initialises, the texts are only kept; the page shows them when it
-// comes to the front.
-void CPage_EPO::SetStatusMessage(const std::string& text) {
-    m_strStatusMessage = text;
-    if (!m_shell.IsInitializing())
-        m_shell.SetStatusPane(1, text);
-}
-
-void CPage_EPO::SetStatusTitle(const std::string& text) {
-    m_strStatusTitle = text;
-    if (!m_shell.IsInitializing())
-        m_shell.SetStatusPane(0, text);
-}
+// --- Status boxes -------------------------------------------------------------------------
 
 void CPage_EPO::SetSectionStatus(bool bQueued, bool) {
     if (!bQueued) {
@@ -876,12 +664,4 @@ void CPage_EPO::SetSectionStatus(bool bQueued, bool) {
             }
         }
     }
-}
-
-void CPage_EPO::ClearResultSelection() {
-    m_view.ClearSelection(IDC_RESULTS);
-}
-
-void CPage_EPO::ClearDownloadSelection() {
-    m_view.ClearSelection(IDC_DOWNLOADS);
 }

@@ -141,39 +141,16 @@ TEST_F(EpoDownload, SectionsGiveOneFileEachWithTheirPages) {
     EXPECT_FALSE(fs::exists(Folder() / "EP1000001-FULL.pdf"));
 }
 
-TEST_F(EpoDownload, ReadsSectionRangesFromTheViewerPage) {
-    const std::string list =
-        "<select><option value=\"1\" selected>1/12&nbsp;Abstract</option>"
-        "<option value=\"2\">2/12</option><option value=\"3\">3/12&nbsp;Description</option>"
-        "<option value=\"4\">4/12</option><option value=\"9\">9/12&nbsp;Claims</option>"
-        "<option value=\"10\">10/12</option><option value=\"11\">11/12</option>"
-        "<option value=\"12\">12/12&nbsp;Drawings</option></select>";
-    auto& e = page->m_engine;
-    e.ParsePageCounts(*page, list);
-    EXPECT_EQ(e.m_nErrorCode, 0);
-    EXPECT_EQ(e.m_nPageTotal, 12);
-    EXPECT_EQ(std::vector<int>(e.m_nFirstPage, e.m_nFirstPage + 4), (std::vector<int>{1, 3, 9, 12}));
-    EXPECT_EQ(std::vector<int>(e.m_nLastPage, e.m_nLastPage + 4), (std::vector<int>{2, 8, 11, 12}))
-        << "a label on the last option starts on the last page";
-    EXPECT_FALSE(e.m_bPresent[4]);
-
-    struct Case {
-        std::string html;
-        int code;
-    } broken[] = {
-        {"<select><option value=\"2\">", 628},
-        {"<select><option value=\"1\">1/12</option></select>", 629},
-        {"<select><option value=\"1\">1/x2&nbsp;</option></select>", 629},
-        {"<select><option value=\"1\">1/12&nbsp;Abstract</option><option "
-         "value=\"3\">3/12&nbsp;Claims</select>",
-         633},
-    };
-    for (const auto& c : broken) {
-        e.m_nErrorCode = 0;
-        e.m_bError = 0;
-        e.ParsePageCounts(*page, c.html);
-        EXPECT_EQ(e.m_nErrorCode, c.code) << c.html;
-    }
+TEST_F(EpoDownload, PageFilesTheTrashRefusesAreKeptAndTheRowSaysSo) {
+    shell.refuseTrash = true;
+    DownloadFirst("IMY-FUN-CLMY-DRWY");
+    EXPECT_EQ(Row(), "Complete->Page Files Kept (no Trash)");
+    EXPECT_EQ(view.GetText(IDC_PDF_STATUS), "Complete");
+    EXPECT_EQ(PageMarkers(Folder() / "EP1000001-claims.pdf"), Expected(9, 10));
+    // Nothing was deleted: every page file is still beside the merged sections.
+    for (int n = 9; n <= 12; ++n)
+        EXPECT_TRUE(fs::exists(Folder() / ("EP1000001--" + std::to_string(n) + ".pdf"))) << n;
+    EXPECT_TRUE(shell.trashed.empty());
 }
 
 TEST_F(EpoDownload, FailuresGiveTheirRowAndBoxTexts) {

@@ -20,6 +20,7 @@ void EpoFixture::SetUp() {
     std::string error;
     ASSERT_EQ(component::RegisterLibrary(PDF_COMPONENT, &error), 0) << error;
     ASSERT_TRUE(theApp.m_pdfComponent.CreateDispatch(&error)) << error;
+    shell.pdf = &theApp.m_pdfComponent;
     desktop::SetMessageSink(&messages);
     // The downloader's waits pump through the desktop; the shell's onPump runs there.
     desktop::SetEventPump(&shell);

@@ -4,8 +4,11 @@
 
 #include "epo/CPage_EPO.h"
 #include "officesim/EpoPages.h"
+#include "testing/RecordingMessageSink.h"
 
 #include "officesim/Simulator.h"
+#include "testing/MemoryPageView.h"
+#include "testing/RecordingOfficeShell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "component/Component.h"
+#include "testing/RecordingMessageSink.h"
 
 #include "component/ComponentServer.h"
 #include "desktop/Desktop.h"

@@ -14,8 +14,6 @@ extern char** environ;
 
 namespace desktop {
 
-namespace {
-
 Answer FirstButton(Buttons buttons) {
     switch (buttons) {
     case Buttons::Ok:
@@ -29,6 +27,8 @@ Answer FirstButton(Buttons buttons) {
     }
     return Answer::Ok;
 }
+
+namespace {
 
 // Used until the GUI installs its own: nobody can answer, so every question gets its first button.
 class DefaultMessageSink : public MessageSink {
@@ -67,20 +67,6 @@ std::string TakeMessage(GError* gerror) {
 }
 
 } // namespace
-
-Answer RecordingMessageSink::Show(std::string_view text, std::string_view caption, Buttons buttons,
-                                  Icon icon) {
-    shown.push_back(Record{std::string(text), std::string(caption), buttons, icon});
-    if (answers.empty())
-        return FirstButton(buttons);
-    Answer answer = answers.front();
-    answers.pop_front();
-    return answer;
-}
-
-void RecordingMessageSink::Log(std::string_view text) {
-    logged.emplace_back(text);
-}
 
 MessageSink& Messages() {
     MessageSink* sink = g_sink.load();

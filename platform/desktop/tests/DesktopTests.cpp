@@ -1,4 +1,5 @@
 #include "desktop/Desktop.h"
+#include "testing/RecordingMessageSink.h"
 #include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 using namespace codes;
@@ -58,4 +59,44 @@ TEST(CodeTables, TellingRows) {
     };
     for (const Row& row : rows)
         EXPECT_STREQ(row.code, row.expected);
+}
+
+TEST(CodeTables, CipoCountryNamesStandBesideTheirCodes) {
+    ASSERT_EQ(kCipoCountryItems.size(), kCipoCountryCodes.size());
+    EXPECT_STREQ(kCipoCountryItems[0], "Select");
+    struct Row {
+        size_t index;
+        const char* code;
+        const char* name;
+    } rows[] = {
+        {1, "AF", "Afghanistan"},
+        {29, "HV", "Burkina Faso"},
+        {30, "BU", "Burma"},
+        {43, "ZZ", "Country Unknown"},
+        {48, "CS", "Czechoslovakia"},
+        {54, "EA", "EAPO"},
+        {58, "EP", "EPO"},
+        {68, "DD", "Germany (Democratic Republic)"},
+        {85, "IB", "International Patent Institute"},
+        {122, "N4", "N.W.T."},
+        {128, "N3", "New Brunswick"},
+        {135, "N2", "Nova Scotia"},
+        {186, "GB", "U.K."},
+        {192, "SU", "USSR"},
+        {198, "WO", "WIPO"},
+        {200, "YD", "Yemen, Democratic"},
+        {204, "ZW", "Zimbabwe"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_STREQ(kCipoCountryCodes[row.index], row.code) << row.index;
+        EXPECT_STREQ(kCipoCountryItems[row.index], row.name) << row.index;
+    }
+    // The names run in alphabetical order (letters compared without case), like the codes.
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    for (size_t i = 2; i < kCipoCountryItems.size(); ++i)
+        EXPECT_LE(lower(kCipoCountryItems[i - 1]), lower(kCipoCountryItems[i])) << i;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "desktop/Desktop.h"
+#include "testing/RecordingMessageSink.h"
 #include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>

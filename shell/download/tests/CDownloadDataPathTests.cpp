@@ -1,4 +1,5 @@
 #include "shell/CDownloadDataPath.h"
+#include "testing/RecordingMessageSink.h"
 
 #include "desktop/Desktop.h"
 #include "http/Session.h"
@@ -140,6 +141,42 @@ TEST_F(DownloadTest, FileModeWritesExactBytesAndTextUpToTheFirstNul) {
     EXPECT_EQ(d.m_strContentType, "application/pdf");
     EXPECT_EQ(d.m_nHttpStatus, 200);
     ExpectOnlyFiles({"EP1000000--2.pdf"});
+}
+
+TEST_F(DownloadTest, PageFileGoesToItsHiddenFileAsItArrives) {
+    const fs::path target = dir / "EP1--1.pdf";
+    std::ofstream(target) << "old page";
+    // A redirect first: only the final response's body may end up in the file.
+    Fault redirect;
+    redirect.redirectTo = "/large.pdf";
+    sim.SetFault("/moved.pdf", redirect);
+    sim.Get("/moved.pdf", [](const Request&) { return Response::Pdf("never served"); });
+    Fault stall;
+    stall.stallAfter = 4096;
+    sim.SetFault("/large.pdf", stall);
+    d.m_bSaveToFile = 1;
+    d.m_strFilePath = target.string();
+    std::uintmax_t hiddenSizeDuringStall = 0;
+    bool sawStall = false;
+    pump.onPump = [&] {
+        if (sawStall || sim.StalledCount() == 0)
+            return;
+        // Half-way: the bytes so far are on disk under a hidden name; the target is untouched.
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            if (entry.path().filename().string().rfind(".EP1--1.pdf.", 0) == 0)
+                hiddenSizeDuringStall = entry.file_size();
+        }
+        EXPECT_EQ(ReadFile(target), "old page");
+        sawStall = true;
+        sim.ReleaseStalls();
+    };
+    ASSERT_TRUE(Fetch(Url("/moved.pdf")));
+    EXPECT_TRUE(sawStall);
+    EXPECT_GE(hiddenSizeDuringStall, 4096u);
+    EXPECT_EQ(ReadFile(target), std::string(300000, 'p'));
+    EXPECT_EQ(d.m_nDataLength, 300000u);
+    EXPECT_EQ(d.m_strText, std::string(300000, 'p')); // no NUL: the whole body is text
+    ExpectOnlyFiles({"EP1--1.pdf"});
 }
 
 TEST_F(DownloadTest, FileModeHtmlIsWrittenAfterItsCleanUpWithLineEndsKept) {
@@ -355,4 +392,25 @@ TEST_F(DownloadTest, WaitStepLoopAsEnginesWriteIt) {
         d.WaitStep();
     EXPECT_EQ(d.m_bSuccess, 1);
     EXPECT_EQ(d.m_strText, "<html><body>line oneline two</body></html>");
+}
+
+TEST_F(DownloadTest, OneCallFetchesToTextOrToAFile) {
+    // A file fetch after a text fetch and a text fetch after a file fetch: the call sets the
+    // mode and the target itself, whatever an earlier fetch left.
+    const std::string target = (dir / "EP1000000--1.pdf").string();
+    ASSERT_TRUE(d.Fetch(Url("/page.pdf"), target));
+    EXPECT_EQ(d.m_bSaveToFile, 1);
+    EXPECT_EQ(d.m_strFilePath, target);
+    EXPECT_EQ(ReadFile(target), pdf);
+
+    ASSERT_TRUE(d.Fetch(Url("/text.html")));
+    EXPECT_EQ(d.m_bSaveToFile, 0);
+    EXPECT_EQ(d.m_strText, "<html><body>line oneline two</body></html>");
+    EXPECT_EQ(ReadFile(target), pdf) << "a text fetch never touches the last file target";
+
+    EXPECT_FALSE(d.Fetch(Url("/error.html"), (dir / "error.pdf").string()));
+    EXPECT_FALSE(fs::exists(dir / "error.pdf"));
+    EXPECT_FALSE(d.Fetch("ftp://127.0.0.1/x.pdf"));
+    EXPECT_EQ(d.m_bDone, 1);
+    ExpectOnlyFiles({"EP1000000--1.pdf"});
 }

@@ -1,7 +1,8 @@
 #include "shell/CPdfMerger.h"
 
 #include "MergePaths.h"
-#include "shell/CBrevantApp.h"
+#include "desktop/Desktop.h"
+#include "shell/CPdfComponent.h"
 
 #include <filesystem>
 #include <system_error>
@@ -21,6 +22,10 @@ const char* const kPageInvalidMessage =
     "a "
     "different database.\nPlease Check the FAQ's for explaination. Error-6";
 
+void ShowMessage(const std::string& text) {
+    desktop::Messages().Show(text, "Brevant", desktop::Buttons::Ok, desktop::Icon::None);
+}
+
 std::string ProcessingError(int number) {
     return "PDF Post Processing Error - " + std::to_string(number) + "!!!";
 }
@@ -30,36 +35,36 @@ std::string ProcessingError(int number) {
 CPdfMerger::CPdfMerger() = default;
 CPdfMerger::~CPdfMerger() = default;
 
-int CPdfMerger::MergePdf(const std::string& folder, const std::string& name, const std::string& suffix,
-                         int first, int last) {
-    return Merge(folder, name, suffix, first, last, true);
+int CPdfMerger::MergePdf(CPdfComponent& pdf, const std::string& folder, const std::string& name,
+                         const std::string& suffix, int first, int last) {
+    return Merge(pdf, folder, name, suffix, first, last, true);
 }
 
-int CPdfMerger::MergePdfParts(const std::string& folder, const std::string& name, const std::string& suffix) {
-    return Merge(folder, name, suffix, 1, theApp.m_nCipoPartCount, false);
+int CPdfMerger::MergePdfParts(CPdfComponent& pdf, const std::string& folder, const std::string& name,
+                              const std::string& suffix, int partCount) {
+    return Merge(pdf, folder, name, suffix, 1, partCount, false);
 }
 
-int CPdfMerger::Merge(const std::string& folder, const std::string& name, const std::string& suffix,
-                      int first, int last, bool afterLoad) {
-    CPdfComponent& pdf = theApp.m_pdfComponent;
+int CPdfMerger::Merge(CPdfComponent& pdf, const std::string& folder, const std::string& name,
+                      const std::string& suffix, int first, int last, bool afterLoad) {
     m_strMergedFile.clear();
 
     const int loaded = pdf.LoadPdfFile(PageFile(folder, name, first, ".pdf"));
     if (afterLoad)
         pdf.AfterLoad();
     if (loaded != 1) {
-        theApp.ShowMessage("Cannot open the PDF File - 1!!!");
+        ShowMessage("Cannot open the PDF File - 1!!!");
         return -1;
     }
     const int id0 = pdf.GetDocumentId();
     if (id0 == 0) {
-        theApp.ShowMessage(ProcessingError(2));
+        ShowMessage(ProcessingError(2));
         return -10;
     }
     // Every early return below also closes the first document, which frees the page
     // documents appended so far, so a failed merge leaves nothing behind in the component.
     auto fail = [&](const std::string& message, int result) {
-        theApp.ShowMessage(message);
+        ShowMessage(message);
         pdf.FinishDocument(id0);
         return result;
     };
@@ -87,13 +92,13 @@ int CPdfMerger::Merge(const std::string& folder, const std::string& name, const 
     std::string written = Join(folder, name + suffix + ".pdf");
     if (pdf.SaveToPdfFile(written) != 1) {
         const std::string fallback = Join(folder, "Temp" + suffix + ".pdf");
-        theApp.ShowMessage("File " + written + " may be opened. Saving as " + fallback + ".");
+        ShowMessage("File " + written + " may be opened. Saving as " + fallback + ".");
         written = fallback;
         if (pdf.SaveToPdfFile(written) != 1)
             return fail(ProcessingError(13), -10);
     }
     if (pdf.FinishDocument(id0) != 1) {
-        theApp.ShowMessage(ProcessingError(14));
+        ShowMessage(ProcessingError(14));
         // The merge is reported as failed, so the file it wrote must not pass for a result.
         std::error_code ec;
         std::filesystem::remove(written, ec);

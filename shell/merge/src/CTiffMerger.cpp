@@ -1,7 +1,8 @@
 #include "shell/CTiffMerger.h"
 
 #include "MergePaths.h"
-#include "shell/CBrevantApp.h"
+#include "desktop/Desktop.h"
+#include "shell/CRaskelComponent.h"
 
 #include <filesystem>
 #include <system_error>
@@ -10,6 +11,10 @@ using merge_detail::Join;
 using merge_detail::PageFile;
 
 namespace {
+
+void ShowMessage(const std::string& text) {
+    desktop::Messages().Show(text, "Brevant", desktop::Buttons::Ok, desktop::Icon::None);
+}
 
 // Removes `file` if it is there. False only when it exists and stays.
 bool Clear(const std::string& file) {
@@ -20,14 +25,13 @@ bool Clear(const std::string& file) {
 
 } // namespace
 
-int CTiffMerger::MergeTiff(const std::string& folder, const std::string& name, const std::string& suffix,
-                           int first, int last) {
-    CRaskelComponent& raskel = theApp.m_imageComponent;
+int CTiffMerger::MergeTiff(CRaskelComponent& raskel, const std::string& folder, const std::string& name,
+                           const std::string& suffix, int first, int last) {
     m_strMergedFile.clear();
     std::string out = Join(folder, name + suffix + ".tif");
 
     auto saveError = [&](bool removeOutput) {
-        theApp.ShowMessage("Save Error-1");
+        ShowMessage("Save Error-1");
         if (removeOutput)
             Clear(out);
         return -1;
@@ -47,7 +51,7 @@ int CTiffMerger::MergeTiff(const std::string& folder, const std::string& name, c
     // otherwise receive the new pages after its own.
     if (!Clear(out)) {
         const std::string fallback = Join(folder, suffix + "Temp.tif");
-        theApp.ShowMessage("File " + out + " may be opened. Saving as " + fallback + ".");
+        ShowMessage("File " + out + " may be opened. Saving as " + fallback + ".");
         out = fallback;
         if (out.find(';') != std::string::npos || !Clear(out))
             return saveError(false);

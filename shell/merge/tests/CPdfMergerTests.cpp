@@ -33,20 +33,20 @@ protected:
 TEST_F(CPdfMergerTest, JoinsThePagesInOrder) {
     Register(PDF_COMPONENT);
     Pages(1, 12);
-    ASSERT_EQ(m_merger.MergePdf(m_folder, "US1234567", "-FULL", 1, 12), 1);
+    ASSERT_EQ(m_merger.MergePdf(theApp.m_pdfComponent, m_folder, "US1234567", "-FULL", 1, 12), 1);
     EXPECT_EQ(m_merger.m_strMergedFile, File("US1234567-FULL.pdf"));
     EXPECT_EQ(ReadPageLabels(File("US1234567-FULL.pdf")), Labels(1, 12));
     EXPECT_TRUE(m_messages.shown.empty());
 
     // A section: pages 4..6 under its own suffix.
-    ASSERT_EQ(m_merger.MergePdf(m_folder, "US1234567", "-CLM", 4, 6), 1);
+    ASSERT_EQ(m_merger.MergePdf(theApp.m_pdfComponent, m_folder, "US1234567", "-CLM", 4, 6), 1);
     EXPECT_EQ(ReadPageLabels(File("US1234567-CLM.pdf")), Labels(4, 6));
 }
 
 TEST_F(CPdfMergerTest, FirstEqualsLastSavesTheOnePage) {
     Register(PDF_COMPONENT);
     Pages(3, 3);
-    ASSERT_EQ(m_merger.MergePdf(m_folder, "US1234567", "-DRW", 3, 3), 1);
+    ASSERT_EQ(m_merger.MergePdf(theApp.m_pdfComponent, m_folder, "US1234567", "-DRW", 3, 3), 1);
     EXPECT_EQ(ReadPageLabels(File("US1234567-DRW.pdf")), Labels(3, 3));
 }
 
@@ -76,7 +76,8 @@ TEST_F(CPdfMergerTest, BadPageStopsTheMergeWithoutOutput) {
         if (c.html)
             std::ofstream(bad) << "<html><body><h1>Service unavailable</h1></body></html>\n";
 
-        EXPECT_EQ(m_merger.MergePdf(m_folder, "US1234567", "-FULL", 1, 5), -1) << c.name;
+        EXPECT_EQ(m_merger.MergePdf(theApp.m_pdfComponent, m_folder, "US1234567", "-FULL", 1, 5), -1)
+            << c.name;
         ASSERT_EQ(m_messages.shown.size(), 1u) << c.name;
         if (c.message)
             EXPECT_EQ(m_messages.shown[0].text, c.message) << c.name;
@@ -91,7 +92,7 @@ TEST_F(CPdfMergerTest, BadPageStopsTheMergeWithoutOutput) {
 TEST_F(CPdfMergerTest, Error6MessageIsTheFullText) {
     Register(PDF_COMPONENT);
     Pages(1, 1);
-    ASSERT_EQ(m_merger.MergePdf(m_folder, "US1234567", "-FULL", 1, 2), -1);
+    ASSERT_EQ(m_merger.MergePdf(theApp.m_pdfComponent, m_folder, "US1234567", "-FULL", 1, 2), -1);
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(
         m_messages.shown[0].text,
@@ -111,7 +112,7 @@ TEST_F(CPdfMergerTest, UnwritableNameFallsBackToTempAndReportsIt) {
     // An old fallback from an earlier download is replaced, not added to.
     WriteLabelledPdf(File("Temp-FULL.pdf"), "Old");
 
-    ASSERT_EQ(m_merger.MergePdf(m_folder, "US1234567", "-FULL", 1, 3), 1);
+    ASSERT_EQ(m_merger.MergePdf(theApp.m_pdfComponent, m_folder, "US1234567", "-FULL", 1, 3), 1);
     EXPECT_EQ(m_merger.m_strMergedFile, File("Temp-FULL.pdf"));
     EXPECT_EQ(Shown(), std::vector<std::string>{"File " + File("US1234567-FULL.pdf") +
                                                 " may be opened. Saving as " + File("Temp-FULL.pdf") + "."});
@@ -123,7 +124,7 @@ TEST_F(CPdfMergerTest, FallbackThatCannotBeWrittenFails) {
     Pages(1, 2);
     fs::create_directories(File("US1234567-FULL.pdf") + "/held");
     fs::create_directories(File("Temp-FULL.pdf") + "/held");
-    EXPECT_EQ(m_merger.MergePdf(m_folder, "US1234567", "-FULL", 1, 2), -10);
+    EXPECT_EQ(m_merger.MergePdf(theApp.m_pdfComponent, m_folder, "US1234567", "-FULL", 1, 2), -10);
     ASSERT_EQ(m_messages.shown.size(), 2u);
     EXPECT_EQ(m_messages.shown[1].text, "PDF Post Processing Error - 13!!!");
     EXPECT_TRUE(m_merger.m_strMergedFile.empty());
@@ -133,26 +134,25 @@ TEST_F(CPdfMergerTest, MissingComponentFailsAtTheFirstPage) {
     Pages(1, 2); // nothing registered: the driver stays empty
     theApp.m_pdfComponent.CreateDispatch();
     ASSERT_FALSE(theApp.m_pdfComponent.IsCreated());
-    EXPECT_EQ(m_merger.MergePdf(m_folder, "US1234567", "-FULL", 1, 2), -1);
+    EXPECT_EQ(m_merger.MergePdf(theApp.m_pdfComponent, m_folder, "US1234567", "-FULL", 1, 2), -1);
     EXPECT_EQ(Shown(), std::vector<std::string>{"Cannot open the PDF File - 1!!!"});
     EXPECT_FALSE(fs::exists(File("US1234567-FULL.pdf")));
 }
 
-TEST_F(CPdfMergerTest, PartsMergeCountsFromTheApplication) {
+TEST_F(CPdfMergerTest, PartsMergeTheCountHandedIn) {
     Register(PDF_COMPONENT);
     Pages(1, 3);
-    theApp.m_nCipoPartCount = 3;
-    ASSERT_EQ(m_merger.MergePdfParts(m_folder, "US1234567", "-FULL"), 1);
+    ASSERT_EQ(m_merger.MergePdfParts(theApp.m_pdfComponent, m_folder, "US1234567", "-FULL", 3), 1);
     EXPECT_EQ(ReadPageLabels(File("US1234567-FULL.pdf")), Labels(1, 3));
-    theApp.m_nCipoPartCount = 0; // part 1 is still taken
-    ASSERT_EQ(m_merger.MergePdfParts(m_folder, "US1234567", "-ABS"), 1);
+    // Part 1 is still taken.
+    ASSERT_EQ(m_merger.MergePdfParts(theApp.m_pdfComponent, m_folder, "US1234567", "-ABS", 0), 1);
     EXPECT_EQ(ReadPageLabels(File("US1234567-ABS.pdf")), Labels(1, 1));
 }
 
 // The exact calls the component receives, and what each component failure gives.
 TEST_F(CPdfMergerTest, CallsTheComponentInOrder) {
     Register(FAKE_PDF_COMPONENT);
-    ASSERT_EQ(m_merger.MergePdf(m_folder, "P", "-FULL", 1, 3), 1);
+    ASSERT_EQ(m_merger.MergePdf(theApp.m_pdfComponent, m_folder, "P", "-FULL", 1, 3), 1);
     const std::string f = m_folder + "/";
     EXPECT_EQ(Log(theApp.m_pdfComponent.Object()),
               (std::vector<std::string>{"206(" + f + "P--1.pdf)=1", "305()=1", "203()=1",
@@ -160,9 +160,8 @@ TEST_F(CPdfMergerTest, CallsTheComponentInOrder) {
                                         "1502(2)=1", "206(" + f + "P--3.pdf)=1", "305()=1", "203()=3",
                                         "204(1)=1", "1502(3)=1", "207(" + f + "P-FULL.pdf)=1", "212(1)=1"}));
 
-    theApp.m_nCipoPartCount = 2;
     theApp.m_pdfComponent.CreateDispatch(); // a fresh recorder
-    ASSERT_EQ(m_merger.MergePdfParts(m_folder, "P", "-FULL"), 1);
+    ASSERT_EQ(m_merger.MergePdfParts(theApp.m_pdfComponent, m_folder, "P", "-FULL", 2), 1);
     EXPECT_EQ(Log(theApp.m_pdfComponent.Object()),
               (std::vector<std::string>{"206(" + f + "P--1.pdf)=1", "203()=1", "206(" + f + "P--2.pdf)=1",
                                         "203()=2", "204(1)=1", "1502(2)=1", "207(" + f + "P-FULL.pdf)=1",
@@ -188,7 +187,8 @@ TEST_F(CPdfMergerTest, ComponentFailuresGiveTheirNumbers) {
         theApp.m_pdfComponent.CreateDispatch();
         Script(theApp.m_pdfComponent.Object(), c.script);
         m_messages.shown.clear();
-        EXPECT_EQ(m_merger.MergePdf(m_folder, "P", "-FULL", 1, 3), c.result) << c.script;
+        EXPECT_EQ(m_merger.MergePdf(theApp.m_pdfComponent, m_folder, "P", "-FULL", 1, 3), c.result)
+            << c.script;
         if (c.message) {
             EXPECT_EQ(Shown(), std::vector<std::string>{c.message}) << c.script;
             const auto log = Log(theApp.m_pdfComponent.Object());

@@ -32,7 +32,7 @@ protected:
 TEST_F(CTiffMergerTest, SendsOneAppendPerPageWithTheRangeCount) {
     Register(FAKE_RASKEL_COMPONENT);
     const std::string out = File("US1234567-CLM.tif");
-    ASSERT_EQ(m_merger.MergeTiff(m_folder, "US1234567", "-CLM", 4, 6), 1);
+    ASSERT_EQ(m_merger.MergeTiff(theApp.m_imageComponent, m_folder, "US1234567", "-CLM", 4, 6), 1);
     EXPECT_EQ(m_merger.m_strMergedFile, out);
     EXPECT_EQ(Log(theApp.m_imageComponent.Object()),
               (std::vector<std::string>{Info(out) + "=0", Append("US1234567--4.tif", 3, out) + "=0",
@@ -49,7 +49,8 @@ TEST_F(CTiffMergerTest, OldOutputIsRemovedWhateverItsPageCount) {
         theApp.m_imageComponent.CreateDispatch();
         Script(theApp.m_imageComponent.Object(), script);
         std::ofstream(File("US1234567-FULL.tif")) << "old page\nold page\n";
-        ASSERT_EQ(m_merger.MergeTiff(m_folder, "US1234567", "-FULL", 1, 2), 1) << script;
+        ASSERT_EQ(m_merger.MergeTiff(theApp.m_imageComponent, m_folder, "US1234567", "-FULL", 1, 2), 1)
+            << script;
         EXPECT_EQ(Contents(File("US1234567-FULL.tif")), "page\npage\n") << script;
     }
 }
@@ -61,7 +62,7 @@ TEST_F(CTiffMergerTest, OutputThatCannotBeRemovedGoesToACleanFallback) {
     fs::create_directories(out + "/held");
     std::ofstream(fallback) << "stale page\n";
 
-    ASSERT_EQ(m_merger.MergeTiff(m_folder, "US1234567", "-FULL", 1, 2), 1);
+    ASSERT_EQ(m_merger.MergeTiff(theApp.m_imageComponent, m_folder, "US1234567", "-FULL", 1, 2), 1);
     EXPECT_EQ(m_merger.m_strMergedFile, fallback);
     EXPECT_EQ(Shown(),
               std::vector<std::string>{"File " + out + " may be opened. Saving as " + fallback + "."});
@@ -75,7 +76,7 @@ TEST_F(CTiffMergerTest, FailedAppendStopsAndLeavesNoOutput) {
     Register(FAKE_RASKEL_COMPONENT);
     Script(theApp.m_imageComponent.Object(), "1610809344:3"); // the second page's append
     const std::string out = File("US1234567-FULL.tif");
-    EXPECT_EQ(m_merger.MergeTiff(m_folder, "US1234567", "-FULL", 1, 5), -1);
+    EXPECT_EQ(m_merger.MergeTiff(theApp.m_imageComponent, m_folder, "US1234567", "-FULL", 1, 5), -1);
     EXPECT_EQ(Shown(), std::vector<std::string>{"Save Error-1"});
     EXPECT_EQ(Log(theApp.m_imageComponent.Object()).size(), 3u) << "no append after the failed one";
     EXPECT_FALSE(fs::exists(out));
@@ -100,7 +101,9 @@ TEST_F(CTiffMergerTest, RefusalsReportSaveError) {
             Register(FAKE_RASKEL_COMPONENT);
         m_messages.shown.clear();
         const std::string folder = c.folder.empty() ? m_folder : m_folder + c.folder;
-        EXPECT_EQ(m_merger.MergeTiff(folder, "US1234567", "-FULL", c.first, c.last), -1) << c.name;
+        EXPECT_EQ(m_merger.MergeTiff(theApp.m_imageComponent, folder, "US1234567", "-FULL", c.first, c.last),
+                  -1)
+            << c.name;
         EXPECT_EQ(Shown(), std::vector<std::string>{"Save Error-1"}) << c.name;
         EXPECT_FALSE(fs::exists(File("US1234567-FULL.tif"))) << c.name;
         if (c.registered) {
@@ -125,7 +128,7 @@ TEST_F(CTiffMergerTest, RealComponentJoinsG4Pages) {
                                         pdf::fixtures::TiffLayout{});
     }
     std::ofstream(File("US1234567-FULL.tif")) << "damaged earlier output";
-    ASSERT_EQ(m_merger.MergeTiff(m_folder, "US1234567", "-FULL", 1, 3), 1);
+    ASSERT_EQ(m_merger.MergeTiff(theApp.m_imageComponent, m_folder, "US1234567", "-FULL", 1, 3), 1);
 
     TIFF* tiff = TIFFOpen(File("US1234567-FULL.tif").c_str(), "r");
     ASSERT_NE(tiff, nullptr);

@@ -5,6 +5,7 @@
 #include "component/Component.h"
 #include "desktop/Desktop.h"
 #include "shell/CBrevantApp.h"
+#include "testing/RecordingMessageSink.h"
 #include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -7,19 +7,19 @@
 
 #include <exception>
 
-CBrevantDlg* CreateMainWindow(CBrevantApp& app) {
-    auto* dialog = new CBrevantDlg;
+CBrevantDlg* CreateMainWindow(CBrevantApp& app, const OfficeTabsFactory& createTabs) {
+    auto* dialog = new CBrevantDlg(createTabs);
     app.m_pMainDlg = dialog;
     wxTheApp->SetTopWindow(dialog);
     return dialog;
 }
 
-int RunBrevant() {
-    return theApp.Run([](CBrevantApp& app) {
+int RunBrevant(const OfficeTabsFactory& createTabs) {
+    return theApp.Run([&createTabs](CBrevantApp& app) {
         // A main window that cannot be built ends the start-up like a missing preferences key.
         CBrevantDlg* dialog = nullptr;
         try {
-            dialog = CreateMainWindow(app);
+            dialog = CreateMainWindow(app, createTabs);
         } catch (const std::exception&) {
             app.m_pMainDlg = nullptr;
             return CBrevantApp::kStartUpFailedExitCode;

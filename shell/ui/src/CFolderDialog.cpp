@@ -1,7 +1,7 @@
 #include "shellui/CFolderDialog.h"
 
 #include "shell/FolderRules.h"
-#include "shellui/WxText.h"
+#include "desktopwx/WxText.h"
 
 #include <wx/button.h>
 #include <wx/dirctrl.h>
@@ -11,7 +11,7 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
-using shellui::FromWx;
+using desktopwx::FromWx;
 
 namespace {
 // Two spellings of one folder: equal once trailing separators are dropped.

@@ -1,7 +1,7 @@
 #include "shellui/CPrefsDlg.h"
 
 #include "shell/CBrevantApp.h"
-#include "shellui/WxText.h"
+#include "desktopwx/WxText.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-using shellui::ToWx;
+using desktopwx::ToWx;
 using Control = OfficePrefsModel::Control;
 
 namespace {

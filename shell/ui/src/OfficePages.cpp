@@ -1,7 +1,5 @@
 #include "shellui/OfficePages.h"
 
-#include "epoui/AppOfficeShell.h"
-#include "epoui/EpoPanel.h"
 #include "shell/CBrevantApp.h"
 #include "shell/MainWindow.h"
 #include "shellui/CMyPropertySheet.h"
@@ -65,17 +63,23 @@ private:
 
 } // namespace
 
-void CreateOfficePages(CMyPropertySheet& sheet) {
+const char* OfficeTabCaption(Office office) {
     for (const OfficeTab& tab : kTabs) {
-        if (tab.office == Office::Epo) {
-            static AppOfficeShell epoShell;
-            wxWindow* epo = CreateEpoPage(sheet.GetPageParent(), epoShell, [](wxWindow* parent, bool& changed) {
-                return RunOfficePreferences(Office::Epo, parent, theApp, static_cast<int>(Office::Epo), &changed);
-            });
-            epo->Bind(EVT_SHEET_PAGE_ACTIVE, [epo](wxCommandEvent&) { ActivateEpoPage(epo); });
-            sheet.AddPage(epo, tab.caption);
-            continue;
-        }
-        sheet.AddPage(new OfficePlaceholderPage(sheet.GetPageParent(), tab), tab.caption);
+        if (tab.office == office)
+            return tab.caption;
     }
+    return "";
+}
+
+wxWindow* CreateOfficePlaceholderPage(wxWindow* parent, Office office) {
+    for (const OfficeTab& tab : kTabs) {
+        if (tab.office == office)
+            return new OfficePlaceholderPage(parent, tab);
+    }
+    return nullptr;
+}
+
+void CreatePlaceholderOfficePages(CMyPropertySheet& sheet) {
+    for (const OfficeTab& tab : kTabs)
+        sheet.AddPage(new OfficePlaceholderPage(sheet.GetPageParent(), tab), tab.caption);
 }

@@ -1,6 +1,7 @@
 #include "GuiTest.h"
 
 #include "component/Component.h"
+#include "model/MainWindowTexts.h"
 #include "shell/CBrevantApp.h"
 #include "shellui/BrevantProgram.h"
 #include "shellui/CBrevantDlg.h"
@@ -37,7 +38,7 @@ TEST_F(BrevantProgram, StartTabIsTheOfficeOfStartingDatabase) {
     for (const Case& c : cases) {
         WritePreferences(c.stored);
         ASSERT_TRUE(theApp.LoadPreferences());
-        CBrevantDlg* dialog = CreateMainWindow(theApp);
+        CBrevantDlg* dialog = CreateMainWindow(theApp, CreatePlaceholderOfficePages);
         Flush();
         EXPECT_EQ(dialog->GetSheet().GetActiveIndex(), c.tab) << c.stored;
         EXPECT_EQ(dialog->GetSheet().GetActivePage(), dialog->GetSheet().GetPage(c.tab));
@@ -49,7 +50,7 @@ TEST_F(BrevantProgram, StartTabIsTheOfficeOfStartingDatabase) {
 }
 
 TEST_F(BrevantProgram, MissingPreferencesKeyShowsTheMessageAndEnds) {
-    const int rc = RunBrevant();
+    const int rc = RunBrevant(CreatePlaceholderOfficePages);
     EXPECT_EQ(rc, CBrevantApp::kStartUpFailedExitCode);
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_NE(m_messages.shown[0].text.find("Unable to  Locate Brevant Preference Settings"),
@@ -59,7 +60,7 @@ TEST_F(BrevantProgram, MissingPreferencesKeyShowsTheMessageAndEnds) {
     EXPECT_EQ(theApp.m_pMainDlg, nullptr);
 }
 
-TEST_F(BrevantProgram, CloseBoxDoesNothingAndExitEndsAndReleasesBothComponents) {
+TEST_F(BrevantProgram, CloseBoxExplainsExitAndExitEndsAndReleasesBothComponents) {
     WritePreferences("3");
     RegisterFakeComponents();
     bool sawWindow = false;
@@ -73,7 +74,7 @@ TEST_F(BrevantProgram, CloseBoxDoesNothingAndExitEndsAndReleasesBothComponents) 
             wxTheApp->ExitMainLoop();
             return;
         }
-        // The title-bar close button: the window stays.
+        // The title-bar close button: the window stays and says that Exit closes it.
         dialog->Close();
         Flush();
         survivedCloseBox = FindTopLevel<CBrevantDlg>() == dialog && !dialog->IsBeingDeleted();
@@ -81,12 +82,13 @@ TEST_F(BrevantProgram, CloseBoxDoesNothingAndExitEndsAndReleasesBothComponents) 
         wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
         dialog->GetEventHandler()->ProcessEvent(exit);
     });
-    const int rc = RunBrevant();
+    const int rc = RunBrevant(CreatePlaceholderOfficePages);
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(sawWindow);
     EXPECT_TRUE(componentsWhileRunning);
     EXPECT_TRUE(survivedCloseBox);
-    EXPECT_TRUE(m_messages.shown.empty());
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_EQ(m_messages.shown[0].text, shellui::kCloseBoxText);
     EXPECT_FALSE(theApp.m_imageComponent.IsCreated());
     EXPECT_FALSE(theApp.m_pdfComponent.IsCreated());
     EXPECT_TRUE(std::filesystem::exists(m_dir / "settings" / "Raskel50Vic.ClsRaskel50.released"));
@@ -107,7 +109,7 @@ TEST_F(BrevantProgram, AMissingComponentIsReportedAndTheWindowStillOpens) {
         wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
         dialog->GetEventHandler()->ProcessEvent(exit);
     });
-    EXPECT_EQ(RunBrevant(), 0);
+    EXPECT_EQ(RunBrevant(CreatePlaceholderOfficePages), 0);
     EXPECT_TRUE(sawWindow);
     ASSERT_EQ(m_messages.shown.size(), 2u);
     EXPECT_NE(m_messages.shown[0].text.find("Required TIFF Component"), std::string::npos);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "desktop/Desktop.h"
+#include "testing/RecordingMessageSink.h"
 
 #include <gtest/gtest.h>
 #include <wx/string.h>

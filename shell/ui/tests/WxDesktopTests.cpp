@@ -1,13 +1,13 @@
 #include "GuiTest.h"
 
-#include "shellui/WxDesktop.h"
+#include "desktopwx/WxDesktop.h"
 
 #include <wx/app.h>
 
 using WxDesktop = GuiTest;
 
 TEST_F(WxDesktop, APumpCalledFromAnEventItPumpsReturnsAtOnce) {
-    shellui::WxEventPump pump;
+    desktopwx::WxEventPump pump;
     int outer = 0;
     int inner = 0;
     wxTheApp->CallAfter([&] {

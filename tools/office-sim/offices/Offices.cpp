@@ -1,9 +1,13 @@
 #include "Offices.h"
 
+#include "officesim/CipoPages.h"
+#include "officesim/DepatisPages.h"
 #include "officesim/EpoPages.h"
 #include "officesim/Simulator.h"
 
 void RegisterAllOffices(officesim::Simulator& sim) {
     // One line per office, for example: RegisterEpoOffice(sim);
     officesim::RegisterEpoOffice(sim);
+    officesim::RegisterCipoOffice(sim);
+    officesim::RegisterDepatisOffice(sim);
 }

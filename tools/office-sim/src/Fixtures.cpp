@@ -37,6 +37,12 @@ std::string PdfString(std::string_view label) {
 } // namespace
 
 std::string MakeLabelledPdf(std::string_view label) {
+    return MakeLabelledPdfPages({std::string(label)});
+}
+
+std::string MakeLabelledPdfPages(const std::vector<std::string>& labels) {
+    if (labels.empty())
+        return {};
     QPDF pdf;
     pdf.emptyPDF();
     auto font = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 "
@@ -45,16 +51,20 @@ std::string MakeLabelledPdf(std::string_view label) {
     auto fonts = QPDFObjectHandle::newDictionary();
     fonts.replaceKey("/F1", font);
     resources.replaceKey("/Font", fonts);
-    const std::string content = "BT /F1 36 Tf 72 720 Td (" + PdfString(label) + ") Tj ET\n";
-    auto stream = QPDFObjectHandle::newStream(&pdf, content);
-    auto page = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 595 842] >>"));
-    page.replaceKey("/Contents", stream);
-    page.replaceKey("/Resources", resources);
-    QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
+    QPDFPageDocumentHelper pages(pdf);
+    for (const auto& label : labels) {
+        const std::string content = "BT /F1 36 Tf 72 720 Td (" + PdfString(label) + ") Tj ET\n";
+        auto stream = QPDFObjectHandle::newStream(&pdf, content);
+        auto page =
+            pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 595 842] >>"));
+        page.replaceKey("/Contents", stream);
+        page.replaceKey("/Resources", resources);
+        pages.addPage(QPDFPageObjectHelper(page), false);
+    }
 
     QPDFWriter writer(pdf);
     writer.setOutputMemory();
-    writer.setStaticID(true); // the same label gives the same bytes
+    writer.setStaticID(true); // the same labels give the same bytes
     writer.write();
     std::shared_ptr<Buffer> buffer(writer.getBuffer());
     return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());

@@ -13,6 +13,15 @@ TEST(Fixtures, PdfCarriesItsLabel) {
     EXPECT_EQ(MakeLabelledPdf("x"), MakeLabelledPdf("x")); // reproducible bytes
 }
 
+TEST(Fixtures, MultiPagePdfKeepsItsLabelsInOrder) {
+    const std::string pdf = MakeLabelledPdfPages({"2000001 cover 1", "2000001 cover 2", "2000001 cover 3"});
+    ASSERT_EQ(CountPdfPages(pdf), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ReadPdfLabel(pdf, i), "2000001 cover " + std::to_string(i + 1));
+    EXPECT_EQ(MakeLabelledPdfPages({"x"}), MakeLabelledPdf("x"));
+    EXPECT_TRUE(MakeLabelledPdfPages({}).empty());
+}
+
 TEST(Fixtures, G4TiffCarriesItsLabelInPixels) {
     const std::string tiff = MakeLabelledG4Tiff("US-6012345 p12", 800, 300);
     ASSERT_GE(tiff.size(), 8u);

@@ -11,6 +11,8 @@ class PageListRowSink : public DownloadRowSink {
 public:
     PageListRowSink(PageView& view, int list) : m_view(view), m_list(list) {}
     void SetItemText(int row, int column, const std::string& text) override {
+        if (row < 0)
+            return;
         m_view.SetCell(m_list, row, column, text);
         m_view.Refresh(m_list);
     }

@@ -26,6 +26,10 @@ std::optional<int> ReadDecimal(std::string_view digits);
 // Replaces every occurrence of `from` by `to`, left to right, without rescanning the output.
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
 
+// A number stored as text in the preferences: leading blanks, an optional sign and the digits
+// that follow; anything after them is ignored. 0 for a text without digits.
+long ReadPreferenceInt(std::string_view text);
+
 // Trims blanks and tabs on both sides.
 std::string Trim(std::string_view text);
 

@@ -1,68 +1,59 @@
 // The EPO engine: result-list search and document download.
 //
-// Every method takes the page and writes into it: list rows, status boxes, pane texts and
-// the flags below. Failures never throw: a flag, m_nErrorCode and a short text in the row.
+// Every method takes the page as an offices::EngineHost: it writes row and box texts and pane
+// texts through it and fetches, merges, trashes and opens through it; the page reads the flags
+// below. Failures never throw: a flag, m_nErrorCode and a short text in the row.
 #pragma once
 
 #include "offices/DownloadItem.h"
+#include "offices/EngineHost.h"
+#include "offices/EngineState.h"
 #include "shell/CPdfMerger.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
-class CPage_EPO;
-
 // The page files of a document are joined by the shell's PDF merge it derives from.
-class CEngine_EPO : public CPdfMerger {
+class CEngine_EPO : public CPdfMerger, public offices::EngineState {
 public:
     // --- Search ------------------------------------------------------------------------
     // One result page (m_nCurrentPage). Appends the page's hits to m_hits only when the
     // whole page was read; true when no error is set.
-    bool Search(CPage_EPO& page);
-    void BuildQuery(CPage_EPO& page);
-    void BuildQueryEpWo(CPage_EPO& page);
+    bool Search(offices::EngineHost& host);
+    void BuildQuery(offices::EngineHost& host);
+    void BuildQueryEpWo(offices::EngineHost& host);
     // Reads one result page from `html` into `hits`; false with the flags set on a missing
     // marker. Does not fetch.
-    bool ParseResults(CPage_EPO& page, const std::string& html, std::vector<DownloadItem>& hits);
-    // The downloader's fetch contract: fields set by the caller, then a wait whose steps pump
-    // the GUI. false (with m_bServerError, m_bError and 6006) when the fetch failed or the
-    // server answered with an HTTP error status.
-    bool FetchUrl(CPage_EPO& page, const std::string& url);
+    bool ParseResults(offices::EngineHost& host, const std::string& html, std::vector<DownloadItem>& hits);
+    // One fetch through the page's downloader, to text (`file` empty) or to `file`; the GUI is
+    // pumped while it waits. false (with m_bServerError, m_bError and 6006) when the fetch
+    // failed or the server answered with an HTTP error status; m_strText holds the body.
+    bool FetchUrl(offices::EngineHost& host, const std::string& url, const offices::FetchRequest& how = {});
 
     // --- Download ----------------------------------------------------------------------
-    void DownloadAll(CPage_EPO& page);
-    void DownloadQueue(CPage_EPO& page);
-    void DownloadOne(CPage_EPO& page);
-    void ParseDocumentLink(CPage_EPO& page);
-    void MakeDocumentName(CPage_EPO& page);
-    void GetDetailPage(CPage_EPO& page);
-    void ParseDetailPage(CPage_EPO& page);
-    void GetPageCounts(CPage_EPO& page);
+    void DownloadAll(offices::EngineHost& host);
+    void DownloadQueue(offices::EngineHost& host);
+    void DownloadOne(offices::EngineHost& host);
+    void ParseDocumentLink(offices::EngineHost& host);
+    void MakeDocumentName(offices::EngineHost& host);
+    void GetDetailPage(offices::EngineHost& host);
+    void ParseDetailPage(offices::EngineHost& host);
+    void GetPageCounts(offices::EngineHost& host);
     // Reads the page count and section ranges from the viewer page text.
-    void ParsePageCounts(CPage_EPO& page, const std::string& html);
-    void SaveHtmlSections(CPage_EPO& page);
-    void SaveHtmlSection(CPage_EPO& page, int token, int n);
-    void MergeFull(CPage_EPO& page);
-    void CopySectionChoices(CPage_EPO& page);
-    void MergeSections(CPage_EPO& page);
-    void FetchPages(CPage_EPO& page, int first, int last);
-    void BuildPageUrl(CPage_EPO& page, int n);
-    void SetRowError(CPage_EPO& page);
-    void Cleanup(CPage_EPO& page);
-    void OpenResults(CPage_EPO& page);
+    void ParsePageCounts(offices::EngineHost& host, const std::string& html);
+    void SaveHtmlSections(offices::EngineHost& host);
+    void SaveHtmlSection(offices::EngineHost& host, int token, int n);
+    void MergeFull(offices::EngineHost& host);
+    void CopySectionChoices(offices::EngineHost& host);
+    void MergeSections(offices::EngineHost& host);
+    void FetchPages(offices::EngineHost& host, int first, int last);
+    void BuildPageUrl(offices::EngineHost& host, int n);
+    void SetRowError(offices::EngineHost& host);
+    void Cleanup(offices::EngineHost& host);
+    void OpenResults(offices::EngineHost& host);
 
-    // --- State the page reads --------------------------------------------------------
-    int m_bError = 0, m_bNotFound = 0, m_bNoMatch = 0, m_bAborted = 0, m_bServerError = 0,
-        m_bInternalError = 0;
-    int m_bServerMessage = 0;
-    std::string m_strServerMessage;
-    int m_nErrorCode = 0;
-    int m_nCurrentRow = 0;
-    int m_nFirstResult = 0, m_nLastResult = 0, m_nTotalResults = 0;
-    int m_bLastPage = 0;
-    int m_nCurrentPage = 1;
-    int m_nPageCount = 1;
-    int m_nDatabase = 0, m_nMode = 0;
+    // --- Search state (the shared flags and paging are in offices::EngineState) -------
     int m_nLastPageRemainder = 0;
 
     std::vector<DownloadItem> m_hits; // list row i shows m_hits[i]
@@ -88,9 +79,12 @@ public:
     int m_bSkipped[5] = {}; // a section whose page range is inconsistent: not merged
     std::string m_strSuffix;
     int m_nPageNumber = 0;
+    // The body of the last fetch; the file of the last page or HTML fetch.
+    std::string m_strText;
+    std::filesystem::path m_strFilePath;
 
 private:
-    void SetError(CPage_EPO& page, int code, int& flag);
+    void SetError(offices::EngineHost& host, int code, int& flag);
     // The last merge wrote a readable PDF of exactly `pages` pages; only then may the page
     // files go.
     bool MergedPagesOk(int pages) const;

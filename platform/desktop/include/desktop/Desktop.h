@@ -1,11 +1,10 @@
 // Desktop services: messages, the event pump, opening files, the trash, starting programs.
 //
 // The message sink and event pump are process-wide and injectable: the GUI installs
-// wxWidgets implementations at start-up, tests install recording / no-op ones. Every
+// wxWidgets implementations at start-up, tests install recording ones (tools/testing). Every
 // component library reaches the same sink and pump because this layer is a shared library.
 #pragma once
 
-#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,22 +26,8 @@ public:
     virtual void Log(std::string_view text) = 0;
 };
 
-// Records every message; answers questions from a queue (default: the first button).
-class RecordingMessageSink : public MessageSink {
-public:
-    struct Record {
-        std::string text;
-        std::string caption;
-        Buttons buttons;
-        Icon icon;
-    };
-    Answer Show(std::string_view text, std::string_view caption, Buttons buttons, Icon icon) override;
-    void Log(std::string_view text) override;
-
-    std::vector<Record> shown;
-    std::vector<std::string> logged;
-    std::deque<Answer> answers;
-};
+// The answer given when nobody can answer a question: its first button (Ok, Yes or Retry).
+Answer FirstButton(Buttons buttons);
 
 // Processes pending GUI events once; a nested wait calls it between polls.
 class EventPump {

@@ -2,7 +2,7 @@
 //
 // The main window is a wx frame in the ui half; the GUI-free core (the application object,
 // the office page cores and their engines) reaches it only through this interface, so tests
-// drive the cores with a recording window (shell/RecordingMainWindow.h).
+// drive the cores with a recording window (tools/testing).
 //
 // Office index everywhere: 0 EPO, 1 DEPATIS, 2 CIPO, 3 USPTO (the tab order of the sheet).
 // All calls come from the user-interface thread, also from inside the nested waits of a

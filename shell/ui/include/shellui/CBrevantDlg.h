@@ -6,6 +6,7 @@
 #include "shell/MainWindow.h"
 #include "shellui/CModelessMain.h"
 #include "shellui/CMyPropertySheet.h"
+#include "shellui/OfficePages.h"
 
 class CBrevantDlg : public CModelessMain, public MainWindow {
 public:
@@ -17,13 +18,17 @@ public:
         ID_HELP_OFFICE_LINKS = wxID_HIGHEST + 79,
     };
 
-    // Builds the window with its menu, status bar and sheet; the start page is the office
-    // of theApp.m_nStarting_Database (any value outside 0..3 leaves the first tab). Not shown.
-    CBrevantDlg();
+    // Builds the window with its menu, status bar and sheet, whose pages `createTabs` adds; the
+    // start page is the office of theApp.m_nStarting_Database (any value outside 0..3 leaves
+    // the first tab). Not shown.
+    explicit CBrevantDlg(const OfficeTabsFactory& createTabs);
     ~CBrevantDlg() override;
 
     // Shows the window in front of the user.
     void ShowInFront();
+    // Gives the window its best size or, when `area` (a screen less its panels) is too small
+    // for that with a title bar, what fits; done at construction for the window's screen.
+    void FitToArea(const wxRect& area);
 
     CMyPropertySheet& GetSheet() { return *m_sheet; }
     // Whether the window has been asked to close through Exit.
@@ -56,6 +61,12 @@ public:
 
 private:
     void BuildMenu();
+    // Sizes the window to its best client size or, on a smaller screen, to what fits with a
+    // title bar; it can then be made smaller (down to a small floor) and larger.
+    void FitToScreen(const wxSize& bestClient, const wxSize& minimumClient);
+    wxSize m_bestClient;
+    // The title-bar close button closes nothing; this tells the user that Exit does.
+    void ExplainCloseBox();
     void OnClose(wxCloseEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace officesim {
 
@@ -17,6 +18,10 @@ namespace officesim {
 // operator. Characters outside printable ASCII are replaced by '?'; parentheses and backslashes
 // are escaped.
 std::string MakeLabelledPdf(std::string_view label);
+
+// A whole PDF file with one such page per label, in order (a section document of several
+// pages). An empty list gives an empty string.
+std::string MakeLabelledPdfPages(const std::vector<std::string>& labels);
 
 // The label of page `pageIndex` (0-based) of a PDF file, read from the page's content stream;
 // nullopt when the file cannot be read, the page is missing or shows no label.

@@ -1,0 +1,199 @@
+// The EPO tab in the real main window, under a display (xvfb-run): search the simulated office,
+// choose a row, download it.
+#include "GuiHelpers.h"
+#include "app/OfficeTabs.h"
+#include "component/Component.h"
+#include "desktopwx/WxDesktop.h"
+#include "epoui/EpoPanel.h"
+#include "officesim/EpoPages.h"
+#include "officesim/Simulator.h"
+#include "settings/SettingsStore.h"
+#include "shell/CBrevantApp.h"
+#include "shellui/BrevantProgram.h"
+#include "shellui/CBrevantDlg.h"
+#include "shellui/CMyPropertySheet.h"
+#include "testing/RecordingMessageSink.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+using namespace epo;
+namespace fs = std::filesystem;
+
+namespace {
+
+using guitest::Click;
+using guitest::Flush;
+
+class EpoWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/epo-window-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        setenv("SUITE_SETTINGS_DIR", (m_dir / "settings").c_str(), 1);
+        desktop::SetMessageSink(&m_messages);
+
+        m_pages.Register(m_sim);
+        ASSERT_TRUE(m_sim.Start());
+        {
+            auto lock = m_pages.Lock();
+            m_pages.config.total = 20;
+        }
+
+        guitest::WritePreferences(m_dir, "0", {});
+        settings::Key key;
+        ASSERT_EQ(settings::Key::Create(settings::Hive::CurrentUser, CBrevantApp::kPreferencesKey, key),
+                  settings::Status::Ok);
+        key.SetString(CPage_EPO::kWorldwideHostSetting, "127.0.0.1:" + std::to_string(m_sim.Port()));
+        ASSERT_TRUE(theApp.LoadPreferences());
+        ASSERT_TRUE(theApp.LoadSaveDir());
+        // The program creates the PDF component at start-up; the merge of a download needs it.
+        std::string error;
+        ASSERT_EQ(component::RegisterLibrary(PDF_COMPONENT, &error), 0) << error;
+        ASSERT_TRUE(theApp.CreatePdfComponent());
+        theApp.m_bBusy = 0;
+        m_window = CreateMainWindow(theApp, CreateOfficePages);
+        m_window->Show();
+        Flush();
+        m_panel = dynamic_cast<EpoPanel*>(m_window->GetSheet().GetPage(0));
+        ASSERT_NE(m_panel, nullptr);
+    }
+
+    void TearDown() override {
+        guitest::DestroyTopLevelWindows();
+        m_pages.ReleaseStalls();
+        m_sim.Stop();
+        theApp.m_pdfComponent.ReleaseDispatch();
+        desktop::SetMessageSink(nullptr);
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+
+    wxString Pane(int pane) const { return m_window->GetStatusBar()->GetStatusText(pane); }
+
+    fs::path m_dir;
+    desktop::RecordingMessageSink m_messages;
+    officesim::EpoPages m_pages;
+    officesim::Simulator m_sim;
+    CBrevantDlg* m_window = nullptr;
+    EpoPanel* m_panel = nullptr;
+};
+
+} // namespace
+
+TEST_F(EpoWindow, SearchSelectAndDownloadFromTheWindow) {
+    auto* title = dynamic_cast<wxTextCtrl*>(m_panel->Control(IDC_TITLE));
+    ASSERT_NE(title, nullptr);
+    title->SetValue("widget");
+    ASSERT_TRUE(m_panel->Control(IDC_SEARCH)->IsEnabled());
+    Click(m_panel->Control(IDC_SEARCH));
+    Flush();
+
+    offices::ReportList* results = m_panel->List(IDC_RESULTS);
+    ASSERT_EQ(results->GetItemCount(), 15);
+    EXPECT_EQ(results->GetCell(2, 1), "1000003");
+    EXPECT_EQ(results->GetCell(2, 2), "widget number 3 (improved)");
+    EXPECT_EQ(Pane(0), "Currently Displaying Results: 1 -- 15 out of 20");
+    EXPECT_TRUE(m_panel->Control(IDC_NEXT)->IsEnabled());
+    EXPECT_FALSE(theApp.m_bBusy);
+
+    // A click on row 3 of the native list.
+    results->SelectRow(2);
+    wxDataViewEvent selected(wxEVT_DATAVIEW_SELECTION_CHANGED, results, results->RowToItem(2));
+    results->GetEventHandler()->ProcessEvent(selected);
+    Flush();
+    ASSERT_TRUE(m_panel->Control(IDC_DOWNLOAD)->IsEnabled());
+    Click(m_panel->Control(IDC_DOWNLOAD));
+    Flush();
+
+    offices::ReportList* downloads = m_panel->List(IDC_DOWNLOADS);
+    ASSERT_EQ(downloads->GetItemCount(), 1);
+    EXPECT_EQ(downloads->GetCell(0, 1), "1000003");
+    EXPECT_EQ(downloads->GetCell(0, 3), "Download Complete");
+    EXPECT_TRUE(fs::exists(m_dir / "save" / "EPO" / "EP1000003" / "EP1000003-FULL.pdf"));
+    EXPECT_FALSE(theApp.m_bBusy);
+    EXPECT_EQ(theApp.m_strLastDocument,
+              (m_dir / "save" / "EPO" / "EP1000003" / "EP1000003-FULL.pdf").string());
+    EXPECT_EQ(theApp.m_strPatentFolder, (m_dir / "save" / "EPO" / "EP1000003").string() + "/");
+    for (int tab = 1; tab < 4; ++tab)
+        EXPECT_TRUE(m_window->GetSheet().GetTabControl().IsTabEnabled(tab)) << tab;
+}
+
+// On a laptop screen of 1366x768: the window fits it with a title bar, and after a search of
+// 47 hits pane 0 shows the whole title line. With SCREENSHOT_FILE set the screen is saved there
+// as well (run alone under xvfb-run -s "-screen 0 1366x768x24" to see what the user sees).
+TEST_F(EpoWindow, FortySevenHitsOnALaptopScreen) {
+    {
+        auto lock = m_pages.Lock();
+        m_pages.config.total = 47;
+    }
+    m_window->FitToArea(wxRect(0, 0, 1366, 768));
+    for (int i = 0; i < 100 && m_window->GetStatusBar()->GetSize().x != m_window->GetClientSize().x; ++i) {
+        wxMilliSleep(10);
+        wxYield();
+    }
+    Flush();
+    // The whole sheet is reachable: shown in the client area or, when the window is smaller
+    // than the sheet's own minimum, by scrolling the client.
+    wxWindow* client = m_window->GetSheet().GetParent();
+    const wxRect sheet = m_window->GetSheet().GetRect();
+    EXPECT_GE(client->GetVirtualSize().y, sheet.GetHeight());
+    EXPECT_GE(client->GetVirtualSize().x, sheet.GetWidth());
+    if (client->GetVirtualSize().y > client->GetClientSize().y) {
+        EXPECT_GT(client->GetScrollRange(wxVERTICAL), 0);
+    }
+    // Menu bar and status bar included; the window manager's title bar needs the rest.
+    EXPECT_LE(m_window->GetSize().x, 1366);
+    EXPECT_LE(m_window->GetSize().y, 768 - 40);
+
+    auto* title = dynamic_cast<wxTextCtrl*>(m_panel->Control(IDC_TITLE));
+    ASSERT_NE(title, nullptr);
+    title->SetValue("widget");
+    Click(m_panel->Control(IDC_SEARCH));
+    Flush();
+    EXPECT_EQ(m_panel->List(IDC_RESULTS)->GetItemCount(), 15);
+    const wxString line = "Currently Displaying Results: 1 -- 15 out of 47";
+    EXPECT_EQ(Pane(0), line);
+    wxStatusBar* bar = m_window->GetStatusBar();
+    wxRect pane0;
+    ASSERT_TRUE(bar->GetFieldRect(0, pane0));
+    wxClientDC dc(bar);
+    dc.SetFont(bar->GetFont());
+    EXPECT_GT(pane0.GetWidth(), dc.GetTextExtent(line).GetWidth());
+
+    if (const char* file = std::getenv("SCREENSHOT_FILE")) {
+        for (int i = 0; i < 20; ++i) {
+            wxMilliSleep(25);
+            wxYield();
+        }
+        const char* const command[] = {"import", "-window", "root", file, nullptr};
+        EXPECT_EQ(wxExecute(command, wxEXEC_SYNC), 0) << "import (ImageMagick) could not take the shot";
+    }
+}
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    // The trash and the desktop's folders of this run stay in a private home.
+    char home[] = "/tmp/epo-window-home-XXXXXX";
+    if (mkdtemp(home)) {
+        setenv("HOME", home, 1);
+        setenv("XDG_DATA_HOME", (std::string(home) + "/.local/share").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
+    }
+    const int rc = guitest::RunUnderWx(argc, argv, [] { desktopwx::InstallWxDesktop("Brevant"); });
+    std::error_code ec;
+    fs::remove_all(home, ec);
+    return rc;
+}

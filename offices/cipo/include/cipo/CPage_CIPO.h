@@ -1,0 +1,110 @@
+// The CIPO tab, GUI-free: its members, handlers and routines. The widgets are reached through
+// offices::PageView, the main window and application through offices::OfficeShell; the wx
+// panel forwards its events to the On... handlers. The order of work shared by every office
+// (locking, panes, queue, folders, fetches) comes from offices::PageCore.
+#pragma once
+
+#include "cipo/CEngine_CIPO.h"
+#include "cipo/CipoIds.h"
+#include "offices/PageCore.h"
+
+#include <array>
+#include <string>
+
+class CPage_CIPO : public offices::PageCore {
+public:
+    static constexpr int kOffice = 2;
+    static constexpr const char* kOfficeWord = "CIPO";
+    // Setting of the CIPO host (host or host:port), with the office's host as default.
+    static constexpr const char* kHostSetting = "CIPO_Host";
+    static constexpr const char* kDefaultHost = "patents1.ic.gc.ca";
+
+    CPage_CIPO(offices::PageView& view, offices::OfficeShell& shell);
+
+    // --- Handlers ---------------------------------------------------------------------
+    void OnInitDialog();
+    // Caption, current office and this tab's pane texts, then the lists, mode radio and
+    // Preferences enabled as the page's state allows.
+    void OnSetActive();
+    void OnReset() override;
+    // Stop also marks the row in work "Aborted"; the page unlocks once the engine returns.
+    void OnStopDownload();
+    // Delete List also disables DownLoad.
+    void OnDeleteList();
+    void OnModeChanged();
+    void OnChangeSearchTerms();
+    // Focus on a search edit (by id) or on the country box.
+    void OnSetfocusField(int fieldId);
+    void OnClickResultList();
+    void OnClickDownloadList();
+    void OnScopeChanged();
+    void OnSectionChanged();
+    void OnFormatChanged();
+    // After the Preferences dialog was confirmed: the download options (and, when the start
+    // settings changed, the start mode) go into the page.
+    void OnPreferencesSaved(bool bStartSettingsChanged);
+
+    // --- Routines ---------------------------------------------------------------------
+    void UpdateData(bool save) override;
+    void ApplyPreferences();
+    void ApplyStartMode(int mode);
+    void ShowModeTexts();
+    void ResetForm();
+    void EnableMainControls();
+    void LockForOperation(bool bBusy) override;
+    void EnableSearchControls(bool bBusy);
+    void EnableModeControls(bool bBusy);
+    void UpdateSearchButtons(bool bBusy) override;
+    void UpdateDownloadButtons(bool bBusy) override;
+    void EnableOptionControls(bool bDisable, bool bScope) override;
+    void EnableDownloadActions(bool bDisable);
+    void SetSearchFieldsReadOnly(bool bReadOnly) override;
+    void LockSecondaryFields();
+    void TrimSearchFields() override;
+    void QueueSelection() override;
+    void SetSectionStatus(bool bQueued, bool bDone) override;
+    void ShowResultStatus(int code) override;
+    std::string BuildDownloadOptions() const;
+    void ParseDownloadOptions(const std::string& options);
+    bool AllSearchFieldsEmpty() const override;
+    int* SectionFlag(int section);
+    int SectionFlag(int section) const;
+    // Column widths of the result list ("Num", "Patent Number", "Title") and of the download
+    // list ("No", "Patent", "Download Status") for a client area `width` pixels wide.
+    static std::array<int, 3> ResultColumnWidths(int width);
+    static std::array<int, 3> DownloadColumnWidths(int width);
+
+    // --- EngineHost: what only this page knows ------------------------------------------
+    // Fields 0 to 10 in the order of cipo::kSearchFieldIds; cipo::kCountryField the country index.
+    std::string SearchTerm(int field) const override;
+    offices::DownloadChoices Choices() const override;
+
+    // --- Members ----------------------------------------------------------------------
+    CEngine_CIPO m_engine;
+    std::string m_strInventor, m_strIntlPubNumber, m_strCpcClass, m_strClaims, m_strAnyText, m_strAbstract,
+        m_strApplicant, m_strIpcClass, m_strOwner, m_strPctNumber, m_strTitle;
+    std::string m_strPatentNumber;
+    int m_bImages = 1;
+    int m_bHtml = 1;
+    int m_bClaimsSection = 0, m_bAbstractSection = 0, m_bCoverSection = 0, m_bDescriptionSection = 0,
+        m_bDrawingsSection = 0, m_bRepSection = 0;
+    int m_nScope = 0;
+    std::string m_strHint;
+    int m_nInventorCountry = 0;
+
+protected:
+    offices::EngineState& State() override { return m_engine; }
+    void ClearHits() override { m_engine.m_vecHits.clear(); }
+    void CopyChoicesToEngine() override;
+    bool RunSearch() override { return m_engine.Search(*this); }
+    void RunDownload() override { m_engine.DownloadAll(*this); }
+    size_t HitCount() const override { return m_engine.m_vecHits.size(); }
+    void FillResultRow(int row) override;
+    void ClearStatusBoxes() override;
+    void AfterDownloadSucceeded() override { m_strPatentNumber.clear(); }
+
+private:
+    // The eleven field strings in the order of cipo::kSearchFieldIds.
+    std::array<std::string*, 11> Fields();
+    std::array<const std::string*, 11> Fields() const;
+};

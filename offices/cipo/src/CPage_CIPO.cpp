@@ -1,0 +1,675 @@
+#include "cipo/CPage_CIPO.h"
+
+#include "offices/UrlText.h"
+#include "shell/CodeTables.h"
+
+#include <algorithm>
+#include <system_error>
+
+using namespace cipo;
+
+namespace {
+
+const char* const kSearchTitle = "CIPO------------->Search";
+const char* const kDownloadTitle = "CIPO------------->DownLoad";
+const char* const kSearchPrompt = "Please enter Search Terms and Click Search";
+const char* const kDownloadPrompt = "Enter Patent Number. Click Download";
+const char* const kClickDownload = "Click DownLoad...";
+const char* const kRetryText = "Retry With New DownLoad Options...?";
+const char* const kPartialText = "For Partial downloads, you have to  select the desired section(s)..";
+const char* const kResetHint = "--->Click Reset for New Search<---";
+
+int CountryIndex(const std::string& item) {
+    const auto& items = codes::kCipoCountryItems;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (item == items[i])
+            return static_cast<int>(i);
+    }
+    return 0;
+}
+
+offices::OfficeTraits CipoTraits() {
+    offices::OfficeTraits t;
+    t.office = CPage_CIPO::kOffice;
+    t.officeWord = CPage_CIPO::kOfficeWord;
+    t.subfolder = "CIPO";
+    t.pageExtension = ".pdf";
+    t.progressColumn = 2;
+    t.resultsPerPage = kResultsPerPage;
+    t.maxResults = kMaxResults;
+    t.searchTitle = kSearchTitle;
+    t.downloadTitle = kDownloadTitle;
+    // The CIPO page picks its texts through the engine (its spacing differs from the other
+    // offices'); these serve the shared code only.
+    t.results = {"Download Aborted by User :  %d",
+                 "The Patent Number Requested is Not Found in the Database : %d ",
+                 "No patent match. Please Check the Search Fields : %d ",
+                 "Search Aborted by User : %d",
+                 "Server Error : %d",
+                 "Error==>Contact Technical Support With this Error Number : %d",
+                 "Contact Technical Support With this Error Number: %d"};
+    t.htmlFiles = {offices::LastFile::CipoAbstractHtml, offices::LastFile::CipoClaimsHtml};
+    t.resultList = IDC_RESULTS;
+    t.downloadList = IDC_DOWNLOADS;
+    t.stopSearch = IDC_STOP_SEARCH;
+    t.stop = IDC_STOP;
+    t.download = IDC_DOWNLOAD;
+    t.retry = IDC_RETRY;
+    t.deleteList = IDC_DELETE_LIST;
+    t.hint = IDC_HINT;
+    return t;
+}
+
+} // namespace
+
+CPage_CIPO::CPage_CIPO(offices::PageView& view, offices::OfficeShell& shell)
+    : PageCore(view, shell, CipoTraits()) {
+    m_nMode = 1; // replaced by the start mode in ApplyPreferences
+    m_downloader.m_bCIPO = 1;
+}
+
+std::array<std::string*, 11> CPage_CIPO::Fields() {
+    return {&m_strAnyText,   &m_strTitle, &m_strAbstract,  &m_strInventor, &m_strIntlPubNumber, &m_strClaims,
+            &m_strApplicant, &m_strOwner, &m_strPctNumber, &m_strIpcClass, &m_strCpcClass};
+}
+
+std::array<const std::string*, 11> CPage_CIPO::Fields() const {
+    return {&m_strAnyText,   &m_strTitle, &m_strAbstract,  &m_strInventor, &m_strIntlPubNumber, &m_strClaims,
+            &m_strApplicant, &m_strOwner, &m_strPctNumber, &m_strIpcClass, &m_strCpcClass};
+}
+
+int* CPage_CIPO::SectionFlag(int section) {
+    int* flags[kSectionCount] = {&m_bCoverSection,       &m_bAbstractSection, &m_bClaimsSection,
+                                 &m_bDescriptionSection, &m_bDrawingsSection, &m_bRepSection};
+    return flags[section];
+}
+
+int CPage_CIPO::SectionFlag(int section) const {
+    return *const_cast<CPage_CIPO*>(this)->SectionFlag(section);
+}
+
+// --- Dialog data ------------------------------------------------------------------------
+
+void CPage_CIPO::UpdateData(bool save) {
+    auto fields = Fields();
+    if (save) {
+        for (size_t i = 0; i < fields.size(); ++i)
+            *fields[i] = m_view.GetText(kSearchFieldIds[i]);
+        m_nInventorCountry = CountryIndex(m_view.GetText(IDC_COUNTRY));
+        m_nMode = m_view.GetCheck(IDC_DOWNLOAD_MODE) ? 1 : 0;
+        for (int s = 0; s < kSectionCount; ++s)
+            *SectionFlag(s) = m_view.GetCheck(kSectionCheckIds[static_cast<size_t>(s)]) ? 1 : 0;
+        m_nScope = m_view.GetCheck(IDC_SECTIONS) ? 1 : 0;
+        m_bImages = m_view.GetCheck(IDC_IMAGES) ? 1 : 0;
+        m_bHtml = 1;
+        return;
+    }
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (m_view.GetText(kSearchFieldIds[i]) != *fields[i])
+            m_view.SetText(kSearchFieldIds[i], *fields[i]);
+    }
+    const int country =
+        std::clamp(m_nInventorCountry, 0, static_cast<int>(codes::kCipoCountryItems.size()) - 1);
+    if (m_view.GetText(IDC_COUNTRY) != codes::kCipoCountryItems[static_cast<size_t>(country)])
+        m_view.SetText(IDC_COUNTRY, codes::kCipoCountryItems[static_cast<size_t>(country)]);
+    m_view.SetCheck(IDC_SEARCH_MODE, m_nMode == 0);
+    m_view.SetCheck(IDC_DOWNLOAD_MODE, m_nMode != 0);
+    for (int s = 0; s < kSectionCount; ++s)
+        m_view.SetCheck(kSectionCheckIds[static_cast<size_t>(s)], *SectionFlag(s));
+    m_view.SetCheck(IDC_FULL, m_nScope == 0);
+    m_view.SetCheck(IDC_SECTIONS, m_nScope == 1);
+    m_view.SetCheck(IDC_IMAGES, m_bImages);
+    m_view.SetCheck(IDC_HTML, 1);
+    m_view.SetText(IDC_HINT, m_strHint);
+}
+
+// --- Start ------------------------------------------------------------------------------
+
+void CPage_CIPO::OnInitDialog() {
+    // Controls the page never shows.
+    for (int id : {IDC_DOWNLOAD_MODE, IDC_PATENT_NUMBER, IDC_SEARCH_ALL, IDC_RETRY})
+        m_view.Show(id, false);
+    for (int id :
+         {IDC_SEARCH, IDC_NEXT, IDC_SEARCH_ALL, IDC_STOP_SEARCH, IDC_RESET, IDC_DELETE_LIST, IDC_STOP,
+          IDC_DOWNLOAD, IDC_RETRY, IDC_PATENT_NUMBER, IDC_HTML, IDC_IMAGES, IDC_FULL, IDC_SECTIONS})
+        m_view.Enable(id, false);
+    for (int id : kSectionCheckIds)
+        m_view.Enable(id, false);
+    ApplyPreferences();
+    LockSecondaryFields();
+}
+
+void CPage_CIPO::ApplyPreferences() {
+    ApplyStartMode(static_cast<int>(offices::ReadPreferenceInt(m_shell.Preference("SD_C", "0"))));
+    ParseDownloadOptions(m_shell.Preference("DL_C", ""));
+    UpdateData(false);
+    ShowModeTexts();
+    m_downloader.m_bCIPO = 1;
+    m_downloader.m_strCipoHost = m_shell.Preference(kHostSetting, kDefaultHost);
+    m_nResultsPerPage = kResultsPerPage;
+    m_nMaxResults = kMaxResults;
+}
+
+void CPage_CIPO::ApplyStartMode(int mode) {
+    if (mode == 0 || mode == 1)
+        m_nMode = mode;
+    m_view.SetCheck(IDC_SEARCH_MODE, m_nMode == 0);
+    m_view.SetCheck(IDC_DOWNLOAD_MODE, m_nMode != 0);
+}
+
+std::array<int, 3> CPage_CIPO::ResultColumnWidths(int width) {
+    const int sixth = width / 6;
+    const int number = std::max(0, sixth - 20);
+    const int patent = std::max(0, sixth + 20);
+    return {number, patent, std::max(0, width - 2 * sixth)};
+}
+
+std::array<int, 3> CPage_CIPO::DownloadColumnWidths(int width) {
+    const int eighth = width / 8;
+    return {std::max(0, eighth), std::max(0, 2 * eighth), std::max(0, width - 3 * eighth)};
+}
+
+void CPage_CIPO::ShowModeTexts() {
+    SetStatusTitle(m_nMode == 0 ? kSearchTitle : kDownloadTitle);
+    SetStatusMessage(m_nMode == 0 ? kSearchPrompt : kDownloadPrompt);
+    ResetForm();
+    if (m_nMode == 0)
+        m_view.Enable(IDC_SEARCH, !AllSearchFieldsEmpty());
+    m_engine.m_nMode = m_nMode;
+    m_strPatentNumber.clear();
+    m_view.SetText(IDC_PATENT_NUMBER, "");
+}
+
+void CPage_CIPO::ResetForm() {
+    UpdateData(true);
+    m_view.ClearList(IDC_RESULTS);
+    m_view.Refresh(IDC_RESULTS);
+    m_engine.m_vecHits.clear();
+    m_engine.m_bError = 0;
+    ClearResultSelection();
+    ClearDownloadSelection();
+    for (int id : {IDC_SEARCH, IDC_SEARCH_ALL, IDC_NEXT, IDC_DOWNLOAD, IDC_RETRY})
+        m_view.Enable(id, false);
+    m_view.Show(IDC_HINT, false);
+    m_view.Enable(IDC_HINT, false);
+    if (m_nMode != 0) {
+        EnableSearchControls(true);
+        m_view.Enable(IDC_PATENT_NUMBER, true);
+        SetSearchFieldsReadOnly(true);
+        SetStatusTitle(kDownloadTitle);
+        SetStatusMessage(kDownloadPrompt);
+    } else {
+        EnableSearchControls(false);
+        m_view.Enable(IDC_PATENT_NUMBER, false);
+        SetSearchFieldsReadOnly(false);
+        SetStatusTitle(kSearchTitle);
+        SetStatusMessage(kSearchPrompt);
+    }
+    for (auto* field : Fields())
+        field->clear();
+    m_strPatentNumber.clear();
+    m_nInventorCountry = 0;
+    m_bSearching = 0;
+    m_bSearchAborted = 0;
+    m_shell.SetBusy(false);
+    m_view.Enable(IDC_RESET, false);
+    UpdateData(false);
+}
+
+void CPage_CIPO::OnSetActive() {
+    UpdateCaption();
+    EnableMainControls();
+}
+
+void CPage_CIPO::EnableMainControls() {
+    const bool idle = !m_bSearching && !m_bDownloading;
+    m_view.Enable(IDC_RESULTS, true);
+    m_view.Enable(IDC_DOWNLOADS, true);
+    m_view.Enable(IDC_SEARCH_MODE, idle);
+    m_view.Enable(IDC_PREFERENCES, idle);
+}
+
+// --- Enabling ---------------------------------------------------------------------------
+
+void CPage_CIPO::LockForOperation(bool bBusy) {
+    m_view.Enable(IDC_PREFERENCES, !bBusy);
+    if (m_nMode == 0)
+        EnableSearchControls(bBusy);
+    EnableModeControls(bBusy);
+    if (!bBusy)
+        UpdateSearchButtons(false);
+}
+
+void CPage_CIPO::EnableSearchControls(bool bBusy) {
+    if (bBusy) {
+        for (int id : {IDC_SEARCH, IDC_NEXT, IDC_RESET})
+            m_view.Enable(id, false);
+    }
+}
+
+void CPage_CIPO::EnableModeControls(bool bBusy) {
+    m_view.Enable(IDC_SEARCH_MODE, !bBusy);
+}
+
+void CPage_CIPO::UpdateSearchButtons(bool bBusy) {
+    if (bBusy) {
+        m_view.Enable(IDC_SEARCH, false);
+        m_view.Enable(IDC_STOP_SEARCH, m_bSearching != 0);
+        m_view.Enable(IDC_NEXT, false);
+        m_view.Enable(IDC_RESET, false);
+        m_view.Enable(IDC_DELETE_LIST, false);
+        return;
+    }
+    m_view.Enable(IDC_STOP_SEARCH, false);
+    m_view.Enable(IDC_DELETE_LIST, m_view.RowCount(IDC_DOWNLOADS) > 0);
+    if (m_bSearchAborted) {
+        m_view.Enable(IDC_SEARCH, false);
+        m_view.Enable(IDC_NEXT, false);
+        m_view.Enable(IDC_RESET, true);
+        return;
+    }
+    m_view.Enable(IDC_RESET, m_nMode == 0);
+    const bool more = m_nMode == 0 && !m_engine.m_vecHits.empty() &&
+                      m_engine.m_nCurrentPage < m_engine.m_nPageCount && !m_engine.m_bLastPage;
+    m_view.Enable(IDC_NEXT, more);
+}
+
+void CPage_CIPO::UpdateDownloadButtons(bool bBusy) {
+    if (bBusy) {
+        m_view.Enable(IDC_DOWNLOAD, false);
+        m_view.Enable(IDC_RETRY, false);
+        m_view.Enable(IDC_DELETE_LIST, false);
+        m_view.Enable(IDC_STOP, !m_bSearching);
+        return;
+    }
+    m_view.Enable(IDC_DOWNLOAD, false);
+    m_view.Enable(IDC_RETRY, false);
+    m_view.Enable(IDC_STOP, false);
+    m_view.Enable(IDC_DELETE_LIST, m_view.RowCount(IDC_DOWNLOADS) > 0 && !m_bSearching);
+}
+
+void CPage_CIPO::EnableOptionControls(bool bDisable, bool bScope) {
+    if (bDisable) {
+        for (int id : kSectionCheckIds)
+            m_view.Enable(id, false);
+        if (bScope) {
+            for (int id : {IDC_FULL, IDC_SECTIONS, IDC_IMAGES})
+                m_view.Enable(id, false);
+        }
+        return;
+    }
+    m_view.Enable(IDC_IMAGES, true);
+    if (!m_view.GetCheck(IDC_IMAGES))
+        return;
+    for (int id : kSectionCheckIds)
+        m_view.Enable(id, true);
+    if (bScope) {
+        m_view.Enable(IDC_FULL, true);
+        m_view.Enable(IDC_SECTIONS, true);
+    }
+}
+
+void CPage_CIPO::EnableDownloadActions(bool bDisable) {
+    for (int id : {IDC_DOWNLOAD, IDC_RETRY, IDC_STOP})
+        m_view.Enable(id, !bDisable);
+}
+
+void CPage_CIPO::SetSearchFieldsReadOnly(bool bReadOnly) {
+    m_view.Enable(IDC_COUNTRY, !bReadOnly);
+    for (int id : kSearchFieldIds)
+        m_view.SetReadOnly(id, bReadOnly);
+}
+
+void CPage_CIPO::LockSecondaryFields() {
+    for (int id : kSearchFieldIds)
+        m_view.SetReadOnly(id, id != IDC_ANY_TEXT);
+}
+
+void CPage_CIPO::TrimSearchFields() {
+    for (auto* field : Fields())
+        *field = offices::Trim(*field);
+}
+
+bool CPage_CIPO::AllSearchFieldsEmpty() const {
+    const auto fields = Fields();
+    return m_nInventorCountry == 0 && std::all_of(fields.begin(), fields.end(), [](const std::string* t) {
+               return offices::Trim(*t).empty();
+           });
+}
+
+// --- Search and download ------------------------------------------------------------------
+
+void CPage_CIPO::CopyChoicesToEngine() {
+    m_engine.m_nMode = m_nMode;
+    m_engine.m_strHost = m_downloader.m_strCipoHost;
+}
+
+void CPage_CIPO::FillResultRow(int row) {
+    const auto& hit = m_engine.m_vecHits.at(static_cast<size_t>(row));
+    m_view.SetCell(IDC_RESULTS, row, 0, std::to_string(row + 1));
+    m_view.SetCell(IDC_RESULTS, row, 1, hit.number);
+    m_view.SetCell(IDC_RESULTS, row, 2, hit.title);
+}
+
+void CPage_CIPO::QueueSelection() {
+    auto rows = m_view.SelectedRows(IDC_RESULTS);
+    std::sort(rows.begin(), rows.end());
+    for (int row : rows) {
+        if (row >= 0 && static_cast<size_t>(row) < m_engine.m_vecHits.size())
+            m_queue.push_back(DownloadItem{m_engine.m_vecHits[static_cast<size_t>(row)].number, "", "", ""});
+    }
+}
+
+void CPage_CIPO::OnStopDownload() {
+    if (!m_bDownloading)
+        return;
+    PageCore::OnStopDownload();
+    SetRowText(m_engine.m_nCurrentRow, "Aborted");
+}
+
+void CPage_CIPO::OnDeleteList() {
+    if (Busy())
+        return;
+    PageCore::OnDeleteList();
+    m_view.Enable(IDC_DOWNLOAD, false);
+}
+
+void CPage_CIPO::ClearStatusBoxes() {
+    // The HTML and images boxes keep their last text.
+    for (int id : kSectionStatusIds)
+        m_view.SetText(id, "");
+}
+
+std::string CPage_CIPO::SearchTerm(int field) const {
+    if (field == kCountryField)
+        return std::to_string(m_nInventorCountry);
+    const auto fields = Fields();
+    if (field < 0 || static_cast<size_t>(field) >= fields.size())
+        return {};
+    return offices::Trim(*fields[static_cast<size_t>(field)]);
+}
+
+offices::DownloadChoices CPage_CIPO::Choices() const {
+    offices::DownloadChoices choices;
+    choices.images = m_bImages != 0;
+    choices.html = true;
+    choices.sections = m_nScope == 1;
+    for (int s = 0; s < kSectionCount; ++s)
+        choices.section.push_back(SectionFlag(s) != 0);
+    return choices;
+}
+
+void CPage_CIPO::OnReset() {
+    if (m_bSearching || m_bDownloading)
+        return;
+    OnDeleteList();
+    ResetForm();
+    LockSecondaryFields();
+}
+
+void CPage_CIPO::OnModeChanged() {
+    if (m_bSearching || m_bDownloading)
+        return;
+    UpdateData(true);
+    m_view.Show(IDC_HINT, false);
+    m_bSearching = 0;
+    m_shell.SetBusy(false);
+    EnableDownloadActions(true);
+    SetSearchFieldsReadOnly(m_nMode != 0);
+    ShowModeTexts();
+    OnDeleteList();
+    UpdateData(false);
+}
+
+void CPage_CIPO::OnChangeSearchTerms() {
+    if (m_bSearching || m_bDownloading)
+        return;
+    UpdateData(true);
+    m_view.Enable(IDC_RESET, true);
+    m_view.Enable(IDC_SEARCH, true);
+    for (int id : {IDC_SEARCH_ALL, IDC_NEXT, IDC_DOWNLOAD})
+        m_view.Enable(id, false);
+    if (AllSearchFieldsEmpty()) {
+        m_view.Enable(IDC_SEARCH, false);
+        m_view.Enable(IDC_RESET, false);
+    }
+}
+
+void CPage_CIPO::OnSetfocusField(int fieldId) {
+    if (m_bSearching || m_bDownloading || fieldId == IDC_COUNTRY) {
+        m_view.Show(IDC_HINT, false);
+        m_view.Enable(IDC_HINT, false);
+        return;
+    }
+    std::string hint;
+    if (m_view.RowCount(IDC_RESULTS) > 0 || m_engine.m_bError) {
+        hint = kResetHint;
+    } else {
+        const char* example = "virtual memory";
+        switch (fieldId) {
+        case IDC_INVENTOR:
+        case IDC_APPLICANT:
+            example = "John Smith";
+            break;
+        case IDC_CPC:
+            example = "352/82";
+            break;
+        case IDC_INTL_PUB_NUMBER:
+            example = "WO1992/007846";
+            break;
+        case IDC_IPC:
+            example = "H03K 5/00";
+            break;
+        case IDC_PCT_NUMBER:
+            example = "JP1991/001459 ";
+            break;
+        case IDC_OWNER:
+            example = "GTE Automatic Inc";
+            break;
+        default:
+            break;
+        }
+        hint = std::string("Example ===> ") + example;
+    }
+    m_strHint = hint;
+    m_view.SetText(IDC_HINT, hint);
+    m_view.Enable(IDC_HINT, true);
+    m_view.Show(IDC_HINT, true);
+}
+
+void CPage_CIPO::OnClickResultList() {
+    m_bRetryOffered = 0;
+    ClearDownloadSelection();
+    if (m_bSearching || m_bDownloading) {
+        ClearResultSelection();
+        return;
+    }
+    if (m_view.SelectedRows(IDC_RESULTS).empty())
+        return;
+    m_view.Enable(IDC_DOWNLOAD, true);
+    m_view.Enable(IDC_RETRY, false);
+    ParseDownloadOptions(m_shell.Preference("DL_C", ""));
+    UpdateData(false);
+    OnFormatChanged();
+}
+
+void CPage_CIPO::OnClickDownloadList() {
+    m_view.Enable(IDC_RETRY, false);
+    m_view.Enable(IDC_DOWNLOAD, false);
+    ClearResultSelection();
+    if (m_bSearching || m_bDownloading) {
+        ClearDownloadSelection();
+        return;
+    }
+    if (m_view.SelectedRows(IDC_DOWNLOADS).empty()) {
+        SetStatusMessage("Idle");
+        return;
+    }
+    m_view.Enable(IDC_RETRY, true);
+    m_bRetryOffered = 1;
+    ParseDownloadOptions(m_shell.Preference("DL_C", ""));
+    UpdateData(false);
+    OnFormatChanged();
+    SetStatusMessage("Retry......?");
+}
+
+void CPage_CIPO::OnFormatChanged() {
+    UpdateData(true);
+    for (int id : kSectionStatusIds)
+        m_view.SetText(id, "");
+    m_view.SetText(IDC_HTML_STATUS, "");
+    m_view.SetText(IDC_IMAGES_STATUS, "");
+    m_view.Enable(IDC_IMAGES, true);
+    if (m_bImages) {
+        OnScopeChanged();
+        m_view.Enable(IDC_FULL, true);
+        UpdateData(false);
+        return;
+    }
+    if (m_view.SelectedRows(IDC_DOWNLOADS).empty())
+        m_view.Enable(IDC_DOWNLOAD, true);
+    m_view.Enable(IDC_FULL, false);
+    m_view.Enable(IDC_SECTIONS, false);
+    EnableOptionControls(true, false);
+    for (int s = 0; s < kSectionCount; ++s)
+        *SectionFlag(s) = 0;
+    SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
+    UpdateData(false);
+}
+
+void CPage_CIPO::OnScopeChanged() {
+    UpdateData(true);
+    bool any = false;
+    for (int s = 0; s < kSectionCount; ++s)
+        any = any || *SectionFlag(s);
+    if (m_nScope == 1) {
+        EnableOptionControls(false, false);
+        if (m_bRetryOffered) {
+            m_view.Enable(IDC_RETRY, any);
+            SetStatusMessage(any ? kRetryText : kPartialText);
+        } else if (!any) {
+            m_view.Enable(IDC_DOWNLOAD, false);
+            SetStatusMessage(kPartialText);
+        } else {
+            // The prompt of an earlier retry click must not stay behind.
+            SetStatusMessage(kClickDownload);
+        }
+    } else {
+        SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
+        if (m_bRetryOffered)
+            m_view.Enable(IDC_RETRY, true);
+        EnableOptionControls(true, false);
+        for (int s = 0; s < kSectionCount; ++s)
+            *SectionFlag(s) = 1;
+        if (!m_bRetryOffered)
+            m_view.Enable(IDC_DOWNLOAD, true);
+    }
+    UpdateData(false);
+}
+
+void CPage_CIPO::OnSectionChanged() {
+    UpdateData(true);
+    bool any = false;
+    for (int s = 0; s < kSectionCount; ++s)
+        any = any || *SectionFlag(s);
+    const int action = m_bRetryOffered ? IDC_RETRY : IDC_DOWNLOAD;
+    m_view.Enable(action, any);
+    if (!any)
+        SetStatusMessage(kPartialText);
+    else
+        SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
+    UpdateData(false);
+}
+
+void CPage_CIPO::OnPreferencesSaved(bool bStartSettingsChanged) {
+    m_bPrefsChanged = bStartSettingsChanged ? 1 : 0;
+    m_bSearching = 0;
+    m_shell.SetBusy(false);
+    if (m_bPrefsChanged)
+        ApplyStartMode(static_cast<int>(offices::ReadPreferenceInt(m_shell.Preference("SD_C", "0"))));
+    ParseDownloadOptions(m_shell.Preference("DL_C", ""));
+    UpdateData(false);
+    if (m_bPrefsChanged) {
+        ShowModeTexts();
+        OnDeleteList();
+        EnableOptionControls(true, true);
+    }
+}
+
+// --- Options ----------------------------------------------------------------------------
+
+std::string CPage_CIPO::BuildDownloadOptions() const {
+    if (!m_bImages)
+        return "IMN";
+    std::string out = "IMY";
+    if (m_nScope == 1) {
+        out += "-FUN";
+        const std::pair<int, const char*> tokens[] = {
+            {m_bAbstractSection, "-ABSY"},    {m_bClaimsSection, "-CLMY"},   {m_bCoverSection, "-COVY"},
+            {m_bDescriptionSection, "-DISY"}, {m_bDrawingsSection, "-DRWY"}, {m_bRepSection, "-REPY"},
+        };
+        for (const auto& [on, token] : tokens) {
+            if (on)
+                out += token;
+        }
+    }
+    return out;
+}
+
+void CPage_CIPO::ParseDownloadOptions(const std::string& options) {
+    m_strDownloadOptions = options;
+    const auto has = [&](const char* token) { return options.find(token) != std::string::npos; };
+    if (!has("IMY")) {
+        m_bImages = 0;
+        for (int s = 0; s < kSectionCount; ++s)
+            *SectionFlag(s) = 0;
+        return;
+    }
+    m_bImages = 1;
+    if (!has("FUN")) {
+        m_nScope = 0;
+        for (int s = 0; s < kSectionCount; ++s)
+            *SectionFlag(s) = 0;
+        return;
+    }
+    m_nScope = 1;
+    for (int s = 0; s < kSectionCount; ++s)
+        *SectionFlag(s) = has((std::string(kSections[static_cast<size_t>(s)].optionToken) + "Y").c_str());
+}
+
+// --- The engine's host ------------------------------------------------------------------
+
+void CPage_CIPO::SetSectionStatus(bool bQueued, bool) {
+    if (bQueued) {
+        m_view.SetText(IDC_HTML_STATUS, "Queued..");
+        m_view.SetText(IDC_IMAGES_STATUS, "");
+        for (int id : kSectionStatusIds)
+            m_view.SetText(id, " ");
+        if (m_bImages) {
+            m_view.SetText(IDC_IMAGES_STATUS, "Queued..");
+            for (int s = 0; s < kSectionCount; ++s) {
+                if (m_nScope == 0 || *SectionFlag(s))
+                    m_view.SetText(kSectionStatusIds[static_cast<size_t>(s)], "Queued..");
+            }
+        }
+        return;
+    }
+    if (m_engine.m_bError) {
+        m_view.SetText(IDC_HTML_STATUS, "");
+        m_view.SetText(IDC_IMAGES_STATUS, "");
+        for (int id : kSectionStatusIds)
+            m_view.SetText(id, " ");
+        return;
+    }
+    m_view.SetText(IDC_HTML_STATUS, "Queued..");
+    if (m_bImages) {
+        m_view.SetText(IDC_IMAGES_STATUS, "Queued..");
+        for (int s = 0; s < kSectionCount; ++s)
+            m_view.SetText(kSectionStatusIds[static_cast<size_t>(s)],
+                           m_nScope == 1 && *SectionFlag(s) ? "Queued.." : " ");
+    }
+}
+
+void CPage_CIPO::ShowResultStatus(int code) {
+    SetStatusMessage(m_engine.ResultStatusText(code, m_bSearchAborted != 0));
+}

@@ -1,0 +1,140 @@
+#include "CipoEngineFixture.h"
+
+#include "component/Component.h"
+
+#include <algorithm>
+#include <unistd.h>
+
+void CipoTestHost::ShowResultStatus(int code) {
+    RecordingEngineHost::ShowResultStatus(code);
+    SetStatusMessage(engine->ResultStatusText(code, searchAborted));
+}
+
+int CipoTestHost::TrashFiles(const std::filesystem::path& where, std::string_view prefix,
+                             std::string_view extension) {
+    RecordingEngineHost::TrashFiles(where, prefix, extension);
+    std::error_code ec;
+    std::filesystem::create_directories(trashDir, ec);
+    std::vector<std::filesystem::path> matches;
+    for (const auto& entry : std::filesystem::directory_iterator(where, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() >= prefix.size() + extension.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+            name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+            matches.push_back(entry.path());
+    }
+    std::sort(matches.begin(), matches.end());
+    int count = 0;
+    for (const auto& file : matches) {
+        std::filesystem::rename(file, trashDir / file.filename(), ec);
+        if (!ec) {
+            trashed.push_back(file);
+            ++count;
+        }
+    }
+    return count;
+}
+
+void CipoTestHost::SetTerms(const cipo::SearchTerms& t) {
+    const std::string* fields[] = {&t.anyText,       &t.title,    &t.abstract,  &t.inventor,
+                                   &t.intlPubNumber, &t.claims,   &t.applicant, &t.owner,
+                                   &t.pctNumber,     &t.ipcClass, &t.cpcClass};
+    terms.clear();
+    for (int i = 0; i < 11; ++i)
+        terms[i] = *fields[i];
+    terms[cipo::kCountryField] = std::to_string(t.inventorCountry);
+}
+
+void CipoTestHost::ChooseSections(std::vector<bool> sections) {
+    choices.sections = !sections.empty();
+    choices.section = std::move(sections);
+}
+
+std::vector<std::filesystem::path> CipoTestHost::OpenedFiles() const {
+    std::vector<std::filesystem::path> files;
+    for (const auto& [file, quiet] : opened)
+        files.push_back(file);
+    return files;
+}
+
+void CipoEngineFixture::SetUp() {
+    sim.Register(server);
+    ASSERT_TRUE(server.Start());
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = std::filesystem::temp_directory_path() /
+           ("cipo-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "settings");
+    setenv("SUITE_SETTINGS_DIR", (root / "settings").c_str(), 1);
+    std::string error;
+    ASSERT_EQ(component::RegisterLibrary(PDF_COMPONENT, &error), 0) << error;
+    ASSERT_TRUE(pdf.CreateDispatch(&error)) << error;
+    desktop::SetMessageSink(&messages);
+    desktop::SetEventPump(&host);
+    host.engine = &engine;
+    host.pdf = &pdf;
+    host.subfolder = "CIPO";
+    host.saveDir = root / "save";
+    host.trashDir = root / "trash";
+    host.choices.images = true;
+    engine.m_strHost = "127.0.0.1:" + std::to_string(server.Port());
+    host.downloader.m_bCIPO = 1;
+    host.downloader.m_strCipoHost = engine.m_strHost;
+}
+
+void CipoEngineFixture::TearDown() {
+    sim.ReleaseStalls();
+    server.Stop();
+    desktop::SetEventPump(nullptr);
+    desktop::SetMessageSink(nullptr);
+    pdf.ReleaseDispatch();
+    std::filesystem::remove_all(root);
+}
+
+void CipoEngineFixture::SearchAllPages() {
+    engine.m_vecHits.clear();
+    engine.m_nCurrentPage = 1;
+    engine.m_bLastPage = 0;
+    engine.m_nPageCount = 1;
+    if (!engine.Search(host))
+        return;
+    while (engine.m_nCurrentPage < engine.m_nPageCount && !engine.m_bLastPage) {
+        ++engine.m_nCurrentPage;
+        if (!engine.Search(host)) {
+            --engine.m_nCurrentPage;
+            return;
+        }
+    }
+}
+
+void CipoEngineFixture::Download(const std::string& number) {
+    host.firstQueueRow = static_cast<int>(host.queue.size());
+    host.queue.push_back(DownloadItem{number, "", "", ""});
+    host.lastFiles.clear();
+    host.opened.clear();
+    engine.DownloadAll(host);
+}
+
+std::vector<officesim::CipoRequest> CipoEngineFixture::Requests(const std::string& prefix) {
+    auto lock = sim.Lock();
+    std::vector<officesim::CipoRequest> out;
+    for (const auto& r : sim.requests) {
+        if (r.path.rfind(prefix, 0) == 0)
+            out.push_back(r);
+    }
+    return out;
+}
+
+void CipoEngineFixture::SetDocument(const std::string& number, const officesim::CipoDocument& doc) {
+    auto lock = sim.Lock();
+    sim.config.documents[number] = doc;
+}
+
+bool CipoEngineFixture::HistoryHas(const std::string& text) const {
+    return std::any_of(host.rowHistory.begin(), host.rowHistory.end(),
+                       [&](const auto& entry) { return entry.second == text; });
+}
+
+bool CipoEngineFixture::PaneHas(const std::string& text) const {
+    return std::find(host.statusMessages.begin(), host.statusMessages.end(), text) !=
+           host.statusMessages.end();
+}

@@ -1,0 +1,210 @@
+// The office page design shared by the four offices: the GUI-free half of a tab.
+//
+// A new office writes four things and gets the rest from here:
+//   1. A page, `CPage_<OFFICE>` deriving from offices::PageCore. It passes its OfficeTraits
+//      (tab index, office word, save subfolder, page-file extension, list and button ids, pane
+//      texts, result status texts, page size and cap) and its engine's state, owns its engine
+//      and implements the hooks below: dialog data (UpdateData), its enabling routines, the
+//      search-field routines, QueueSelection, the result row of a hit, and RunSearch /
+//      RunDownload, which call its engine with *this.
+//   2. An engine, `CEngine_<OFFICE>` deriving from its merge (CPdfMerger or CTiffMerger) and
+//      offices::EngineState. Every method takes offices::EngineHost&: it never includes its
+//      page's header, so it is tested on a recording host without a page or a window.
+//   3. A panel, a wx window deriving from offices::WxPageView (offices/common/ui): it creates the
+//      controls with the page's ids, registers them, builds the page on itself and forwards
+//      each event to the page's handler.
+//   4. An entry in the program's tab list (app/OfficeTabs.cpp) that creates the panel, and
+//      its preference names in the application adapter (app/AppOfficeShell.cpp).
+//
+// What the page gets: the order of work for a search, Next, Stop Search, a download, Stop,
+// Delete List and Retry (OnSearch ... OnRetry below); the other tabs locked, the busy flag,
+// the animations and the control locking for exactly as long as the engine runs, unlocked
+// exactly once on every path (BusyScope); the status panes kept per tab and restored when the
+// tab comes to the front; the paging and "Search Complete" texts; the download queue and its
+// rows with the progress column; the save folder layout (office subfolder, Temp, one folder
+// per patent) and the last-download files published to the application; and the EngineHost
+// its engine talks to, with fetches through the page's one downloader.
+#pragma once
+
+#include "offices/DownloadItem.h"
+#include "offices/EngineHost.h"
+#include "offices/EngineState.h"
+#include "offices/OfficeShell.h"
+#include "offices/PageListRowSink.h"
+#include "offices/PageView.h"
+#include "shell/CDownloadDataPath.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace offices {
+
+// The texts a page shows for a failed search or row; each holds one "%d" for the number.
+struct ResultTexts {
+    std::string aborted;
+    std::string notFound;
+    std::string noMatch;
+    std::string searchAborted;
+    std::string serverError;
+    std::string internalError;
+    std::string error;
+};
+
+struct OfficeTraits {
+    int office = 0;            // tab index: 0 EPO, 1 DEPATIS, 2 CIPO, 3 USPTO
+    std::string officeWord;    // "ESP@CENET": in the caption and the pane texts
+    std::string subfolder;     // "EPO": the office's folder inside the save folder
+    std::string pageExtension; // ".pdf" or ".tif": page files are <name>--<n><extension>
+    int progressColumn = 3;    // status column of the download list
+    int resultsPerPage = 15;
+    int maxResults = 500;
+    std::string searchTitle;   // "ESP@CENET------------->Search"
+    std::string downloadTitle; // "ESP@CENET------------->DownLoad"
+    ResultTexts results;
+    std::vector<LastFile> htmlFiles; // the office's HTML files among the last files
+    // Control ids.
+    int resultList = 0, downloadList = 0;
+    int stopSearch = 0, stop = 0, download = 0, retry = 0, deleteList = 0, hint = 0;
+};
+
+class PageCore : public EngineHost {
+public:
+    PageCore(PageView& view, OfficeShell& shell, OfficeTraits traits);
+    ~PageCore() override;
+    PageCore(const PageCore&) = delete;
+    PageCore& operator=(const PageCore&) = delete;
+
+    PageView& View() { return m_view; }
+    OfficeShell& Shell() { return m_shell; }
+    const OfficeTraits& Traits() const { return m_traits; }
+
+    // --- Handlers ------------------------------------------------------------------------
+    void OnSetActive() { UpdateCaption(); }
+    void OnSearch();
+    void OnNext();
+    void OnStopSearch();
+    void OnDownload();
+    void OnStopDownload();
+    void OnDeleteList();
+    void OnRetry();
+    virtual void OnReset() = 0;
+
+    // --- Shared routines -----------------------------------------------------------------
+    void UpdateCaption();
+    void BeginSearchUI();
+    void EndSearchUI();
+    void BeginDownloadUI();
+    void EndDownloadUI();
+    // Rows of the hits from `firstNewHit` on and the "Currently Displaying Results" title.
+    void FillResultList(size_t firstNewHit);
+    // Rows for the queue elements not yet in the download list.
+    void FillDownloadList();
+    void ClearResultSelection();
+    void ClearDownloadSelection();
+    bool Busy() const { return m_bSearching || m_bDownloading; }
+
+    // Scope of one operation: Begin...UI on construction, End...UI on every way out.
+    class BusyScope {
+    public:
+        enum class Kind { Search, Download };
+        BusyScope(PageCore& page, Kind kind);
+        ~BusyScope();
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        PageCore& m_page;
+        Kind m_kind;
+    };
+
+    // --- EngineHost ----------------------------------------------------------------------
+    void SetRowText(int row, std::string_view text) override;
+    void StartRow(int row, std::string_view number, std::string_view progress) override;
+    void SetBoxText(int box, std::string_view text) override;
+    void SetStatusMessage(const std::string& text) override;
+    void SetStatusTitle(const std::string& text) override;
+    void ShowResultStatus(int code) override;
+    void ShowMessage(std::string_view text) override;
+    bool SearchAborted() const override { return m_bSearchAborted != 0; }
+    int ResultsPerPage() const override { return m_nResultsPerPage; }
+    int MaxResults() const override { return m_nMaxResults; }
+    const std::vector<DownloadItem>& Queue() const override { return m_queue; }
+    int FirstQueueRow() const override { return m_nFirstQueueRow; }
+    int EndQueueRow() const override { return m_nEndQueueRow; }
+    void SetSectionFile(int section, const std::filesystem::path& file) override;
+    std::filesystem::path SectionFile(int section) const override;
+    bool PrepareSaveFolder(bool bPatentFolder, std::string_view documentName) override;
+    std::filesystem::path Folder() const override { return m_folder; }
+    FetchReply Fetch(const FetchRequest& request) override;
+    CPdfComponent& PdfComponent() override { return m_shell.PdfComponent(); }
+    CRaskelComponent& ImageComponent() override { return m_shell.ImageComponent(); }
+    int TrashFiles(const std::filesystem::path& folder, std::string_view prefix,
+                   std::string_view extension) override;
+    bool OpenPatentFile(const std::filesystem::path& file, bool quiet) override;
+    std::string Preference(std::string_view name, std::string_view fallback) const override;
+    void SetLastFile(LastFile which, const std::filesystem::path& file) override;
+    std::filesystem::path GetLastFile(LastFile which) const override;
+
+    // --- Members every page owns ---------------------------------------------------------
+    // Progress texts of the downloader go to the download list's row through the view.
+    PageListRowSink m_rowSink;
+    CDownloadDataPath m_downloader;
+    std::vector<DownloadItem> m_queue;
+    int m_bSearching = 0, m_bDownloading = 0, m_bSearchAborted = 0;
+    int m_bRetry = 0, m_nRetryRow = 0, m_bRetryOffered = 0;
+    int m_nFirstQueueRow = 0, m_nEndQueueRow = 0;
+    int m_nResultsPerPage = 15, m_nMaxResults = 500;
+    std::string m_strStatusTitle, m_strStatusMessage;
+    std::string m_strDownloadOptions;
+    int m_nMode = 0;
+    int m_bPrefsChanged = 0;
+    // The folder of the current operation (patent or Temp folder).
+    std::filesystem::path m_folder;
+
+protected:
+    // --- Hooks of the office -------------------------------------------------------------
+    // Dialog data: controls into members (save) or members into controls.
+    virtual void UpdateData(bool save) = 0;
+    virtual void LockForOperation(bool bBusy) = 0;
+    virtual void UpdateSearchButtons(bool bBusy) = 0;
+    virtual void UpdateDownloadButtons(bool bBusy) = 0;
+    virtual void EnableOptionControls(bool bDisable, bool bScope) = 0;
+    virtual void TrimSearchFields() = 0;
+    virtual void SetSearchFieldsReadOnly(bool bReadOnly) = 0;
+    virtual bool AllSearchFieldsEmpty() const = 0;
+    // The engine's state (flags, error number, paging), read after every engine call.
+    virtual EngineState& State() = 0;
+    // Empties the engine's hits (a first page is asked for).
+    virtual void ClearHits() = 0;
+    // Copies the database (and mode) chosen on the page into the engine.
+    virtual void CopyChoicesToEngine() = 0;
+    // Runs the engine's Search for the current page; true when no error is set.
+    virtual bool RunSearch() = 0;
+    // Runs the engine's DownloadAll.
+    virtual void RunDownload() = 0;
+    virtual size_t HitCount() const = 0;
+    // Writes the columns of result row `row` from hit `row`.
+    virtual void FillResultRow(int row) = 0;
+    // Appends the selected hits (or the typed number) to m_queue.
+    virtual void QueueSelection() = 0;
+    // The columns of a new download-list row before its status; default number and patent number.
+    virtual void FillDownloadRow(int row, const DownloadItem& item);
+    // Empties the section and format status boxes.
+    virtual void ClearStatusBoxes() = 0;
+    // A reason the office refuses to download now (shown in pane 1), or empty.
+    virtual std::string DownloadRefusal() { return {}; }
+    // After a search the user stopped has unlocked the page.
+    virtual void AfterSearchStopped() {}
+    // After a download without errors (Download mode clears its number fields).
+    virtual void AfterDownloadSucceeded() {}
+
+    PageView& m_view;
+    OfficeShell& m_shell;
+    OfficeTraits m_traits;
+
+private:
+    std::vector<std::filesystem::path> m_sectionFiles;
+};
+
+} // namespace offices

@@ -1,0 +1,169 @@
+// The EPO engine on its own: a recording host instead of a page, the simulated EPO pages on
+// 127.0.0.1 and the real PDF component.
+#include "epo/CEngine_EPO.h"
+#include "epo/EpoIds.h"
+#include "officesim/EpoPages.h"
+#include "officesim/Simulator.h"
+
+#include "component/Component.h"
+#include "desktop/Desktop.h"
+#include "testing/RecordingEngineHost.h"
+#include "testing/RecordingMessageSink.h"
+#include "testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace epo;
+namespace fs = std::filesystem;
+
+namespace {
+
+class EpoEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim.Register(server);
+        ASSERT_TRUE(server.Start());
+        setenv("SUITE_SETTINGS_DIR", (folder.Path() / "settings").c_str(), 1);
+        std::string error;
+        ASSERT_EQ(component::RegisterLibrary(PDF_COMPONENT, &error), 0) << error;
+        ASSERT_TRUE(pdf.CreateDispatch(&error)) << error;
+        desktop::SetMessageSink(&messages);
+        host.saveDir = folder.Path() / "save";
+        host.pdf = &pdf;
+        const std::string hostPort = "127.0.0.1:" + std::to_string(server.Port());
+        engine.m_strWorldwideHost = hostPort;
+        engine.m_strHostBase = "http://" + hostPort;
+        engine.m_strCollection = "EPODOC";
+    }
+    void TearDown() override {
+        sim.ReleaseStalls();
+        server.Stop();
+        desktop::SetMessageSink(nullptr);
+        pdf.ReleaseDispatch();
+    }
+
+    // Searches for "widget" and queues hit `hit` (0-based) as the page would.
+    void QueueHit(size_t hit) {
+        host.terms[0] = "widget";
+        ASSERT_TRUE(engine.Search(host));
+        ASSERT_GT(engine.m_hits.size(), hit);
+        host.queue.push_back(
+            DownloadItem{engine.m_hits[hit].strNumber, "", "", engine.m_hits[hit].strField4});
+        host.fetches.clear();
+    }
+    std::vector<officesim::EpoRequest> Requests(const std::string& path) {
+        auto lock = sim.Lock();
+        std::vector<officesim::EpoRequest> out;
+        for (const auto& r : sim.requests) {
+            if (r.path == path)
+                out.push_back(r);
+        }
+        return out;
+    }
+
+    testsupport::TempFolder folder;
+    officesim::EpoPages sim;
+    officesim::Simulator server;
+    CPdfComponent pdf;
+    desktop::RecordingMessageSink messages;
+    offices::RecordingEngineHost host;
+    CEngine_EPO engine;
+};
+
+} // namespace
+
+TEST_F(EpoEngine, SearchTakesTheTermsFromItsHostAndReadsOnePage) {
+    host.terms[0] = "widget & co";
+    host.terms[6] = "ACME+Söhne";
+    ASSERT_TRUE(engine.Search(host));
+    EXPECT_EQ(engine.m_hits.size(), 15u);
+    EXPECT_EQ(engine.m_nTotalResults, 30);
+    EXPECT_EQ(engine.m_nPageCount, 2);
+    EXPECT_EQ(engine.m_hits[0].strNumber, "1000001");
+    const auto searches = Requests("/searchResults");
+    ASSERT_EQ(searches.size(), 1u);
+    // The terms arrive as typed: nothing in them changes the query.
+    EXPECT_EQ(searches[0].params.find("TI")->second, "widget & co");
+    EXPECT_EQ(searches[0].params.find("PA")->second, "ACME+Söhne");
+    EXPECT_EQ(searches[0].params.count("AB"), 0u);
+    // A text fetch: no file, no progress row.
+    ASSERT_EQ(host.fetches.size(), 1u);
+    EXPECT_TRUE(host.fetches[0].file.empty());
+    EXPECT_EQ(host.folder, host.saveDir / "EPO" / "Temp");
+}
+
+TEST_F(EpoEngine, WholeDocumentGoesThroughItsHost) {
+    QueueHit(0);
+    host.preferences["V_E"] = "1";
+    engine.DownloadAll(host);
+
+    const fs::path patent = host.saveDir / "EPO" / "EP1000001";
+    EXPECT_EQ(host.startedRows, std::vector<int>{0});
+    EXPECT_EQ(host.Row(0), "Download Complete");
+    EXPECT_EQ(host.Box(IDC_HTML_STATUS), "Complete");
+    EXPECT_EQ(host.Box(IDC_PDF_STATUS), "Complete");
+    EXPECT_EQ(host.lastFiles[offices::LastFile::Document], patent / "EP1000001-FULL.pdf");
+    EXPECT_EQ(host.lastFiles[offices::LastFile::EpoClaimsHtml], patent / "EP1000001-claims.htm");
+    // The page files are handed to the trash only after the verified merge, by an exact mask.
+    EXPECT_EQ(host.trashMasks, std::vector<fs::path>{patent / "EP1000001--*.pdf"});
+    EXPECT_TRUE(fs::exists(patent / "EP1000001--12.pdf"));
+    EXPECT_EQ(host.opened, (std::vector<std::pair<fs::path, bool>>{{patent / "EP1000001-FULL.pdf", false}}));
+
+    // What was fetched how: the detail and viewer pages as text, the HTML pages and the page
+    // files into the patent folder with their progress on row 0.
+    std::vector<std::string> labels;
+    std::vector<int> pages;
+    for (const auto& f : host.fetches) {
+        if (f.file.empty())
+            continue;
+        EXPECT_EQ(f.file.parent_path(), patent);
+        EXPECT_EQ(f.row, 0);
+        if (!f.htmlLabel.empty())
+            labels.push_back(f.htmlLabel);
+        else {
+            pages.push_back(f.page);
+            EXPECT_EQ(f.pageCount, 12);
+        }
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"Biblio", "Description", "Claims"}));
+    EXPECT_EQ(pages, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(EpoEngine, ReadsSectionRangesFromTheViewerPage) {
+    const std::string list =
+        "<select><option value=\"1\" selected>1/12&nbsp;Abstract</option>"
+        "<option value=\"2\">2/12</option><option value=\"3\">3/12&nbsp;Description</option>"
+        "<option value=\"4\">4/12</option><option value=\"9\">9/12&nbsp;Claims</option>"
+        "<option value=\"10\">10/12</option><option value=\"11\">11/12</option>"
+        "<option value=\"12\">12/12&nbsp;Drawings</option></select>";
+    CEngine_EPO& e = engine;
+    e.ParsePageCounts(host, list);
+    EXPECT_EQ(e.m_nErrorCode, 0);
+    EXPECT_EQ(e.m_nPageTotal, 12);
+    EXPECT_EQ(std::vector<int>(e.m_nFirstPage, e.m_nFirstPage + 4), (std::vector<int>{1, 3, 9, 12}));
+    EXPECT_EQ(std::vector<int>(e.m_nLastPage, e.m_nLastPage + 4), (std::vector<int>{2, 8, 11, 12}))
+        << "a label on the last option starts on the last page";
+    EXPECT_FALSE(e.m_bPresent[4]);
+
+    struct Case {
+        std::string html;
+        int code;
+    } broken[] = {
+        {"<select><option value=\"2\">", 628},
+        {"<select><option value=\"1\">1/12</option></select>", 629},
+        {"<select><option value=\"1\">1/x2&nbsp;</option></select>", 629},
+        {"<select><option value=\"1\">1/12&nbsp;Abstract</option><option "
+         "value=\"3\">3/12&nbsp;Claims</select>",
+         633},
+    };
+    for (const auto& c : broken) {
+        e.m_nErrorCode = 0;
+        e.m_bError = 0;
+        e.ParsePageCounts(host, c.html);
+        EXPECT_EQ(e.m_nErrorCode, c.code) << c.html;
+    }
+}

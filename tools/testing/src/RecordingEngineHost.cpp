@@ -1,0 +1,99 @@
+#include "testing/RecordingEngineHost.h"
+
+#include "offices/PageFiles.h"
+
+#include <system_error>
+
+namespace offices {
+
+RecordingEngineHost::RecordingEngineHost() {
+    choices.images = true;
+}
+
+void RecordingEngineHost::SetRowText(int row, std::string_view text) {
+    rowHistory.emplace_back(row, std::string(text));
+}
+
+void RecordingEngineHost::StartRow(int row, std::string_view number, std::string_view progress) {
+    startedRows.push_back(row);
+    statusMessages.push_back(" Downloading  " + std::string(number));
+    SetRowText(row, progress);
+}
+
+void RecordingEngineHost::SetBoxText(int box, std::string_view text) {
+    boxes[box] = std::string(text);
+}
+
+void RecordingEngineHost::SetSectionStatus(bool bQueued, bool) {
+    if (!bQueued)
+        boxes.clear();
+}
+
+std::string RecordingEngineHost::SearchTerm(int field) const {
+    auto it = terms.find(field);
+    return it == terms.end() ? std::string() : it->second;
+}
+
+std::filesystem::path RecordingEngineHost::SectionFile(int section) const {
+    auto it = sectionFiles.find(section);
+    return it == sectionFiles.end() ? std::filesystem::path() : it->second;
+}
+
+bool RecordingEngineHost::PrepareSaveFolder(bool bPatentFolder, std::string_view documentName) {
+    folder = saveDir / subfolder / (bPatentFolder ? std::string(documentName) : std::string("Temp"));
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return std::filesystem::is_directory(folder, ec);
+}
+
+FetchReply RecordingEngineHost::Fetch(const FetchRequest& request) {
+    fetches.push_back(request);
+    downloader.m_bHtmlPage = request.htmlLabel.empty() ? 0 : 1;
+    downloader.m_strLabel = request.htmlLabel;
+    downloader.m_strPercentLabel = request.percentLabel;
+    downloader.m_nPage = request.page;
+    downloader.m_nPageCount = request.pageCount;
+    downloader.m_nListRow = request.row;
+    FetchReply reply;
+    reply.ok = downloader.Fetch(request.url, request.file.string());
+    reply.httpStatus = downloader.m_nHttpStatus;
+    reply.text = downloader.m_strText;
+    return reply;
+}
+
+int RecordingEngineHost::TrashFiles(const std::filesystem::path& where, std::string_view prefix,
+                                    std::string_view extension) {
+    trashMasks.push_back(where / (std::string(prefix) + "*" + std::string(extension)));
+    // The files stay on disk; they count as gone unless the test plays a refusing trash.
+    return refuseTrash ? 0 : CountPageFiles(where, prefix, extension);
+}
+
+bool RecordingEngineHost::OpenPatentFile(const std::filesystem::path& file, bool quiet) {
+    opened.emplace_back(file, quiet);
+    return true;
+}
+
+std::string RecordingEngineHost::Preference(std::string_view name, std::string_view fallback) const {
+    auto it = preferences.find(std::string(name));
+    return it == preferences.end() ? std::string(fallback) : it->second;
+}
+
+std::filesystem::path RecordingEngineHost::GetLastFile(LastFile which) const {
+    auto it = lastFiles.find(which);
+    return it == lastFiles.end() ? std::filesystem::path() : it->second;
+}
+
+std::string RecordingEngineHost::Row(int row) const {
+    for (auto it = rowHistory.rbegin(); it != rowHistory.rend(); ++it) {
+        if (it->first == row)
+            return it->second;
+    }
+    return {};
+}
+
+std::string RecordingEngineHost::Box(int box) const {
+    auto it = boxes.find(box);
+    return it == boxes.end() ? std::string() : it->second;
+}
+
+} // namespace offices

@@ -1,0 +1,88 @@
+#include "testing/RecordingOfficeShell.h"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+namespace offices {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+} // namespace
+
+void RecordingOfficeShell::SetStatusPane(int pane, std::string_view text) {
+    if (pane < 0 || pane > 1)
+        return;
+    panes[pane] = std::string(text);
+    paneHistory[pane].emplace_back(text);
+}
+
+void RecordingOfficeShell::LockOtherTabs(int, bool lock) {
+    tabsLocked = lock;
+    ++(lock ? lockCalls : unlockCalls);
+}
+
+bool RecordingOfficeShell::OpenPatentFile(const std::filesystem::path& file, bool) {
+    opened.push_back(file);
+    return true;
+}
+
+void RecordingOfficeShell::SetLastFile(LastFile which, const std::filesystem::path& file) {
+    lastFiles[which] = file;
+}
+
+std::filesystem::path RecordingOfficeShell::GetLastFile(LastFile which) const {
+    auto it = lastFiles.find(which);
+    return it == lastFiles.end() ? std::filesystem::path() : it->second;
+}
+
+void RecordingOfficeShell::Pump() {
+    if (onPump)
+        onPump();
+}
+
+std::string RecordingOfficeShell::Preference(std::string_view name, std::string_view fallback) const {
+    auto it = preferences.find(Lower(name));
+    return it == preferences.end() ? std::string(fallback) : it->second;
+}
+
+void RecordingOfficeShell::SetPreference(std::string_view name, std::string_view value) {
+    preferences[Lower(name)] = std::string(value);
+}
+
+int RecordingOfficeShell::DeleteFiles(const std::filesystem::path& folder, std::string_view prefix,
+                                      std::string_view extension) {
+    std::error_code ec;
+    if (refuseTrash)
+        return 0;
+    if (trashDir.empty())
+        trashDir = saveDir / ".trash";
+    std::filesystem::create_directories(trashDir, ec);
+    int count = 0;
+    std::vector<std::filesystem::path> matches;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name.size() >= prefix.size() + extension.size() &&
+            name.compare(0, prefix.size(), prefix) == 0 &&
+            name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+            matches.push_back(entry.path());
+    }
+    std::sort(matches.begin(), matches.end());
+    for (const auto& path : matches) {
+        std::filesystem::rename(path, trashDir / path.filename(), ec);
+        if (!ec) {
+            trashed.push_back(path);
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace offices
