@@ -15,6 +15,7 @@
 #include "shell/CRaskelComponent.h"
 #include "shell/CTiffMerger.h"
 #include "testing/G4Tiff.h"
+#include "testing/RecordingMessageSink.h"
 #include "testing/TempFolder.h"
 
 #include <tiffio.h>
@@ -205,7 +206,7 @@ int main(int argc, char** argv) {
     // The patent search program's merge of the N page files.
     CTiffMerger merger;
     start = std::chrono::steady_clock::now();
-    const bool merged = merger.MergeTiff(patent.string(), "US100", "-FULL", 1, n) == 1;
+    const bool merged = merger.MergeTiff(raskel, patent.string(), "US100", "-FULL", 1, n) == 1;
     const double mergeTime = Seconds(start);
     std::vector<std::string> joinArgs{"tiffcp"};
     joinArgs.insert(joinArgs.end(), pageFiles.begin(), pageFiles.end());
