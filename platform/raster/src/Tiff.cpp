@@ -762,6 +762,20 @@ struct ChainHint {
 std::mutex g_hintMutex;
 ChainHint g_hint;
 
+// Reads a file's first eight bytes and the byte order they announce; false when they are not
+// those of a TIFF.
+bool ReadTiffHeader(int fd, std::uint64_t size, std::uint8_t (&header)[8], Endian& e) {
+    if (size < 8 || !PRead(fd, header, 8, 0))
+        return false;
+    if (header[0] == 'I' && header[1] == 'I')
+        e.big = false;
+    else if (header[0] == 'M' && header[1] == 'M')
+        e.big = true;
+    else
+        return false;
+    return true;
+}
+
 std::int64_t MtimeNs(const struct stat& st) {
     return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
@@ -770,14 +784,8 @@ int InsertIntoFile(int fd, const struct stat& st, const Image& image, const Area
                    const EncodeOptions& options) {
     std::uint8_t header[8];
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (size < 8 || !PRead(fd, header, 8, 0))
-        return kBadFormat;
     Endian e;
-    if (header[0] == 'I' && header[1] == 'I')
-        e.big = false;
-    else if (header[0] == 'M' && header[1] == 'M')
-        e.big = true;
-    else
+    if (!ReadTiffHeader(fd, size, header, e))
         return kBadFormat;
     const std::uint16_t magic = e.U16(header + 2);
     if (magic == 43)
@@ -914,15 +922,9 @@ std::uint64_t U64(const Endian& e, const std::uint8_t* p) {
 // the chain, or at kMaxPages: the directories before are the file's pages, as libtiff counts them.
 // kBadFormat for a file that is not a TIFF, kDamaged when not even the first directory is there.
 int WalkChain(int fd, std::uint64_t size, Chain& chain) {
-    std::uint8_t header[16];
-    if (size < 8 || !PRead(fd, header, 8, 0))
-        return kBadFormat;
+    std::uint8_t header[8], big[8];
     Endian e;
-    if (header[0] == 'I' && header[1] == 'I')
-        e.big = false;
-    else if (header[0] == 'M' && header[1] == 'M')
-        e.big = true;
-    else
+    if (!ReadTiffHeader(fd, size, header, e))
         return kBadFormat;
     const std::uint16_t magic = e.U16(header + 2);
     std::uint64_t next = 0;
@@ -930,10 +932,10 @@ int WalkChain(int fd, std::uint64_t size, Chain& chain) {
     if (magic == 42) {
         next = e.U32(header + 4);
     } else if (magic == 43) {
-        if (size < 16 || !PRead(fd, header + 8, 8, 8))
+        if (size < 16 || !PRead(fd, big, 8, 8))
             return kDamaged;
         chain.big = true;
-        next = U64(e, header + 8);
+        next = U64(e, big);
         linkAt = 8;
     } else {
         return kBadFormat;
