@@ -337,6 +337,22 @@ void CEngine_EPO::SaveHtmlSections(offices::EngineHost& host) {
             if (has[token])
                 SaveHtmlSection(host, token, ++n);
         }
+        if (n == 0) {
+            // The detail page offered none of its text pages, so no HTML file was saved: the HTML
+            // part failed. Without the facsimile that was the whole request, so the row fails.
+            host.SetBoxText(IDC_HTML_STATUS, "Failed");
+            if (!host.Choices().images) {
+                m_bError = 1;
+                m_bInternalError = 1;
+                m_nErrorCode = 622;
+                SetRowError(host);
+                host.SetStatusMessage("Download Error!!!");
+            } else {
+                host.SetRowText(m_nCurrentRow,
+                                m_bFacsimile ? "Fascimile Data Check." : "Done->No Fascimile Data");
+            }
+            return;
+        }
     } else {
         m_strBiblioUrl = m_strDetailUrl;
         SaveHtmlSection(host, 0, 1);

@@ -1,5 +1,6 @@
 #include "testing/RecordingEngineHost.h"
 
+#include "offices/PageCore.h"
 #include "offices/PageFiles.h"
 
 #include <system_error>
@@ -48,17 +49,7 @@ bool RecordingEngineHost::PrepareSaveFolder(bool bPatentFolder, std::string_view
 
 FetchReply RecordingEngineHost::Fetch(const FetchRequest& request) {
     fetches.push_back(request);
-    downloader.m_bHtmlPage = request.htmlLabel.empty() ? 0 : 1;
-    downloader.m_strLabel = request.htmlLabel;
-    downloader.m_strPercentLabel = request.percentLabel;
-    downloader.m_nPage = request.page;
-    downloader.m_nPageCount = request.pageCount;
-    downloader.m_nListRow = request.row;
-    FetchReply reply;
-    reply.ok = downloader.Fetch(request.url, request.file.string());
-    reply.httpStatus = downloader.m_nHttpStatus;
-    reply.text = downloader.m_strText;
-    return reply;
+    return RunFetch(downloader, request);
 }
 
 int RecordingEngineHost::TrashFiles(const std::filesystem::path& where, std::string_view prefix,
