@@ -1100,12 +1100,11 @@ struct Identity {
 
 } // namespace
 
+// Reads through the viewers' open-once handle; adds the identity of the file opened, so a caller
+// keeping it between calls can tell when the file changed.
 struct TiffFile::Impl {
-    Options options;
-    TiffPtr tif;
+    tiffhandle::HandlePtr handle;
     Identity identity;
-    std::vector<std::uint64_t> offsets;
-    int current = -1; // page whose directory libtiff holds
 };
 
 TiffFile::TiffFile(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -1113,26 +1112,18 @@ TiffFile::~TiffFile() = default;
 
 int TiffFile::Open(const std::filesystem::path& path, std::unique_ptr<TiffFile>& out) {
     auto impl = std::make_unique<Impl>();
-    impl->tif.reset(OpenPath(path, "r", impl->options));
-    if (!impl->tif)
-        return OpenFailure(path);
-    const int fd = TIFFFileno(impl->tif.get());
+    if (int s = tiffhandle::Open(path, impl->handle))
+        return s;
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
+    if (::fstat(TIFFFileno(impl->handle->tif.get()), &st) != 0)
         return kOpenFailed;
     impl->identity = Identity::Of(st);
-    Chain chain;
-    if (WalkChain(fd, static_cast<std::uint64_t>(st.st_size), chain) == kOk)
-        impl->offsets = std::move(chain.offsets);
-    else // libtiff read a first directory the walk could not: that one page, then
-        impl->offsets = {TIFFCurrentDirOffset(impl->tif.get())};
-    impl->current = 0;
     out.reset(new TiffFile(std::move(impl)));
     return kOk;
 }
 
 int TiffFile::PageCount() const {
-    return static_cast<int>(m_impl->offsets.size());
+    return tiffhandle::Pages(*m_impl->handle);
 }
 
 bool TiffFile::Unchanged(const std::filesystem::path& path) const {
@@ -1140,35 +1131,13 @@ bool TiffFile::Unchanged(const std::filesystem::path& path) const {
     return ::stat(path.c_str(), &st) == 0 && Identity::Of(st) == m_impl->identity;
 }
 
-int TiffFile::Select(int page) {
-    if (page < 0 || page >= PageCount())
-        return kBadPage;
-    if (page == m_impl->current)
-        return kOk;
-    m_impl->current = -1;
-    if (!TIFFSetSubDirectory(m_impl->tif.get(), m_impl->offsets[static_cast<std::size_t>(page)]))
-        return kDamaged;
-    m_impl->current = page;
-    return kOk;
-}
-
 int TiffFile::ReadInfo(int page, ImageInfo& info) {
-    if (int s = Select(page))
-        return s;
-    ImageInfo got;
-    if (int s = FillInfo(m_impl->tif.get(), got))
-        return s;
-    got.pages = PageCount();
-    info = got;
-    return kOk;
+    tiffhandle::PageFields fields;
+    return tiffhandle::Info(*m_impl->handle, page, info, fields);
 }
 
 int TiffFile::Load(int page, Image& image) {
-    if (int s = Select(page))
-        return s;
-    // Decoding leaves libtiff's read position inside the page: read the directory afresh next time.
-    m_impl->current = -1;
-    return Decode(m_impl->tif.get(), m_impl->options, image);
+    return tiffhandle::Load(*m_impl->handle, page, image);
 }
 
 int TiffChainPageCount(const std::filesystem::path& path, int& count) {

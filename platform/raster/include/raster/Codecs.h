@@ -93,7 +93,6 @@ public:
 private:
     struct Impl;
     explicit TiffFile(std::unique_ptr<Impl> impl);
-    int Select(int page);
     std::unique_ptr<Impl> m_impl;
 };
 
