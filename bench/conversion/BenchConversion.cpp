@@ -1,13 +1,26 @@
-// Joins N single-page G4 pages into one TIFF with the string the patent search program sends,
-// one RunRaskel call per page, beside a `tiffcp -a` loop and one `tiffcp` joining them all.
+// The conversion component's TIFF work against tiffcp on the same generated G4 pages:
+//   convert-N-pages-one-call   one RunRaskel call rewriting an N-page G4 file, against `tiffcp`
+//   append-per-page-N          N calls of the string the patent search program sends, one page
+//                              each, in one process, against a `tiffcp -a` loop (per page)
+//   append-flatness-N-vs-10    the cost of one such call at the end of the file against its cost
+//                              around page 10 (1 means appending does not slow as the file grows)
+//   ctiffmerger-N-pages        the same join through the patent search program's CTiffMerger,
+//                              against one `tiffcp` joining all page files
 // Prints `<case>: ratio=<ours/peer> ours=<seconds> <peer>=<seconds>` lines.
+//
+// Usage: bench-conversion [N]   (default 1000)
 #include "component/Component.h"
+#include "desktop/Desktop.h"
+#include "shell/CBrevantApp.h"
 #include "shell/CRaskelComponent.h"
+#include "shell/CTiffMerger.h"
 #include "testing/G4Tiff.h"
+#include "testing/RecordingMessageSink.h"
 #include "testing/TempFolder.h"
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -95,86 +108,118 @@ void Line(const std::string& name, double ours, const std::string& peerName, dou
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<int> counts{10, 100, 1000};
-    if (argc > 1) {
-        counts.clear();
-        for (int i = 1; i < argc; ++i)
-            counts.push_back(std::atoi(argv[i]));
-    }
+    const int n = argc > 1 ? std::max(20, std::atoi(argv[1])) : 1000;
 
     const testsupport::TempFolder work("bench-conversion");
     const fs::path& dir = work.Path();
     ::setenv("SUITE_SETTINGS_DIR", (dir / "settings").c_str(), 1);
+    desktop::RecordingMessageSink messages;
+    desktop::SetMessageSink(&messages);
+    TIFFSetWarningHandler(nullptr);
     std::string error;
     if (component::RegisterLibrary(RASKEL50_LIBRARY, &error) != 0) {
         std::fprintf(stderr, "bench-conversion: %s\n", error.c_str());
         return 1;
     }
-    CRaskelComponent raskel;
+    CRaskelComponent& raskel = theApp.m_imageComponent;
     if (!raskel.CreateDispatch(&error)) {
         std::fprintf(stderr, "bench-conversion: %s\n", error.c_str());
         return 1;
     }
+    auto run = [&](const std::string& parameters) {
+        const long r = raskel.RunRaskel(parameters);
+        if (r != 0) {
+            std::fprintf(stderr, "bench-conversion: %s gave %ld\n", parameters.c_str(), r);
+            std::exit(1);
+        }
+    };
 
-    // A pool of distinct pages, used in turn.
+    // A pool of distinct pages, used in turn, and the N page files of one patent, as the
+    // downloader names them.
     const int pool = 16;
     std::vector<fs::path> pages;
     for (int i = 0; i < pool; ++i) {
-        pages.push_back(dir / ("page--" + std::to_string(i + 1) + ".tif"));
+        pages.push_back(dir / ("pool-" + std::to_string(i + 1) + ".tif"));
         WritePage(pages.back(), static_cast<unsigned>(i + 1));
     }
-
-    double oursPerPageFirst = 0, oursPerPageLast = 0;
-    for (int n : counts) {
-        fs::path ours = dir / ("ours-" + std::to_string(n) + ".tif");
-        fs::path peer = dir / ("tiffcp-a-" + std::to_string(n) + ".tif");
-        fs::path joined = dir / ("tiffcp-" + std::to_string(n) + ".tif");
-
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < n; ++i) {
-            char buffer[4096];
-            std::snprintf(buffer, sizeof buffer, "in=%s;pages=%d; out=%s;save=1;format =tif/14;",
-                          pages[static_cast<std::size_t>(i % pool)].c_str(), n, ours.c_str());
-            if (long r = raskel.RunRaskel(buffer); r != 0) {
-                std::fprintf(stderr, "bench-conversion: page %d gave %ld\n", i + 1, r);
-                return 1;
-            }
-        }
-        double oursTime = Seconds(start);
-
-        start = std::chrono::steady_clock::now();
-        for (int i = 0; i < n; ++i)
-            Spawn({"tiffcp", "-a", pages[static_cast<std::size_t>(i % pool)].string(), peer.string()});
-        double appendTime = Seconds(start);
-
-        std::vector<std::string> joinArgs{"tiffcp"};
-        for (int i = 0; i < n; ++i)
-            joinArgs.push_back(pages[static_cast<std::size_t>(i % pool)].string());
-        joinArgs.push_back(joined.string());
-        start = std::chrono::steady_clock::now();
-        Spawn(joinArgs);
-        double joinTime = Seconds(start);
-
-        std::string tag = "N" + std::to_string(n);
-        Line("append-per-page-" + tag, oursTime / n, "tiffcp-a", appendTime / n);
-        Line("join-all-" + tag, oursTime, "tiffcp", joinTime);
-
-        char buffer[4096];
-        std::snprintf(buffer, sizeof buffer, "in=%s;out=info_p", ours.c_str());
-        long count = raskel.RunRaskel(buffer);
-        bool identical = Spawn({"tiffcmp", ours.string(), peer.string()}) == 0;
-        std::printf("check-%s: pages=%ld pixels %s\n", tag.c_str(), count,
-                    identical ? "identical (tiffcmp)" : "DIFFER (tiffcmp)");
-        if (n == counts.front())
-            oursPerPageFirst = oursTime / n;
-        oursPerPageLast = oursTime / n;
-        fs::remove(ours);
-        fs::remove(peer);
-        fs::remove(joined);
+    const fs::path patent = dir / "US100";
+    fs::create_directories(patent);
+    std::vector<std::string> pageFiles;
+    for (int i = 0; i < n; ++i) {
+        const fs::path file = patent / ("US100--" + std::to_string(i + 1) + ".tif");
+        fs::copy_file(pages[static_cast<std::size_t>(i % pool)], file);
+        pageFiles.push_back(file.string());
     }
-    if (counts.size() > 1)
-        Line("append-flatness-N" + std::to_string(counts.back()) + "-vs-N" + std::to_string(counts.front()),
-             oursPerPageLast, "ours-at-N" + std::to_string(counts.front()), oursPerPageFirst);
+    const std::string tag = std::to_string(n);
+
+    // One call converting an N-page file.
+    const fs::path many = dir / "many.tif";
+    {
+        std::vector<std::string> args{"tiffcp"};
+        args.insert(args.end(), pageFiles.begin(), pageFiles.end());
+        args.push_back(many.string());
+        if (Spawn(args) != 0) {
+            std::fprintf(stderr, "bench-conversion: tiffcp could not join the pages\n");
+            return 1;
+        }
+    }
+    auto start = std::chrono::steady_clock::now();
+    run("in=" + many.string() + ";out=" + (dir / "ours-one-call.tif").string() + ";");
+    const double oneCall = Seconds(start);
+    start = std::chrono::steady_clock::now();
+    Spawn({"tiffcp", many.string(), (dir / "tiffcp-one-call.tif").string()});
+    const double tiffcpOneCall = Seconds(start);
+    Line("convert-" + tag + "-pages-one-call", oneCall, "tiffcp", tiffcpOneCall);
+    std::printf("check-one-call: pixels %s\n",
+                Spawn({"tiffcmp", (dir / "ours-one-call.tif").string(), many.string()}) == 0
+                    ? "identical (tiffcmp)"
+                    : "DIFFER (tiffcmp)");
+
+    // N appends, one call each, timed one by one.
+    const fs::path appended = dir / "ours-appended.tif";
+    std::vector<double> each;
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i) {
+        const auto one = std::chrono::steady_clock::now();
+        run("in=" + pageFiles[static_cast<std::size_t>(i)] + ";pages=" + tag + "; out=" + appended.string() +
+            ";save=1;format =tif/14;");
+        each.push_back(Seconds(one));
+    }
+    const double appendTime = Seconds(start);
+    const fs::path peerAppended = dir / "tiffcp-appended.tif";
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i)
+        Spawn({"tiffcp", "-a", pageFiles[static_cast<std::size_t>(i)], peerAppended.string()});
+    const double peerAppendTime = Seconds(start);
+    Line("append-per-page-" + tag, appendTime / n, "tiffcp-a", peerAppendTime / n);
+    // Median of 21 calls around page 10 and of the last 21: single calls jitter with the machine.
+    auto median = [&](int from) {
+        std::vector<double> window(each.begin() + from, each.begin() + from + 21);
+        std::nth_element(window.begin(), window.begin() + 10, window.end());
+        return window[10];
+    };
+    Line("append-flatness-" + tag + "-vs-10", median(n - 21), "at-page-10", median(0));
+    std::printf("check-append: pages=%ld pixels %s\n", raskel.RunRaskel("in=" + appended.string() + ";out=info_p"),
+                Spawn({"tiffcmp", appended.string(), peerAppended.string()}) == 0 ? "identical (tiffcmp)"
+                                                                                 : "DIFFER (tiffcmp)");
+
+    // The patent search program's merge of the N page files.
+    CTiffMerger merger;
+    start = std::chrono::steady_clock::now();
+    const bool merged = merger.MergeTiff(raskel, patent.string(), "US100", "-FULL", 1, n) == 1;
+    const double mergeTime = Seconds(start);
+    std::vector<std::string> joinArgs{"tiffcp"};
+    joinArgs.insert(joinArgs.end(), pageFiles.begin(), pageFiles.end());
+    joinArgs.push_back((dir / "tiffcp-joined.tif").string());
+    start = std::chrono::steady_clock::now();
+    Spawn(joinArgs);
+    const double joinTime = Seconds(start);
+    if (merged)
+        Line("ctiffmerger-" + tag + "-pages", mergeTime, "tiffcp", joinTime);
+    else
+        std::printf("ctiffmerger-%s-pages: failed\n", tag.c_str());
+    for (const auto& m : messages.shown)
+        std::fprintf(stderr, "message: %s\n", m.text.c_str());
 
     raskel.ReleaseDispatch();
     return 0;

@@ -1,5 +1,6 @@
 #include "conversion/RunConversion.h"
 
+#include "Magick.h"
 #include "TestFolder.h"
 #include "TiffFixtures.h"
 #include "raster/ImageLibrary.h"
@@ -146,5 +147,119 @@ TEST(Output, ReadsInputsByTrialWhenExtensionMisleads) {
     for (const char* name : {"scan.bmp", "scan.tiff"}) {
         ASSERT_EQ(RunConversion("in=" + dir / name + ";out=" + dir / "out.tif"), 0) << name;
         EXPECT_TRUE(fixtures::SamePixels(ReadPage(dir / "out.tif", 0), page)) << name;
+    }
+}
+
+namespace {
+
+struct Written {
+    bool present = false; // a resolution is stored
+    double x = 0, y = 0;
+};
+
+// The resolution stored in an output, in dots per inch (PNG: the raw pixels per metre).
+Written ResolutionOf(const std::string& path) {
+    Written w;
+    const std::string ext = std::filesystem::path(path).extension().string();
+    if (ext == ".tif") {
+        TIFF* t = TIFFOpen(path.c_str(), "r");
+        EXPECT_NE(t, nullptr) << path;
+        if (!t)
+            return w;
+        float x = 0, y = 0;
+        w.present = TIFFGetField(t, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(t, TIFFTAG_YRESOLUTION, &y);
+        w.x = x, w.y = y;
+        TIFFClose(t);
+    } else if (ext == ".jpg") {
+        raster::ImageInfo info;
+        EXPECT_EQ(raster::jpeginfoex(path, &info), 0) << path;
+        w.present = info.resUnit != 0;
+        w.x = info.xres, w.y = info.yres;
+    } else {
+        int x = 0, y = 0, unit = 0;
+        EXPECT_EQ(raster::pnggetxyresolution(path, &x, &y, &unit), 0) << path;
+        w.present = unit == 1 && x > 0;
+        w.x = x, w.y = y;
+    }
+    return w;
+}
+
+} // namespace
+
+TEST(Output, ResolutionIsWhatTheInputStatesOrNone) {
+    if (!fixtures::HaveMagick())
+        GTEST_SKIP() << "ImageMagick not installed";
+    fixtures::TestFolder dir;
+    // One page at 200 by 100 dpi in every input format (TGA and GIF cannot hold it), and a JPEG
+    // whose header gives an aspect ratio only.
+    std::string writes;
+    for (const char* ext : {"pcx", "bmp", "jpg", "png", "tif", "tga"})
+        writes += "-write " + dir / (std::string("r.") + ext) + " ";
+    ASSERT_TRUE(fixtures::Magick("-size 40x30 xc:white -fill black -draw 'rectangle 5,5 10,10' -units "
+                                 "PixelsPerInch -density 200x100 " +
+                                 writes + dir / "r.gif"));
+    ASSERT_TRUE(fixtures::Magick("-size 40x30 xc:white -units Undefined -density 1 " + dir / "aspect.jpg"));
+
+    const struct {
+        const char* input;
+        bool stated;
+    } inputs[] = {{"r.tif", true}, {"r.bmp", true},  {"r.jpg", true},  {"r.png", true},
+                  {"r.pcx", true}, {"r.tga", false}, {"r.gif", false}, {"aspect.jpg", false}};
+    for (const auto& in : inputs)
+        for (const char* out : {"out.tif", "out.jpg"}) {
+            SCOPED_TRACE(std::string(in.input) + " -> " + out);
+            ASSERT_EQ(RunConversion("in=" + dir / in.input + ";out=" + dir / out), 0);
+            const Written w = ResolutionOf(dir / out);
+            EXPECT_EQ(w.present, in.stated);
+            if (in.stated) {
+                EXPECT_NEAR(w.x, 200, 0.01);
+                EXPECT_NEAR(w.y, 100, 0.01);
+            }
+        }
+
+    // Into a PNG only a PNG input carries its own (raw pixels per metre).
+    ASSERT_EQ(RunConversion("in=" + dir / "r.png" + ";out=" + dir / "p.png"), 0);
+    EXPECT_TRUE(ResolutionOf(dir / "p.png").present);
+    ASSERT_EQ(RunConversion("in=" + dir / "r.tif" + ";out=" + dir / "p.png"), 0);
+    EXPECT_FALSE(ResolutionOf(dir / "p.png").present);
+}
+
+TEST(Output, EachCallStartsFromItsOwnResolution) {
+    fixtures::TestFolder dir;
+    Page page = MarkedPage(40, 30, 0, 0);
+    page.xres = 200;
+    page.yres = 100;
+    WriteTiff(dir / "in.tif", {page});
+    raster::ImageDescriptor d;
+    ASSERT_EQ(raster::allocimage(&d, 40, 30, 8), 0);
+    ASSERT_EQ(raster::savegif(dir / "in.gif", &d), 0); // GIF holds no resolution
+
+    // In call order, in one process: what an earlier call set must not reach a later one.
+    const struct {
+        const char* items;
+        const char* output;
+        bool present;
+        double x, y;
+    } calls[] = {
+        {"in=in.tif;res=600", "a.png", true, 23625, 23625}, // 600 dpi as pixels per metre
+        {"in=in.gif", "b.png", false, 0, 0},
+        {"in=in.tif;res=300x150", "c.tif", true, 300, 150},
+        {"in=in.gif", "d.tif", false, 0, 0},
+        {"in=in.tif;res=0.4", "e.tif", true, 200, 100}, // under 1 dpi: the page's own
+        {"in=in.tif;res=300", "f.jpg", true, 300, 300},
+        {"in=in.gif", "g.jpg", false, 0, 0},
+        {"in=in.tif", "h.jpg", true, 200, 100},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(std::string(c.items) + " -> " + c.output);
+        std::string items = c.items;
+        items.replace(3, 0, dir.Path().string() + "/");
+        ASSERT_EQ(RunConversion(items + ";out=" + dir / c.output), 0);
+        const Written w = ResolutionOf(dir / c.output);
+        EXPECT_EQ(w.present, c.present);
+        if (c.present) {
+            EXPECT_NEAR(w.x, c.x, 0.01);
+            EXPECT_NEAR(w.y, c.y, 0.01);
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "conversion/RunConversion.h"
 
+#include "Magick.h"
 #include "TestFolder.h"
 #include "TiffFixtures.h"
 #include "raster/ImageLibrary.h"
@@ -186,26 +187,11 @@ TEST_F(PageOperationsTest, ColourReduction) {
     EXPECT_EQ(bw.bits, 1);
     EXPECT_EQ(bw.At(0, 0), 0);
     EXPECT_EQ(bw.At(63, 0), 1);
+    // A method the library does not know gets its default, the plain threshold.
+    for (const char* items : {"colors=1;dither=9", "colors=1;dither=-1", "format=tif/4;dither=4"})
+        EXPECT_TRUE(fixtures::SamePixels(Convert({grey}, items), bw)) << items;
 
     EXPECT_EQ(Convert({MarkedPage(20, 20, 0, 0)}, "colors=8").bits, 1);
-}
-
-TEST_F(PageOperationsTest, FailingStepReportsItsCodeAndWritesNothing) {
-    // The library knows no dither method 9: the reduction fails, and so does the call.
-    Page grey = fixtures::GreyPage(64, 16);
-    struct Case {
-        const char* items;
-        int result;
-    } cases[] = {
-        {"colors=1;dither=9", raster::kBadArgument + raskel::kColourReductionBase},
-        {"format=tif/4;dither=9", raster::kBadArgument + raskel::kOutputConversionBase},
-    };
-    for (const Case& c : cases) {
-        int result = 0;
-        Convert({grey}, c.items, &result);
-        EXPECT_EQ(result, c.result) << c.items;
-        EXPECT_FALSE(std::filesystem::exists(dir / "out.tif")) << c.items;
-    }
 }
 
 TEST_F(PageOperationsTest, FirstOnlyLeavesLaterPagesAlone) {
@@ -224,4 +210,78 @@ TEST_F(PageOperationsTest, DrawingStepsReportMissingFilesAndPrinters) {
         EXPECT_LT(RunConversion(parameters), 0) << items;
         EXPECT_FALSE(std::filesystem::exists(dir / "out.tif")) << items;
     }
+}
+
+namespace {
+
+// Colour of pixel (x, y) of an output read back, 0xRRGGBB.
+std::uint32_t ColourAt(const std::string& path, int x, int y) {
+    raster::ImageDescriptor d;
+    const std::string ext = std::filesystem::path(path).extension().string();
+    const int s = ext == ".gif"   ? raster::loadgif(path, &d)
+                  : ext == ".bmp" ? raster::loadbmp(path, &d)
+                  : ext == ".pcx" ? raster::loadpcx(path, &d)
+                  : ext == ".png" ? raster::loadpng(path, &d)
+                                  : raster::loadtif(path, &d);
+    EXPECT_EQ(s, 0) << path;
+    if (s != 0 || x >= d.Width() || y >= d.Height())
+        return 0xDEAD;
+    const std::uint32_t v = d.image.Get(x, y);
+    if (d.Bits() == 1)
+        return v ? 0xFFFFFF : 0;
+    if (d.Bits() == 8) {
+        const raster::Rgb c = d.image.Palette()[v];
+        return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+    }
+    return v;
+}
+
+} // namespace
+
+TEST_F(PageOperationsTest, PalettePagesFillWithThePalettesWhiteAndBlack) {
+    if (!fixtures::HaveMagick())
+        GTEST_SKIP() << "ImageMagick not installed";
+    // 60 x 40 palette pages made by ImageMagick at 100 dpi (GIF keeps none): a white band on the
+    // left, a red box, black elsewhere; and one page whose palette holds neither white nor black.
+    const std::string draw = "-size 60x40 xc:black -fill white -draw 'rectangle 0,0 9,39' -fill '#cc2020' "
+                             "-draw 'rectangle 20,10 39,29' -units PixelsPerInch -density 100 -type palette ";
+    struct Input {
+        const char* name;
+        const char* move; // 10 pixels right at the page's resolution
+    } inputs[] = {{"in.gif", "move=10/0"},
+                  {"in.bmp", "move=0.1/0"},
+                  {"in.pcx", "move=0.1/0"},
+                  {"in.tif", "move=0.1/0"}};
+    // One ImageMagick run writes them all.
+    std::string writes;
+    for (const Input& in : inputs)
+        writes +=
+            std::string("-write ") + (std::string(in.name) == "in.bmp" ? "BMP3:" : "") + dir / in.name + " ";
+    ASSERT_TRUE(
+        fixtures::Magick(draw + writes +
+                         "+delete -size 60x40 xc:'#3050a0' -fill '#cc2020' -draw 'rectangle 20,10 39,29' "
+                         "-type palette " +
+                         dir / "blue.gif"));
+    struct Case {
+        const char* items;
+        int x, y;             // a pixel of the new area
+        std::uint32_t colour; // what it must be
+    };
+    for (const Input& in : inputs) {
+        const Case cases[] = {{"canvas=80p/50p", 70, 45, 0xFFFFFF},
+                              {"canvas=80p/50p/1", 70, 45, 0x000000},
+                              {in.move, 5, 20, 0xFFFFFF}};
+        const std::string ext = std::filesystem::path(in.name).extension().string();
+        for (const Case& c : cases)
+            for (const std::string& out : {"out" + ext, std::string("out.png"), std::string("out.tif")}) {
+                SCOPED_TRACE(std::string(in.name) + " " + c.items + " -> " + out);
+                std::filesystem::remove(dir / out);
+                ASSERT_EQ(RunConversion("in=" + dir / in.name + ";out=" + dir / out + ";" + c.items), 0);
+                EXPECT_EQ(ColourAt(dir / out, c.x, c.y), c.colour);
+                EXPECT_EQ(ColourAt(dir / out, c.x == 5 ? 35 : 25, 20), 0xCC2020u); // the red box
+            }
+    }
+    // Without white in the palette the fill takes the entry nearest it, the blue, never black.
+    ASSERT_EQ(RunConversion("in=" + dir / "blue.gif" + ";out=" + dir / "blue.png;canvas=80p/50p"), 0);
+    EXPECT_EQ(ColourAt(dir / "blue.png", 70, 45), 0x3050A0u);
 }

@@ -204,8 +204,17 @@ TEST(ParameterString, RefusesPathCutAtSemicolon) {
         {"in=a.tif;out=/tmp/x;y.tif", raskel::kPathHoldsSemicolon},
         {"in=/d/a;b.tif;out=c.tif", raskel::kPathHoldsSemicolon},
         {"in=a.tif;out=/tmp/x;;y.tif", raskel::kPathHoldsSemicolon},
-        {"in=a.tif;out=b.tif;y=1.tif", raskel::kPathHoldsSemicolon},
         {"in=a.tif;multitext=m;n.txt;out=b.tif", raskel::kPathHoldsSemicolon},
+        {"in=a.tif;image=0/0/1/logo;x.bmp;out=b.tif", raskel::kPathHoldsSemicolon},
+        {"in=a.tif;out=/tmp/x;../y.tif", raskel::kPathHoldsSemicolon},
+        {"in=a.tif;out=/tmp/x;a b=1", raskel::kPathHoldsSemicolon},
+        // An unknown item after a path is ignored like one anywhere else: a typo is no path.
+        {"in=a.tif;out=b.tif;rotat=90;", 0},
+        {"in=a.tif;rotat=90;out=b.tif", 0},
+        {"in=a.tif;out=b.tif;Rotate =90", 0},
+        {"in=a.tif;multitext=m.txt;fnt=12b;out=b.tif", 0},
+        {"in=a.tif;image=0/0/1/logo.bmp;txet=0/1/0/a;out=b.tif", 0},
+        {"in=a.tif;out=b.tif;y_2=1.tif", 0},
         // The strings the patent search program sends stay valid.
         {"in=/s/p--1.tif;pages=3; out=/s/p-FULL.tif;save=1;format =tif/14;", 0},
         {"in=/s/p-FULL.tif;out=info_p", 0},

@@ -1,6 +1,7 @@
 #include "conversion/RunConversion.h"
 #include "testing/RecordingMessageSink.h"
 
+#include "Magick.h"
 #include "TestFolder.h"
 #include "TiffFixtures.h"
 #include "desktop/Desktop.h"
@@ -353,4 +354,119 @@ TEST_F(RunConversionTest, CallsFromTwoThreadsRunOneAfterAnother) {
     EXPECT_EQ(results[1], 0);
     EXPECT_EQ(ReadPage(dir / "o0.tif", 2).width, 120);
     EXPECT_EQ(ReadPage(dir / "o1.tif", 2).width, 200);
+}
+
+namespace {
+
+// A 17000 x 17000 bilevel G4 page (36 MB unpacked, 289 Mpixel) with a black 16-pixel square at (x, y)
+// and a black bottom row, written with libtiff row by row.
+void WriteLargeG4(const std::filesystem::path& path, int x0, int y0) {
+    const int side = 17000;
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    testsupport::SetG4PageFields(t, side, side);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(t)));
+    for (int y = 0; y < side; ++y) {
+        std::fill(row.begin(), row.end(), y == side - 1 ? 0xFF : 0);
+        if (y >= y0 && y < y0 + 16)
+            for (int x = x0; x < x0 + 16; ++x)
+                row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y), 0);
+    }
+    TIFFWriteDirectory(t);
+    TIFFClose(t);
+}
+
+} // namespace
+
+TEST_F(RunConversionTest, LargeBilevelPageIsTakenAndASizeRefusalSaysSo) {
+    WriteLargeG4(dir / "big.tif", 16000, 9000);
+    EXPECT_EQ(Run("in=" + dir / "big.tif" + ";out=info_w"), 17000);
+    ASSERT_EQ(Run("in=" + dir / "big.tif" + ";out=" + dir / "out.tif"), 0);
+    TIFF* t = TIFFOpen((dir / "out.tif").c_str(), "r");
+    ASSERT_NE(t, nullptr);
+    std::uint32_t w = 0, h = 0;
+    std::uint16_t compression = 0;
+    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+    TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
+    EXPECT_EQ(w, 17000u);
+    EXPECT_EQ(h, 17000u);
+    EXPECT_EQ(compression, COMPRESSION_CCITTFAX4);
+    // The square and the bottom row came through (a set bit is black in the file).
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(t)));
+    int squareRows = 0;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        if (TIFFReadScanline(t, row.data(), y, 0) < 0) {
+            ADD_FAILURE() << "row " << y;
+            break;
+        }
+        squareRows += row[16000 / 8] == 0xFF && row[16008 / 8] == 0xFF && row[15992 / 8] == 0;
+        if (y == h - 1) {
+            EXPECT_EQ(row[0], 0xFF);
+        }
+    }
+    EXPECT_EQ(squareRows, 16);
+    TIFFClose(t);
+
+    // The same size at 24 bits is 867 MB: refused at the header with the size status.
+    TIFF* rgb = TIFFOpen((dir / "huge.tif").c_str(), "w");
+    TIFFSetField(rgb, TIFFTAG_IMAGEWIDTH, 17000);
+    TIFFSetField(rgb, TIFFTAG_IMAGELENGTH, 17000);
+    TIFFSetField(rgb, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(rgb, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(rgb, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(rgb, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(rgb, TIFFTAG_ROWSPERSTRIP, 17000);
+    std::vector<std::uint8_t> line(17000 * 3, 255);
+    TIFFWriteScanline(rgb, line.data(), 0, 0);
+    TIFFWriteDirectory(rgb);
+    TIFFClose(rgb);
+    EXPECT_EQ(Run("in=" + dir / "huge.tif" + ";out=" + dir / "huge-out.tif"),
+              raster::kNoMemory + raskel::kPageHeaderBase);
+    EXPECT_FALSE(std::filesystem::exists(dir / "huge-out.tif"));
+}
+
+TEST_F(RunConversionTest, DcxInputIsReadPageByPage) {
+    if (!fixtures::HaveMagick())
+        GTEST_SKIP() << "ImageMagick not installed";
+    // Three colour pages (a grey dot keeps them from being written as one-bit images) told apart
+    // by the place of their box, joined by ImageMagick into a DCX; reduced to one bit on the way
+    // out, where the box shows as black.
+    std::string pages;
+    for (int i = 0; i < 3; ++i) {
+        const int x = 5 + 10 * i;
+        pages += "\\( -size 120x80 xc:white -fill black -draw 'rectangle " + std::to_string(x) + ",5 " +
+                 std::to_string(x + 9) + ",14' -fill '#808080' -draw 'point 119,79' -type palette \\) ";
+    }
+    ASSERT_TRUE(fixtures::Magick(pages + dir / "three.dcx"));
+    EXPECT_EQ(Run("in=" + dir / "three.dcx" + ";out=info_p"), 3);
+    EXPECT_EQ(Run("in=" + dir / "three.dcx" + ";out=info_w;pages=3"), 120);
+    ASSERT_EQ(Run("in=" + dir / "three.dcx" + ";out=" + dir / "all.tif;colors=1"), 0);
+    ASSERT_EQ(CountPages(dir / "all.tif"), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(BoxIndex(ReadPage(dir / "all.tif", i)), i) << i;
+    ASSERT_EQ(Run("in=" + dir / "three.dcx" + ";out=" + dir / "second.tif;pages=2;colors=1"), 0);
+    ASSERT_EQ(CountPages(dir / "second.tif"), 1);
+    EXPECT_EQ(BoxIndex(ReadPage(dir / "second.tif", 0)), 1);
+}
+
+TEST_F(RunConversionTest, JpegCutShortIsADamagedPageAndWritesNothing) {
+    // A colour page as JPEG (written through the layer), then cut as a broken download leaves it.
+    raster::ImageDescriptor page;
+    ASSERT_EQ(raster::allocimage(&page, 300, 200, 24), 0);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            page.image.Set(x, y,
+                           static_cast<std::uint32_t>(((x * 5) & 0xFF) << 16 | ((y * 7) & 0xFF) << 8 |
+                                                      ((x + y) & 0xFF)));
+    ASSERT_EQ(raster::savejpg(dir / "whole.jpg", &page, 90), 0);
+    const std::string whole = fixtures::ReadBytes(dir / "whole.jpg");
+    ASSERT_EQ(Run("in=" + dir / "whole.jpg" + ";out=" + dir / "whole.tif"), 0);
+    for (int percent : {60, 95, 99}) {
+        SCOPED_TRACE(percent);
+        fixtures::WriteBytes(dir / "cut.jpg", whole.substr(0, whole.size() * percent / 100));
+        EXPECT_EQ(Run("in=" + dir / "cut.jpg" + ";out=" + dir / "cut.tif"),
+                  raster::kDamaged + raskel::kPageLoadBase);
+        EXPECT_FALSE(std::filesystem::exists(dir / "cut.tif"));
+    }
 }

@@ -11,10 +11,13 @@ namespace {
 
 using raster::ImageDescriptor;
 
-// The palette of an 8-bit result must follow the pixels it indexes.
+// The palette of an 8-bit result must follow the pixels it indexes. A blank image takes it before
+// it is filled, so that white and black are the palette's own.
 void CarryPalette(const ImageDescriptor& from, ImageDescriptor& to) {
-    if (from.Bits() == 8 && to.Bits() == 8)
+    if (from.Bits() == 8 && to.Bits() == 8) {
         to.image.Palette() = from.image.Palette();
+        to.image.SetPaletteSize(from.image.PaletteSize());
+    }
 }
 
 int FlipMirrorInvert(const ParsedJob& job, WorkingImages& im) {
@@ -92,8 +95,10 @@ int Move(const ParsedJob& job, CallState& call, WorkingImages& im, PageState& st
     std::int32_t dx = WholeNumber(std::fabs(left) * st.xres);
     std::int32_t dy = WholeNumber(std::fabs(top) * st.yres);
     s = raster::allocimage(&im.temp1, st.width, st.height, st.bits);
-    if (s == 0)
+    if (s == 0) {
+        CarryPalette(im.page, im.temp1);
         s = raster::zeroimage(255, &im.temp1);
+    }
     if (s != 0)
         return s + kMoveBase;
     // Content pushed wholly past the right or bottom edge leaves a blank page.
@@ -122,8 +127,10 @@ int Size(const ParsedJob& job, WorkingImages& im, PageState& st) {
     std::int32_t width = WholeNumber(w);
     std::int32_t height = WholeNumber(h);
     int s = raster::allocimage(&im.temp1, width, height, st.bits);
-    if (s == 0)
+    if (s == 0) {
+        CarryPalette(im.page, im.temp1);
         s = raster::zeroimage(255, &im.temp1);
+    }
     if (s == 0)
         s = raster::resize(&im.page, &im.temp1);
     if (s != 0)
@@ -147,8 +154,10 @@ int Canvas(const ParsedJob& job, const CallState& call, WorkingImages& im, PageS
     std::int32_t width = WholeNumber(w);
     std::int32_t height = WholeNumber(h);
     int s = raster::allocimage(&im.temp1, width, height, st.bits);
-    if (s == 0)
+    if (s == 0) {
+        CarryPalette(im.page, im.temp1);
         s = raster::zeroimage(NumericValue(job.canvasBlack) != 0 ? 0 : 255, &im.temp1);
+    }
     if (s == 0)
         s = raster::copyimage(&im.page, &im.temp1);
     if (s != 0)

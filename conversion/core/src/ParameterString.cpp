@@ -95,22 +95,22 @@ Key MatchKey(std::string_view item, std::string_view& value) {
     return Key::None;
 }
 
-// A key name followed by blanks before its "=" ("format =tif/14"): not a key item, but plainly
-// not the rest of a path either.
-bool IsBlankedKey(std::string_view item) {
+// An item of the shape "name=value", the name made of letters, digits and "_" and perhaps blanks
+// before the "=" ("rotat=90", "format =tif/14"): an unknown item, ignored like any other, and not
+// the rest of a path cut at a ";" (which holds a "/", "." or the like before any "=").
+bool LooksLikeItem(std::string_view item) {
     std::size_t eq = item.find('=');
     if (eq == std::string_view::npos)
         return false;
     std::string_view head = item.substr(0, eq);
     while (!head.empty() && head.back() == ' ')
         head.remove_suffix(1);
-    if (head.size() == eq)
+    if (head.empty())
         return false;
-    std::string lowered = Lower(head);
-    for (const KeyName& k : kKeys)
-        if (lowered == k.name)
-            return true;
-    return false;
+    for (char c : head)
+        if (!(IsDigit(c) || c == '_' || (LowerChar(c) >= 'a' && LowerChar(c) <= 'z')))
+            return false;
+    return true;
 }
 
 bool IsPathKey(Key key) {
@@ -273,7 +273,7 @@ ParsedJob ParseParameterString(std::string_view parameters, const PageCounter& c
         if (key == Key::None) {
             // A ";" cannot be escaped, so a path holding one arrives cut in two: the rest of it
             // follows the path item as an item of its own. Refuse rather than write elsewhere.
-            if (IsPathKey(previous) && !TrimBlanks(item).empty() && !IsBlankedKey(item)) {
+            if (IsPathKey(previous) && !TrimBlanks(item).empty() && !LooksLikeItem(item)) {
                 job.result = kPathHoldsSemicolon;
                 return job;
             }

@@ -28,6 +28,9 @@ struct PageState {
     int type = kTypeNone;
     int width = 0, height = 0, bits = 0;
     int xres = 0, yres = 0;
+    // The input stated a resolution (both values above 0, and a JPEG's with a unit). A page that
+    // states none works at 1 dpi but is written with no resolution, never as 1 dpi.
+    bool resolutionStated = false;
     int pngX = 0, pngY = 0, pngUnit = 0; // raw physical pixel size of a PNG input
     int tiffCompression = 0;             // library compression code of a TIFF input page
 };

@@ -58,7 +58,7 @@ int ReadHeaderAs(int type, const fs::path& path, int index, bool trying, PageSta
         s = raster::pnginfo(path, &info);
         break;
     case kPcx:
-        s = raster::pcxinfo(path, &info);
+        s = raster::pcxinfopagebyindex(path, &info, index);
         break;
     case kTga:
         s = raster::tgainfo(path, &info);
@@ -92,6 +92,10 @@ int ReadHeaderAs(int type, const fs::path& path, int index, bool trying, PageSta
         st.xres = WholeNumber(info.xres);
         st.yres = WholeNumber(info.yres);
         break;
+    case kPcx: // the header's dots per inch; 0 where the writer left them out
+        st.xres = WholeNumber(info.xres);
+        st.yres = WholeNumber(info.yres);
+        break;
     case kPng: {
         int x = 0, y = 0, unit = 0;
         if (raster::pnggetxyresolution(path, &x, &y, &unit) == 0) {
@@ -111,6 +115,18 @@ int ReadHeaderAs(int type, const fs::path& path, int index, bool trying, PageSta
     default:
         break;
     }
+    // Values without a unit (TIFF unit "none", JPEG unit 0, PNG unit "unknown") give an aspect
+    // ratio, not a resolution; TGA and GIF hold none.
+    bool unit = true;
+    if (type == kTiff)
+        unit = info.resUnit != 1;
+    else if (type == kJpeg)
+        unit = info.resUnit != 0;
+    else if (type == kPng)
+        unit = st.pngUnit == 1;
+    else if (type == kTga || type == kGif)
+        unit = false;
+    st.resolutionStated = unit && st.xres > 0 && st.yres > 0;
     return 0;
 }
 
@@ -132,12 +148,16 @@ int ReadHeader(const fs::path& path, const std::string& ext, int index, PageStat
         type = kGif;
 
     int s;
+    int primary; // status of the reader the name chose, or of the first one tried
     if (type != kTypeNone) {
-        s = ReadHeaderAs(type, path, index, false, st);
+        s = primary = ReadHeaderAs(type, path, index, false, st);
     } else {
-        s = raster::kBadFormat;
+        s = primary = raster::kBadFormat;
+        bool firstTried = true;
         for (int t : {kTiff, kBmp, kJpeg, kPng, kPcx, kTga, kGif}) {
             s = ReadHeaderAs(t, path, index, true, st);
+            if (firstTried)
+                primary = s, firstTried = false;
             if (s == 0)
                 break;
         }
@@ -147,6 +167,10 @@ int ReadHeader(const fs::path& path, const std::string& ext, int index, PageStat
         s = ReadHeaderAs(kTiff, path, index, false, st);
     if (s != 0)
         s = ReadHeaderAs(kJpeg, path, index, false, st);
+    // A reader that knew the file but refused it (damaged, too large, no such page) tells why;
+    // a later reader's "not this format" would hide that.
+    if (s != 0 && primary != raster::kBadFormat)
+        s = primary;
     return s;
 }
 
@@ -169,7 +193,7 @@ int LoadPage(const fs::path& path, int index, WorkingImages& im, PageState& st) 
         s = raster::loadpng(path, &im.page);
         break;
     case kPcx:
-        s = raster::loadpcx(path, &im.page);
+        s = raster::loadpcxpagebyindex(path, &im.page, index);
         break;
     case kTga:
         s = raster::loadtga(path, &im.page);
@@ -212,29 +236,41 @@ int OutputTypeFor(const ParsedJob& job, const std::string& pagePath) {
     return kTiff;
 }
 
+// Hands this page's output resolution to the library, every page anew, so nothing an earlier page
+// or call set stays behind: the "res=" item when it gives at least 1 dpi, else the resolution the
+// page states, else none at all (0 by 0).
 void SetOutputResolution(const ParsedJob& job, int type, const PageState& st) {
-    bool given = NumericValue(job.resolutionX) > 0;
-    int x = WholeNumber(NumericValue(job.resolutionX));
-    int y = WholeNumber(NumericValue(job.resolutionY));
+    double itemX = NumericValue(job.resolutionX), itemY = NumericValue(job.resolutionY);
+    int x = WholeNumber(itemX);
+    int y = WholeNumber(itemY);
+    const bool given = x >= 1;
+    if (given && y < 1)
+        y = x, itemY = itemX;
+    const bool stated = st.resolutionStated && st.xres > 0 && st.yres > 0;
     switch (type) {
     case kTiff:
         if (given)
             raster::tiffsetxyresolution(x, y, 2);
-        else if (st.xres > 0 && st.yres > 0)
+        else if (stated)
             raster::tiffsetxyresolution(st.xres, st.yres, 2);
+        else
+            raster::tiffsetxyresolution(0, 0, 2);
         break;
     case kJpeg:
         if (given)
             raster::jpegsetxyresolution(x, y, 1);
-        else if (st.xres > 0 && st.yres > 0)
+        else if (stated)
             raster::jpegsetxyresolution(st.xres, st.yres, 1);
+        else
+            raster::jpegsetxyresolution(0, 0, 1);
         break;
     case kPng:
         if (given)
-            raster::pngsetxyresolution(WholeNumber(NumericValue(job.resolutionX) * 39.375),
-                                       WholeNumber(NumericValue(job.resolutionY) * 39.375), 1);
-        else if (st.type == kPng && st.pngX > 0 && st.pngY > 0) // other inputs carry none
+            raster::pngsetxyresolution(WholeNumber(itemX * 39.375), WholeNumber(itemY * 39.375), 1);
+        else if (st.type == kPng && st.pngUnit == 1 && st.pngX > 0 && st.pngY > 0) // others carry none
             raster::pngsetxyresolution(st.pngX, st.pngY, 1);
+        else
+            raster::pngsetxyresolution(0, 0, 1);
         break;
     default:
         break;
@@ -506,7 +542,8 @@ std::int32_t Run(const ParsedJob& parsed) {
     save.append = job.save == 1 && !numbering;
     if (job.save == 1 && !printing) {
         int existing = 0;
-        if (raster::tiffgetpageinfo(job.output, &existing, nullptr, 0) == 0)
+        // From the directory chain alone: no page of the output is read to count it.
+        if (raster::tiffgetpagecount(job.output, &existing) == 0)
             save.existingPages = existing;
         std::error_code ec;
         save.outputExists = fs::exists(job.output, ec);
@@ -684,6 +721,7 @@ std::int32_t RunConversion(std::string_view parameters) {
         Running() { t_running = true; }
         ~Running() {
             g_images.FreeAll();
+            raster::tiffclosefiles(); // no file stays open between calls
             t_running = false;
         }
     } running;
@@ -691,7 +729,9 @@ std::int32_t RunConversion(std::string_view parameters) {
     try {
         ParsedJob job = ParseParameterString(parameters, [](const std::string& path) {
             int count = 0;
-            raster::tiffgetpageinfo(path, &count, nullptr, 0);
+            // A multi-page TIFF, or a DCX file (pages of PCX); any other file counts as one page.
+            if (raster::tiffgetpageinfo(path, &count, nullptr, 0) != 0)
+                raster::dcxgetpagecount(path, &count);
             return static_cast<std::int32_t>(count);
         });
         return job.result != 0 ? job.result : Run(job);

@@ -79,8 +79,8 @@ int Parse(std::span<const std::uint8_t> bytes, Header& h) {
           (h.compression == kRle4 && h.bpp == 4) ||
           (h.compression == kBitFields && (h.bpp == 16 || h.bpp == 32))))
         return kUnsupported;
-    if (!SizeAllowed(h.width, h.height))
-        return kDamaged;
+    if (int s = CheckSize(h.width, h.height, LoadedBits(h.bpp)))
+        return s;
     if (core && h.bpp <= 8)
         h.paletteSize = 1 << h.bpp;
     for (int i = 0; i < h.paletteSize; ++i) {
@@ -301,7 +301,7 @@ int Save(const Image& image, const Area& a, const EncodeOptions& options, std::v
     const int bits = image.Bits();
     const int w = a.Width(), h = a.Height();
     const bool rle = options.value == 1 && bits == 8;
-    const int colours = bits == 1 ? 2 : bits == 8 ? image.PaletteSize() : 0;
+    const int colours = bits == 1 ? 2 : bits == 8 ? PaletteEntriesFor(image, a) : 0;
     const std::uint32_t stride =
         static_cast<std::uint32_t>((static_cast<std::uint64_t>(w) * bits + 31) / 32 * 4);
     std::vector<std::uint8_t> pixels;

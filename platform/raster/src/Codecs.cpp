@@ -109,6 +109,8 @@ FileFormat SniffFormat(std::span<const std::uint8_t> b) {
         return FileFormat::Gif;
     if (starts({0x0A}) && b.size() >= 128 && b[1] <= 5 && b[2] <= 1)
         return FileFormat::Pcx;
+    if (starts({0xB1, 0x68, 0xDE, 0x3A})) // DCX, pages of PCX
+        return FileFormat::Pcx;
     return FileFormat::Unknown;
 }
 
@@ -123,7 +125,7 @@ int ReadInfo(FileFormat format, std::span<const std::uint8_t> bytes, int page, I
     case FileFormat::Png:
         return png::Info(bytes, info);
     case FileFormat::Pcx:
-        return pcx::Info(bytes, info);
+        return pcx::InfoPage(bytes, page, info);
     case FileFormat::Tga:
         return tga::Info(bytes, info);
     case FileFormat::Gif:
@@ -144,7 +146,7 @@ int Decode(FileFormat format, std::span<const std::uint8_t> bytes, int page, Ima
     case FileFormat::Png:
         return png::Load(bytes, image);
     case FileFormat::Pcx:
-        return pcx::Load(bytes, image);
+        return pcx::LoadPage(bytes, page, image);
     case FileFormat::Tga:
         return tga::Load(bytes, image);
     case FileFormat::Gif:

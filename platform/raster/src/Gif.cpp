@@ -43,8 +43,8 @@ int Open(Source& src, std::unique_ptr<GifFileType, Closer>& out) {
     out.reset(DGifOpen(&src, ReadData, &err));
     if (!out)
         return kDamaged;
-    if (!SizeAllowed(out->SWidth, out->SHeight))
-        return kDamaged;
+    if (int s = CheckSize(out->SWidth, out->SHeight, 8))
+        return s;
     return kOk;
 }
 
@@ -156,7 +156,8 @@ int Save(const Image& image, const Area& a, const EncodeOptions&, std::vector<st
     const int w = a.Width(), h = a.Height();
     if (w > 65535 || h > 65535)
         return kUnsupported;
-    const int used = image.Bits() == 1 ? 2 : image.PaletteSize();
+    // giflib keeps only the low bits of an index past the colour table: store every entry used.
+    const int used = image.Bits() == 1 ? 2 : PaletteEntriesFor(image, a);
     int size = 2;
     while (size < used)
         size *= 2;

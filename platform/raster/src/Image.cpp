@@ -8,9 +8,7 @@ bool Image::Allocate(int width, int height, int bits) {
     Free();
     if (bits != 1 && bits != 8 && bits != 24)
         return false;
-    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
-        return false;
-    if (static_cast<std::int64_t>(width) * height > kMaxPixels)
+    if (!SizeAllowed(width, height, bits))
         return false;
     const std::size_t stride = (static_cast<std::size_t>(width) * bits + 7) / 8;
     try {

@@ -2,6 +2,8 @@
 
 #include "raster/Operations.h"
 
+#include "Internal.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -73,22 +75,23 @@ template <typename Reader> int LoadWith(const std::filesystem::path& path, Image
     return Adopt(d, image);
 }
 
-int InfoOf(FileFormat format, const std::filesystem::path& path, ImageInfo* info) {
+int InfoOf(FileFormat format, const std::filesystem::path& path, ImageInfo* info, int page = 0) {
     if (!info)
         return kBadArgument;
     std::vector<std::uint8_t> bytes;
     if (int s = ReadWholeFile(path, bytes))
         return s;
     ImageInfo got;
-    if (int s = ReadInfo(format, bytes, 0, got))
+    if (int s = ReadInfo(format, bytes, page, got))
         return s;
     *info = got;
     return kOk;
 }
 
-int LoadFormat(FileFormat format, const std::filesystem::path& path, ImageDescriptor* d) {
-    return LoadWith(path, d,
-                    [format](std::span<const std::uint8_t> b, Image& i) { return Decode(format, b, 0, i); });
+int LoadFormat(FileFormat format, const std::filesystem::path& path, ImageDescriptor* d, int page = 0) {
+    return LoadWith(path, d, [format, page](std::span<const std::uint8_t> b, Image& i) {
+        return Decode(format, b, page, i);
+    });
 }
 
 int SaveFormat(FileFormat format, const std::filesystem::path& path, const ImageDescriptor* d,
@@ -101,8 +104,27 @@ int SaveFormat(FileFormat format, const std::filesystem::path& path, const Image
     return WriteFileReplacing(path, bytes);
 }
 
+// The TIFF file the page calls last read, kept open with its directory offsets so a run of calls
+// on one file opens it once and reaches every page directly. Reopened when the file changed.
+struct OpenTiff {
+    std::filesystem::path path;
+    std::unique_ptr<TiffFile> file;
+};
+thread_local OpenTiff t_openTiff;
+
+template <typename Use> int WithTiff(const std::filesystem::path& path, Use use) {
+    if (!t_openTiff.file || t_openTiff.path != path || !t_openTiff.file->Unchanged(path)) {
+        t_openTiff = {};
+        std::unique_ptr<TiffFile> file;
+        if (int s = TiffFile::Open(path, file))
+            return s;
+        t_openTiff = {path, std::move(file)};
+    }
+    return use(*t_openTiff.file);
+}
+
 int SetPending(Pending& p, int x, int y, ResolutionUnit unit) {
-    if (x <= 0 || y <= 0)
+    if ((x <= 0 || y <= 0) && !(x == 0 && y == 0))
         return kBadArgument;
     p.set = true;
     p.resolution = {static_cast<double>(x), static_cast<double>(y), unit};
@@ -135,7 +157,20 @@ int freeimage(ImageDescriptor* d) {
 int zeroimage(int level, ImageDescriptor* d) {
     if (int s = CheckOne(d))
         return s;
-    return Fill(d->image, AreaOf(*d), level);
+    if (d->Bits() != 8)
+        return Fill(d->image, AreaOf(*d), level);
+    // An index means a colour only through the palette: index 255 of a small palette is black or
+    // nothing at all.
+    const int grey = std::clamp(level, 0, 255);
+    int nearest = 0, nearestDistance = -1;
+    for (int i = 0; i < d->image.PaletteSize(); ++i) {
+        const Rgb& c = d->image.Palette()[static_cast<std::size_t>(i)];
+        const int dr = c.r - grey, dg = c.g - grey, db = c.b - grey;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (nearestDistance < 0 || distance < nearestDistance)
+            nearest = i, nearestDistance = distance;
+    }
+    return Fill(d->image, AreaOf(*d), nearest);
 }
 
 int copyimage(const ImageDescriptor* s, ImageDescriptor* d) {
@@ -159,7 +194,7 @@ int tiffgetpageinfo(const std::filesystem::path& path, int* count, int* pages, i
     if (!count)
         return kBadArgument;
     int n = 0;
-    if (int s = TiffPageCount(path, n))
+    if (int s = WithTiff(path, [&](TiffFile& f) { return n = f.PageCount(), kOk; }))
         return s;
     *count = n;
     for (int i = 0; pages && i < std::min(n, elements); ++i)
@@ -171,10 +206,24 @@ int tiffinfopagebyindex(const std::filesystem::path& path, ImageInfo* info, int 
     if (!info)
         return kBadArgument;
     ImageInfo got;
-    if (int s = TiffReadInfo(path, index, got))
+    if (int s = WithTiff(path, [&](TiffFile& f) { return f.ReadInfo(index, got); }))
         return s;
     *info = got;
     return kOk;
+}
+
+int tiffgetpagecount(const std::filesystem::path& path, int* count) {
+    if (!count)
+        return kBadArgument;
+    int n = 0;
+    if (int s = TiffChainPageCount(path, n))
+        return s;
+    *count = n;
+    return kOk;
+}
+
+void tiffclosefiles() {
+    t_openTiff = {};
 }
 
 int tiffinfo(const std::filesystem::path& path, ImageInfo* info) {
@@ -192,6 +241,21 @@ int pnginfo(const std::filesystem::path& path, ImageInfo* info) {
 int pcxinfo(const std::filesystem::path& path, ImageInfo* info) {
     return InfoOf(FileFormat::Pcx, path, info);
 }
+int pcxinfopagebyindex(const std::filesystem::path& path, ImageInfo* info, int index) {
+    return InfoOf(FileFormat::Pcx, path, info, index);
+}
+int dcxgetpagecount(const std::filesystem::path& path, int* count) {
+    if (!count)
+        return kBadArgument;
+    std::vector<std::uint8_t> bytes;
+    if (int s = ReadWholeFile(path, bytes))
+        return s;
+    int n = 0;
+    if (int s = pcx::DcxPageCount(bytes, n))
+        return s;
+    *count = n;
+    return kOk;
+}
 int tgainfo(const std::filesystem::path& path, ImageInfo* info) {
     return InfoOf(FileFormat::Tga, path, info);
 }
@@ -203,7 +267,7 @@ int tiffgetxyresolutionpagebyindex(const std::filesystem::path& path, int* x, in
     if (!x || !y || !unit)
         return kBadArgument;
     ImageInfo info;
-    if (int s = TiffReadInfo(path, index, info))
+    if (int s = WithTiff(path, [&](TiffFile& f) { return f.ReadInfo(index, info); }))
         return s;
     *x = static_cast<int>(std::lround(std::min(info.xres, 1e9)));
     *y = static_cast<int>(std::lround(std::min(info.yres, 1e9)));
@@ -227,7 +291,7 @@ int loadtifpagebyindex(const std::filesystem::path& path, ImageDescriptor* d, in
     if (!d)
         return kBadArgument;
     Image image;
-    if (int s = TiffLoad(path, index, image))
+    if (int s = WithTiff(path, [&](TiffFile& f) { return f.Load(index, image); }))
         return s;
     return Adopt(d, image);
 }
@@ -246,6 +310,9 @@ int loadpng(const std::filesystem::path& path, ImageDescriptor* d) {
 }
 int loadpcx(const std::filesystem::path& path, ImageDescriptor* d) {
     return LoadFormat(FileFormat::Pcx, path, d);
+}
+int loadpcxpagebyindex(const std::filesystem::path& path, ImageDescriptor* d, int index) {
+    return LoadFormat(FileFormat::Pcx, path, d, index);
 }
 int loadtga(const std::filesystem::path& path, ImageDescriptor* d) {
     return LoadFormat(FileFormat::Tga, path, d);
@@ -291,6 +358,9 @@ int rotate(double angle, const ImageDescriptor* s, ImageDescriptor* d) {
 }
 
 int convert8bitto1bit(int method, const ImageDescriptor* s, ImageDescriptor* d) {
+    // An unknown method gets the default rather than failing the page.
+    if (method < kThreshold || method > kBayer)
+        method = kThreshold;
     return Pair(s, d, [method](const Image& si, const Area& sa, Image& di, const Area& da) {
         return To1Bit(method, si, sa, di, da);
     });

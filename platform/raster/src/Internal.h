@@ -71,10 +71,12 @@ public:
     void Bytes(const std::uint8_t* p, std::size_t n) { out.insert(out.end(), p, p + n); }
 };
 
-// True when width x height is within the layer's caps.
-inline bool SizeAllowed(std::int64_t width, std::int64_t height) {
-    return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide &&
-           width * height <= kMaxPixels;
+// Status for a header announcing width x height at the depth it loads to: kDamaged for a side
+// below 1, kNoMemory (the size status) beyond the layer's caps, else kOk.
+inline int CheckSize(std::int64_t width, std::int64_t height, int bits) {
+    if (width < 1 || height < 1)
+        return kDamaged;
+    return SizeAllowed(width, height, bits) ? kOk : kNoMemory;
 }
 
 inline int Bit(const std::uint8_t* row, int x) {
@@ -98,6 +100,18 @@ inline int CheckEncodeArea(const Image& image, const Area& a) {
     if (!ValidArea(image, a))
         return kBadArgument;
     return kOk;
+}
+
+// Palette entries a writer must store for the area of an 8-bit image: its palette size, or more
+// when pixels use indexes beyond it, so that every pixel names a colour of the file.
+inline int PaletteEntriesFor(const Image& image, const Area& a) {
+    int highest = 0;
+    for (int y = a.top; y <= a.bottom && highest < 255; ++y) {
+        const std::uint8_t* row = image.Row(y);
+        for (int x = a.left; x <= a.right; ++x)
+            highest = row[x] > highest ? row[x] : highest;
+    }
+    return highest + 1 > image.PaletteSize() ? highest + 1 : image.PaletteSize();
 }
 
 inline double MetresToInches(double perMetre) {
@@ -136,6 +150,14 @@ int Load(Handle& handle, int page, Image& image);
     int Save(const Image& image, const Area& area, const EncodeOptions& options,                             \
              std::vector<std::uint8_t>& out);                                                                \
     }
+namespace pcx {
+// DCX containers page by page; a plain PCX file is page 0. DcxPageCount gives kBadFormat for
+// anything but a DCX file.
+int DcxPageCount(std::span<const std::uint8_t> bytes, int& count);
+int InfoPage(std::span<const std::uint8_t> bytes, int page, ImageInfo& info);
+int LoadPage(std::span<const std::uint8_t> bytes, int page, Image& image);
+} // namespace pcx
+
 RASTER_CODEC(bmp)
 RASTER_CODEC(pcx)
 RASTER_CODEC(tga)

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 namespace raster::jpeg {
 
@@ -17,6 +19,7 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    bool dataEnded = false; // the data ran out before the image did
 };
 
 void OnError(j_common_ptr cinfo) {
@@ -24,7 +27,12 @@ void OnError(j_common_ptr cinfo) {
     std::longjmp(e->jump, 1);
 }
 
-void OnMessage(j_common_ptr, int) {} // warnings and traces stay silent
+// Warnings and traces stay silent. libjpeg only warns when the data ends early and hands out the
+// missing part as grey; such a file is damaged, not whole.
+void OnMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER))
+        reinterpret_cast<ErrorManager*>(cinfo->err)->dataEnded = true;
+}
 
 void InitErrors(ErrorManager& e) {
     jpeg_std_error(&e.pub);
@@ -74,8 +82,8 @@ int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     got.yres = cinfo.Y_density;
     got.resUnit = cinfo.density_unit;
     jpeg_destroy_decompress(&cinfo);
-    if (!SizeAllowed(got.width, got.height))
-        return kDamaged;
+    if (int s = CheckSize(got.width, got.height, got.bits))
+        return s;
     info = got;
     return kOk;
 }
@@ -103,9 +111,9 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     cinfo.progress = &progress.pub;
     jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
-    if (!SizeAllowed(cinfo.image_width, cinfo.image_height)) {
+    if (int s = CheckSize(cinfo.image_width, cinfo.image_height, cinfo.num_components == 1 ? 8 : 24)) {
         jpeg_destroy_decompress(&cinfo);
-        return kDamaged;
+        return s;
     }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     const bool grey = cinfo.num_components == 1;
@@ -147,7 +155,7 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     const double xr = cinfo.X_density, yr = cinfo.Y_density;
     const int unit = cinfo.density_unit;
     jpeg_destroy_decompress(&cinfo);
-    if (!complete)
+    if (!complete || err.dataEnded)
         return kDamaged;
     state->img.resolution = {unit ? xr : 0, unit ? yr : 0,
                              unit == 2 ? ResolutionUnit::Centimetre : ResolutionUnit::Inch};

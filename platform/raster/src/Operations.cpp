@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -477,14 +478,169 @@ int To8Bit(const Image& src, const Area& sa, Image& dst, const Area& da) {
 
 namespace {
 
-// Median cut over a 5-bit-per-channel histogram.
-struct Box {
-    std::vector<int> cells; // histogram cell indexes (r << 10 | g << 5 | b)
-    std::uint64_t count = 0;
+// Median cut over the colours of the area. Each histogram entry keeps the count and the sums of
+// the true colours that fell into it, so palette entries are the real means of their pixels.
+struct Cell {
+    std::uint32_t count = 0;
+    std::array<std::uint64_t, 3> sum{};
+    std::array<double, 3> squares{};
 };
 
-int Channel(int cell, int c) {
-    return (cell >> (10 - 5 * c)) & 31;
+// Colour -> histogram entry, open addressing. Exact colours while there are at most kMaxExact of
+// them; beyond that the two low bits of each channel are dropped, which bounds the entries.
+class ColourTable {
+public:
+    static constexpr std::size_t kMaxExact = std::size_t{1} << 19;
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+
+    explicit ColourTable(std::uint32_t mask) : m_mask(mask) { Rehash(std::size_t{1} << 12); }
+
+    std::uint32_t Key(const std::uint8_t* p) const {
+        return ((std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]) & m_mask;
+    }
+    // Entry of the key, added when new; -1 when the table is full.
+    int Find(std::uint32_t key, bool add) {
+        std::size_t i = Hash(key);
+        for (;;) {
+            if (m_keys[i] == key)
+                return m_slots[i];
+            if (m_keys[i] == kEmpty)
+                break;
+            i = (i + 1) & (m_keys.size() - 1);
+        }
+        if (!add || cells.size() >= kMaxExact)
+            return -1;
+        m_keys[i] = key;
+        m_slots[i] = static_cast<int>(cells.size());
+        cells.emplace_back();
+        if (cells.size() * 2 > m_keys.size())
+            Rehash(m_keys.size() * 2);
+        return static_cast<int>(cells.size()) - 1;
+    }
+
+    std::vector<Cell> cells;
+
+private:
+    std::size_t Hash(std::uint32_t key) const {
+        return static_cast<std::size_t>((key * 2654435761u) >> 8) & (m_keys.size() - 1);
+    }
+    void Rehash(std::size_t size) {
+        std::vector<std::uint32_t> keys(size, kEmpty);
+        std::vector<int> slots(size, -1);
+        for (std::size_t j = 0; j < m_keys.size(); ++j)
+            if (m_keys[j] != kEmpty) {
+                std::size_t i = static_cast<std::size_t>((m_keys[j] * 2654435761u) >> 8) & (size - 1);
+                while (keys[i] != kEmpty)
+                    i = (i + 1) & (size - 1);
+                keys[i] = m_keys[j];
+                slots[i] = m_slots[j];
+            }
+        m_keys.swap(keys);
+        m_slots.swap(slots);
+    }
+
+    std::uint32_t m_mask;
+    std::vector<std::uint32_t> m_keys;
+    std::vector<int> m_slots;
+};
+
+// Fills the table from the area; false when it ran full.
+bool Count(const Image& src, const Area& sa, ColourTable& table) {
+    for (int y = sa.top; y <= sa.bottom; ++y) {
+        const std::uint8_t* p = src.Row(y) + static_cast<std::size_t>(sa.left) * 3;
+        std::uint32_t lastKey = ColourTable::kEmpty;
+        int entry = -1;
+        for (int x = 0; x < sa.Width(); ++x, p += 3) {
+            const std::uint32_t key = table.Key(p);
+            if (key != lastKey) {
+                lastKey = key;
+                if ((entry = table.Find(key, true)) < 0)
+                    return false;
+            }
+            Cell& cell = table.cells[static_cast<std::size_t>(entry)];
+            ++cell.count;
+            for (int c = 0; c < 3; ++c) {
+                cell.sum[c] += p[c];
+                cell.squares[c] += static_cast<double>(p[c]) * p[c];
+            }
+        }
+    }
+    return true;
+}
+
+// A box is a run [begin, end) of the shared list of occupied cells.
+struct Box {
+    std::size_t begin = 0, end = 0;
+    double count = 0;
+    std::array<double, 3> sum{}, squares{};
+    double Error() const {
+        double e = 0;
+        for (int c = 0; c < 3; ++c)
+            e += squares[c] - sum[c] * sum[c] / count;
+        return e;
+    }
+};
+
+Box Measure(const std::vector<Cell>& cells, const std::vector<int>& list, std::size_t begin,
+            std::size_t end) {
+    Box b;
+    b.begin = begin;
+    b.end = end;
+    for (std::size_t i = begin; i < end; ++i) {
+        const Cell& cell = cells[static_cast<std::size_t>(list[i])];
+        b.count += cell.count;
+        for (int c = 0; c < 3; ++c) {
+            b.sum[c] += static_cast<double>(cell.sum[c]);
+            b.squares[c] += cell.squares[c];
+        }
+    }
+    return b;
+}
+
+// Splits box `b` in two along the channel where its colours spread most, at the cut that leaves
+// the least squared error. Both halves always get at least one cell; the box must hold two.
+std::pair<Box, Box> Split(const std::vector<Cell>& cells, std::vector<int>& list, const Box& b) {
+    int channel = 0;
+    double widest = -1;
+    for (int c = 0; c < 3; ++c) {
+        const double spread = b.squares[c] - b.sum[c] * b.sum[c] / b.count;
+        if (spread > widest)
+            widest = spread, channel = c;
+    }
+    const auto first = list.begin() + static_cast<std::ptrdiff_t>(b.begin);
+    const auto last = list.begin() + static_cast<std::ptrdiff_t>(b.end);
+    std::sort(first, last, [&](int x, int y) {
+        const Cell& a = cells[static_cast<std::size_t>(x)];
+        const Cell& c = cells[static_cast<std::size_t>(y)];
+        const double l = static_cast<double>(a.sum[channel]) / a.count;
+        const double r = static_cast<double>(c.sum[channel]) / c.count;
+        return l != r ? l < r : x < y;
+    });
+    double n = 0;
+    std::array<double, 3> s{}, q{};
+    double bestError = -1;
+    std::size_t bestCut = b.begin + 1;
+    for (std::size_t i = b.begin; i + 1 < b.end; ++i) {
+        const Cell& cell = cells[static_cast<std::size_t>(list[i])];
+        n += cell.count;
+        double error = 0;
+        for (int c = 0; c < 3; ++c) {
+            s[c] += static_cast<double>(cell.sum[c]);
+            q[c] += cell.squares[c];
+            const double rs = b.sum[c] - s[c], rq = b.squares[c] - q[c];
+            error += (q[c] - s[c] * s[c] / n) + (rq - rs * rs / (b.count - n));
+        }
+        if (bestError < 0 || error < bestError)
+            bestError = error, bestCut = i + 1;
+    }
+    return {Measure(cells, list, b.begin, bestCut), Measure(cells, list, bestCut, b.end)};
+}
+
+Rgb MeanOf(const Box& b) {
+    auto channel = [&](int c) {
+        return static_cast<std::uint8_t>(std::clamp(b.sum[c] / b.count + 0.5, 0.0, 255.0));
+    };
+    return {channel(0), channel(1), channel(2)};
 }
 
 } // namespace
@@ -517,8 +673,8 @@ int RgbToPalette(int colours, const Image& src, const Area& sa, Image& dst, cons
         }
     }
     auto& pal = dst.Palette();
-    pal.fill({});
     if (fits) {
+        pal.fill({});
         std::vector<std::uint32_t> exact;
         for (const auto& entry : seen)
             exact.push_back(entry.first);
@@ -545,81 +701,82 @@ int RgbToPalette(int colours, const Image& src, const Area& sa, Image& dst, cons
         }
         return kOk;
     }
-    std::vector<std::uint64_t> hist(32768, 0);
-    for (int y = sa.top; y <= sa.bottom; ++y) {
-        const std::uint8_t* p = src.Row(y) + static_cast<std::size_t>(sa.left) * 3;
-        for (int x = 0; x < sa.Width(); ++x, p += 3)
-            ++hist[((p[0] >> 3) << 10) | ((p[1] >> 3) << 5) | (p[2] >> 3)];
-    }
-    std::vector<Box> boxes(1);
-    for (int i = 0; i < 32768; ++i)
-        if (hist[i]) {
-            boxes[0].cells.push_back(i);
-            boxes[0].count += hist[i];
+
+    // Exact colours when there are not too many, else colours with their two low bits dropped
+    // (at most 2^18 entries, so the second count always fits).
+    std::optional<ColourTable> table;
+    try {
+        table.emplace(0xFFFFFFu);
+        if (!Count(src, sa, *table)) {
+            table.emplace(0xFCFCFCu);
+            Count(src, sa, *table);
         }
+    } catch (const std::bad_alloc&) {
+        return kNoMemory;
+    }
+    const std::vector<Cell>& cells = table->cells;
+    std::vector<int> list(cells.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        list[i] = static_cast<int>(i);
+
+    // Greedy: always split the box that holds the most squared error, until the palette is full
+    // or every box is a single cell.
+    std::vector<Box> boxes{Measure(cells, list, 0, list.size())};
     while (static_cast<int>(boxes.size()) < colours) {
-        // Split the box with the widest channel range (weighted by population).
-        int best = -1, bestChannel = 0;
-        std::uint64_t bestScore = 0;
+        int best = -1;
+        double bestError = 0;
         for (std::size_t b = 0; b < boxes.size(); ++b) {
-            if (boxes[b].cells.size() < 2)
+            if (boxes[b].end - boxes[b].begin < 2)
                 continue;
-            for (int c = 0; c < 3; ++c) {
-                int lo = 31, hi = 0;
-                for (int cell : boxes[b].cells) {
-                    lo = std::min(lo, Channel(cell, c));
-                    hi = std::max(hi, Channel(cell, c));
-                }
-                const std::uint64_t score = static_cast<std::uint64_t>(hi - lo) * (boxes[b].count + 1);
-                if (hi > lo && score >= bestScore) {
-                    bestScore = score;
-                    best = static_cast<int>(b);
-                    bestChannel = c;
-                }
-            }
+            const double e = boxes[b].Error();
+            if (best < 0 || e > bestError)
+                best = static_cast<int>(b), bestError = e;
         }
         if (best < 0)
             break;
-        Box& box = boxes[static_cast<std::size_t>(best)];
-        std::sort(box.cells.begin(), box.cells.end(),
-                  [&](int a, int b) { return Channel(a, bestChannel) < Channel(b, bestChannel); });
-        std::uint64_t half = 0, acc = 0;
-        half = box.count / 2;
-        std::size_t cut = 0;
-        for (; cut < box.cells.size() - 1; ++cut) {
-            acc += hist[static_cast<std::size_t>(box.cells[cut])];
-            if (acc >= half)
-                break;
-        }
-        Box other;
-        other.cells.assign(box.cells.begin() + static_cast<std::ptrdiff_t>(cut) + 1, box.cells.end());
-        box.cells.resize(cut + 1);
-        box.count = 0;
-        for (int cell : box.cells)
-            box.count += hist[static_cast<std::size_t>(cell)];
-        for (int cell : other.cells)
-            other.count += hist[static_cast<std::size_t>(cell)];
-        boxes.push_back(std::move(other));
+        auto [low, high] = Split(cells, list, boxes[static_cast<std::size_t>(best)]);
+        boxes[static_cast<std::size_t>(best)] = low;
+        boxes.push_back(high);
     }
-    std::vector<std::uint8_t> cellIndex(32768, 0);
-    for (std::size_t b = 0; b < boxes.size(); ++b) {
-        std::array<std::uint64_t, 3> sum{};
-        for (int cell : boxes[b].cells)
-            for (int c = 0; c < 3; ++c)
-                sum[c] += hist[static_cast<std::size_t>(cell)] *
-                          static_cast<std::uint64_t>(Channel(cell, c) * 8 + 4);
-        const std::uint64_t n = std::max<std::uint64_t>(boxes[b].count, 1);
-        pal[b] = {static_cast<std::uint8_t>(sum[0] / n), static_cast<std::uint8_t>(sum[1] / n),
-                  static_cast<std::uint8_t>(sum[2] / n)};
-        for (int cell : boxes[b].cells)
-            cellIndex[static_cast<std::size_t>(cell)] = static_cast<std::uint8_t>(b);
-    }
+
+    pal.fill({});
+    for (std::size_t b = 0; b < boxes.size(); ++b)
+        pal[b] = MeanOf(boxes[b]);
     dst.SetPaletteSize(static_cast<int>(boxes.size()));
+
+    // Each entry of the histogram takes the palette entry nearest its own mean, which may be that
+    // of a neighbouring box.
+    std::vector<std::uint8_t> cellIndex(cells.size(), 0);
+    const int used = static_cast<int>(boxes.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const Cell& cell = cells[i];
+        const double n = cell.count;
+        const double r = static_cast<double>(cell.sum[0]) / n, g = static_cast<double>(cell.sum[1]) / n,
+                     bl = static_cast<double>(cell.sum[2]) / n;
+        int nearest = 0;
+        double nearestDistance = -1;
+        for (int e = 0; e < used; ++e) {
+            const Rgb& c = pal[static_cast<std::size_t>(e)];
+            const double dr = c.r - r, dg = c.g - g, db = c.b - bl;
+            const double d = dr * dr + dg * dg + db * db;
+            if (nearestDistance < 0 || d < nearestDistance)
+                nearestDistance = d, nearest = e;
+        }
+        cellIndex[i] = static_cast<std::uint8_t>(nearest);
+    }
     for (int y = 0; y < da.Height(); ++y) {
         const std::uint8_t* p = src.Row(sa.top + y) + static_cast<std::size_t>(sa.left) * 3;
         std::uint8_t* d = dst.Row(da.top + y) + da.left;
-        for (int x = 0; x < da.Width(); ++x, p += 3)
-            d[x] = cellIndex[((p[0] >> 3) << 10) | ((p[1] >> 3) << 5) | (p[2] >> 3)];
+        std::uint32_t lastKey = ColourTable::kEmpty;
+        std::uint8_t index = 0;
+        for (int x = 0; x < da.Width(); ++x, p += 3) {
+            const std::uint32_t key = table->Key(p);
+            if (key != lastKey) {
+                lastKey = key;
+                index = cellIndex[static_cast<std::size_t>(table->Find(key, false))];
+            }
+            d[x] = index;
+        }
     }
     return kOk;
 }

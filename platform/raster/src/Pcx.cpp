@@ -1,4 +1,6 @@
-// PCX: 1-bit, 4-bit in four planes, 8-bit with its palette at the end, 24-bit in three planes.
+// PCX: 1-bit, 4-bit in four one-bit planes, 8-bit with its palette at the end, 24-bit in three
+// planes, and 32-bit in four (the fourth, alpha, is dropped).
+// DCX, the multi-page container of PCX images, is read page by page.
 #include "Internal.h"
 
 #include <algorithm>
@@ -16,7 +18,7 @@ struct Header {
 };
 
 int LoadedBits(const Header& h) {
-    return h.bpp == 1 && h.planes == 1 ? 1 : h.planes == 3 ? 24 : 8;
+    return h.bpp == 1 && h.planes == 1 ? 1 : h.bpp == 8 && h.planes >= 3 ? 24 : 8;
 }
 
 int Parse(std::span<const std::uint8_t> bytes, Header& h) {
@@ -45,12 +47,12 @@ int Parse(std::span<const std::uint8_t> bytes, Header& h) {
         return kDamaged;
     h.width = xmax - xmin + 1;
     h.height = ymax - ymin + 1;
-    if (!SizeAllowed(h.width, h.height))
-        return kDamaged;
-    const bool ok =
-        (h.bpp == 1 && (h.planes == 1 || h.planes == 4)) || (h.bpp == 8 && (h.planes == 1 || h.planes == 3));
+    const bool ok = (h.bpp == 1 && (h.planes == 1 || h.planes == 4)) ||
+                    (h.bpp == 8 && (h.planes == 1 || h.planes == 3 || h.planes == 4));
     if (!ok)
         return kUnsupported;
+    if (int s = CheckSize(h.width, h.height, LoadedBits(h)))
+        return s;
     if (h.bytesPerLine < (h.width * h.bpp + 7) / 8)
         return kDamaged;
     return kOk;
@@ -58,7 +60,106 @@ int Parse(std::span<const std::uint8_t> bytes, Header& h) {
 
 } // namespace
 
+namespace {
+
+constexpr std::uint32_t kDcxMagic = 987654321;
+constexpr int kDcxMaxPages = 1023;
+
+bool IsDcx(std::span<const std::uint8_t> bytes) {
+    ByteReader r(bytes);
+    return r.U32() == kDcxMagic && r.Ok();
+}
+
+// Offsets of the pages of a DCX file: a table of 32-bit offsets after the magic number, ended by
+// 0. Each page runs to the next offset above its own, or to the end of the file.
+int DcxPages(std::span<const std::uint8_t> bytes, std::vector<std::uint32_t>& offsets) {
+    ByteReader r(bytes);
+    r.U32();
+    offsets.clear();
+    for (;;) {
+        const std::uint32_t at = r.U32();
+        if (!r.Ok())
+            return kDamaged;
+        if (at == 0)
+            break;
+        if (static_cast<int>(offsets.size()) >= kDcxMaxPages || at < 8 || at >= bytes.size())
+            return kDamaged;
+        offsets.push_back(at);
+    }
+    return offsets.empty() ? kDamaged : kOk;
+}
+
+// The bytes of one page: the whole file for a plain PCX (page 0 only), a page's run for a DCX.
+int PageBytes(std::span<const std::uint8_t> bytes, int page, std::span<const std::uint8_t>& out) {
+    if (!IsDcx(bytes)) {
+        Header h;
+        if (int s = Parse(bytes, h))
+            return s;
+        if (page != 0)
+            return kBadPage;
+        out = bytes;
+        return kOk;
+    }
+    std::vector<std::uint32_t> offsets;
+    if (int s = DcxPages(bytes, offsets))
+        return s;
+    if (page < 0 || static_cast<std::size_t>(page) >= offsets.size())
+        return kBadPage;
+    const std::uint32_t begin = offsets[static_cast<std::size_t>(page)];
+    std::size_t end = bytes.size();
+    for (std::uint32_t at : offsets)
+        if (at > begin && at < end)
+            end = at;
+    out = bytes.subspan(begin, end - begin);
+    return kOk;
+}
+
+int PlainInfo(std::span<const std::uint8_t> bytes, ImageInfo& info);
+int PlainLoad(std::span<const std::uint8_t> bytes, Image& image);
+
+} // namespace
+
+int DcxPageCount(std::span<const std::uint8_t> bytes, int& count) {
+    if (!IsDcx(bytes))
+        return kBadFormat;
+    std::vector<std::uint32_t> offsets;
+    if (int s = DcxPages(bytes, offsets))
+        return s;
+    count = static_cast<int>(offsets.size());
+    return kOk;
+}
+
+int InfoPage(std::span<const std::uint8_t> bytes, int page, ImageInfo& info) {
+    std::span<const std::uint8_t> one;
+    if (int s = PageBytes(bytes, page, one))
+        return s;
+    ImageInfo got;
+    if (int s = PlainInfo(one, got))
+        return s;
+    if (IsDcx(bytes) && DcxPageCount(bytes, got.pages) != kOk)
+        got.pages = 1;
+    info = got;
+    return kOk;
+}
+
+int LoadPage(std::span<const std::uint8_t> bytes, int page, Image& image) {
+    std::span<const std::uint8_t> one;
+    if (int s = PageBytes(bytes, page, one))
+        return s;
+    return PlainLoad(one, image);
+}
+
 int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
+    return InfoPage(bytes, 0, info);
+}
+
+int Load(std::span<const std::uint8_t> bytes, Image& image) {
+    return LoadPage(bytes, 0, image);
+}
+
+namespace {
+
+int PlainInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     Header h;
     if (int s = Parse(bytes, h))
         return s;
@@ -72,7 +173,7 @@ int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     return kOk;
 }
 
-int Load(std::span<const std::uint8_t> bytes, Image& image) {
+int PlainLoad(std::span<const std::uint8_t> bytes, Image& image) {
     Header h;
     if (int s = Parse(bytes, h))
         return s;
@@ -119,7 +220,7 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
             std::copy_n(line.data(), img.Stride(), d);
             if (const int pad = h.width & 7)
                 d[img.Stride() - 1] &= static_cast<std::uint8_t>(0xFF00u >> pad);
-        } else if (h.planes == 4) {
+        } else if (h.bpp == 1 && h.planes == 4) {
             for (int x = 0; x < h.width; ++x) {
                 int index = 0;
                 for (int p = 0; p < 4; ++p)
@@ -134,7 +235,7 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
                     d[3 * x + c] = line[bpl * static_cast<std::size_t>(c) + static_cast<std::size_t>(x)];
         }
     }
-    if (img.Bits() == 8 && h.planes == 4) {
+    if (img.Bits() == 8 && h.bpp == 1 && h.planes == 4) {
         for (int i = 0; i < 16; ++i)
             img.Palette()[static_cast<std::size_t>(i)] = {h.egaPalette[3 * i], h.egaPalette[3 * i + 1],
                                                           h.egaPalette[3 * i + 2]};
@@ -151,6 +252,8 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     image = std::move(img);
     return kOk;
 }
+
+} // namespace
 
 namespace {
 

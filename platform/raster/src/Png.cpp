@@ -86,8 +86,8 @@ int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     png_uint_32 w = 0, h = 0;
     int depth = 0, colourType = 0;
     png_get_IHDR(r->png, r->info, &w, &h, &depth, &colourType, nullptr, nullptr, nullptr);
-    if (!SizeAllowed(w, h))
-        return kDamaged;
+    if (int s = CheckSize(w, h, LoadedBits(colourType, depth)))
+        return s;
     ImageInfo got;
     got.width = static_cast<int>(w);
     got.height = static_cast<int>(h);
@@ -117,8 +117,8 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     png_uint_32 w = 0, h = 0;
     int depth = 0, colourType = 0, interlace = 0;
     png_get_IHDR(r->png, r->info, &w, &h, &depth, &colourType, &interlace, nullptr, nullptr);
-    if (!SizeAllowed(w, h))
-        return kDamaged;
+    if (int s = CheckSize(w, h, LoadedBits(colourType, depth)))
+        return s;
     const int bits = LoadedBits(colourType, depth);
     if (depth == 16)
         png_set_strip_16(r->png);
@@ -214,7 +214,9 @@ int Save(const Image& image, const Area& a, const EncodeOptions& options, std::v
     if (options.value >= 1 && options.value <= 9)
         png_set_compression_level(wr->png, options.value);
     if (colourType == PNG_COLOR_TYPE_PALETTE) {
-        for (int i = 0; i < image.PaletteSize(); ++i) {
+        // libpng refuses a pixel whose index lies past the stored palette.
+        const int entries = PaletteEntriesFor(image, a);
+        for (int i = 0; i < entries; ++i) {
             const Rgb& c = image.Palette()[static_cast<std::size_t>(i)];
             wr->palette.push_back({c.r, c.g, c.b});
         }

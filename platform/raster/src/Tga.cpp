@@ -38,8 +38,9 @@ int Parse(ByteReader& r, Header& h) {
         return kBadFormat;
     if (h.width == 0 || h.height == 0)
         return kDamaged;
-    if (!SizeAllowed(h.width, h.height))
-        return kDamaged;
+    // Colour-mapped and grey data load as 8 bits, the rest as 24.
+    if (int s = CheckSize(h.width, h.height, h.Kind() == 2 ? 24 : 8))
+        return s;
     switch (h.Kind()) {
     case 1:
         if (h.depth != 8 || h.mapType != 1 || h.mapFirst + h.mapLength > 256)
@@ -192,20 +193,21 @@ int Save(const Image& image, const Area& a, const EncodeOptions& options, std::v
     const bool mapped = bits == 8 && !image.IsGrey();
     const int kind = bits == 24 ? 2 : mapped ? 1 : 3;
     const int bpp = bits == 24 ? 3 : 1;
+    const int entries = mapped ? PaletteEntriesFor(image, a) : 0;
     out.clear();
     ByteWriter bw{out};
     bw.U8(0);
     bw.U8(mapped ? 1 : 0);
     bw.U8(static_cast<unsigned>(kind + (rle ? 8 : 0)));
     bw.U16(0);
-    bw.U16(mapped ? static_cast<unsigned>(image.PaletteSize()) : 0);
+    bw.U16(static_cast<unsigned>(entries));
     bw.U8(mapped ? 24 : 0);
     bw.U16(0), bw.U16(0);
     bw.U16(static_cast<unsigned>(w)), bw.U16(static_cast<unsigned>(h));
     bw.U8(static_cast<unsigned>(bpp * 8));
     bw.U8(0); // rows stored bottom first
     if (mapped)
-        for (int i = 0; i < image.PaletteSize(); ++i) {
+        for (int i = 0; i < entries; ++i) {
             const Rgb& c = image.Palette()[static_cast<std::size_t>(i)];
             bw.U8(c.b), bw.U8(c.g), bw.U8(c.r);
         }

@@ -177,9 +177,7 @@ int ReadLayout(TIFF* tif, Layout& l) {
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &l.width) ||
         !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &l.height))
         return kDamaged;
-    if (l.width < 1 || l.height < 1 || l.width > static_cast<std::uint32_t>(kMaxSide) ||
-        l.height > static_cast<std::uint32_t>(kMaxSide) ||
-        static_cast<std::int64_t>(l.width) * l.height > kMaxPixels)
+    if (l.width < 1 || l.height < 1)
         return kDamaged;
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &l.bps);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &l.spp);
@@ -216,6 +214,9 @@ int ReadLayout(TIFF* tif, Layout& l) {
         if (minis && l.spp == 1 && l.bps == 1)
             l.bits = 1;
     }
+    // The size is weighed at the depth the page loads to: a bilevel page holds eight pixels a byte.
+    if (int s = CheckSize(l.width, l.height, l.bits))
+        return s;
     if (l.path == Path::RgbaFallback && static_cast<std::int64_t>(l.width) * l.height > kMaxRgbaPixels)
         return kUnsupported;
     return kOk;
@@ -902,6 +903,20 @@ struct ChainHint {
 std::mutex g_hintMutex;
 ChainHint g_hint;
 
+// Reads a file's first eight bytes and the byte order they announce; false when they are not
+// those of a TIFF.
+bool ReadTiffHeader(int fd, std::uint64_t size, std::uint8_t (&header)[8], Endian& e) {
+    if (size < 8 || !PRead(fd, header, 8, 0))
+        return false;
+    if (header[0] == 'I' && header[1] == 'I')
+        e.big = false;
+    else if (header[0] == 'M' && header[1] == 'M')
+        e.big = true;
+    else
+        return false;
+    return true;
+}
+
 std::int64_t MtimeNs(const struct stat& st) {
     return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
@@ -910,14 +925,8 @@ int InsertIntoFile(int fd, const struct stat& st, const Image& image, const Area
                    const EncodeOptions& options) {
     std::uint8_t header[8];
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (size < 8 || !PRead(fd, header, 8, 0))
-        return kBadFormat;
     Endian e;
-    if (header[0] == 'I' && header[1] == 'I')
-        e.big = false;
-    else if (header[0] == 'M' && header[1] == 'M')
-        e.big = true;
-    else
+    if (!ReadTiffHeader(fd, size, header, e))
         return kBadFormat;
     const std::uint16_t magic = e.U16(header + 2);
     if (magic == 43)
@@ -1032,6 +1041,149 @@ int TiffWritePage(const std::filesystem::path& path, const Image& image, const A
     if (int s = EncodeTo(image, area, code, options, false, mem))
         return s;
     return WriteFileReplacing(path, mem);
+}
+
+// ---- Reading a file page after page ----------------------------------------------------------
+
+namespace {
+
+// The directory chain of a file, read with two small reads a directory and never through libtiff.
+struct Chain {
+    std::vector<std::uint64_t> offsets; // of each directory, in order
+    std::uint64_t lastLinkAt = 0;       // where the last directory's (zero) link to the next lies
+    bool big = false;                   // BigTIFF
+};
+
+std::uint64_t U64(const Endian& e, const std::uint8_t* p) {
+    const std::uint64_t a = e.U32(p), b = e.U32(p + 4);
+    return e.big ? (a << 32 | b) : (b << 32 | a);
+}
+
+// Walks the chain from the header. Stops at a zero link, at a link outside the file or back into
+// the chain, or at kMaxPages: the directories before are the file's pages, as libtiff counts them.
+// kBadFormat for a file that is not a TIFF, kDamaged when not even the first directory is there.
+int WalkChain(int fd, std::uint64_t size, Chain& chain) {
+    std::uint8_t header[8], big[8];
+    Endian e;
+    if (!ReadTiffHeader(fd, size, header, e))
+        return kBadFormat;
+    const std::uint16_t magic = e.U16(header + 2);
+    std::uint64_t next = 0;
+    std::uint64_t linkAt = 4;
+    if (magic == 42) {
+        next = e.U32(header + 4);
+    } else if (magic == 43) {
+        if (size < 16 || !PRead(fd, big, 8, 8))
+            return kDamaged;
+        chain.big = true;
+        next = U64(e, big);
+        linkAt = 8;
+    } else {
+        return kBadFormat;
+    }
+    const std::uint64_t countBytes = chain.big ? 8 : 2, entryBytes = chain.big ? 20 : 12,
+                        linkBytes = chain.big ? 8 : 4;
+    std::unordered_set<std::uint64_t> seen;
+    chain.offsets.clear();
+    while (next != 0 && chain.offsets.size() < static_cast<std::size_t>(kMaxPages)) {
+        if (next < 8 || next + countBytes > size || !seen.insert(next).second)
+            break;
+        std::uint8_t b[8];
+        if (!PRead(fd, b, countBytes, next))
+            break;
+        const std::uint64_t entries = chain.big ? U64(e, b) : e.U16(b);
+        const std::uint64_t at = next + countBytes + entries * entryBytes;
+        if (entries == 0 || entries > 65535 || at + linkBytes > size || !PRead(fd, b, linkBytes, at))
+            break;
+        chain.offsets.push_back(next);
+        linkAt = at;
+        next = chain.big ? U64(e, b) : e.U32(b);
+    }
+    if (chain.offsets.empty())
+        return kDamaged;
+    chain.lastLinkAt = linkAt;
+    return kOk;
+}
+
+struct Identity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    std::int64_t mtimeNs = 0;
+    static Identity Of(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, MtimeNs(st)}; }
+    bool operator==(const Identity&) const = default;
+};
+
+} // namespace
+
+// Reads through the viewers' open-once handle; adds the identity of the file opened, so a caller
+// keeping it between calls can tell when the file changed.
+struct TiffFile::Impl {
+    tiffhandle::HandlePtr handle;
+    Identity identity;
+};
+
+TiffFile::TiffFile(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+TiffFile::~TiffFile() = default;
+
+int TiffFile::Open(const std::filesystem::path& path, std::unique_ptr<TiffFile>& out) {
+    auto impl = std::make_unique<Impl>();
+    if (int s = tiffhandle::Open(path, impl->handle))
+        return s;
+    struct stat st {};
+    if (::fstat(TIFFFileno(impl->handle->tif.get()), &st) != 0)
+        return kOpenFailed;
+    impl->identity = Identity::Of(st);
+    out.reset(new TiffFile(std::move(impl)));
+    return kOk;
+}
+
+int TiffFile::PageCount() const {
+    return tiffhandle::Pages(*m_impl->handle);
+}
+
+bool TiffFile::Unchanged(const std::filesystem::path& path) const {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && Identity::Of(st) == m_impl->identity;
+}
+
+int TiffFile::ReadInfo(int page, ImageInfo& info) {
+    tiffhandle::PageFields fields;
+    return tiffhandle::Info(*m_impl->handle, page, info, fields);
+}
+
+int TiffFile::Load(int page, Image& image) {
+    return tiffhandle::Load(*m_impl->handle, page, image);
+}
+
+int TiffChainPageCount(const std::filesystem::path& path, int& count) {
+    Fd f;
+    f.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (f.fd < 0)
+        return kOpenFailed;
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return kOpenFailed;
+    {
+        std::lock_guard lock(g_hintMutex);
+        if (g_hint.dev == st.st_dev && g_hint.ino == st.st_ino && g_hint.size == st.st_size &&
+            g_hint.mtimeNs == MtimeNs(st) && g_hint.count > 0) {
+            count = g_hint.count;
+            return kOk;
+        }
+    }
+    Chain chain;
+    if (int s = WalkChain(f.fd, static_cast<std::uint64_t>(st.st_size), chain))
+        return s;
+    count = static_cast<int>(chain.offsets.size());
+    std::uint8_t link[4];
+    if (!chain.big && count < kMaxPages && PRead(f.fd, link, 4, chain.lastLinkAt) && link[0] == 0 &&
+        link[1] == 0 && link[2] == 0 && link[3] == 0) {
+        // The chain ends cleanly: the next append to this file can link in without walking it.
+        std::lock_guard lock(g_hintMutex);
+        g_hint = {st.st_dev, st.st_ino, st.st_size, MtimeNs(st), count, chain.lastLinkAt};
+    }
+    return kOk;
 }
 
 } // namespace raster

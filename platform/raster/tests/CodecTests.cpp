@@ -213,6 +213,97 @@ TEST(Codecs, TruncatedFilesAreRefusedNotOverread) {
     }
 }
 
+TEST(Codecs, JpegCutShortIsDamagedNotPaddedWithGrey) {
+    // libjpeg hands out the missing part of a cut file as grey with no more than a warning.
+    rastertest::TempDir dir;
+    Image rgb = Pattern(320, 240, 24);
+    std::vector<std::uint8_t> baseline;
+    EncodeOptions o;
+    o.value = 90;
+    ASSERT_EQ(Encode(FileFormat::Jpeg, rgb, rgb.Whole(), o, baseline), kOk);
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files{{"baseline", baseline}};
+    const std::string magick =
+        std::filesystem::exists("/usr/bin/convert-im6.q16") ? "/usr/bin/convert-im6.q16" : "/usr/bin/convert";
+    if (std::filesystem::exists(magick)) {
+        rastertest::WriteBytes(dir / "b.jpg", baseline);
+        ASSERT_TRUE(rastertest::Run(
+            {magick, (dir / "b.jpg").string(), "-interlace", "Plane", (dir / "p.jpg").string()}));
+        files.emplace_back("progressive", rastertest::ReadBytes(dir / "p.jpg"));
+    }
+    for (const auto& [name, whole] : files) {
+        Image img;
+        EXPECT_EQ(Decode(FileFormat::Jpeg, whole, 0, img), kOk) << name;
+        for (int percent : {60, 90, 95, 99}) {
+            const std::size_t n = whole.size() * static_cast<std::size_t>(percent) / 100;
+            const std::vector<std::uint8_t> part(whole.begin(),
+                                                 whole.begin() + static_cast<std::ptrdiff_t>(n));
+            EXPECT_EQ(Decode(FileFormat::Jpeg, part, 0, img), kDamaged)
+                << name << " cut to " << percent << "%";
+            rastertest::WriteBytes(dir / "cut.jpg", part);
+            ImageDescriptor d;
+            EXPECT_EQ(loadjpg(dir / "cut.jpg", &d), kDamaged) << name << " cut to " << percent << "%";
+        }
+    }
+}
+
+TEST(Codecs, DcxPagesAreReadOneByOne) {
+    // A DCX file: its magic number, a table of page offsets ended by 0, then one PCX image a page.
+    const Image pages[] = {Pattern(37, 21, 1), Pattern(30, 20, 8), Pattern(25, 17, 24)};
+    std::vector<std::vector<std::uint8_t>> encoded(3);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(
+            Encode(FileFormat::Pcx, pages[i], pages[i].Whole(), {}, encoded[static_cast<std::size_t>(i)]),
+            kOk);
+    std::vector<std::uint8_t> dcx;
+    auto put32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            dcx.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    put32(987654321);
+    std::uint32_t at = 4 + 4 * 4;
+    for (const auto& e : encoded) {
+        put32(at);
+        at += static_cast<std::uint32_t>(e.size());
+    }
+    put32(0);
+    for (const auto& e : encoded)
+        dcx.insert(dcx.end(), e.begin(), e.end());
+    EXPECT_EQ(SniffFormat(dcx), FileFormat::Pcx);
+
+    rastertest::TempDir dir;
+    rastertest::WriteBytes(dir / "three.dcx", dcx);
+    int count = 0;
+    ASSERT_EQ(dcxgetpagecount(dir / "three.dcx", &count), kOk);
+    EXPECT_EQ(count, 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ImageInfo info;
+        ASSERT_EQ(pcxinfopagebyindex(dir / "three.dcx", &info, i), kOk);
+        EXPECT_EQ(info.width, pages[i].Width());
+        EXPECT_EQ(info.bits, pages[i].Bits());
+        EXPECT_EQ(info.pages, 3);
+        ImageDescriptor d;
+        ASSERT_EQ(loadpcxpagebyindex(dir / "three.dcx", &d, i), kOk);
+        EXPECT_EQ(Differences(d.image, pages[i]), 0);
+    }
+    ImageDescriptor d;
+    EXPECT_EQ(loadpcxpagebyindex(dir / "three.dcx", &d, 3), kBadPage);
+    ASSERT_EQ(loadpcx(dir / "three.dcx", &d), kOk); // the first page
+    EXPECT_EQ(Differences(d.image, pages[0]), 0);
+
+    // A plain PCX is one page, and no DCX.
+    rastertest::WriteBytes(dir / "one.pcx", encoded[0]);
+    EXPECT_EQ(dcxgetpagecount(dir / "one.pcx", &count), kBadFormat);
+    EXPECT_EQ(loadpcxpagebyindex(dir / "one.pcx", &d, 1), kBadPage);
+
+    // Damaged tables: an offset past the end, and a table the file ends inside.
+    std::vector<std::uint8_t> bad = dcx;
+    bad[8] = 0xFF, bad[9] = 0xFF, bad[10] = 0xFF;
+    EXPECT_EQ(Decode(FileFormat::Pcx, bad, 0, d.image), kDamaged);
+    bad.assign(dcx.begin(), dcx.begin() + 10);
+    EXPECT_EQ(Decode(FileFormat::Pcx, bad, 0, d.image), kDamaged);
+}
+
 namespace {
 
 // A small file of `format` written by our own writer, for headers to be patched.
@@ -241,8 +332,8 @@ std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
 } // namespace
 
 // Each header claims 65535 x 65535 pixels (or more) over a few bytes of data. The readers must
-// refuse the header itself as damaged: asking the image model for the memory and being turned
-// down (kNoMemory) is what happens without that check, so it does not count.
+// refuse the header itself with the size status: without that check the header reads as whole
+// and only the allocation is turned down, so reading the header must already fail.
 TEST(Codecs, HeadersAnnouncingHugeImagesAreRefusedBeforeAllocating) {
     std::vector<std::uint8_t> bmp = {'B', 'M', 0, 0,    0,    0, 0, 0,    0,    0, 54, 0, 0, 0,  40,
                                      0,   0,   0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0,  1, 0, 24, 0};
@@ -299,11 +390,30 @@ TEST(Codecs, HeadersAnnouncingHugeImagesAreRefusedBeforeAllocating) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ImageInfo info;
-        EXPECT_EQ(ReadInfo(c.format, *c.bytes, 0, info), kDamaged);
+        EXPECT_EQ(ReadInfo(c.format, *c.bytes, 0, info), kNoMemory);
         Image img;
-        EXPECT_EQ(Decode(c.format, *c.bytes, 0, img), kDamaged);
+        EXPECT_EQ(Decode(c.format, *c.bytes, 0, img), kNoMemory);
         EXPECT_TRUE(img.Empty());
     }
+
+    // The cap weighs bytes in the page's own depth: 17000 x 17000 is 36 MB at one bit a pixel, so
+    // the bilevel header passes; with three 8-bit samples it is 867 MB and does not.
+    auto setLong = [&](std::size_t entryIndex, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            tif[10 + 12 * entryIndex + 8 + static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    setLong(0, 17000);
+    setLong(1, 17000);
+    ImageInfo info;
+    ASSERT_EQ(ReadInfo(FileFormat::Tiff, tif, 0, info), kOk);
+    EXPECT_EQ(info.bits, 1);
+    EXPECT_EQ(info.width, 17000);
+    tif[10 + 12 * 2 + 8] = 8; // BitsPerSample 8, PhotometricInterpretation RGB, three samples
+    tif[10 + 12 * 4 + 8] = 2;
+    tif[8] = 8;
+    tif.insert(tif.begin() + 10 + 12 * 6, {0x15, 0x01, 3, 0, 1, 0, 0, 0, 3, 0, 0, 0});
+    EXPECT_EQ(ReadInfo(FileFormat::Tiff, tif, 0, info), kNoMemory);
 }
 
 TEST(Codecs, WrongFormatAndMissingFileGiveTheirStatuses) {

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 using namespace raster;
 using rastertest::Differences;
 using rastertest::Pattern;
@@ -209,9 +213,15 @@ TEST(ImageLibrary, DepthChanges) {
         EXPECT_NEAR(static_cast<double>(white) / (256 * 64), 0.5, 0.02);
         EXPECT_LT(whiteLeft, whiteRight);
     }
-    ImageDescriptor bw;
+    // A method the library does not know: the plain threshold.
+    ImageDescriptor bw, threshold;
     ASSERT_EQ(allocimage(&bw, 256, 64, 1), kOk);
-    EXPECT_EQ(convert8bitto1bit(9, &ramp, &bw), kBadArgument);
+    ASSERT_EQ(allocimage(&threshold, 256, 64, 1), kOk);
+    ASSERT_EQ(convert8bitto1bit(kThreshold, &ramp, &threshold), kOk);
+    for (int method : {9, -1}) {
+        ASSERT_EQ(convert8bitto1bit(method, &ramp, &bw), kOk);
+        EXPECT_EQ(Differences(bw.image, threshold.image), 0) << method;
+    }
 
     // 1 -> 8 -> 24 -> palette -> 24 keeps black and white exactly.
     const ImageDescriptor one = Make(40, 20, 1);
@@ -263,4 +273,36 @@ TEST(ImageLibrary, ColourToGreyUsesLuminance) {
     EXPECT_TRUE(grey.image.IsGrey());
     ASSERT_EQ(colortogray(&rgb, &rgb), kOk); // in place: grey in all three channels
     EXPECT_EQ(rgb.image.Get(0, 0), 0x4C4C4Cu);
+}
+
+TEST(ImageLibrary, RgbToPaletteCopesWithMoreColoursThanItCountsExactly) {
+    // 1024 x 640 pixels, every one a different colour: past the exact count, so the reduction
+    // works on colours with their low bits dropped and must still fill and use its palette.
+    ImageDescriptor rgb;
+    ASSERT_EQ(allocimage(&rgb, 1024, 640, 24), kOk);
+    for (int y = 0; y < 640; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            const std::uint32_t i = static_cast<std::uint32_t>(y * 1024 + x);
+            rgb.image.Set(x, y, (i & 0xFF) << 16 | ((i >> 8) & 0xFF) << 8 | ((i >> 16) * 25 + (i & 7)));
+        }
+    ImageDescriptor pal, back;
+    ASSERT_EQ(allocimage(&pal, 1024, 640, 8), kOk);
+    ASSERT_EQ(allocimage(&back, 1024, 640, 24), kOk);
+    ASSERT_EQ(convertrgbtopal(235, &rgb, &pal), kOk);
+    EXPECT_EQ(pal.image.PaletteSize(), 235);
+    ASSERT_EQ(convertpaltorgb(&pal, &back), kOk);
+    std::vector<bool> used(256);
+    double squares = 0;
+    for (int y = 0; y < 640; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            used[pal.image.Get(x, y)] = true;
+            const auto a = rgb.image.Get(x, y), b = back.image.Get(x, y);
+            for (int s = 0; s < 24; s += 8) {
+                const double d = static_cast<double>((a >> s) & 0xFF) - static_cast<double>((b >> s) & 0xFF);
+                squares += d * d;
+            }
+        }
+    EXPECT_GE(std::count(used.begin(), used.end(), true), 230);
+    // 235 entries over a full cube of colours: about 6 entries a channel, so errors of some 20 levels.
+    EXPECT_LT(std::sqrt(squares / (1024.0 * 640 * 3)), 24);
 }

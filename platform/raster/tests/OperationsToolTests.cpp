@@ -3,9 +3,12 @@
 #include "raster/ImageLibrary.h"
 
 #include "TestSupport.h"
+#include "testing/ColourPages.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -137,5 +140,69 @@ TEST(OperationsTools, QuarterTurnOfAFaxPageMatchesTiffcrop) {
             ASSERT_EQ(rotate(angle, &src, &ours), kOk);
         }
         EXPECT_EQ(Differences(ours.image, Load(theirs).image), 0);
+    }
+}
+
+namespace {
+
+ImageDescriptor FromPage(const testsupport::RgbPage& page) {
+    ImageDescriptor d;
+    EXPECT_EQ(allocimage(&d, page.width, page.height, 24), kOk);
+    for (int y = 0; y < page.height; ++y)
+        std::copy_n(page.At(0, y), static_cast<std::size_t>(page.width) * 3, d.image.Row(y));
+    return d;
+}
+
+testsupport::RgbPage ToPage(const ImageDescriptor& d) {
+    testsupport::RgbPage page{
+        d.Width(), d.Height(),
+        std::vector<std::uint8_t>(static_cast<std::size_t>(d.Width()) * d.Height() * 3)};
+    for (int y = 0; y < d.Height(); ++y)
+        for (int x = 0; x < d.Width(); ++x) {
+            const std::uint32_t c = rastertest::Colour(d.image, x, y);
+            page.Set(x, y, static_cast<int>(c >> 16), static_cast<int>((c >> 8) & 0xFF),
+                     static_cast<int>(c & 0xFF));
+        }
+    return page;
+}
+
+} // namespace
+
+// Median cut against ImageMagick's own reduction without dithering, on a page dominated by one
+// colour (which must not swallow the rest) and on a gradient (where every entry must earn its
+// place): ours is never more than 1 dB below theirs and uses the entries it is allowed.
+TEST(OperationsTools, PaletteReductionComesCloseToImageMagick) {
+    if (!std::filesystem::exists(Magick()))
+        GTEST_SKIP() << "ImageMagick not installed";
+    rastertest::TempDir dir;
+    const struct {
+        const char* name;
+        testsupport::RgbPage page;
+    } pages[] = {{"document", testsupport::DocumentPage()}, {"gradient", testsupport::GradientPage()}};
+    for (const auto& p : pages) {
+        const auto in = dir / (std::string(p.name) + ".ppm");
+        testsupport::WritePpm(in, p.page);
+        for (int colours : {235, 16}) {
+            SCOPED_TRACE(std::string(p.name) + " " + std::to_string(colours));
+            const auto theirsPath = dir / (std::string(p.name) + std::to_string(colours) + "-im.ppm");
+            std::string out;
+            ASSERT_TRUE(rastertest::Run(
+                {Magick(), in.string(), "+dither", "-colors", std::to_string(colours), theirsPath.string()},
+                &out))
+                << out;
+            const double theirs = testsupport::Psnr(p.page, testsupport::ReadPnm(theirsPath));
+
+            const ImageDescriptor rgb = FromPage(p.page);
+            ImageDescriptor pal;
+            ASSERT_EQ(allocimage(&pal, rgb.Width(), rgb.Height(), 8), kOk);
+            ASSERT_EQ(convertrgbtopal(colours, &rgb, &pal), kOk);
+            const testsupport::RgbPage back = ToPage(pal);
+            const double ours = testsupport::Psnr(p.page, back);
+            std::printf("%s colours=%d: ours %.2f dB, ImageMagick %.2f dB, %d colours used\n", p.name,
+                        colours, ours, theirs, testsupport::DistinctColours(back));
+            EXPECT_GE(ours, theirs - 1.0);
+            EXPECT_EQ(pal.image.PaletteSize(), colours);
+            EXPECT_GE(testsupport::DistinctColours(back), colours * 9 / 10);
+        }
     }
 }

@@ -44,6 +44,7 @@ const VariantCase kVariants[] = {
     {"t32.tga", {"-alpha", "set"}, loadtga, 0},
     {"g.tga", {"-type", "grayscale", "-compress", "RLE"}, loadtga, 0},
     {"p.pcx", {"+dither", "-colors", "100", "-type", "palette"}, loadpcx, 0},
+    {"rgba.pcx", {"-alpha", "set"}, loadpcx, 0}, // four 8-bit planes
     {"tiled.tif", {"-define", "tiff:tile-geometry=16x16", "-compress", "zip"}, loadtif, 0},
     {"planar.tif", {"-interlace", "plane", "-compress", "lzw"}, loadtif, 0},
     {"alpha.tif", {"-alpha", "set", "-compress", "lzw"}, loadtif, 0},

@@ -289,3 +289,77 @@ TEST(Tiff, DirectoryChainThatLoopsIsDamagedNotEndless) {
     EXPECT_EQ(tiffgetpageinfo(path, &count, nullptr, 0), kOk);
     EXPECT_EQ(count, 1);
 }
+
+TEST(Tiff, FileKeptOpenBetweenCallsIsReadAfreshOnceItChanges) {
+    rastertest::TempDir dir;
+    const auto path = dir / "grow.tif";
+    const ImageDescriptor a = Page(40, 30, 1, 1), b = Page(44, 30, 1, 2), c = Page(48, 30, 24, 3);
+    ASSERT_EQ(savetifpage(path, &a, kTiffG4, 0), kOk);
+    EXPECT_EQ(PageCount(path), 1); // now held open
+    ASSERT_EQ(savetifpage(path, &b, kTiffG4, 1), kOk);
+    EXPECT_EQ(PageCount(path), 2);
+    ImageDescriptor back;
+    ASSERT_EQ(loadtifpagebyindex(path, &back, 1), kOk);
+    EXPECT_EQ(Differences(back.image, b.image), 0);
+    // Replaced by another file under the same name: its pages, not the old ones.
+    ASSERT_EQ(savetifpage(dir / "other.tif", &c, kTiffLzw, 0), kOk);
+    std::filesystem::rename(dir / "other.tif", path);
+    EXPECT_EQ(PageCount(path), 1);
+    ASSERT_EQ(loadtifpagebyindex(path, &back, 0), kOk);
+    EXPECT_EQ(Differences(back.image, c.image), 0);
+    EXPECT_EQ(loadtifpagebyindex(path, &back, 1), kBadPage);
+    tiffclosefiles();
+    ImageInfo info;
+    ASSERT_EQ(tiffinfopagebyindex(path, &info, 0), kOk);
+    EXPECT_EQ(info.width, 48);
+}
+
+TEST(Tiff, ChainCountAgreesWithTiffinfo) {
+    if (!rastertest::HaveTool("tiffinfo") || !rastertest::HaveTool("tiffcp"))
+        GTEST_SKIP() << "libtiff tools not installed";
+    rastertest::TempDir dir;
+    const auto little = dir / "little.tif";
+    for (int i = 0; i < 4; ++i) {
+        const ImageDescriptor p = Page(30 + i, 20, 1, i + 1);
+        ASSERT_EQ(savetifpage(little, &p, kTiffG4, i), kOk);
+    }
+    // The same pages big-endian and as BigTIFF, written by tiffcp.
+    ASSERT_TRUE(rastertest::Run({"tiffcp", "-B", little.string(), (dir / "big-endian.tif").string()}));
+    ASSERT_TRUE(rastertest::Run({"tiffcp", "-8", little.string(), (dir / "bigtiff.tif").string()}));
+    // A last link that points past the end of the file: the pages before it count.
+    auto bytes = rastertest::ReadBytes(little);
+    std::uint32_t ifd =
+        bytes[4] | bytes[5] << 8 | bytes[6] << 16 | static_cast<std::uint32_t>(bytes[7]) << 24;
+    for (int page = 0; page < 3; ++page) {
+        const std::size_t link = ifd + 2 + 12 * static_cast<std::size_t>(bytes[ifd] | bytes[ifd + 1] << 8);
+        ifd = bytes[link] | bytes[link + 1] << 8 | bytes[link + 2] << 16 |
+              static_cast<std::uint32_t>(bytes[link + 3]) << 24;
+    }
+    const std::size_t lastLink = ifd + 2 + 12 * static_cast<std::size_t>(bytes[ifd] | bytes[ifd + 1] << 8);
+    bytes[lastLink] = 0xF0, bytes[lastLink + 1] = 0xFF, bytes[lastLink + 2] = 0xFF,
+    bytes[lastLink + 3] = 0x0F;
+    rastertest::WriteBytes(dir / "dangling.tif", bytes);
+
+    for (const char* name : {"little.tif", "big-endian.tif", "bigtiff.tif", "dangling.tif"}) {
+        SCOPED_TRACE(name);
+        std::string listing;
+        rastertest::Run({"tiffinfo", (dir / name).string()}, &listing);
+        int theirs = 0;
+        for (std::size_t at = 0; (at = listing.find("TIFF Directory at offset", at)) != std::string::npos;
+             ++at)
+            ++theirs;
+        int chain = -1, open = -1;
+        EXPECT_EQ(tiffgetpagecount(dir / name, &chain), kOk);
+        EXPECT_EQ(tiffgetpageinfo(dir / name, &open, nullptr, 0), kOk);
+        EXPECT_EQ(chain, 4);
+        EXPECT_EQ(open, 4);
+        EXPECT_EQ(theirs, 4);
+        ImageDescriptor last;
+        ASSERT_EQ(loadtifpagebyindex(dir / name, &last, 3), kOk);
+        EXPECT_EQ(last.Width(), 33);
+    }
+    int count = 7;
+    rastertest::WriteBytes(dir / "text.tif", {'n', 'o', 't', ' ', 'a', ' ', 't', 'i', 'f', 'f'});
+    EXPECT_EQ(tiffgetpagecount(dir / "text.tif", &count), kBadFormat);
+    EXPECT_EQ(count, 7);
+}

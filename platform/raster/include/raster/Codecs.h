@@ -2,8 +2,8 @@
 //
 // Readers take untrusted bytes: a damaged, truncated or hostile file gives a negative status,
 // never a crash, and no allocation beyond the image the header announces (itself capped by
-// kMaxPixels). Decoded depths: 1-bit for bilevel data, 8-bit for grey and palette data
-// (including 2- and 4-bit), 24-bit for everything deeper or in colour; alpha is dropped.
+// kMaxImageBytes; a larger one gives kNoMemory). Decoded depths: 1-bit for bilevel data, 8-bit for grey and
+// palette data (including 2- and 4-bit), 24-bit for everything deeper or in colour; alpha is dropped.
 #pragma once
 
 #include "raster/Image.h"
@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -49,7 +50,8 @@ int WriteFileReplacing(const std::filesystem::path& path, std::span<const std::u
 // Guesses the format from the first bytes (TGA, which has no signature, is never guessed).
 FileFormat SniffFormat(std::span<const std::uint8_t> bytes);
 
-// Header and pixels of one image held in memory. `page` counts only for TIFF.
+// Header and pixels of one image held in memory. `page` counts for TIFF and for DCX, the
+// multi-page container of PCX images (read as FileFormat::Pcx); other formats have page 0 only.
 int ReadInfo(FileFormat format, std::span<const std::uint8_t> bytes, int page, ImageInfo& info);
 int Decode(FileFormat format, std::span<const std::uint8_t> bytes, int page, Image& image);
 
@@ -70,6 +72,35 @@ int TiffLoad(const std::filesystem::path& path, int page, Image& image);
 // Encodes the area as a one-page TIFF in memory (`code` as savetifpage takes it).
 int TiffEncode(const Image& image, const Area& area, int code, const EncodeOptions& options,
                std::vector<std::uint8_t>& out);
+// A TIFF file held open for a run of page reads: opened once, its directory offsets read once
+// from the chain (without decoding any page), so reaching page n costs the same as page 0.
+class TiffFile {
+public:
+    // Opens `path`: kOpenFailed (missing, not a regular file), kBadFormat (not a TIFF) or
+    // kDamaged (a TIFF that cannot be read).
+    static int Open(const std::filesystem::path& path, std::unique_ptr<TiffFile>& out);
+    ~TiffFile();
+    TiffFile(const TiffFile&) = delete;
+    TiffFile& operator=(const TiffFile&) = delete;
+
+    int PageCount() const;
+    // As TiffReadInfo and TiffLoad; kBadPage for a page outside the file.
+    int ReadInfo(int page, ImageInfo& info);
+    int Load(int page, Image& image);
+    // False when the file under `path` is no longer the one opened, or has changed since.
+    bool Unchanged(const std::filesystem::path& path) const;
+
+private:
+    struct Impl;
+    explicit TiffFile(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Page count read from the directory chain alone, without reading any directory through
+// libtiff; for the file this process last appended to, unchanged since, without walking the
+// chain either. Statuses as TiffFile::Open.
+int TiffChainPageCount(const std::filesystem::path& path, int& count);
+
 // Places a page at `index` (see savetifpage). A new file is written to a temporary name and
 // renamed; into an existing file the page is appended after its last byte and linked into the
 // directory chain, so no earlier page is rewritten and a failure leaves the file as it was.

@@ -14,10 +14,21 @@
 
 namespace raster {
 
-// Largest image this layer allocates or decodes: width times height at most this many pixels,
-// each side at most kMaxSide. Larger headers in files are refused as damaged.
-inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28; // 256 Mpixel
+// Largest image this layer allocates or decodes: at most kMaxImageBytes of pixels in the image's
+// own depth (so a 1-bit page may hold 24 times the pixels of an RGB one), each side at most
+// kMaxSide. Larger headers in files are refused with kNoMemory, the size status.
+inline constexpr std::int64_t kMaxImageBytes = std::int64_t{768} << 20;
 inline constexpr int kMaxSide = 1 << 18;
+
+// Bytes of pixels of an image of this size and depth, rows padded to whole bytes.
+inline constexpr std::int64_t ImageBytes(std::int64_t width, std::int64_t height, int bits) {
+    return (width * bits + 7) / 8 * height;
+}
+// True when an image of this size and depth (1, 8 or 24) is within the caps above.
+inline constexpr bool SizeAllowed(std::int64_t width, std::int64_t height, int bits) {
+    return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide &&
+           ImageBytes(width, height, bits) <= kMaxImageBytes;
+}
 
 struct Rgb {
     std::uint8_t r = 0, g = 0, b = 0;
@@ -49,8 +60,7 @@ public:
 
     // Allocates width x height at bits 1, 8 or 24 (an 8-bit image starts with a grey ramp
     // palette). Contents are black (0). Returns false, leaving the image empty, for a depth
-    // other than those, a side below 1 or above kMaxSide, more than kMaxPixels pixels, or when
-    // memory runs out.
+    // other than those, a size SizeAllowed refuses, or when memory runs out.
     bool Allocate(int width, int height, int bits);
     void Free();
 

@@ -43,7 +43,9 @@ struct Rect {
 int allocimage(ImageDescriptor* image, int width, int height, int bits);
 int freeimage(ImageDescriptor* image);
 // Sets every pixel of the area to level: 1-bit white for level 128 and above, black below;
-// 8-bit the index level; 24-bit grey level in all three channels.
+// 8-bit the palette entry nearest the grey of that level (the index level itself with a grey
+// palette), so 255 gives the palette's white and 0 its black; 24-bit grey level in all three
+// channels. The palette must be in place before the fill.
 int zeroimage(int level, ImageDescriptor* image);
 
 // Copies the source area to the top left of the destination area, clipped to the smaller of the
@@ -56,13 +58,28 @@ int imageareatorect(const ImageDescriptor* image, Rect* rect);
 
 // Page count of a TIFF file into *count; `pages` (when not null) receives up to `elements`
 // 0-based page indexes. On failure *count is left untouched.
+//
+// tiffgetpageinfo, tiffinfopagebyindex, tiffinfo, tiffgetxyresolutionpagebyindex, loadtif and
+// loadtifpagebyindex keep the file they last read open (per thread), with its directory offsets,
+// so a run of calls on one file opens it once and reaches page n as fast as page 0. A file that
+// changed is opened afresh. tiffclosefiles lets it go; call it when a run of work ends.
 int tiffgetpageinfo(const std::filesystem::path& path, int* count, int* pages, int elements);
+void tiffclosefiles();
+// Page count from the directory chain alone, without reading a directory or opening the file
+// through libtiff: for a file about to be appended to. For the file this process appended to
+// last, unchanged since, it does not even walk the chain.
+int tiffgetpagecount(const std::filesystem::path& path, int* count);
 int tiffinfopagebyindex(const std::filesystem::path& path, ImageInfo* info, int index);
 int tiffinfo(const std::filesystem::path& path, ImageInfo* info);
 int bmpinfo(const std::filesystem::path& path, ImageInfo* info);
 int jpeginfoex(const std::filesystem::path& path, ImageInfo* info);
 int pnginfo(const std::filesystem::path& path, ImageInfo* info);
+// PCX and DCX (the multi-page container of PCX images): page 0 of a DCX file.
 int pcxinfo(const std::filesystem::path& path, ImageInfo* info);
+// Page `index` of a DCX file (a plain PCX file has page 0 only: kBadPage for others).
+int pcxinfopagebyindex(const std::filesystem::path& path, ImageInfo* info, int index);
+// Pages in a DCX file; kBadFormat for any other file (a plain PCX included), *count untouched.
+int dcxgetpagecount(const std::filesystem::path& path, int* count);
 int tgainfo(const std::filesystem::path& path, ImageInfo* info);
 int gifinfo(const std::filesystem::path& path, ImageInfo* info);
 // Stored resolution, rounded to whole numbers; unit as the file stores it (TIFF 1/2/3, PNG 0/1).
@@ -78,6 +95,7 @@ int loadbmp(const std::filesystem::path& path, ImageDescriptor* image);
 int loadjpg(const std::filesystem::path& path, ImageDescriptor* image);
 int loadpng(const std::filesystem::path& path, ImageDescriptor* image);
 int loadpcx(const std::filesystem::path& path, ImageDescriptor* image);
+int loadpcxpagebyindex(const std::filesystem::path& path, ImageDescriptor* image, int index);
 int loadtga(const std::filesystem::path& path, ImageDescriptor* image);
 int loadgif(const std::filesystem::path& path, ImageDescriptor* image); // first frame
 
@@ -96,8 +114,8 @@ int rotate90(int direction, const ImageDescriptor* source, ImageDescriptor* dest
 // exchanged size). Other angles give kBadArgument.
 int rotate(double angle, const ImageDescriptor* source, ImageDescriptor* destination);
 
-// Dither methods of convert8bitto1bit.
-enum DitherMethod : int { kThreshold = 0, kFloydSteinberg = 1, kBayer = 2 };
+// Dither methods of convert8bitto1bit; any other number is taken as kThreshold.
+enum DitherMethod : int { kThreshold = 0, kFloydSteinberg = 1, kStucki = 2, kBayer = 3 };
 // 8-bit (grey or palette, through the palette's luminance) to 1-bit; threshold at 128.
 int convert8bitto1bit(int method, const ImageDescriptor* source, ImageDescriptor* destination);
 // 1-bit to 8-bit grey (0 and 255).
@@ -108,7 +126,8 @@ int convertrgbtopal(int colours, const ImageDescriptor* source, ImageDescriptor*
 int convertpaltorgb(const ImageDescriptor* source, ImageDescriptor* destination);
 
 // Resolution for the next saves of the format. unit: TIFF 1 none, 2 inch, 3 cm; JPEG 0 none,
-// 1 inch, 2 cm; PNG 0 unknown, 1 metre.
+// 1 inch, 2 cm; PNG 0 unknown, 1 metre. x and y both 0: the next saves write no resolution at
+// all (not even the image's own). Other values below 1 give kBadArgument and change nothing.
 int tiffsetxyresolution(int x, int y, int unit);
 int jpegsetxyresolution(int x, int y, int unit);
 int pngsetxyresolution(int x, int y, int unit);
