@@ -2,6 +2,7 @@
 
 #include "desktop/Desktop.h"
 #include "settings/SettingsStore.h"
+#include "testing/RecordingMessageSink.h"
 #include "testing/SettingsRootTest.h"
 #include "testing/TempFolder.h"
 

@@ -2,6 +2,7 @@
 
 #include "TiffFixture.h"
 #include "desktop/Desktop.h"
+#include "testing/RecordingMessageSink.h"
 #include "testing/TempFolder.h"
 #include "viewershared/FormatNames.h"
 #include "viewershared/ImageInformation.h"
