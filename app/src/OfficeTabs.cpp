@@ -2,6 +2,7 @@
 
 #include "app/AppOfficeShell.h"
 #include "cipoui/CipoPanel.h"
+#include "depatisui/DepatisPanel.h"
 #include "epoui/EpoPanel.h"
 #include "shell/CBrevantApp.h"
 #include "shellui/CMyPropertySheet.h"
@@ -29,6 +30,12 @@ void AddEpo(CMyPropertySheet& sheet) {
     sheet.AddPage(page, OfficeTabCaption(Office::Epo));
 }
 
+void AddDepatis(CMyPropertySheet& sheet) {
+    wxWindow* page = CreateDepatisPage(sheet.GetPageParent(), Shell(), PreferencesOf(Office::Depatis));
+    page->Bind(EVT_SHEET_PAGE_ACTIVE, [page](wxCommandEvent&) { ActivateDepatisPage(page); });
+    sheet.AddPage(page, OfficeTabCaption(Office::Depatis));
+}
+
 void AddCipo(CMyPropertySheet& sheet) {
     wxWindow* page = CreateCipoPage(sheet.GetPageParent(), Shell(), PreferencesOf(Office::Cipo));
     page->Bind(EVT_SHEET_PAGE_ACTIVE, [page](wxCommandEvent&) { ActivateCipoPage(page); });
@@ -45,8 +52,8 @@ void AddPlaceholder(CMyPropertySheet& sheet, Office office) {
 } // namespace
 
 void CreateOfficePages(CMyPropertySheet& sheet) {
-    AddEpo(sheet);                          // tab 0
-    AddPlaceholder(sheet, Office::Depatis); // tab 1: DEPATIS
-    AddCipo(sheet);                         // tab 2
-    AddPlaceholder(sheet, Office::Uspto);   // tab 3: USPTO
+    AddEpo(sheet);                        // tab 0
+    AddDepatis(sheet);                    // tab 1
+    AddCipo(sheet);                       // tab 2
+    AddPlaceholder(sheet, Office::Uspto); // tab 3: USPTO
 }

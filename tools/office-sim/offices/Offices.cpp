@@ -1,6 +1,7 @@
 #include "Offices.h"
 
 #include "officesim/CipoPages.h"
+#include "officesim/DepatisPages.h"
 #include "officesim/EpoPages.h"
 #include "officesim/Simulator.h"
 
@@ -8,4 +9,5 @@ void RegisterAllOffices(officesim::Simulator& sim) {
     // One line per office, for example: RegisterEpoOffice(sim);
     officesim::RegisterEpoOffice(sim);
     officesim::RegisterCipoOffice(sim);
+    officesim::RegisterDepatisOffice(sim);
 }

@@ -20,11 +20,11 @@ CMainFrame::CMainFrame(wxWindow* parent, CPalometCtrl& control) : wxPanel(parent
     m_wndToolBar->m_bFlagsRead = false;
     BuildToolbarButtons();
     m_wndToolBar->SetStatusText("Ready");
-    Bind(wxEVT_MENU, &CMainFrame::OnPrefMenu, this, ID_PREF_MENU);
-    Bind(wxEVT_MENU, &CMainFrame::OnClipboardMenu, this, ID_CLIPBOARD_MENU);
+    Bind(wxEVT_MENU, &CMainFrame::OnPrefMenu, this, WxId(ID_PREF_MENU));
+    Bind(wxEVT_MENU, &CMainFrame::OnClipboardMenu, this, WxId(ID_CLIPBOARD_MENU));
     auto update = [](wxUpdateUIEvent& event) { event.Enable(!ThePalometApp().m_bBusy); };
-    Bind(wxEVT_UPDATE_UI, update, ID_PREF_MENU);
-    Bind(wxEVT_UPDATE_UI, update, ID_CLIPBOARD_MENU);
+    Bind(wxEVT_UPDATE_UI, update, WxId(ID_PREF_MENU));
+    Bind(wxEVT_UPDATE_UI, update, WxId(ID_CLIPBOARD_MENU));
 }
 
 void CMainFrame::BuildToolbarButtons() {
@@ -45,28 +45,28 @@ wxString CMainFrame::GetStatusText() const {
 
 wxMenu* CMainFrame::CreatePrefMenu() const {
     auto* menu = new wxMenu;
-    menu->Append(ID_PRINT_OPTIONS, "PRINT Options");
-    menu->Append(ID_SAVE_OPTIONS, "SAVE Options");
-    menu->Append(ID_DISPLAY_OPTIONS, "DISPLAY Options");
-    menu->Append(ID_HIT_COUNT, "USPTO HitCount");
-    menu->Append(ID_CUSTOMIZE_TOOLBAR, "Customize Toolbar");
-    menu->Append(ID_IMAGE_INFO, "Image Information");
-    menu->Append(ID_NEW_FEATURES, "NEW in this Version..");
-    menu->Append(ID_ABOUT, "About Sorvia");
+    menu->Append(WxId(ID_PRINT_OPTIONS), "PRINT Options");
+    menu->Append(WxId(ID_SAVE_OPTIONS), "SAVE Options");
+    menu->Append(WxId(ID_DISPLAY_OPTIONS), "DISPLAY Options");
+    menu->Append(WxId(ID_HIT_COUNT), "USPTO HitCount");
+    menu->Append(WxId(ID_CUSTOMIZE_TOOLBAR), "Customize Toolbar");
+    menu->Append(WxId(ID_IMAGE_INFO), "Image Information");
+    menu->Append(WxId(ID_NEW_FEATURES), "NEW in this Version..");
+    menu->Append(WxId(ID_ABOUT), "About Sorvia");
     return menu;
 }
 
 wxMenu* CMainFrame::CreateClipboardMenu() const {
     auto* menu = new wxMenu;
-    menu->Append(ID_CLIPBOARD_HOWTO, "HOW TO...");
-    menu->Append(ID_CANCEL_REGION, "&Cancel Region");
-    menu->AppendCheckItem(ID_REGION_RECTANGLE, "&Rectangle");
-    menu->AppendCheckItem(ID_REGION_ROUNDED, "R&ounded Rectangle");
-    menu->AppendCheckItem(ID_REGION_ELLIPSE, "&Ellipse");
-    menu->AppendCheckItem(ID_REGION_FREEHAND, "&Free Hand");
-    menu->AppendCheckItem(ID_REGION_POLYGON, "&Polygon");
-    menu->Append(ID_COPY_REGION, "Copy Region");
-    menu->Append(ID_COPY_IMAGE, "Copy Entire Image");
+    menu->Append(WxId(ID_CLIPBOARD_HOWTO), "HOW TO...");
+    menu->Append(WxId(ID_CANCEL_REGION), "&Cancel Region");
+    menu->AppendCheckItem(WxId(ID_REGION_RECTANGLE), "&Rectangle");
+    menu->AppendCheckItem(WxId(ID_REGION_ROUNDED), "R&ounded Rectangle");
+    menu->AppendCheckItem(WxId(ID_REGION_ELLIPSE), "&Ellipse");
+    menu->AppendCheckItem(WxId(ID_REGION_FREEHAND), "&Free Hand");
+    menu->AppendCheckItem(WxId(ID_REGION_POLYGON), "&Polygon");
+    menu->Append(WxId(ID_COPY_REGION), "Copy Region");
+    menu->Append(WxId(ID_COPY_IMAGE), "Copy Entire Image");
     return menu;
 }
 

@@ -58,7 +58,7 @@ CVEKView::CVEKView(CMainFrame* frame, CPalometCtrl& control)
 void CVEKView::BindCommands(wxWindow* target) {
     auto on = [&](int id, void (CVEKView::*handler)()) {
         target->Bind(
-            wxEVT_MENU, [this, handler](wxCommandEvent&) { (this->*handler)(); }, id);
+            wxEVT_MENU, [this, handler](wxCommandEvent&) { (this->*handler)(); }, WxId(id));
     };
     on(ID_FIRST_PAGE, &CVEKView::OnFirstPage);
     on(ID_PREVIOUS_PAGE, &CVEKView::OnPreviousPage);
@@ -89,9 +89,9 @@ void CVEKView::BindCommands(wxWindow* target) {
                                                   {ID_REGION_POLYGON, kRegionPolygon}};
     for (auto [id, type] : regions)
         target->Bind(
-            wxEVT_MENU, [this, type = type](wxCommandEvent&) { OnRegion(type); }, id);
+            wxEVT_MENU, [this, type = type](wxCommandEvent&) { OnRegion(type); }, WxId(id));
     auto update = [this](wxUpdateUIEvent& event) {
-        const int id = event.GetId();
+        const int id = CommandOf(event.GetId());
         if (id == ID_STATUS_EDIT)
             return;
         const ViewCommandState state = CommandState();
@@ -99,12 +99,12 @@ void CVEKView::BindCommands(wxWindow* target) {
         if (event.IsCheckable())
             event.Check(IsCommandChecked(id, state));
     };
-    target->Bind(wxEVT_UPDATE_UI, update, ID_ZOOM_REGIONAL, ID_REGION_POLYGON);
-    target->Bind(wxEVT_UPDATE_UI, update, ID_PAN_TOOL, ID_PAN_TOOL);
-    target->Bind(wxEVT_UPDATE_UI, update, ID_CANCEL_REGION, ID_NEW_FEATURES);
-    target->Bind(wxEVT_UPDATE_UI, update, ID_FIRST_PAGE, ID_COPY_IMAGE);
-    target->Bind(wxEVT_UPDATE_UI, update, ID_FILE_SAVE, ID_FILE_SAVE);
-    target->Bind(wxEVT_UPDATE_UI, update, ID_FILE_PRINT, ID_FILE_PRINT);
+    target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_ZOOM_REGIONAL), WxId(ID_REGION_POLYGON));
+    target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_PAN_TOOL), WxId(ID_PAN_TOOL));
+    target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_CANCEL_REGION), WxId(ID_NEW_FEATURES));
+    target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_FIRST_PAGE), WxId(ID_COPY_IMAGE));
+    target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_FILE_SAVE), WxId(ID_FILE_SAVE));
+    target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_FILE_PRINT), WxId(ID_FILE_PRINT));
 }
 
 ViewCommandState CVEKView::CommandState() const {
@@ -159,6 +159,12 @@ int CVEKView::LoadIntoView() {
 }
 
 int CVEKView::LoadWhole(const std::filesystem::path& cacheFile) {
+    // A reload may bring another document: nothing of the last one's paging stays.
+    m_nPageCount = 1;
+    m_nCurrentPage = 1;
+    m_bMultiPage = false;
+    m_bRegionMode = false;
+    m_undo.reset();
     if (!m_doc.OnOpenDocument(cacheFile))
         return 0;
     CVEKDoc::FirstPage first = m_doc.LoadFirstPage(kLoadWholeRefusal);
@@ -243,7 +249,8 @@ void CVEKView::OnGoToPage() {
 }
 
 void CVEKView::OnPanTool() {
-    OnCancelRegion();
+    m_image->CancelRgn();
+    m_bRegionMode = false;
     if (m_bPanToggle) {
         m_image->SetToolType(ImageWindow::kToolPan);
         m_bPanToggle = false;
@@ -401,34 +408,34 @@ void CVEKView::OnOpenLentara() {
 
 wxMenu* CVEKView::CreateContextMenu() const {
     auto* menu = new wxMenu;
-    menu->Append(ID_FILE_PRINT, "Print");
-    menu->Append(ID_FILE_SAVE, "Save");
-    menu->Append(ID_OPEN_BREVANT, "Open Brevant");
-    menu->Append(ID_OPEN_LENTARA, "Open Lentara");
+    menu->Append(WxId(ID_FILE_PRINT), "Print");
+    menu->Append(WxId(ID_FILE_SAVE), "Save");
+    menu->Append(WxId(ID_OPEN_BREVANT), "Open Brevant");
+    menu->Append(WxId(ID_OPEN_LENTARA), "Open Lentara");
     menu->AppendSeparator();
-    menu->Append(ID_FIRST_PAGE, "Front Page");
-    menu->Append(ID_PREVIOUS_PAGE, "Previous Page");
-    menu->Append(ID_GOTO_PAGE, "GoTo Page");
-    menu->Append(ID_NEXT_PAGE, "Next Page");
-    menu->Append(ID_LAST_PAGE, "Last Page");
+    menu->Append(WxId(ID_FIRST_PAGE), "Front Page");
+    menu->Append(WxId(ID_PREVIOUS_PAGE), "Previous Page");
+    menu->Append(WxId(ID_GOTO_PAGE), "GoTo Page");
+    menu->Append(WxId(ID_NEXT_PAGE), "Next Page");
+    menu->Append(WxId(ID_LAST_PAGE), "Last Page");
     menu->AppendSeparator();
-    menu->Append(ID_PLAYBACK_PLAY, "PlayBack-Play");
-    menu->Append(ID_PLAYBACK_STOP, "PlayBack-Stop");
+    menu->Append(WxId(ID_PLAYBACK_PLAY), "PlayBack-Play");
+    menu->Append(WxId(ID_PLAYBACK_STOP), "PlayBack-Stop");
     menu->AppendSeparator();
     menu->AppendSubMenu(m_frame->CreateClipboardMenu(), "ClipBoard Copy");
-    menu->AppendCheckItem(ID_PAN_TOOL, "Pan Tool");
+    menu->AppendCheckItem(WxId(ID_PAN_TOOL), "Pan Tool");
     auto* zoom = new wxMenu;
-    zoom->AppendCheckItem(ID_ZOOM_REGIONAL, "Zoom Regional");
-    zoom->Append(ID_ZOOM_IN, "Zoom In ");
-    zoom->Append(ID_ZOOM_OUT, "Zoom Out");
+    zoom->AppendCheckItem(WxId(ID_ZOOM_REGIONAL), "Zoom Regional");
+    zoom->Append(WxId(ID_ZOOM_IN), "Zoom In ");
+    zoom->Append(WxId(ID_ZOOM_OUT), "Zoom Out");
     menu->AppendSubMenu(zoom, "Zoom Tools");
     auto* edit = new wxMenu;
-    edit->Append(ID_RELOAD, "Reload the Original");
+    edit->Append(WxId(ID_RELOAD), "Reload the Original");
     menu->AppendSubMenu(edit, "Edit");
     menu->AppendSubMenu(m_frame->CreatePrefMenu(), "User Preferences");
     menu->AppendSeparator();
-    menu->Append(ID_NEW_FEATURES, "NEW in this Version..");
-    menu->Append(ID_ABOUT, "About Sorvia");
+    menu->Append(WxId(ID_NEW_FEATURES), "NEW in this Version..");
+    menu->Append(WxId(ID_ABOUT), "About Sorvia");
     return menu;
 }
 

@@ -2,6 +2,7 @@
 
 #include "desktopwx/WxText.h"
 #include "viewercontrol/ControlTexts.h"
+#include "viewersharedui/CEditToolBar.h"
 #include "viewersharedui/CLabelCtrl.h"
 
 #include <wx/button.h>
@@ -10,6 +11,7 @@
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
+#include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -64,11 +66,20 @@ CToolbarHelpDlg::CToolbarHelpDlg(wxWindow* parent, const viewer::ToolbarFlags& f
     static constexpr int kIds[10] = {1116, 1115, 1121, 1126, 1120, 1122, 1118, 1123, 1119, 1117};
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(Text(this, "Choose the groups of buttons the toolbar shows:"), 0, wxALL, 10);
-    auto* grid = new wxFlexGridSizer(2, 4, 10);
+    auto* grid = new wxFlexGridSizer(3, 4, 10);
     for (int i = 0; i < 10; ++i) {
         const viewer::ToolbarHelpLine& line = viewer::kToolbarHelpLines[i];
         m_checks[line.flag] = new wxCheckBox(this, kIds[i], line.number);
         grid->Add(m_checks[line.flag], 0, wxALIGN_CENTRE_VERTICAL);
+        // The group's buttons as the toolbar shows them.
+        auto* pictures = new wxBoxSizer(wxHORIZONTAL);
+        viewer::ToolbarFlags only = viewer::ToolbarFlags::All(false);
+        only[line.flag] = true;
+        for (const viewer::ToolItem& item : viewer::BuildToolbarItems(only))
+            if (item.kind == viewer::ToolKind::Button)
+                pictures->Add(new wxStaticBitmap(this, wxID_ANY, ToolbarPicture(item.picture)), 0, wxRIGHT,
+                              2);
+        grid->Add(pictures, 0, wxALIGN_CENTRE_VERTICAL);
         grid->Add(Text(this, line.help), 0, wxALIGN_CENTRE_VERTICAL);
     }
     top->Add(grid, 0, wxLEFT | wxRIGHT, 10);
@@ -151,7 +162,9 @@ CGoToPageDlg::CGoToPageDlg(wxWindow* parent, int page, const Sections& s)
         if (i == 0) {
             m_page = new wxSpinCtrl(this, 1083, wxEmptyString, wxDefaultPosition, wxSize(110, -1),
                                     wxSP_ARROW_KEYS, 1, 9999, std::clamp(page, 1, 9999));
-            grid->Add(m_page);
+            // GTK's spin button is wider than wx reckons: give it room for its two buttons.
+            m_page->SetMinSize(wxSize(m_page->GetSizeFromTextSize(GetTextExtent("9999").x).x, -1));
+            grid->Add(m_page, 0, wxEXPAND);
         } else {
             grid->Add(ReadOnly(this, 1113 + i,
                                s.first[i - 1] > 0 ? wxString::Format("%d", s.first[i - 1]) : "", 110));

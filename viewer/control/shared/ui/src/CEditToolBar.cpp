@@ -256,13 +256,17 @@ CEditToolBar::CEditToolBar(wxWindow* parent, wxWindowID id)
 }
 
 void CEditToolBar::BuildToolbarButtons(const viewer::ToolbarFlags& flags) {
+    BuildTools(viewer::BuildToolbarItems(flags));
+}
+
+void CEditToolBar::BuildTools(const std::vector<viewer::ToolItem>& items) {
     const wxString text = m_edit ? m_edit->GetValue() : wxString("Ready");
     ClearTools(); // destroys the old status edit with its tool
     m_edit = nullptr;
-    for (const viewer::ToolItem& item : viewer::BuildToolbarItems(flags)) {
+    for (const viewer::ToolItem& item : items) {
         switch (item.kind) {
         case viewer::ToolKind::StatusEdit:
-            m_edit = new wxTextCtrl(this, ID_STATUS_EDIT, text, wxDefaultPosition, wxSize(item.width, -1),
+            m_edit = new wxTextCtrl(this, wxID_ANY, text, wxDefaultPosition, wxSize(item.width, -1),
                                     wxTE_READONLY);
             AddControl(m_edit);
             break;
@@ -270,9 +274,9 @@ void CEditToolBar::BuildToolbarButtons(const viewer::ToolbarFlags& flags) {
             AddSeparator();
             break;
         case viewer::ToolKind::Button:
-            AddTool(item.id, ToolShortHelp(item.id), ToolbarPicture(item.picture), ToolShortHelp(item.id),
-                    wxITEM_NORMAL);
-            SetToolLongHelp(item.id, ToolLongHelp(item.id));
+            AddTool(WxId(item.id), ToolShortHelp(item.id), ToolbarPicture(item.picture),
+                    ToolShortHelp(item.id), wxITEM_NORMAL);
+            SetToolLongHelp(WxId(item.id), ToolLongHelp(item.id));
             break;
         }
     }

@@ -44,4 +44,14 @@ enum CommandId : int {
     ID_STATUS_EDIT = 32975,
 };
 
+// wx numbers menu items and windows below 32767, so the windows use each command's id less this
+// offset; the update rules and the saved settings keep the commands' own numbers.
+inline constexpr int kWxIdOffset = 30000;
+constexpr int WxId(int command) {
+    return command - kWxIdOffset;
+}
+constexpr int CommandOf(int wxId) {
+    return wxId + kWxIdOffset;
+}
+
 } // namespace viewer

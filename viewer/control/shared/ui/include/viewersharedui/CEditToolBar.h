@@ -6,6 +6,8 @@
 
 #include <wx/toolbar.h>
 
+#include <vector>
+
 class wxTextCtrl;
 
 class CEditToolBar : public wxToolBar {
@@ -14,6 +16,9 @@ public:
 
     // Rebuilds the tools from the flags; the status edit keeps its text.
     void BuildToolbarButtons(const viewer::ToolbarFlags& flags);
+    // Rebuilds the tools from any list (a status edit item, buttons by command id and picture,
+    // separators), for a frame whose toolbar holds other buttons. Tool ids are WxId(command).
+    void BuildTools(const std::vector<viewer::ToolItem>& items);
 
     wxTextCtrl* GetStatusEdit() const { return m_edit; }
     void SetStatusText(const wxString& text);

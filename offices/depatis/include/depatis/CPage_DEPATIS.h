@@ -1,0 +1,86 @@
+// The DEPATIS tab, GUI-free: its eight search fields, option controls, status boxes and
+// handlers. The widgets are reached through offices::PageView, the main window and application
+// through offices::OfficeShell; the wx panel forwards its events to the On... handlers. The
+// order of work shared by every office comes from offices::PageCore.
+#pragma once
+
+#include "depatis/CEngine_DEPATIS.h"
+#include "depatis/DepatisIds.h"
+#include "offices/PageCore.h"
+
+#include <array>
+#include <string>
+
+class CPage_DEPATIS : public offices::PageCore {
+public:
+    static constexpr int kOffice = 1;
+    static constexpr const char* kOfficeWord = "DEPATIS";
+
+    CPage_DEPATIS(offices::PageView& view, offices::OfficeShell& shell);
+
+    // --- Handlers ---------------------------------------------------------------------
+    void OnInitDialog();
+    void OnReset() override;
+    void OnModeChanged();
+    void OnChangeSearchTerms();
+    // Focus entered search field `fieldId`: the hint line.
+    void OnSetfocusField(int fieldId);
+    void OnClickResultList();
+    void OnClickDownloadList();
+    void OnScopeChanged();
+    void OnSectionChanged();
+    void OnFormatChanged();
+    // After the Preferences dialog was confirmed.
+    void OnPreferencesSaved(bool bStartSettingsChanged);
+
+    // --- Routines ---------------------------------------------------------------------
+    void UpdateData(bool save) override;
+    void ApplyPreferences();
+    void ApplyStartMode(int mode);
+    void ShowModeTexts();
+    void ResetForm();
+    void EnableMainControls();
+    void LockForOperation(bool bBusy) override;
+    void UpdateSearchButtons(bool bBusy) override;
+    void UpdateDownloadButtons(bool bBusy) override;
+    void EnableOptionControls(bool bDisable, bool bScope) override;
+    void SetSearchFieldsReadOnly(bool bReadOnly) override;
+    // Every search field but the title read-only.
+    void LockSecondaryFields();
+    void TrimSearchFields() override;
+    bool AllSearchFieldsEmpty() const override;
+    void QueueSelection() override;
+    void SetSectionStatus(bool bQueued, bool bDone) override;
+    std::string BuildDownloadOptions() const;
+    void ParseDownloadOptions(const std::string& options);
+    // The DEPATIS host setting into the engine and the downloader.
+    void ApplyHost();
+
+    // --- EngineHost: what only this page knows ------------------------------------------
+    std::string SearchTerm(int field) const override;
+    offices::DownloadChoices Choices() const override;
+
+    // --- Members ----------------------------------------------------------------------
+    CEngine_DEPATIS m_engine;
+    // m_strTitle, m_strApplicant, m_strInventor, m_strPublicationDate, m_strBiblioIpc,
+    // m_strApplicationDate, m_strSearchFileIpc, m_strFullText, in query order.
+    std::array<std::string, depatis::kFieldCount> m_strTerms;
+    int m_bImages = 1, m_bHtml = 1;
+    // Front page, bibliographic pages, abstract, description, claims, drawings, search report.
+    std::array<int, depatis::kSectionCount> m_bSections{};
+    int m_nScope = 0; // 0 Full, 1 Sections
+    std::string m_strHint;
+
+protected:
+    offices::EngineState& State() override { return m_engine; }
+    void ClearHits() override { m_engine.m_hits.clear(); }
+    void CopyChoicesToEngine() override;
+    bool RunSearch() override;
+    void RunDownload() override;
+    size_t HitCount() const override { return m_engine.m_hits.size(); }
+    void FillResultRow(int row) override;
+    void ClearStatusBoxes() override;
+
+private:
+    bool AnySectionTicked() const;
+};
