@@ -1,5 +1,5 @@
 // The registration operations against a private settings root and private XDG folders.
-#include "viewershared/CDisplaySettingsDlg.h"
+#include "viewershared/DisplaySettings.h"
 
 #include "desktop/Desktop.h"
 #include "desktop/Freedesktop.h"
@@ -21,13 +21,13 @@ using settings::Key;
 using settings::Status;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
-using viewer::CDisplaySettingsDlg;
+using viewer::DisplaySettings;
 
 constexpr const char* kOurs = "{7C3A5E21-4B9D-4F0A-8E61-2D5B9C0A7E01}";
 constexpr const char* kOtherClass = "{11111111-2222-3333-4444-555555555555}";
 const std::string kClassKey = std::string("CLSID\\") + kOurs;
-const std::string kTifExts = std::string(CDisplaySettingsDlg::kFileExtsKey) + "\\.tif";
-const std::string kTiffExts = std::string(CDisplaySettingsDlg::kFileExtsKey) + "\\.tiff";
+const std::string kTifExts = std::string(DisplaySettings::kFileExtsKey) + "\\.tif";
+const std::string kTiffExts = std::string(DisplaySettings::kFileExtsKey) + "\\.tiff";
 
 class Registration : public testsupport::SettingsRootTest {
 protected:
@@ -76,7 +76,7 @@ protected:
 
     // Other programs own everything a registration touches.
     void OtherHandlers() {
-        Put(Hive::ClassesRoot, std::string(CDisplaySettingsDlg::kMimeKey), "CLSID", kOtherClass);
+        Put(Hive::ClassesRoot, std::string(DisplaySettings::kMimeKey), "CLSID", kOtherClass);
         Put(Hive::ClassesRoot, ".tif", "", "Other.Tiff");
         Put(Hive::ClassesRoot, ".tif", "PerceivedType", "image");
         Put(Hive::ClassesRoot, ".tiff", "", "");
@@ -115,10 +115,10 @@ TEST_F(Registration, RegisterTwiceOverOtherHandlersThenUnregister) {
     EXPECT_TRUE(m_messages.shown.empty());
     const std::string command = "\"" + (m_bin / "lentara").string() + "\" \"%1\"";
     CheckAll({
-        {Hive::ClassesRoot, std::string(CDisplaySettingsDlg::kMimeKey), "Extension", ".tif"},
-        {Hive::ClassesRoot, std::string(CDisplaySettingsDlg::kMimeKey), "CLSID", kOurs},
+        {Hive::ClassesRoot, std::string(DisplaySettings::kMimeKey), "Extension", ".tif"},
+        {Hive::ClassesRoot, std::string(DisplaySettings::kMimeKey), "CLSID", kOurs},
         // Saved values stay those found before the first registration.
-        {Hive::ClassesRoot, std::string(CDisplaySettingsDlg::kMimeKey), "U_CLSID", kOtherClass},
+        {Hive::ClassesRoot, std::string(DisplaySettings::kMimeKey), "U_CLSID", kOtherClass},
         {Hive::ClassesRoot, ".tif", "", "LENTARA.TIFF"},
         {Hive::ClassesRoot, ".tif", "Content Type", "image/tiff"},
         {Hive::ClassesRoot, ".tif", "Lentara_DEFAULT", "Other.Tiff"},
@@ -139,8 +139,7 @@ TEST_F(Registration, RegisterTwiceOverOtherHandlersThenUnregister) {
         {Hive::CurrentUser, kTifExts, "U_Progid", "Other.Tiff"},
         {Hive::CurrentUser, kTiffExts, "Progid", "LENTARA.TIFF"},
         {Hive::CurrentUser, kTiffExts, "U_Progid", "<none>"},
-        {Hive::CurrentUser, std::string(CDisplaySettingsDlg::kDesktopDefaultKey), "U_Default",
-         "other.desktop;"},
+        {Hive::CurrentUser, std::string(DisplaySettings::kDesktopDefaultKey), "U_Default", "other.desktop;"},
         {Hive::ClassesRoot, kClassKey + "\\InprocServer32", "ThreadingModel", "Apartment"},
         {Hive::ClassesRoot, kClassKey + "\\MiscStatus\\1", "", "131473"},
     });
@@ -159,8 +158,8 @@ TEST_F(Registration, RegisterTwiceOverOtherHandlersThenUnregister) {
 
     ASSERT_EQ(viewer::DllUnregisterServer(), viewer::kSOk);
     CheckAll({
-        {Hive::ClassesRoot, std::string(CDisplaySettingsDlg::kMimeKey), "CLSID", kOtherClass},
-        {Hive::ClassesRoot, std::string(CDisplaySettingsDlg::kMimeKey), "U_CLSID", "<none>"},
+        {Hive::ClassesRoot, std::string(DisplaySettings::kMimeKey), "CLSID", kOtherClass},
+        {Hive::ClassesRoot, std::string(DisplaySettings::kMimeKey), "U_CLSID", "<none>"},
         {Hive::ClassesRoot, ".tif", "", "Other.Tiff"},
         {Hive::ClassesRoot, ".tif", "Lentara_DEFAULT", "<none>"},
         {Hive::ClassesRoot, ".tif", "PerceivedType", "image"},
@@ -169,11 +168,11 @@ TEST_F(Registration, RegisterTwiceOverOtherHandlersThenUnregister) {
         {Hive::CurrentUser, kTifExts, "Progid", "Other.Tiff"},
         {Hive::CurrentUser, kTifExts, "U_Progid", "<none>"},
         {Hive::CurrentUser, kTiffExts, "Progid", "<none>"},
-        {Hive::CurrentUser, std::string(CDisplaySettingsDlg::kDesktopDefaultKey), "U_Default", "<none>"},
+        {Hive::CurrentUser, std::string(DisplaySettings::kDesktopDefaultKey), "U_Default", "<none>"},
         // The desktop viewer's key stays, marked as without the control and its association.
-        {Hive::CurrentUser, std::string(CDisplaySettingsDlg::kLentaraPreferencesKey), "SorviaX", "No"},
-        {Hive::CurrentUser, std::string(CDisplaySettingsDlg::kLentaraPreferencesKey), "F_TIFF", "No"},
-        {Hive::CurrentUser, std::string(CDisplaySettingsDlg::kLentaraPreferencesKey), "Merge_Style", "0"},
+        {Hive::CurrentUser, std::string(DisplaySettings::kLentaraPreferencesKey), "SorviaX", "No"},
+        {Hive::CurrentUser, std::string(DisplaySettings::kLentaraPreferencesKey), "F_TIFF", "No"},
+        {Hive::CurrentUser, std::string(DisplaySettings::kLentaraPreferencesKey), "Merge_Style", "0"},
     });
     EXPECT_FALSE(Exists(Hive::ClassesRoot, "LENTARA.TIFF"));
     EXPECT_FALSE(Exists(Hive::CurrentUser, std::string(CPalometApp::kPreferencesKey)));
@@ -187,11 +186,11 @@ TEST_F(Registration, RegisterTwiceOverOtherHandlersThenUnregister) {
 
 TEST_F(Registration, UnregisterWithNothingSavedRemovesOwnEntries) {
     ASSERT_EQ(viewer::DllRegisterServer(m_bin), viewer::kSOk);
-    EXPECT_EQ(Get(Hive::CurrentUser, std::string(CDisplaySettingsDlg::kDesktopDefaultKey), "U_Default"),
+    EXPECT_EQ(Get(Hive::CurrentUser, std::string(DisplaySettings::kDesktopDefaultKey), "U_Default"),
               "<none>");
     viewer::DllUnregisterServer();
     CheckAll({
-        {Hive::ClassesRoot, std::string(CDisplaySettingsDlg::kMimeKey), "CLSID", "<none>"},
+        {Hive::ClassesRoot, std::string(DisplaySettings::kMimeKey), "CLSID", "<none>"},
         {Hive::ClassesRoot, ".tif", "", ""},
         {Hive::ClassesRoot, ".tiff", "", ""},
         {Hive::CurrentUser, kTifExts, "Progid", "<none>"},
@@ -202,21 +201,21 @@ TEST_F(Registration, UnregisterWithNothingSavedRemovesOwnEntries) {
 }
 
 TEST_F(Registration, AnotherClassWithoutSavedCopyKeepsItsMimeEntry) {
-    Put(Hive::ClassesRoot, std::string(CDisplaySettingsDlg::kMimeKey), "CLSID", kOtherClass);
-    CDisplaySettingsDlg().UnregisterMimeType();
-    EXPECT_EQ(Get(Hive::ClassesRoot, std::string(CDisplaySettingsDlg::kMimeKey), "CLSID"), kOtherClass);
+    Put(Hive::ClassesRoot, std::string(DisplaySettings::kMimeKey), "CLSID", kOtherClass);
+    DisplaySettings().UnregisterMimeType();
+    EXPECT_EQ(Get(Hive::ClassesRoot, std::string(DisplaySettings::kMimeKey), "CLSID"), kOtherClass);
 }
 
 TEST_F(Registration, FullPageViewerRemovesThePluginKeys) {
     for (const char* sub :
          {"\\EnablePlugin\\.tif", "\\EnablePlugin\\.tiff", "\\EnablePlugin\\MIME\\image/tiff"})
         Put(Hive::ClassesRoot, kClassKey + sub, "", "");
-    EXPECT_EQ(CDisplaySettingsDlg().RegisterFullPageViewer(), 1);
+    EXPECT_EQ(DisplaySettings().RegisterFullPageViewer(), 1);
     EXPECT_FALSE(Exists(Hive::ClassesRoot, kClassKey + "\\EnablePlugin"));
     EXPECT_TRUE(Exists(Hive::ClassesRoot, kClassKey + "\\EnableFullPage\\.tiff"));
     // Without the control's class key there is nothing to enable.
     Key::Delete(Hive::ClassesRoot, kClassKey);
-    EXPECT_EQ(CDisplaySettingsDlg().RegisterFullPageViewer(), 0);
+    EXPECT_EQ(DisplaySettings().RegisterFullPageViewer(), 0);
     EXPECT_FALSE(Exists(Hive::ClassesRoot, kClassKey));
 }
 
@@ -240,7 +239,7 @@ TEST_F(Registration, CategoriesAreKeys) {
 }
 
 TEST_F(Registration, DefaultsOfBothViewersInOrder) {
-    CDisplaySettingsDlg dlg;
+    DisplaySettings dlg;
     ASSERT_EQ(dlg.RegisterSorviaPreferences(), 1);
     ASSERT_EQ(dlg.RegisterLentaraPreferences(), 1);
     auto values = [](std::string_view path) {
@@ -249,7 +248,7 @@ TEST_F(Registration, DefaultsOfBothViewersInOrder) {
         return key.Values();
     };
     using List = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(values(CDisplaySettingsDlg::kLentaraPreferencesKey),
+    EXPECT_EQ(values(DisplaySettings::kLentaraPreferencesKey),
               (List{{"Bottom_Margin", "1.00"}, {"Display_Style", "5"},    {"Slide_Delay", "1"},
                     {"F_Date", "No"},          {"F_PageNum", "No"},       {"Height_Size", "4.00"},
                     {"Horz_Align", "Center"},  {"H_FileName", "No"},      {"H_ImageInfo", "No"},
@@ -298,15 +297,15 @@ TEST_F(Registration, BrowserVersionCheck) {
     for (const auto& [version, advice] : cases) {
         SCOPED_TRACE(version);
         m_messages.shown.clear();
-        Put(Hive::LocalMachine, std::string(CDisplaySettingsDlg::kBrowserKey), "Version", version);
-        EXPECT_EQ(CDisplaySettingsDlg().CheckIeVersion(), 0);
-        EXPECT_EQ(Shown(),
-                  advice ? std::vector<std::string>{std::string(CDisplaySettingsDlg::kBrowserAdviceMessage)}
-                         : std::vector<std::string>{});
+        Put(Hive::LocalMachine, std::string(DisplaySettings::kBrowserKey), "Version", version);
+        EXPECT_EQ(DisplaySettings().CheckIeVersion(), 0);
+        EXPECT_EQ(Shown(), advice
+                               ? std::vector<std::string>{std::string(DisplaySettings::kBrowserAdviceMessage)}
+                               : std::vector<std::string>{});
     }
-    Key::Delete(Hive::LocalMachine, std::string(CDisplaySettingsDlg::kBrowserKey));
+    Key::Delete(Hive::LocalMachine, std::string(DisplaySettings::kBrowserKey));
     m_messages.shown.clear();
-    CDisplaySettingsDlg().CheckIeVersion();
+    DisplaySettings().CheckIeVersion();
     EXPECT_TRUE(m_messages.shown.empty());
 }
 
@@ -317,11 +316,10 @@ TEST_F(Registration, RefusingHiveShowsEachStepsMessageAndTheRestRuns) {
     };
     const Case cases[] = {
         {Hive::ClassesRoot,
-         {std::string(CDisplaySettingsDlg::kMimeTypeMessage),
-          std::string(CDisplaySettingsDlg::kFullPageMessage)}},
+         {std::string(DisplaySettings::kMimeTypeMessage), std::string(DisplaySettings::kFullPageMessage)}},
         {Hive::CurrentUser,
-         {std::string(CDisplaySettingsDlg::kSorviaPreferencesMessage),
-          std::string(CDisplaySettingsDlg::kLentaraPreferencesMessage)}},
+         {std::string(DisplaySettings::kSorviaPreferencesMessage),
+          std::string(DisplaySettings::kLentaraPreferencesMessage)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.damaged));
@@ -337,12 +335,11 @@ TEST_F(Registration, RefusingHiveShowsEachStepsMessageAndTheRestRuns) {
         // The steps in the other hive ran all the same.
         if (c.damaged == Hive::ClassesRoot) {
             EXPECT_EQ(Get(Hive::CurrentUser, kTifExts, "Progid"), "LENTARA.TIFF");
-            EXPECT_EQ(
-                Get(Hive::CurrentUser, std::string(CDisplaySettingsDlg::kLentaraPreferencesKey), "SorviaX"),
-                "Yes");
+            EXPECT_EQ(Get(Hive::CurrentUser, std::string(DisplaySettings::kLentaraPreferencesKey), "SorviaX"),
+                      "Yes");
         } else {
             EXPECT_EQ(Get(Hive::ClassesRoot, ".tiff", ""), "LENTARA.TIFF");
-            EXPECT_EQ(Get(Hive::ClassesRoot, std::string(CDisplaySettingsDlg::kMimeKey), "CLSID"), kOurs);
+            EXPECT_EQ(Get(Hive::ClassesRoot, std::string(DisplaySettings::kMimeKey), "CLSID"), kOurs);
         }
     }
 }
@@ -354,7 +351,7 @@ TEST_F(Registration, UnknownProgramFolderLeavesCommandIconAndEntry) {
     WriteFile(Applications() / "lentara.desktop", "[Desktop Entry]\nExec=/opt/old/lentara %f\n");
     for (const fs::path& folder : {fs::path(), m_root / "no-such-folder", fs::path("relative/bin")}) {
         SCOPED_TRACE(folder.string());
-        CDisplaySettingsDlg dlg;
+        DisplaySettings dlg;
         dlg.m_programFolder = folder;
         EXPECT_EQ(dlg.RegisterLocalFileCommands(), 1);
         EXPECT_EQ(Get(Hive::ClassesRoot, "LENTARA.TIFF\\shell\\open\\command", ""),
@@ -369,7 +366,7 @@ TEST_F(Registration, UnknownProgramFolderLeavesCommandIconAndEntry) {
 TEST_F(Registration, SaveSettingsWritesValuesAndTakesTiffBack) {
     ASSERT_EQ(RegisterSorviaPreferences(), 1);
     OtherHandlers();
-    CDisplaySettingsDlg dlg;
+    DisplaySettings dlg;
     dlg.m_programFolder = m_bin;
     dlg.m_nDisplayStyle = 3;
     dlg.m_nSpeedIndex = -1;

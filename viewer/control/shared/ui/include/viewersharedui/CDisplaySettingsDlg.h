@@ -1,16 +1,16 @@
 // 263 "Display Settings" of the viewer control: how a page is sized and how fast slides play.
 // "Save Settings" stores both values and associates local TIFF files with the desktop viewer again
-// (viewer::CDisplaySettingsDlg holds the values and does the work; this is its window).
+// (viewer::DisplaySettings holds the values and does the work; this is its window).
 #pragma once
 
-#include "viewershared/CDisplaySettingsDlg.h"
+#include "viewershared/DisplaySettings.h"
 
 #include <wx/dialog.h>
 
 class wxComboBox;
 class wxRadioButton;
 
-class CDisplaySettingsDlg : public wxDialog, public viewer::CDisplaySettingsDlg {
+class CDisplaySettingsDlg : public wxDialog, public viewer::DisplaySettings {
 public:
     static constexpr int kDefaultsId = 1019;
     static constexpr int kSpeedId = 1093;

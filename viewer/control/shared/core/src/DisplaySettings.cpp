@@ -1,4 +1,4 @@
-#include "viewershared/CDisplaySettingsDlg.h"
+#include "viewershared/DisplaySettings.h"
 
 #include "desktop/Desktop.h"
 #include "desktop/Freedesktop.h"
@@ -22,7 +22,7 @@ constexpr std::string_view kCaption = "Sorvia";
 constexpr std::string_view kExtensions[] = {".tif", ".tiff"};
 
 std::string ClassKey() {
-    return "CLSID\\" + std::string(CDisplaySettingsDlg::kControlClassId);
+    return "CLSID\\" + std::string(DisplaySettings::kControlClassId);
 }
 
 bool ReadValue(const Key& key, std::string_view name, std::string& value) {
@@ -87,32 +87,32 @@ fs::path InstalledProgramFolder() {
     return ec ? fs::path() : ProgramFolderBeside(library);
 }
 
-CDisplaySettingsDlg::CDisplaySettingsDlg() : m_programFolder(InstalledProgramFolder()) {}
+DisplaySettings::DisplaySettings() : m_programFolder(InstalledProgramFolder()) {}
 
-bool CDisplaySettingsDlg::HasProgramFolder() const {
+bool DisplaySettings::HasProgramFolder() const {
     std::error_code ec;
     return !m_programFolder.empty() && m_programFolder.is_absolute() && fs::is_directory(m_programFolder, ec);
 }
 
-fs::path CDisplaySettingsDlg::LentaraProgram() const {
+fs::path DisplaySettings::LentaraProgram() const {
     return m_programFolder / "lentara";
 }
 
-fs::path CDisplaySettingsDlg::HostProgram() const {
+fs::path DisplaySettings::HostProgram() const {
     return m_programFolder / "sorvia-host";
 }
 
-fs::path CDisplaySettingsDlg::LentaraIcon() const {
+fs::path DisplaySettings::LentaraIcon() const {
     return (m_programFolder / ".." / "share" / "icons" / "hicolor" / "scalable" / "apps" / "lentara.svg")
         .lexically_normal();
 }
 
-void CDisplaySettingsDlg::SetDefaults() {
+void DisplaySettings::SetDefaults() {
     m_nDisplayStyle = 6;
     m_nSpeedIndex = 1;
 }
 
-void CDisplaySettingsDlg::SaveSettings() {
+void DisplaySettings::SaveSettings() {
     if (m_nDisplayStyle >= 0 && m_nDisplayStyle <= 6) {
         Key key;
         if (Key::Open(Hive::CurrentUser, CPalometApp::kPreferencesKey, key) == Status::Ok)
@@ -128,7 +128,7 @@ void CDisplaySettingsDlg::SaveSettings() {
     RegisterExplorerFileExts();
 }
 
-int CDisplaySettingsDlg::RegisterMimeType() {
+int DisplaySettings::RegisterMimeType() {
     Key key;
     if (Key::Create(Hive::ClassesRoot, kMimeKey, key) != Status::Ok)
         return 0;
@@ -165,7 +165,7 @@ int CDisplaySettingsDlg::RegisterMimeType() {
     return result;
 }
 
-int CDisplaySettingsDlg::UnregisterMimeType() {
+int DisplaySettings::UnregisterMimeType() {
     Key key;
     if (Key::Open(Hive::ClassesRoot, kMimeKey, key) == Status::Ok) {
         std::string saved, clsid;
@@ -189,7 +189,7 @@ int CDisplaySettingsDlg::UnregisterMimeType() {
     return 0;
 }
 
-int CDisplaySettingsDlg::RegisterFullPageViewer() {
+int DisplaySettings::RegisterFullPageViewer() {
     const std::string classKey = ClassKey();
     Key key;
     if (Key::Open(Hive::ClassesRoot, classKey, key) != Status::Ok)
@@ -207,7 +207,7 @@ int CDisplaySettingsDlg::RegisterFullPageViewer() {
     return 1;
 }
 
-int CDisplaySettingsDlg::RegisterLocalFileCommands() {
+int DisplaySettings::RegisterLocalFileCommands() {
     const std::string verb = std::string(kControlProgId) + "\\shell";
     SetDefault(Hive::ClassesRoot, verb, "Open");
     SetDefault(Hive::ClassesRoot, verb + "\\open", "Open With Lentara");
@@ -238,7 +238,7 @@ int CDisplaySettingsDlg::RegisterLocalFileCommands() {
     return 1;
 }
 
-int CDisplaySettingsDlg::UnregisterLocalFileCommands() {
+int DisplaySettings::UnregisterLocalFileCommands() {
     const std::string progId(kLentaraProgId);
     Key key;
     if (Key::Open(Hive::ClassesRoot, progId, key) == Status::Ok) {
@@ -249,11 +249,11 @@ int CDisplaySettingsDlg::UnregisterLocalFileCommands() {
     return 0;
 }
 
-int CDisplaySettingsDlg::RegisterSorviaPreferences() {
+int DisplaySettings::RegisterSorviaPreferences() {
     return ::RegisterSorviaPreferences();
 }
 
-int CDisplaySettingsDlg::RegisterLentaraPreferences() {
+int DisplaySettings::RegisterLentaraPreferences() {
     Key key;
     if (Key::Create(Hive::CurrentUser, kLentaraPreferencesKey, key) != Status::Ok)
         return 0;
@@ -273,13 +273,13 @@ int CDisplaySettingsDlg::RegisterLentaraPreferences() {
     return 1;
 }
 
-int CDisplaySettingsDlg::UnregisterSorviaPreferences() {
+int DisplaySettings::UnregisterSorviaPreferences() {
     Key::Delete(Hive::CurrentUser, CPalometApp::kPreferencesKey);
     Key::Delete(Hive::CurrentUser, "Software\\Palomet\\SorviaX");
     return 0;
 }
 
-int CDisplaySettingsDlg::UnregisterLentaraPreferences() {
+int DisplaySettings::UnregisterLentaraPreferences() {
     Key key;
     if (Key::Create(Hive::CurrentUser, kLentaraPreferencesKey, key) != Status::Ok)
         return 0;
@@ -288,7 +288,7 @@ int CDisplaySettingsDlg::UnregisterLentaraPreferences() {
     return ok ? 1 : 0;
 }
 
-int CDisplaySettingsDlg::RegisterMimeExtensions() {
+int DisplaySettings::RegisterMimeExtensions() {
     for (std::string_view extension : kExtensions) {
         Key key;
         if (Key::Create(Hive::ClassesRoot, extension, key) != Status::Ok)
@@ -305,7 +305,7 @@ int CDisplaySettingsDlg::RegisterMimeExtensions() {
     return 1;
 }
 
-int CDisplaySettingsDlg::UnregisterMimeExtensions() {
+int DisplaySettings::UnregisterMimeExtensions() {
     for (std::string_view extension : kExtensions) {
         Key key;
         if (Key::Open(Hive::ClassesRoot, extension, key) != Status::Ok)
@@ -325,7 +325,7 @@ int CDisplaySettingsDlg::UnregisterMimeExtensions() {
     return 0;
 }
 
-int CDisplaySettingsDlg::RegisterExplorerFileExts() {
+int DisplaySettings::RegisterExplorerFileExts() {
     for (std::string_view extension : kExtensions) {
         Key key;
         if (Key::Create(Hive::CurrentUser, std::string(kFileExtsKey) + "\\" + std::string(extension), key) !=
@@ -361,7 +361,7 @@ int CDisplaySettingsDlg::RegisterExplorerFileExts() {
     return 1;
 }
 
-int CDisplaySettingsDlg::UnregisterExplorerFileExts() {
+int DisplaySettings::UnregisterExplorerFileExts() {
     for (std::string_view extension : kExtensions) {
         Key key;
         if (Key::Open(Hive::CurrentUser, std::string(kFileExtsKey) + "\\" + std::string(extension), key) !=
@@ -396,7 +396,7 @@ int CDisplaySettingsDlg::UnregisterExplorerFileExts() {
     return 0;
 }
 
-int CDisplaySettingsDlg::CheckIeVersion() {
+int DisplaySettings::CheckIeVersion() {
     Key key;
     std::string version;
     if (Key::Open(Hive::LocalMachine, kBrowserKey, key) != Status::Ok ||
@@ -450,22 +450,22 @@ int DllRegisterServer(const fs::path& programFolder) {
     };
     for (const auto& [catid, description] : categories)
         if (CreateComponentCategory(catid, description) == kSOk)
-            RegisterClsidInCategory(CDisplaySettingsDlg::kControlClassId, catid);
+            RegisterClsidInCategory(DisplaySettings::kControlClassId, catid);
     RunRegistrationSteps(programFolder);
     return kSOk;
 }
 
 void RunRegistrationSteps(const fs::path& programFolder) {
-    CDisplaySettingsDlg dlg;
+    DisplaySettings dlg;
     dlg.m_programFolder = programFolder;
     if (!dlg.RegisterMimeType())
-        ShowFailure(CDisplaySettingsDlg::kMimeTypeMessage);
+        ShowFailure(DisplaySettings::kMimeTypeMessage);
     if (!dlg.RegisterFullPageViewer())
-        ShowFailure(CDisplaySettingsDlg::kFullPageMessage);
+        ShowFailure(DisplaySettings::kFullPageMessage);
     if (!dlg.RegisterSorviaPreferences())
-        ShowFailure(CDisplaySettingsDlg::kSorviaPreferencesMessage);
+        ShowFailure(DisplaySettings::kSorviaPreferencesMessage);
     if (!dlg.RegisterLentaraPreferences())
-        ShowFailure(CDisplaySettingsDlg::kLentaraPreferencesMessage);
+        ShowFailure(DisplaySettings::kLentaraPreferencesMessage);
     dlg.RegisterMimeExtensions();
     dlg.RegisterLocalFileCommands();
     dlg.RegisterExplorerFileExts();
@@ -473,7 +473,7 @@ void RunRegistrationSteps(const fs::path& programFolder) {
 }
 
 int DllUnregisterServer() {
-    CDisplaySettingsDlg dlg;
+    DisplaySettings dlg;
     dlg.UnregisterSorviaPreferences();
     dlg.UnregisterLentaraPreferences();
     dlg.UnregisterMimeType();
@@ -488,7 +488,7 @@ bool FindFullPageHandler(std::string_view address, std::string& classId, std::st
     library.clear();
     Key mime, server;
     std::string id, path;
-    if (Key::Open(Hive::ClassesRoot, CDisplaySettingsDlg::kMimeKey, mime) != Status::Ok ||
+    if (Key::Open(Hive::ClassesRoot, DisplaySettings::kMimeKey, mime) != Status::Ok ||
         !ReadValue(mime, "CLSID", id) || id.empty() || id.find('\\') != std::string::npos)
         return false;
     const std::string classKey = "CLSID\\" + id;

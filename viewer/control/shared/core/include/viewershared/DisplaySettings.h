@@ -8,8 +8,9 @@
 // folder and the image/tiff lines of the user's mimeapps.list, a default found there before kept
 // in the store and put back at unregistration.
 //
-// This half has no window: the dialog (viewersharedui/CDisplaySettingsDlg.h) derives from it, and
-// the component's registration and the desktop viewer's repairs run the operations on a temporary
+// This half has no window: the control's dialog CDisplaySettingsDlg
+// (viewersharedui/CDisplaySettingsDlg.h) derives from it, so the operations keep their names
+// there, and the component's registration and the desktop viewer's repairs run them on a temporary
 // object. Messages go through desktop::Messages().
 #pragma once
 
@@ -19,7 +20,7 @@
 
 namespace viewer {
 
-class CDisplaySettingsDlg {
+class DisplaySettings {
 public:
     static constexpr std::string_view kControlClassId = "{7C3A5E21-4B9D-4F0A-8E61-2D5B9C0A7E01}";
     static constexpr std::string_view kControlProgId = "SORVIA.SorviaCtrl.1";
@@ -50,8 +51,8 @@ public:
         "explaination and instructions on how to install IE 5.1 SP2.";
 
     // The program folder starts as InstalledProgramFolder().
-    CDisplaySettingsDlg();
-    virtual ~CDisplaySettingsDlg() = default;
+    DisplaySettings();
+    virtual ~DisplaySettings() = default;
 
     // Display style 0-6 (initial 0) and speed index 0-2, -1 for none chosen (initial -1).
     int m_nDisplayStyle = 0;
