@@ -34,4 +34,6 @@ if(SUITE_GUI)
   target_compile_definitions(Wx INTERFACE ${wxWidgets_DEFINITIONS})
   target_compile_options(Wx INTERFACE ${wxWidgets_CXX_FLAGS})
   target_link_libraries(Wx INTERFACE ${wxWidgets_LIBRARIES})
+  # The toolkit under wx, for the little wx does not expose (menu-bar entries that act at once).
+  pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 endif()

@@ -13,12 +13,18 @@
 #include "shellui/CBrevantDlg.h"
 #include "shellui/CMyPropertySheet.h"
 #include "testing/RecordingMessageSink.h"
+#include "testing/RunCommand.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/evtloop.h>
+#include <wx/statbox.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -89,13 +95,26 @@ protected:
 
 } // namespace
 
+// Enter in a search field searches, as Search would; with nothing typed it does nothing.
 TEST_F(EpoWindow, SearchSelectAndDownloadFromTheWindow) {
-    auto* title = dynamic_cast<wxTextCtrl*>(m_panel->Control(IDC_TITLE));
-    ASSERT_NE(title, nullptr);
-    title->SetValue("widget");
+    auto* inventor = dynamic_cast<wxTextCtrl*>(m_panel->Control(IDC_INVENTOR));
+    ASSERT_NE(inventor, nullptr);
+    auto pressEnter = [&] {
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, IDC_INVENTOR);
+        enter.SetEventObject(inventor);
+        inventor->GetEventHandler()->ProcessEvent(enter);
+        Flush();
+    };
+    pressEnter();
+    {
+        auto lock = m_pages.Lock();
+        EXPECT_TRUE(m_pages.requests.empty());
+    }
+    EXPECT_EQ(m_panel->List(IDC_RESULTS)->GetItemCount(), 0);
+
+    inventor->SetValue("widget");
     ASSERT_TRUE(m_panel->Control(IDC_SEARCH)->IsEnabled());
-    Click(m_panel->Control(IDC_SEARCH));
-    Flush();
+    pressEnter();
 
     offices::ReportList* results = m_panel->List(IDC_RESULTS);
     ASSERT_EQ(results->GetItemCount(), 15);
@@ -125,6 +144,128 @@ TEST_F(EpoWindow, SearchSelectAndDownloadFromTheWindow) {
     EXPECT_EQ(theApp.m_strPatentFolder, (m_dir / "save" / "EPO" / "EP1000003").string() + "/");
     for (int tab = 1; tab < 4; ++tab)
         EXPECT_TRUE(m_window->GetSheet().GetTabControl().IsTabEnabled(tab)) << tab;
+}
+
+// 47 hits over four pages at the window's default size: every patent number, row number and
+// status title shows whole. With EPO_SCREENSHOT set, the screen is saved there (import).
+TEST_F(EpoWindow, FortySevenHitsShowWholeAtTheDefaultSize) {
+    {
+        auto lock = m_pages.Lock();
+        m_pages.config.total = 47;
+        // A Latin-1 title, as an older server page sends it.
+        m_pages.config.mutateResults = [](std::string html) {
+            const std::string from = "+3+%28improved%29";
+            if (const size_t at = html.find(from); at != std::string::npos)
+                html.replace(at, from.size(), "+3+f\xFCr");
+            return html;
+        };
+    }
+    auto* title = dynamic_cast<wxTextCtrl*>(m_panel->Control(IDC_TITLE));
+    title->SetValue("widget");
+    Click(m_panel->Control(IDC_SEARCH));
+    Flush();
+    for (int page = 0; page < 3 && m_panel->Control(IDC_NEXT)->IsEnabled(); ++page) {
+        Click(m_panel->Control(IDC_NEXT));
+        Flush();
+    }
+    offices::ReportList* results = m_panel->List(IDC_RESULTS);
+    ASSERT_EQ(results->GetItemCount(), 47);
+    EXPECT_EQ(Pane(0), "Search Complete. Displaying all 47 results.");
+    EXPECT_EQ(results->GetTextValue(2, 2), wxString::FromUTF8("widget number 3 f\xC3\xBCr"));
+
+    for (int row = 0; row < 47; ++row) {
+        for (int column : {0, 1}) {
+            const std::string text = results->GetCell(row, column);
+            EXPECT_LE(results->TextWidth(text) + 8,
+                      results->GetColumn(static_cast<unsigned>(column))->GetWidth())
+                << "row " << row << " column " << column << ": " << text;
+        }
+    }
+    // The status title fits its pane.
+    wxStatusBar* bar = m_window->GetStatusBar();
+    wxRect pane;
+    ASSERT_TRUE(bar->GetFieldRect(0, pane));
+    wxClientDC dc(bar);
+    dc.SetFont(bar->GetFont());
+    for (const char* text : {"Search Complete. Displaying all 500 results( Maximum allowed).",
+                             "Currently Displaying Results: 481 -- 495 out of 1,234,567"})
+        EXPECT_LE(dc.GetTextExtent(text).GetWidth(), pane.GetWidth()) << text;
+    // The hint line has its own room: it overlaps no other control of the page.
+    m_panel->Page().OnSetfocusField(IDC_PUBLICATION_DATE);
+    Flush();
+    wxWindow* hint = m_panel->Control(IDC_HINT);
+    ASSERT_TRUE(hint->IsShown());
+    const wxRect hintRect = hint->GetRect();
+    for (wxWindow* child : m_panel->GetChildren()) {
+        if (child != hint && child->IsShown() && !dynamic_cast<wxStaticBox*>(child)) {
+            EXPECT_FALSE(hintRect.Intersects(child->GetRect())) << child->GetLabel();
+        }
+    }
+    if (const char* shot = std::getenv("EPO_SCREENSHOT")) {
+        // The shot is taken by another process while the program's main loop paints the window.
+        const std::string command = "sleep 1; import -window \"$(xdotool search --onlyvisible --name "
+                                    "'^Brevant----' | head -n1)\" '" +
+                                    std::string(shot) + "'";
+        FILE* shooter = popen(command.c_str(), "r");
+        ASSERT_NE(shooter, nullptr);
+        wxTimer stop;
+        stop.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxTheApp->ExitMainLoop(); });
+        stop.StartOnce(2500);
+        wxTheApp->OnRun();
+        pclose(shooter);
+    }
+}
+
+// On a laptop screen of 1366x768: the window fits it with a title bar, and after a search of
+// 47 hits pane 0 shows the whole title line. With SCREENSHOT_FILE set the screen is saved there
+// as well (run alone under xvfb-run -s "-screen 0 1366x768x24" to see what the user sees).
+TEST_F(EpoWindow, FortySevenHitsOnALaptopScreen) {
+    {
+        auto lock = m_pages.Lock();
+        m_pages.config.total = 47;
+    }
+    m_window->FitToArea(wxRect(0, 0, 1366, 768));
+    for (int i = 0; i < 100 && m_window->GetStatusBar()->GetSize().x != m_window->GetClientSize().x; ++i) {
+        wxMilliSleep(10);
+        wxYield();
+    }
+    Flush();
+    // The whole sheet is reachable: shown in the client area or, when the window is smaller
+    // than the sheet's own minimum, by scrolling the client.
+    wxWindow* client = m_window->GetSheet().GetParent();
+    const wxRect sheet = m_window->GetSheet().GetRect();
+    EXPECT_GE(client->GetVirtualSize().y, sheet.GetHeight());
+    EXPECT_GE(client->GetVirtualSize().x, sheet.GetWidth());
+    if (client->GetVirtualSize().y > client->GetClientSize().y) {
+        EXPECT_GT(client->GetScrollRange(wxVERTICAL), 0);
+    }
+    // Menu bar and status bar included; the window manager's title bar needs the rest.
+    EXPECT_LE(m_window->GetSize().x, 1366);
+    EXPECT_LE(m_window->GetSize().y, 768 - 40);
+
+    auto* title = dynamic_cast<wxTextCtrl*>(m_panel->Control(IDC_TITLE));
+    ASSERT_NE(title, nullptr);
+    title->SetValue("widget");
+    Click(m_panel->Control(IDC_SEARCH));
+    Flush();
+    EXPECT_EQ(m_panel->List(IDC_RESULTS)->GetItemCount(), 15);
+    const wxString line = "Currently Displaying Results: 1 -- 15 out of 47";
+    EXPECT_EQ(Pane(0), line);
+    wxStatusBar* bar = m_window->GetStatusBar();
+    wxRect pane0;
+    ASSERT_TRUE(bar->GetFieldRect(0, pane0));
+    wxClientDC dc(bar);
+    dc.SetFont(bar->GetFont());
+    EXPECT_GT(pane0.GetWidth(), dc.GetTextExtent(line).GetWidth());
+
+    if (const char* file = std::getenv("SCREENSHOT_FILE")) {
+        for (int i = 0; i < 20; ++i) {
+            wxMilliSleep(25);
+            wxYield();
+        }
+        const char* const command[] = {"import", "-window", "root", file, nullptr};
+        EXPECT_EQ(wxExecute(command, wxEXEC_SYNC), 0) << "import (ImageMagick) could not take the shot";
+    }
 }
 
 int main(int argc, char** argv) {

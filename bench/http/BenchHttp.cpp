@@ -1,7 +1,10 @@
 // bench-http: prints one line per comparison,
 //   <case>: ratio=<ours/curl> ours=<seconds> curl=<seconds>
 // Downloads: wall time of one file-mode fetch through CDownloadDataPath against `curl -o` of the
-// same URL from the same in-process simulator (best of several runs).
+// same URL from a simulator in a process of its own (best of several runs), so the server's work
+// never competes with ours inside one process. A comment line gives each
+// one's peak memory (resident set) for the same download, measured by /usr/bin/time around a
+// program of its own: ours is this program started with --fetch.
 // Stalled wait: CPU time (user + sys) spent while a transfer stalls for a fixed wall time, ours
 // waiting in the engine's wait loop (pumping an empty event pump) against curl waiting on the
 // same stalled answer; a comment line after it gives our CPU share of the wall time. The small
@@ -43,7 +46,7 @@ double CpuSeconds(int who) {
     return tv(usage.ru_utime) + tv(usage.ru_stime);
 }
 
-// Runs a program without a shell and waits for it; false when it cannot be started.
+// Runs a program without a shell and waits for it; false when it cannot be started or fails.
 bool Run(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const auto& a : args)
@@ -54,7 +57,35 @@ bool Run(const std::vector<std::string>& args) {
         return false;
     int status = 0;
     waitpid(pid, &status, 0);
-    return true;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Peak resident set of a program in MiB, through /usr/bin/time (a small process of its own, so
+// the figure is not the high-water mark this big process leaves to the children it starts).
+// A negative result when it cannot be measured.
+double PeakMiB(std::vector<std::string> args, const fs::path& report) {
+    args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", report.string()});
+    if (!fs::exists("/usr/bin/time") || !Run(args))
+        return -1.0;
+    std::FILE* file = std::fopen(report.c_str(), "r");
+    long kib = -1;
+    if (file) {
+        if (std::fscanf(file, "%ld", &kib) != 1)
+            kib = -1;
+        std::fclose(file);
+    }
+    return kib < 0 ? -1.0 : static_cast<double>(kib) / 1024.0;
+}
+
+// --fetch URL FILE: one file-mode fetch, as an engine runs it. Exit status 0 on success.
+int FetchOnly(const std::string& url, const std::string& file) {
+    CDownloadDataPath d;
+    d.m_bSaveToFile = 1;
+    d.m_strFilePath = file;
+    d.m_bDone = 1;
+    d.Open(url);
+    d.Wait();
+    return d.m_bSuccess ? 0 : 1;
 }
 
 void Line(const std::string& name, double ours, double peer) {
@@ -63,18 +94,63 @@ void Line(const std::string& name, double ours, double peer) {
     std::fflush(stdout);
 }
 
+// Serves each document at "/<name>" from a simulator in a child process started before this
+// process has any thread. Returns the child's id and its port (0 when it could not start); the
+// child ends when `stop` (the write end kept by the caller) is closed.
+pid_t ServeDocuments(const std::vector<std::pair<std::string, std::size_t>>& sizes, int& port, int& stop) {
+    int portPipe[2], stopPipe[2];
+    port = 0;
+    if (pipe(portPipe) != 0 || pipe(stopPipe) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(portPipe[0]);
+        ::close(stopPipe[1]);
+        officesim::Simulator sim;
+        for (const auto& [name, size] : sizes) {
+            std::string body(size, '\0');
+            for (std::size_t i = 0; i < size; ++i)
+                body[i] = static_cast<char>((i * 2654435761u) >> 13);
+            sim.Get("/" + name, [body](const officesim::Request&) { return officesim::Response::Pdf(body); });
+        }
+        int listening = sim.Start() ? sim.Port() : 0;
+        if (::write(portPipe[1], &listening, sizeof listening) != sizeof listening)
+            _exit(1);
+        char byte;
+        while (::read(stopPipe[0], &byte, 1) > 0) {
+        }
+        sim.Stop();
+        _exit(0);
+    }
+    ::close(portPipe[1]);
+    ::close(stopPipe[0]);
+    stop = stopPipe[1];
+    if (child > 0 && ::read(portPipe[0], &port, sizeof port) != sizeof port)
+        port = 0;
+    ::close(portPipe[0]);
+    return child;
+}
+
 } // namespace
 
-int main() {
-    officesim::Simulator sim;
-    const std::vector<std::pair<std::string, std::size_t>> sizes = {
-        {"page-100KB", 100 * 1024}, {"document-5MB", 5 * 1024 * 1024}, {"document-50MB", 50 * 1024 * 1024}};
-    for (const auto& [name, size] : sizes) {
-        std::string body(size, '\0');
-        for (std::size_t i = 0; i < size; ++i)
-            body[i] = static_cast<char>((i * 2654435761u) >> 13);
-        sim.Get("/" + name, [body](const officesim::Request&) { return officesim::Response::Pdf(body); });
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--fetch")
+        return FetchOnly(argv[2], argv[3]);
+    const std::string self = fs::canonical("/proc/self/exe").string();
+
+    const std::vector<std::pair<std::string, std::size_t>> sizes = {{"page-100KB", 100 * 1024},
+                                                                    {"document-5MB", 5 * 1024 * 1024},
+                                                                    {"document-50MB", 50 * 1024 * 1024},
+                                                                    {"document-200MB", 200 * 1024 * 1024}};
+    int serverPort = 0, stopServer = -1;
+    const pid_t server = ServeDocuments(sizes, serverPort, stopServer);
+    if (server < 0 || serverPort == 0) {
+        std::fprintf(stderr, "bench-http: cannot start the document server\n");
+        return 1;
     }
+    const std::string serverUrl = "http://127.0.0.1:" + std::to_string(serverPort);
+
+    officesim::Simulator sim;
     sim.Get("/stalled", [](const officesim::Request&) { return officesim::Response::Pdf("never sent"); });
     officesim::Fault stall;
     stall.stall = true;
@@ -87,9 +163,10 @@ int main() {
     fs::create_directories(dir);
 
     for (const auto& [name, size] : sizes) {
-        const std::string url = sim.BaseUrl() + "/" + name;
+        const std::string url = serverUrl + "/" + name;
         double ours = 1e9, peer = 1e9;
         for (int run = 0; run < 5; ++run) {
+            fs::remove(dir / "ours.bin");
             CDownloadDataPath d;
             d.m_bSaveToFile = 1;
             d.m_strFilePath = (dir / "ours.bin").string();
@@ -102,14 +179,20 @@ int main() {
                 std::fprintf(stderr, "bench-http: our fetch of %s failed\n", name.c_str());
                 return 1;
             }
+            fs::remove(dir / "curl.bin");
             start = Clock::now();
             if (!Run({"curl", "-s", "-o", (dir / "curl.bin").string(), url})) {
-                std::fprintf(stderr, "bench-http: cannot start curl\n");
+                std::fprintf(stderr, "bench-http: cannot run curl\n");
                 return 1;
             }
             peer = std::min(peer, Seconds(Clock::now() - start));
         }
         Line("download-" + name, ours, peer);
+        const double oursPeak = PeakMiB({self, "--fetch", url, (dir / "ours.bin").string()}, dir / "peak");
+        const double peerPeak = PeakMiB({"curl", "-s", "-o", (dir / "curl.bin").string(), url}, dir / "peak");
+        std::printf("# download-%s peak memory of one fetch as a program: ours=%.1f MiB curl=%.1f MiB\n",
+                    name.c_str(), oursPeak, peerPeak);
+        std::fflush(stdout);
     }
 
     // A stalled transfer: how much CPU waiting for it costs.
@@ -151,6 +234,8 @@ int main() {
     }
 
     sim.Stop();
+    ::close(stopServer);
+    waitpid(server, nullptr, 0);
     fs::remove_all(dir);
     return 0;
 }

@@ -7,6 +7,21 @@
 
 namespace offices {
 
+FetchReply RunFetch(CDownloadDataPath& dl, const FetchRequest& request) {
+    dl.m_bHtmlPage = request.htmlLabel.empty() ? 0 : 1;
+    dl.m_strLabel = request.htmlLabel;
+    dl.m_nPage = request.page;
+    dl.m_nPageCount = request.pageCount;
+    dl.m_strPercentLabel = request.percentLabel;
+    dl.m_nListRow = request.row;
+    FetchReply reply;
+    reply.ok = dl.Fetch(request.url, request.file.string());
+    dl.m_bHtmlPage = 0;
+    reply.httpStatus = dl.m_nHttpStatus;
+    reply.text = dl.m_strText;
+    return reply;
+}
+
 PageCore::PageCore(PageView& view, OfficeShell& shell, OfficeTraits traits)
     : m_rowSink(view, traits.downloadList), m_view(view), m_shell(shell), m_traits(std::move(traits)) {
     m_downloader.m_pList = &m_rowSink;
@@ -377,19 +392,7 @@ bool PageCore::PrepareSaveFolder(bool bPatentFolder, std::string_view documentNa
 }
 
 FetchReply PageCore::Fetch(const FetchRequest& request) {
-    CDownloadDataPath& dl = m_downloader;
-    dl.m_bHtmlPage = request.htmlLabel.empty() ? 0 : 1;
-    dl.m_strLabel = request.htmlLabel;
-    dl.m_strPercentLabel = request.percentLabel;
-    dl.m_nPage = request.page;
-    dl.m_nPageCount = request.pageCount;
-    dl.m_nListRow = request.row;
-    FetchReply reply;
-    reply.ok = dl.Fetch(request.url, request.file.string());
-    dl.m_bHtmlPage = 0;
-    reply.httpStatus = dl.m_nHttpStatus;
-    reply.text = dl.m_strText;
-    return reply;
+    return RunFetch(m_downloader, request);
 }
 
 int PageCore::TrashFiles(const std::filesystem::path& folder, std::string_view prefix,

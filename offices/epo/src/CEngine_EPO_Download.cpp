@@ -1,6 +1,7 @@
 #include "epo/CEngine_EPO.h"
 
 #include "epo/EpoIds.h"
+#include "offices/PageFiles.h"
 #include "offices/UrlText.h"
 
 #include "pdf/DocumentStore.h"
@@ -336,6 +337,22 @@ void CEngine_EPO::SaveHtmlSections(offices::EngineHost& host) {
             if (has[token])
                 SaveHtmlSection(host, token, ++n);
         }
+        if (n == 0) {
+            // The detail page offered none of its text pages, so no HTML file was saved: the HTML
+            // part failed. Without the facsimile that was the whole request, so the row fails.
+            host.SetBoxText(IDC_HTML_STATUS, "Failed");
+            if (!host.Choices().images) {
+                m_bError = 1;
+                m_bInternalError = 1;
+                m_nErrorCode = 622;
+                SetRowError(host);
+                host.SetStatusMessage("Download Error!!!");
+            } else {
+                host.SetRowText(m_nCurrentRow,
+                                m_bFacsimile ? "Fascimile Data Check." : "Done->No Fascimile Data");
+            }
+            return;
+        }
     } else {
         m_strBiblioUrl = m_strDetailUrl;
         SaveHtmlSection(host, 0, 1);
@@ -512,10 +529,13 @@ void CEngine_EPO::Cleanup(offices::EngineHost& host) {
         return;
     host.SetBoxText(IDC_PDF_STATUS, "Clean Up...");
     host.SetRowText(m_nCurrentRow, "Cleaning Up....");
-    // Only reached after every merge of the row was verified.
-    host.TrashFiles(host.Folder(), m_strDocumentName + "--", ".pdf");
+    // Only reached after every merge of the row was verified. Page files the trash refuses
+    // (a save folder on a mount without one) stay where they are, and the row says so.
+    const std::string prefix = m_strDocumentName + "--";
+    const int pageFiles = offices::CountPageFiles(host.Folder(), prefix, ".pdf");
+    const bool kept = host.TrashFiles(host.Folder(), prefix, ".pdf") < pageFiles;
     host.SetBoxText(IDC_PDF_STATUS, "Complete");
-    host.SetRowText(m_nCurrentRow, "Download Complete");
+    host.SetRowText(m_nCurrentRow, kept ? offices::kPageFilesKeptText : "Download Complete");
 }
 
 void CEngine_EPO::OpenResults(offices::EngineHost& host) {

@@ -181,19 +181,6 @@ void CPage_EPO::ApplyPreferences() {
     m_nMaxResults = m_traits.maxResults;
 }
 
-std::array<int, 3> CPage_EPO::ResultColumnWidths(int width) {
-    const int number = std::max(0, width / 10 - 30);
-    const int patent = std::max(0, width / 6 - 30);
-    return {number, patent, std::max(0, width - number - patent)};
-}
-
-std::array<int, 4> CPage_EPO::DownloadColumnWidths(int width) {
-    // u = W / 9; the columns are 0.9u, 2.9u, 1.1u and W - 4.9u, each truncated. Tenths in
-    // integers, so no rounding of a binary fraction can take a pixel off.
-    const int u = width / 9;
-    return {u * 9 / 10, u * 29 / 10, u * 11 / 10, std::max(0, (width * 10 - u * 49) / 10)};
-}
-
 long CPage_EPO::ReadPreferenceInt(const std::string& text) {
     return offices::ReadPreferenceInt(text);
 }

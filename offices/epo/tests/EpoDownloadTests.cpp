@@ -141,6 +141,18 @@ TEST_F(EpoDownload, SectionsGiveOneFileEachWithTheirPages) {
     EXPECT_FALSE(fs::exists(Folder() / "EP1000001-FULL.pdf"));
 }
 
+TEST_F(EpoDownload, PageFilesTheTrashRefusesAreKeptAndTheRowSaysSo) {
+    shell.refuseTrash = true;
+    DownloadFirst("IMY-FUN-CLMY-DRWY");
+    EXPECT_EQ(Row(), "Complete->Page Files Kept (no Trash)");
+    EXPECT_EQ(view.GetText(IDC_PDF_STATUS), "Complete");
+    EXPECT_EQ(PageMarkers(Folder() / "EP1000001-claims.pdf"), Expected(9, 10));
+    // Nothing was deleted: every page file is still beside the merged sections.
+    for (int n = 9; n <= 12; ++n)
+        EXPECT_TRUE(fs::exists(Folder() / ("EP1000001--" + std::to_string(n) + ".pdf"))) << n;
+    EXPECT_TRUE(shell.trashed.empty());
+}
+
 TEST_F(EpoDownload, FailuresGiveTheirRowAndBoxTexts) {
     officesim::EpoDocument noFacsimile;
     noFacsimile.facsimile = false;

@@ -167,3 +167,42 @@ TEST_F(EpoEngine, ReadsSectionRangesFromTheViewerPage) {
         EXPECT_EQ(e.m_nErrorCode, c.code) << c.html;
     }
 }
+
+// A worldwide detail page without any of its text links: no HTML file can be saved, so the HTML
+// part reads as failed; the facsimile, when asked for, still comes.
+TEST_F(EpoEngine, DetailPageWithoutTextLinksReportsTheHtmlPartFailed) {
+    officesim::EpoDocument noLinks;
+    noLinks.biblioHtml = noLinks.descriptionHtml = noLinks.claimsHtml = false;
+    {
+        auto lock = sim.Lock();
+        sim.config.defaultDocument = noLinks;
+    }
+    struct Case {
+        bool images;
+        const char* row;
+        int errorCode;
+        const char* pdfBox;
+    } cases[] = {
+        {false, "Download error!!!", 622, "Failed"},
+        {true, "Download Complete", 0, "Complete"},
+    };
+    QueueHit(0);
+    const fs::path patent = host.saveDir / "EPO" / "EP1000001";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.images);
+        host.choices.images = c.images;
+        host.boxes.clear();
+        host.statusMessages.clear();
+        engine.DownloadAll(host);
+        EXPECT_EQ(host.Row(0), c.row);
+        EXPECT_EQ(host.Box(IDC_HTML_STATUS), "Failed");
+        EXPECT_EQ(host.Box(IDC_PDF_STATUS), c.pdfBox);
+        EXPECT_EQ(engine.m_nErrorCode, c.errorCode);
+        EXPECT_FALSE(fs::exists(patent / "EP1000001-biblio.htm"));
+        EXPECT_TRUE(host.GetLastFile(offices::LastFile::EpoBiblioHtml).empty());
+        for (const auto& f : host.fetches)
+            EXPECT_TRUE(f.htmlLabel.empty()) << f.url;
+        host.fetches.clear();
+    }
+    EXPECT_TRUE(fs::exists(patent / "EP1000001-FULL.pdf"));
+}

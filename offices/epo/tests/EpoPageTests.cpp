@@ -128,26 +128,3 @@ TEST_F(EpoPage, SavedPreferencesApplyAtOnce) {
     EXPECT_EQ(Status(), "Idle");
     EXPECT_FALSE(view.IsEnabled(IDC_CLAIMS));
 }
-
-TEST(EpoColumns, WidthsFollowTheListWidth) {
-    struct Case {
-        int width;
-        std::array<int, 3> results;
-        std::array<int, 4> downloads;
-    };
-    const Case cases[] = {
-        // u = 46: 41.4, 133.4, 50.6 and 420 - 225.4 = 194.6, each truncated.
-        {420, {12, 40, 368}, {41, 133, 50, 194}},
-        // u = 100 exactly: 90, 290, 110, 410.
-        {900, {60, 120, 720}, {90, 290, 110, 410}},
-        // u = 33: 29.7, 95.7, 36.3, 300 - 161.7 = 138.3.
-        {300, {0, 20, 280}, {29, 95, 36, 138}},
-        // u = 11: 9.9, 31.9, 12.1, 100 - 53.9 = 46.1; too narrow for the fixed result parts.
-        {100, {0, 0, 100}, {9, 31, 12, 46}},
-        {0, {0, 0, 0}, {0, 0, 0, 0}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(CPage_EPO::ResultColumnWidths(c.width), c.results) << c.width;
-        EXPECT_EQ(CPage_EPO::DownloadColumnWidths(c.width), c.downloads) << c.width;
-    }
-}

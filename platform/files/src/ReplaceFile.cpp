@@ -6,7 +6,9 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -69,7 +71,12 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
     return true;
 }
 
-ReplaceResult ReplaceFile(const std::filesystem::path& target, const Writer& write, std::string* error) {
+ReplacementFile::~ReplacementFile() {
+    Abandon();
+}
+
+ReplaceResult ReplacementFile::Open(const std::filesystem::path& target, std::string* error) {
+    Abandon();
     if (target.empty() || !target.has_filename()) {
         SetError(error, "No file name to write to.");
         return ReplaceResult::NoFileName;
@@ -88,33 +95,94 @@ ReplaceResult ReplaceFile(const std::filesystem::path& target, const Writer& wri
     // mkostemp creates the file private to the user; give it the mode a new file normally gets. A
     // file system without permissions may refuse this, which harms nothing written.
     ::fchmod(fd, 0666 & ~CurrentUmask());
+    m_fd = fd;
+    m_failed = false;
+    m_errno = 0;
+    m_size = 0;
+    m_target = target;
+    m_temporary = std::move(pattern);
+    return ReplaceResult::Replaced;
+}
 
+bool ReplacementFile::Write(const void* data, std::size_t size) {
+    if (m_fd < 0)
+        throw std::logic_error("files::ReplacementFile::Write: no file is open");
+    if (m_failed) {
+        errno = m_errno;
+        return false;
+    }
+    if (!WriteAll(m_fd, data, size)) {
+        m_failed = true;
+        m_errno = errno != 0 ? errno : EIO;
+        return false;
+    }
+    m_size += size;
+    return true;
+}
+
+bool ReplacementFile::Restart() {
+    if (m_fd < 0)
+        throw std::logic_error("files::ReplacementFile::Restart: no file is open");
+    if (m_failed)
+        return false;
+    if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0) {
+        m_failed = true;
+        m_errno = errno;
+        return false;
+    }
+    m_size = 0;
+    return true;
+}
+
+ReplaceResult ReplacementFile::Commit(std::string* error) {
+    if (m_fd < 0)
+        throw std::logic_error("files::ReplacementFile::Commit: no file is open");
+    bool written = !m_failed;
+    if (!written)
+        SetError(error, "Cannot write " + m_target.string() + ": " + ErrnoText(m_errno));
+    const int fd = std::exchange(m_fd, -1);
+    if (::close(fd) != 0 && written) {
+        written = false;
+        SetError(error, "Cannot write " + m_target.string() + ": " + std::strerror(errno));
+    }
+    if (written && ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        written = false;
+        SetError(error, "Cannot replace " + m_target.string() + ": " + std::strerror(errno));
+    }
+    if (!written) {
+        ::unlink(m_temporary.c_str());
+        return ReplaceResult::CannotWrite;
+    }
+    return ReplaceResult::Replaced;
+}
+
+void ReplacementFile::Abandon() {
+    if (m_fd < 0)
+        return;
+    ::close(std::exchange(m_fd, -1));
+    ::unlink(m_temporary.c_str());
+}
+
+ReplaceResult ReplaceFile(const std::filesystem::path& target, const Writer& write, std::string* error) {
+    ReplacementFile file;
+    if (const ReplaceResult opened = file.Open(target, error); opened != ReplaceResult::Replaced)
+        return opened;
+    // The writer gets the descriptor itself; ReplacementFile::Write is for callers without one.
     bool written = false;
     try {
         errno = 0;
-        written = write(fd);
+        written = write(file.m_fd);
         if (!written)
             SetError(error, "Cannot write " + target.string() + ": " + ErrnoText(errno));
     } catch (const std::exception& e) {
         SetError(error, "Cannot write " + target.string() + ": " + e.what());
-    } catch (...) {
-        ::close(fd);
-        ::unlink(pattern.c_str());
-        throw;
     }
-    if (::close(fd) != 0 && written) {
-        written = false;
-        SetError(error, "Cannot write " + target.string() + ": " + std::strerror(errno));
-    }
-    if (written && ::rename(pattern.c_str(), target.c_str()) != 0) {
-        written = false;
-        SetError(error, "Cannot replace " + target.string() + ": " + std::strerror(errno));
-    }
+    // Anything else thrown propagates; the destructor removes the temporary file.
     if (!written) {
-        ::unlink(pattern.c_str());
+        file.Abandon();
         return ReplaceResult::CannotWrite;
     }
-    return ReplaceResult::Replaced;
+    return file.Commit(error);
 }
 
 ReplaceResult ReplaceFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,

@@ -137,4 +137,56 @@ TEST(ReplaceFile, TargetsThatCannotBeWrittenFailWithoutLeftovers) {
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"folder"});
 }
 
+TEST(ReplacementFile, PiecesReplaceTheTargetOnlyOnCommit) {
+    TempFolder dir("files-test");
+    const fs::path target = dir.Path() / "page.pdf";
+    WriteFile(target, "old content");
+
+    files::ReplacementFile file;
+    ASSERT_EQ(file.Open(target), ReplaceResult::Replaced);
+    ASSERT_TRUE(file.Write("first response", 14));
+    // A new response starts over: the earlier bytes are not part of the file.
+    ASSERT_TRUE(file.Restart());
+    std::string expected;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string piece = "piece " + std::to_string(i) + '\0';
+        ASSERT_TRUE(file.Write(piece.data(), piece.size()));
+        expected += piece;
+    }
+    EXPECT_EQ(file.Size(), expected.size());
+    // Meanwhile the target is the old file and the new one is hidden beside it.
+    EXPECT_EQ(ReadFile(target), "old content");
+    const auto during = Names(dir.Path());
+    ASSERT_EQ(during.size(), 2u);
+    EXPECT_EQ(during[0].rfind(".page.pdf.", 0), 0u);
+
+    EXPECT_EQ(file.Commit(), ReplaceResult::Replaced);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(ReadFile(target), expected);
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"page.pdf"});
+}
+
+TEST(ReplacementFile, AbandonedOrDroppedFileLeavesTheTargetAndNoTemporaryFile) {
+    for (const bool dropOnly : {false, true}) {
+        SCOPED_TRACE(dropOnly ? "destroyed before Commit" : "Abandon");
+        TempFolder dir("files-test");
+        const fs::path target = dir.Path() / "keep.txt";
+        WriteFile(target, "old content");
+        {
+            files::ReplacementFile file;
+            ASSERT_EQ(file.Open(target), ReplaceResult::Replaced);
+            ASSERT_TRUE(file.Write("half", 4));
+            if (!dropOnly)
+                file.Abandon();
+        }
+        EXPECT_EQ(ReadFile(target), "old content");
+        EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"keep.txt"});
+    }
+    files::ReplacementFile file;
+    std::string error;
+    EXPECT_EQ(file.Open(fs::path("/nonexistent-folder") / "x", &error), ReplaceResult::CannotCreate);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_THROW(file.Write("x", 1), std::logic_error);
+}
+
 } // namespace

@@ -63,6 +63,9 @@ struct Transfer::Impl {
     Listener listener;
     std::deque<Notification> pending;
     std::string body;
+    BodySink* sink = nullptr;
+    bool sinkFailed = false;
+    std::uint64_t received = 0; // body bytes of the current response
     std::string errorText;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     long httpStatus = 0;
@@ -124,8 +127,14 @@ struct Transfer::Impl {
         impl->lastActivity = std::chrono::steady_clock::now();
         // A new status line starts a new response (after a redirect or an interim answer): only
         // the body of the last response counts.
-        if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0)
+        if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
             impl->body.clear();
+            impl->received = 0;
+            if (impl->sink && !impl->sink->Restart()) {
+                impl->sinkFailed = true;
+                return 0; // the library then fails the transfer
+            }
+        }
         return length;
     }
 
@@ -135,14 +144,22 @@ struct Transfer::Impl {
         if (impl->abortRequested)
             return CURL_WRITEFUNC_ERROR;
         impl->lastActivity = std::chrono::steady_clock::now();
-        if (impl->body.empty()) {
-            // Room for the announced length at once (within reason), instead of growing by copies.
-            const std::uint64_t announced = impl->ContentLength();
-            if (announced > 0 && announced <= kReserveLimit)
-                impl->body.reserve(static_cast<std::size_t>(announced));
+        if (impl->sink) {
+            if (!impl->sink->Write(data, length)) {
+                impl->sinkFailed = true;
+                return CURL_WRITEFUNC_ERROR;
+            }
+        } else {
+            if (impl->body.empty()) {
+                // Room for the announced length at once (within reason), instead of growing by copies.
+                const std::uint64_t announced = impl->ContentLength();
+                if (announced > 0 && announced <= kReserveLimit)
+                    impl->body.reserve(static_cast<std::size_t>(announced));
+            }
+            impl->body.append(data, length);
         }
-        impl->body.append(data, length);
-        impl->Record({Event::Data, impl->body.size(), impl->ContentLength()});
+        impl->received += length;
+        impl->Record({Event::Data, impl->received, impl->ContentLength()});
         return length;
     }
 
@@ -159,11 +176,13 @@ struct Transfer::Impl {
             const Result result = MapCode(code);
             if (result == Result::Ok) {
                 errorText.clear();
-                Record({Event::LastData, body.size(), ContentLength()});
+                Record({Event::LastData, received, ContentLength()});
+            } else if (sinkFailed) {
+                errorText = "the body could not be stored";
             } else {
                 errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
             }
-            Notification stop{Event::Stop, body.size(), 0, result};
+            Notification stop{Event::Stop, received, 0, result};
             pending.push_back(stop);
             return true;
         }
@@ -178,7 +197,7 @@ struct Transfer::Impl {
         }
         pending.clear();
         errorText = text;
-        Notification stop{Event::Stop, body.size(), 0, result};
+        Notification stop{Event::Stop, received, 0, result};
         pending.push_back(stop);
     }
     void AbortNow() { EndNow(Result::Aborted, "aborted"); }
@@ -216,7 +235,7 @@ struct Transfer::Impl {
 Transfer::Transfer() : m_impl(std::make_unique<Impl>()) {}
 Transfer::~Transfer() = default;
 
-bool Transfer::Start(const std::string& url, Listener listener) {
+bool Transfer::Start(const std::string& url, Listener listener, BodySink* sink) {
     if (m_impl->running)
         throw std::logic_error("http::Transfer::Start: a transfer is running");
     detail::EnsureGlobalInit();
@@ -270,6 +289,9 @@ bool Transfer::Start(const std::string& url, Listener listener) {
     impl.listener = std::move(listener);
     impl.pending.clear();
     impl.body.clear();
+    impl.sink = sink;
+    impl.sinkFailed = false;
+    impl.received = 0;
     impl.errorText.clear();
     impl.errorBuffer[0] = '\0';
     impl.httpStatus = 0;
@@ -297,7 +319,7 @@ bool Transfer::Step(const std::function<void()>& pump, std::chrono::milliseconds
                 curl_multi_remove_handle(impl.multi, impl.easy);
                 impl.attached = false;
             }
-            impl.pending.push_back({Event::Stop, impl.body.size(), 0, Result::Failed});
+            impl.pending.push_back({Event::Stop, impl.received, 0, Result::Failed});
         } else if (!impl.CollectDone() && impl.Stalled()) {
             impl.EndNow(Result::TimedOut, "no data received for the stall time");
         }

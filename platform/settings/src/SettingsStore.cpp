@@ -207,7 +207,14 @@ std::string Serialize(const Node& root) {
     return out;
 }
 
+// True for a line that holds nothing but blanks (an editor's stray empty line).
+bool IsBlankLine(std::string_view line) {
+    return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
 // Parses a whole hive file. On failure `error` names the line and what is wrong with it.
+// Blank lines after the end marker and a last line without its newline are accepted: both
+// are what a text editor leaves behind, and neither loses a record.
 bool Parse(std::string_view text, Node& root, std::string& error) {
     size_t lineNumber = 0;
     size_t pos = 0;
@@ -217,10 +224,8 @@ bool Parse(std::string_view text, Node& root, std::string& error) {
     std::string field2;
     while (pos < text.size()) {
         size_t eol = text.find('\n', pos);
-        if (eol == std::string_view::npos) {
-            error = "line " + std::to_string(lineNumber + 1) + " is cut short";
-            return false;
-        }
+        if (eol == std::string_view::npos)
+            eol = text.size();
         std::string_view line = text.substr(pos, eol - pos);
         pos = eol + 1;
         ++lineNumber;
@@ -228,8 +233,11 @@ bool Parse(std::string_view text, Node& root, std::string& error) {
             error = "line " + std::to_string(lineNumber) + ": " + what;
             return false;
         };
-        if (ended)
+        if (ended) {
+            if (IsBlankLine(line))
+                continue;
             return bad("text after the end marker");
+        }
         if (lineNumber == 1) {
             if (line != kMagic)
                 return bad("not a settings file (unknown first line)");
@@ -266,11 +274,12 @@ bool Parse(std::string_view text, Node& root, std::string& error) {
         }
     }
     if (lineNumber == 0) {
-        error = "the file is empty";
+        error = "line 1: the file is empty";
         return false;
     }
     if (!ended) {
-        error = "the end marker is missing (the file was cut short)";
+        error = "line " + std::to_string(lineNumber) +
+                ": the end marker is missing after it (the file was cut short)";
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -268,23 +269,30 @@ TEST_F(SettingsStore, DamagedHiveIsReportedAndLeftAlone) {
     const std::string good = ReadFile(hive);
     ASSERT_EQ(good.substr(good.size() - 4), "end\n");
 
+    // The line each damage is reported on: the end marker's line of the good file, or the
+    // line where a file that lost its end marker stops.
+    const int endLine = static_cast<int>(std::count(good.begin(), good.end(), '\n'));
+    const std::string body = good.substr(0, good.size() - 4);
     struct Case {
         const char* label;
         std::string text;
+        int line;
     };
     const Case cases[] = {
-        {"empty file", ""},
-        {"foreign file", "[Software\\Quillon]\nSave_Dir=/data\n"},
-        {"cut short before the end marker", good.substr(0, good.size() - 4)},
-        {"cut short inside a line", good.substr(0, good.size() - 6)},
-        {"bad escape", good.substr(0, good.size() - 4) + "V\tname\t%G1\nend\n"},
-        {"escape cut at the end of a field", good.substr(0, good.size() - 4) + "V\tname\tab%4\nend\n"},
-        {"unknown record", good.substr(0, good.size() - 4) + "X\tsomething\nend\n"},
-        {"value without a value field", good.substr(0, good.size() - 4) + "V\tname\nend\n"},
-        {"text after the end marker", good + "V\tname\tvalue\n"},
-        {"raw control byte", good.substr(0, good.size() - 4) + "V\tname\ta\rb\nend\n"},
+        {"empty file", "", 1},
+        {"foreign file", "[Software\\Quillon]\nSave_Dir=/data\n", 1},
+        {"cut short before the end marker", body, endLine - 1},
+        {"cut short inside a line", good.substr(0, good.size() - 6), endLine - 1},
+        {"bad escape", body + "V\tname\t%G1\nend\n", endLine},
+        {"escape cut at the end of a field", body + "V\tname\tab%4\nend\n", endLine},
+        {"unknown record", body + "X\tsomething\nend\n", endLine},
+        {"value without a value field", body + "V\tname\nend\n", endLine},
+        {"text after the end marker", good + "V\tname\tvalue\n", endLine + 1},
+        {"text after blank lines after the end marker", good + "\n\nstray\n", endLine + 3},
+        {"blank line inside the records", body + "\nend\n", endLine},
+        {"raw control byte", body + "V\tname\ta\rb\nend\n", endLine},
         // Deep enough to exhaust the stack if the tree were built and freed recursively.
-        {"key path nested past any sensible depth", DeepKeyHive(good)},
+        {"key path nested past any sensible depth", DeepKeyHive(good), endLine},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -294,6 +302,7 @@ TEST_F(SettingsStore, DamagedHiveIsReportedAndLeftAlone) {
         const std::string text = settings::Describe(Status::Damaged);
         EXPECT_NE(text.find(hive.string()), std::string::npos) << text;
         EXPECT_NE(text.find("damaged"), std::string::npos) << text;
+        EXPECT_NE(text.find("line " + std::to_string(c.line) + ":"), std::string::npos) << text;
         // Writes refuse too, rather than replacing the damaged file with an empty hive.
         EXPECT_EQ(Key::Create(Hive::CurrentUser, "Software\\New", key), Status::Damaged);
         EXPECT_EQ(Key::Delete(Hive::CurrentUser, "Software"), Status::Damaged);
@@ -302,6 +311,28 @@ TEST_F(SettingsStore, DamagedHiveIsReportedAndLeftAlone) {
     // Other hives are unaffected.
     Key key;
     EXPECT_EQ(Key::Create(Hive::LocalMachine, "SOFTWARE", key), Status::Ok);
+}
+
+TEST_F(SettingsStore, EditorLeftoversAfterTheEndMarkerRead) {
+    Put("Software\\Quillon\\Brevant\\Preferences", "Save_Dir", "/data");
+    const fs::path hive = settings::HiveFile(Hive::CurrentUser);
+    const std::string good = ReadFile(hive);
+    const std::string noNewline = good.substr(0, good.size() - 1);
+    const std::pair<const char*, std::string> cases[] = {
+        {"one blank line", good + "\n"},
+        {"several blank lines, blanks and a carriage return", good + "\n  \n\t\r\n\n"},
+        {"no final newline", noNewline},
+        {"no final newline on a blank line", good + "\n "},
+    };
+    for (const auto& [label, text] : cases) {
+        SCOPED_TRACE(label);
+        WriteFile(hive, text);
+        EXPECT_EQ(Get("Software\\Quillon\\Brevant\\Preferences", "Save_Dir"), "/data");
+        // The next write stores the hive in its own form again.
+        Put("Software\\Quillon\\Brevant\\Preferences", "Version", "3.1");
+        EXPECT_EQ(Get("Software\\Quillon\\Brevant\\Preferences", "Save_Dir"), "/data");
+        EXPECT_EQ(ReadFile(hive).substr(ReadFile(hive).size() - 4), "end\n");
+    }
 }
 
 TEST_F(SettingsStore, UnwritableRootIsAnIoError) {

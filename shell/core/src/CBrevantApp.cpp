@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -19,10 +20,31 @@ namespace {
 const char* const kCompanyWord = "Quillon";
 const char* const kProductWord = "Brevant";
 
-std::string PreferencesError(int number) {
-    return "Unable to  Locate Brevant Preference Settings from the Registry. \nWIN 2000/NT/XP Users should "
-           "install the product as ADMIN.\nPlease Contact Tech Support  with this error number-" +
-           std::to_string(number) + "\n\nExiting Brevant........";
+std::string PreferencesKeyPath() {
+    return std::string("Software\\") + kCompanyWord + "\\" + kProductWord + "\\Preferences";
+}
+
+// The text for a preferences key that cannot be read. `ending` closes it: what the program
+// does next. A damaged or unreadable store adds the store's own account (file and line), so
+// the user can mend the file; a key that is simply missing needs none.
+std::string PreferencesError(int number, settings::Status status, const std::string& ending) {
+    std::string text =
+        "Unable to  Locate Brevant Preference Settings from the Registry. \nWIN 2000/NT/XP Users "
+        "should install the product as ADMIN.\nPlease Contact Tech Support  with this error "
+        "number-" +
+        std::to_string(number);
+    if (status == settings::Status::Damaged || status == settings::Status::IoError)
+        text += "\n\n" + settings::Describe(status);
+    return text + "\n\n" + ending;
+}
+
+const char* const kExiting = "Exiting Brevant........";
+
+// A damaged store is also written to standard error: the message box may never be seen
+// when the program was started from a script.
+void ReportToStandardError(settings::Status status) {
+    if (status == settings::Status::Damaged || status == settings::Status::IoError)
+        std::cerr << "Brevant: " << settings::Describe(status) << '\n';
 }
 
 // Numbers are stored as decimal text and read the way the program always read them: as a
@@ -76,7 +98,10 @@ bool CBrevantApp::StartUp() {
     m_bSaveDirChanged = 0;
     if (!LoadPreferences())
         return false;
-    if (!LoadSaveDir())
+    m_bStartingUp = true;
+    const bool saveDirRead = LoadSaveDir();
+    m_bStartingUp = false;
+    if (!saveDirRead)
         return false;
     CreateImageComponent();
     CreatePdfComponent();
@@ -103,10 +128,12 @@ int CBrevantApp::Run(const std::function<int(CBrevantApp&)>& mainWindow) {
 }
 
 bool CBrevantApp::GetPreferencesKey() {
-    const std::string path = std::string("Software\\") + kCompanyWord + "\\" + kProductWord + "\\Preferences";
+    const std::string path = PreferencesKeyPath();
     settings::Key key;
-    if (settings::Key::Open(settings::Hive::CurrentUser, path, key) != settings::Status::Ok) {
-        ShowMessage(PreferencesError(1000));
+    if (const settings::Status status = settings::Key::Open(settings::Hive::CurrentUser, path, key);
+        status != settings::Status::Ok) {
+        ReportToStandardError(status);
+        ShowMessage(PreferencesError(1000, status, kExiting));
         return false;
     }
     m_strPrefsKey = path;
@@ -187,13 +214,23 @@ bool CBrevantApp::SavePreferences() {
 }
 
 bool CBrevantApp::LoadSaveDir() {
-    if (!GetPreferencesKey())
-        return false;
+    // The key is opened here directly rather than through GetPreferencesKey, whose failure
+    // is the start-up error 1000: a save folder that cannot be read is always error 1001.
+    const std::string path = PreferencesKeyPath();
     settings::Key key;
-    if (settings::Key::Open(settings::Hive::CurrentUser, m_strPrefsKey, key) != settings::Status::Ok) {
-        ShowMessage(PreferencesError(1001));
+    if (const settings::Status status = settings::Key::Open(settings::Hive::CurrentUser, path, key);
+        status != settings::Status::Ok) {
+        ReportToStandardError(status);
+        // At start-up the program ends; later it goes on with the folder it has, and the
+        // text says so instead of announcing an exit that does not happen.
+        const std::string ending = m_bStartingUp
+                                       ? std::string(kExiting)
+                                       : "Brevant goes on with the save folder it has: " +
+                                             (m_strSaveDir.empty() ? std::string("(none)") : m_strSaveDir);
+        ShowMessage(PreferencesError(1001, status, ending));
         return false;
     }
+    m_strPrefsKey = path;
     m_strSaveDir = ReadText(key, "Save_Dir");
     return true;
 }

@@ -181,8 +181,12 @@ void OfficePrefsModel::Apply(CBrevantApp& app, int currentOffice) const {
     *values.startMode = m_nStartMode;
     if (values.startDatabase)
         *values.startDatabase = m_nStartDatabase;
+    // Clearing the tick of the office the program starts with hands the start back to EPO,
+    // the first tab; clearing it on any other office changes nothing.
     if (m_bStartWith)
         app.m_nStarting_Database = currentOffice;
+    else if (app.m_nStarting_Database == currentOffice)
+        app.m_nStarting_Database = kStartOfficeDefault;
     *values.openImages = m_bOpenImages ? 1 : 0;
     if (values.openHtml)
         *values.openHtml = m_bOpenHtml ? 1 : 0;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <utility>
 #include <vector>
@@ -23,6 +24,13 @@ const std::string kError1000 =
     "Unable to  Locate Brevant Preference Settings from the Registry. \nWIN 2000/NT/XP Users should install "
     "the product as ADMIN.\nPlease Contact Tech Support  with this error number-1000\n\nExiting "
     "Brevant........";
+
+const std::string kError1000Prefix =
+    "Unable to  Locate Brevant Preference Settings from the Registry. \nWIN 2000/NT/XP Users should install "
+    "the product as ADMIN.\nPlease Contact Tech Support  with this error number-1000";
+const std::string kError1001Prefix =
+    "Unable to  Locate Brevant Preference Settings from the Registry. \nWIN 2000/NT/XP Users should install "
+    "the product as ADMIN.\nPlease Contact Tech Support  with this error number-1001";
 
 const std::string kTiffMissing = std::string("Error Registering the Required TIFF Component. Please contact "
                                              "Brevant Technical support at ") +
@@ -188,14 +196,81 @@ TEST_F(CBrevantAppTest, MissingKeyEndsStartUpWithError1000) {
     EXPECT_EQ(settings::Key::Open(settings::Hive::CurrentUser, kKey, key), settings::Status::NotFound);
 }
 
-TEST_F(CBrevantAppTest, VanishedKeyKeepsTheOldSaveFolder) {
+TEST_F(CBrevantAppTest, VanishedKeyKeepsTheOldSaveFolderWithError1001) {
     MakeKey({{"Save_Dir", "/first/"}});
     ASSERT_TRUE(m_app.StartUp());
     ASSERT_EQ(settings::Key::Delete(settings::Hive::CurrentUser, kKey), settings::Status::Ok);
     m_messages.shown.clear();
+    // Set Save Dir and the office pages re-read the folder this way.
     EXPECT_FALSE(m_app.LoadSaveDir());
     EXPECT_EQ(m_app.m_strSaveDir, "/first/");
-    EXPECT_EQ(m_messages.shown.size(), 1u);
+    // Error 1001, once, and no announcement of an exit that does not come.
+    EXPECT_EQ(ShownTexts(),
+              std::vector<std::string>{kError1001Prefix +
+                                       "\n\nBrevant goes on with the save folder it has: /first/"});
+    // The program still runs: a later read after the key is back succeeds.
+    MakeKey({{"Save_Dir", "/second/"}});
+    EXPECT_TRUE(m_app.LoadSaveDir());
+    EXPECT_EQ(m_app.m_strSaveDir, "/second/");
+}
+
+TEST_F(CBrevantAppTest, EditorLeftoversInTheStoreStillStart) {
+    MakeKey({{"Save_Dir", "/s/"}, {"Starting_Database", "2"}});
+    const fs::path hive = settings::HiveFile(settings::Hive::CurrentUser);
+    const std::string good = testsupport::ReadFile(hive);
+    for (const std::string& text : {good + "\n", good + "\n\n", good.substr(0, good.size() - 1)}) {
+        testsupport::WriteFile(hive, text);
+        CBrevantApp app;
+        ASSERT_TRUE(app.StartUp());
+        EXPECT_EQ(app.m_nStarting_Database, 2);
+        EXPECT_EQ(app.m_strSaveDir, "/s/");
+        app.ShutDown();
+    }
+}
+
+TEST_F(CBrevantAppTest, DamagedStoreNamesFileAndLineInTheBoxAndOnStandardError) {
+    MakeKey({{"Save_Dir", "/first/"}});
+    const fs::path hive = settings::HiveFile(settings::Hive::CurrentUser);
+    const std::string good = testsupport::ReadFile(hive);
+    const int endLine = static_cast<int>(std::count(good.begin(), good.end(), '\n'));
+    const std::string damaged = good + "stray text\n";
+    const std::string where = hive.string() + " (line " + std::to_string(endLine + 1) + ":";
+
+    struct Case {
+        const char* label;
+        bool started; // damaged while the program runs (a re-read) rather than at start
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {"at start-up: error 1000, the program ends", false, kError1000Prefix},
+        {"on a re-read: error 1001, the program goes on", true, kError1001Prefix},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        testsupport::WriteFile(hive, good);
+        CBrevantApp app;
+        if (c.started) {
+            ASSERT_TRUE(app.StartUp());
+        }
+        testsupport::WriteFile(hive, damaged);
+        m_messages.shown.clear();
+        ::testing::internal::CaptureStderr();
+        const bool ok = c.started ? app.LoadSaveDir() : app.StartUp();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(m_messages.shown.size(), 1u);
+        const std::string& text = m_messages.shown[0].text;
+        EXPECT_EQ(text.rfind(c.prefix, 0), 0u) << text;
+        EXPECT_NE(text.find(where), std::string::npos) << text;
+        EXPECT_NE(err.find(where), std::string::npos) << err;
+        EXPECT_EQ(text.find("Exiting Brevant") != std::string::npos, !c.started) << text;
+        if (c.started) {
+            EXPECT_EQ(app.m_strSaveDir, "/first/");
+        }
+        // The damaged file is left exactly as it was.
+        EXPECT_EQ(testsupport::ReadFile(hive), damaged);
+        app.ShutDown();
+    }
 }
 
 TEST_F(CBrevantAppTest, MissingComponentsAreReportedAndStartUpGoesOn) {

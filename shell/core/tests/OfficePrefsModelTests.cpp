@@ -205,7 +205,7 @@ TEST(OfficePrefsModel, FillAndApplyRoundTripThroughTheApplication) {
     // Other offices' values are untouched.
     EXPECT_EQ(app.m_strDL_E, "");
 
-    // Clearing start-with leaves Starting_Database where it was.
+    // Clearing start-with on an office that is not the start office changes nothing.
     CBrevantApp other;
     other.m_nStarting_Database = 1;
     other.m_nH_C = 1;
@@ -218,4 +218,43 @@ TEST(OfficePrefsModel, FillAndApplyRoundTripThroughTheApplication) {
     EXPECT_EQ(other.m_nStarting_Database, 1);
     EXPECT_EQ(other.m_nH_C, 0);
     EXPECT_EQ(other.m_strDL_C, "IMN");
+}
+
+TEST(OfficePrefsModel, StartTickDecidesTheStartOffice) {
+    struct Case {
+        const char* label;
+        Office office;
+        int startingBefore;
+        bool defaults; // "Get Default Settings" instead of setting the tick by hand
+        int tick;
+        int startingAfter;
+    };
+    const Case cases[] = {
+        {"tick another office", Office::Depatis, 0, false, 1, 1},
+        {"tick moves the start from one office to another", Office::Uspto, 2, false, 1, 3},
+        {"keep the tick of the start office", Office::Cipo, 2, false, 1, 2},
+        {"clear the tick of the start office: back to EPO", Office::Depatis, 1, false, 0, 0},
+        {"clear the tick of the start office: USPTO", Office::Uspto, 3, false, 0, 0},
+        {"no tick on an office that is not the start office", Office::Cipo, 3, false, 0, 3},
+        {"EPO without its tick stays the start office", Office::Epo, 0, false, 0, 0},
+        {"defaults on the start office: back to EPO", Office::Cipo, 2, true, 0, 0},
+        {"defaults on another office leave the start office", Office::Uspto, 1, true, 0, 1},
+        {"an unknown stored start office is left alone", Office::Depatis, 7, false, 0, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CBrevantApp app;
+        app.m_nStarting_Database = c.startingBefore;
+        const int current = static_cast<int>(c.office);
+        M model(c.office);
+        model.Fill(app, current);
+        EXPECT_EQ(model.m_bStartWith, c.startingBefore == current ? 1 : 0);
+        model.OnInitDialog();
+        if (c.defaults)
+            model.OnDefaults();
+        else
+            model.m_bStartWith = c.tick;
+        model.Apply(app, current);
+        EXPECT_EQ(app.m_nStarting_Database, c.startingAfter);
+    }
 }

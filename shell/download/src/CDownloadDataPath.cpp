@@ -4,6 +4,7 @@
 #include "files/ReplaceFile.h"
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -39,7 +40,15 @@ bool CDownloadDataPath::Open(const std::string& url) {
     m_nHttpStatus = 0;
     m_strContentType.clear();
     m_bodyComplete = false;
-    if (!m_transfer.Start(url, [this](const http::Notification& n) { OnNotification(n); })) {
+    // A page file goes straight to its temporary file. When that cannot be made the sink
+    // refuses the first response, which fails the fetch as a file that cannot be written.
+    m_streaming = m_bSaveToFile && !m_bHtmlPage;
+    m_textComplete = false;
+    if (m_streaming)
+        m_partFile.Open(m_strFilePath);
+    if (!m_transfer.Start(
+            url, [this](const http::Notification& n) { OnNotification(n); }, m_streaming ? this : nullptr)) {
+        m_partFile.Abandon();
         // Never bound: no start and no stop notification, so m_bDone stays as the caller set it.
         // A success flag left over from an earlier fetch must not count for this one.
         m_bSuccess = 0;
@@ -120,12 +129,15 @@ void CDownloadDataPath::OnStartBinding() {
 
 void CDownloadDataPath::OnStopBinding(http::Result result) {
     m_bDone = 1;
+    // A stopped or broken page file never reaches its name (after success it was renamed already).
+    m_partFile.Abandon();
     // Success is only ever what the last data decided; a broken or stopped transfer never counts.
     if (result != http::Result::Ok || !m_bodyComplete)
         m_bSuccess = 0;
 }
 
 void CDownloadDataPath::ResetData() {
+    m_partFile.Abandon();
     m_buffer.clear();
     m_buffer.shrink_to_fit();
     m_pData = nullptr;
@@ -186,6 +198,10 @@ void CDownloadDataPath::OnDataAvailable(std::uint64_t size, bool last) {
         desktop::Messages().Show("Not relevant", "Brevant", desktop::Buttons::Ok, desktop::Icon::None);
     if (!last)
         return;
+    if (m_streaming) {
+        FinishStreamedFile(size);
+        return;
+    }
 
     m_strText.clear();
     m_buffer = m_transfer.TakeBody();
@@ -224,6 +240,37 @@ void CDownloadDataPath::OnDataAvailable(std::uint64_t size, bool last) {
     if (m_nHttpStatus >= 400)
         return;
     m_bSuccess = WriteTargetFile() ? 1 : 0;
+}
+
+// The last data of a page file written as it arrived: m_strText was gathered on the way; the
+// temporary file becomes the target unless the answer was an error page or empty.
+void CDownloadDataPath::FinishStreamedFile(std::uint64_t size) {
+    m_pData = nullptr;
+    m_nDataLength = 0;
+    if (!m_partFile.IsOpen() || m_partFile.Size() == 0 || m_nHttpStatus >= 400 ||
+        size > std::numeric_limits<std::uint32_t>::max()) {
+        m_partFile.Abandon();
+        return;
+    }
+    m_nDataLength = static_cast<std::uint32_t>(m_partFile.Size());
+    m_bSuccess = m_partFile.Commit() == files::ReplaceResult::Replaced ? 1 : 0;
+}
+
+bool CDownloadDataPath::Restart() {
+    m_strText.clear();
+    m_textComplete = false;
+    return m_partFile.IsOpen() && m_partFile.Restart();
+}
+
+bool CDownloadDataPath::Write(const char* data, std::size_t size) {
+    if (!m_textComplete) {
+        const void* nul = std::memchr(data, '\0', size);
+        const std::size_t textBytes =
+            nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : size;
+        m_strText.append(data, textBytes);
+        m_textComplete = nul != nullptr;
+    }
+    return m_partFile.IsOpen() && m_partFile.Write(data, size);
 }
 
 // Writes m_nDataLength bytes from m_pData to m_strFilePath through a temporary file in the same

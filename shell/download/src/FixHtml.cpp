@@ -22,6 +22,46 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     text = std::move(out);
 }
 
+// Whether an occurrence of a server path at `pos` starts a link of its own: at the start of
+// the text, or after a quote, "=", "(" or a blank. After anything else it is the path part
+// of an absolute URL ("http://host/netahtml") or of a longer path, which must stay as it is.
+bool StartsRelativeLink(const std::string& text, std::size_t pos) {
+    if (pos == 0)
+        return true;
+    switch (text[pos - 1]) {
+    case '"':
+    case '\'':
+    case '=':
+    case '(':
+    case ' ':
+    case '\t':
+    case '\r':
+    case '\n':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ReplaceAll for server paths: only the occurrences that start a relative link get `prefix`
+// put before them.
+void PrefixRelative(std::string& text, std::string_view path, std::string_view prefix) {
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t pos = text.find(path); pos != std::string::npos;
+         pos = text.find(path, pos + path.size())) {
+        if (!StartsRelativeLink(text, pos))
+            continue;
+        out.append(text, start, pos - start);
+        out.append(prefix);
+        start = pos;
+    }
+    if (start == 0 && out.empty())
+        return;
+    out.append(text, start, std::string::npos);
+    text = std::move(out);
+}
+
 // Removes every occurrence of `span`; returns where `position` of the old text lies in the new.
 std::size_t RemoveAll(std::string& text, std::string_view span, std::size_t position) {
     std::string out;
@@ -61,13 +101,13 @@ void Cut(std::string& text, std::string_view a, std::string_view b) {
 void CDownloadDataPath::FixHtml_USPTO() {
     if (m_nUsptoDatabase == 0) {
         const std::string hostUrl = "http://" + m_strUsptoGrantHost;
-        ReplaceAll(m_strText, "/netaicon/PTO", hostUrl + "/netaicon/PTO");
-        ReplaceAll(m_strText, "/netahtml", hostUrl + "/netahtml");
-        ReplaceAll(m_strText, "/netacgi", hostUrl + "/netacgi");
+        PrefixRelative(m_strText, "/netaicon/PTO", hostUrl);
+        PrefixRelative(m_strText, "/netahtml", hostUrl);
+        PrefixRelative(m_strText, "/netacgi", hostUrl);
     } else {
         const std::string hostUrl = "http://" + m_strUsptoApplicationHost;
-        ReplaceAll(m_strText, "/netaicon1/PTO", hostUrl + "/netaicon1/PTO");
-        ReplaceAll(m_strText, "/netahtml/PTO", hostUrl + "/netahtml/PTO");
+        PrefixRelative(m_strText, "/netaicon1/PTO", hostUrl);
+        PrefixRelative(m_strText, "/netahtml/PTO", hostUrl);
     }
     m_pData = m_strText.c_str();
     m_nDataLength = static_cast<std::uint32_t>(m_strText.size());

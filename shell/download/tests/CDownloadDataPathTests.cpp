@@ -143,6 +143,42 @@ TEST_F(DownloadTest, FileModeWritesExactBytesAndTextUpToTheFirstNul) {
     ExpectOnlyFiles({"EP1000000--2.pdf"});
 }
 
+TEST_F(DownloadTest, PageFileGoesToItsHiddenFileAsItArrives) {
+    const fs::path target = dir / "EP1--1.pdf";
+    std::ofstream(target) << "old page";
+    // A redirect first: only the final response's body may end up in the file.
+    Fault redirect;
+    redirect.redirectTo = "/large.pdf";
+    sim.SetFault("/moved.pdf", redirect);
+    sim.Get("/moved.pdf", [](const Request&) { return Response::Pdf("never served"); });
+    Fault stall;
+    stall.stallAfter = 4096;
+    sim.SetFault("/large.pdf", stall);
+    d.m_bSaveToFile = 1;
+    d.m_strFilePath = target.string();
+    std::uintmax_t hiddenSizeDuringStall = 0;
+    bool sawStall = false;
+    pump.onPump = [&] {
+        if (sawStall || sim.StalledCount() == 0)
+            return;
+        // Half-way: the bytes so far are on disk under a hidden name; the target is untouched.
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            if (entry.path().filename().string().rfind(".EP1--1.pdf.", 0) == 0)
+                hiddenSizeDuringStall = entry.file_size();
+        }
+        EXPECT_EQ(ReadFile(target), "old page");
+        sawStall = true;
+        sim.ReleaseStalls();
+    };
+    ASSERT_TRUE(Fetch(Url("/moved.pdf")));
+    EXPECT_TRUE(sawStall);
+    EXPECT_GE(hiddenSizeDuringStall, 4096u);
+    EXPECT_EQ(ReadFile(target), std::string(300000, 'p'));
+    EXPECT_EQ(d.m_nDataLength, 300000u);
+    EXPECT_EQ(d.m_strText, std::string(300000, 'p')); // no NUL: the whole body is text
+    ExpectOnlyFiles({"EP1--1.pdf"});
+}
+
 TEST_F(DownloadTest, FileModeHtmlIsWrittenAfterItsCleanUpWithLineEndsKept) {
     d.m_bSaveToFile = 1;
     d.m_bCIPO = 1;

@@ -50,18 +50,27 @@ const std::string kEpoPage =
     "<tr class=\"noPrint\"><td>n3</td></tr><td><div>x</div></td></html>";
 
 const Case kCases[] = {
-    {"uspto granted: every occurrence, also an absolute one", Office::Uspto, 0,
+    {"uspto granted: relative links get the host, absolute ones stay", Office::Uspto, 0,
      "<a href=\"/netacgi/nph-Parser?x\">n</a><img src=\"/netaicon/PTO/h.gif\">"
-     "<a href=\"/netahtml/search.htm\">s</a><a href=\"http://patft.example/netahtml/x\">abs</a>",
+     "<a href=\"/netahtml/search.htm\">s</a><a href=\"http://patft.example/netahtml/x\">abs</a>"
+     "<a href='/netacgi/q'>single</a><a href=/netahtml/bare.htm>bare</a>"
+     "<a href=\"https://other.example/netacgi/y\">other</a><a href=\"/docs/netahtml/z\">deeper</a>",
      "<a href=\"http://patft.example/netacgi/nph-Parser?x\">n</a>"
      "<img src=\"http://patft.example/netaicon/PTO/h.gif\">"
      "<a href=\"http://patft.example/netahtml/search.htm\">s</a>"
-     "<a href=\"http://patft.examplehttp://patft.example/netahtml/x\">abs</a>"},
+     "<a href=\"http://patft.example/netahtml/x\">abs</a>"
+     "<a href='http://patft.example/netacgi/q'>single</a>"
+     "<a href=http://patft.example/netahtml/bare.htm>bare</a>"
+     "<a href=\"https://other.example/netacgi/y\">other</a><a href=\"/docs/netahtml/z\">deeper</a>"},
+    {"uspto granted: a page of absolute links is left as it is", Office::Uspto, 0,
+     "<a href=\"http://patft.example/netacgi/a\">a</a><img src=\"http://patft.example/netaicon/PTO/i.gif\">",
+     "<a href=\"http://patft.example/netacgi/a\">a</a><img src=\"http://patft.example/netaicon/PTO/i.gif\">"},
     {"uspto applications", Office::Uspto, 1,
      "<img src=\"/netaicon1/PTO/h.gif\"><a href=\"/netahtml/PTO/search.htm\">s</a><a "
-     "href=\"/netacgi/nph\">n</a>",
+     "href=\"/netacgi/nph\">n</a><a href=\"http://appft.example/netahtml/PTO/x\">abs</a>",
      "<img src=\"http://appft.example/netaicon1/PTO/h.gif\">"
-     "<a href=\"http://appft.example/netahtml/PTO/search.htm\">s</a><a href=\"/netacgi/nph\">n</a>"},
+     "<a href=\"http://appft.example/netahtml/PTO/search.htm\">s</a><a href=\"/netacgi/nph\">n</a>"
+     "<a href=\"http://appft.example/netahtml/PTO/x\">abs</a>"},
     {"cipo: links absolute, head and image view cut everywhere", Office::Cipo, 0,
      "<html><head><META NAME=\"x\" CONTENT=\"y\"><title>T</title><!--  MAIN CONTENT -->"
      "<img src=\"/i.gif\"><a href=\"/a\">A</a><A HREF=\"/b\">B</A><script src=\"/s.js\"></script>"

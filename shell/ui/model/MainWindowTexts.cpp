@@ -1,9 +1,29 @@
 #include "MainWindowTexts.h"
 
+#include <algorithm>
+
 namespace shellui {
 
 std::string MessagePaneText() {
     return "Idle" + std::string(109, ' ');
+}
+
+PaneWidths LayOutPanes(int available, int titleNeed, int messageNeed, int messageMinimum, int animationNeed,
+                       int officeNeed) {
+    PaneWidths widths{0, 0, animationNeed, officeNeed};
+    const int rest = std::max(0, available - animationNeed - officeNeed);
+    messageMinimum = std::min(messageMinimum, messageNeed);
+    if (rest >= titleNeed + messageNeed) {
+        widths.message = messageNeed;
+    } else if (rest >= titleNeed + messageMinimum) {
+        widths.message = rest - titleNeed;
+    } else {
+        // Too narrow for both: share what is left in the proportion of their needs.
+        const long total = static_cast<long>(titleNeed) + messageMinimum;
+        widths.message = total > 0 ? static_cast<int>(static_cast<long>(rest) * messageMinimum / total) : 0;
+    }
+    widths.title = rest - widths.message;
+    return widths;
 }
 
 std::string OfficeName(int office) {

@@ -17,6 +17,27 @@ inline constexpr std::string_view kOfficePaneText = "Hit Count:123456";
 // The text that sizes pane 1 and that it shows until a page writes it: "Idle" and 109 blanks.
 std::string MessagePaneText();
 
+// What a click on the title-bar close button says (only Exit closes the program), as a box,
+// and while a search or download runs, in the message pane.
+inline constexpr std::string_view kCloseBoxText =
+    "Brevant closes only through Exit: choose Exit in the menu bar to close Brevant.";
+inline constexpr std::string_view kCloseBoxBusyText =
+    "Brevant closes only through Exit, once the search or download has ended.";
+
+// The longest title line pane 0 is sized to show whole (the result-paging line at the EPO's
+// limit of 500 hits); a longer title widens the pane when it is written.
+inline constexpr std::string_view kTitleSizingText = "Currently Displaying Results: 486 -- 500 out of 500";
+
+// Widths of the four panes for a bar whose panes may share `available` pixels (the bar less its
+// grip). Panes 2 and 3 get what their texts need; pane 0 gets what the title line needs, pane 1
+// what its sizing text needs, and pane 0 takes any room beyond both. When the bar is too narrow
+// for both, pane 1 gives way first, down to `messageMinimum`, then both shrink alike.
+struct PaneWidths {
+    int title, message, animation, office;
+};
+PaneWidths LayOutPanes(int available, int titleNeed, int messageNeed, int messageMinimum, int animationNeed,
+                       int officeNeed);
+
 // "EPO", "DEPATIS", "CIPO" or "USPTO" for the tab indices 0 to 3; empty for any other value.
 std::string OfficeName(int office);
 

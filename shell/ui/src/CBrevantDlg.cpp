@@ -1,5 +1,6 @@
 #include "shellui/CBrevantDlg.h"
 
+#include "TopLevelCommands.h"
 #include "desktop/Desktop.h"
 #include "desktopwx/WxText.h"
 #include "model/MainWindowTexts.h"
@@ -7,11 +8,15 @@
 #include "shellui/AnimationClips.h"
 #include "shellui/CFolderDialog.h"
 
+#include <algorithm>
+
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
@@ -19,9 +24,14 @@ using desktopwx::FromWx;
 using desktopwx::ToWx;
 
 namespace {
-// The title-bar close button closes nothing: only Exit ends the program.
+// Only Exit ends the program. Without wxCLOSE_BOX the window manager is asked not to draw the
+// title-bar close button; one that draws it anyway gets an explanation (OnClose).
 constexpr long kFrameStyle = wxDEFAULT_FRAME_STYLE & ~wxCLOSE_BOX;
 constexpr int kSheetMargin = 7;
+// Room left for the window manager's title bar when the window is fitted to the screen.
+constexpr int kTitleBarAllowance = 40;
+// The window may be made this small; below the sheet's own minimum the sheet scrolls.
+const wxSize kSmallestClient(640, 480);
 } // namespace
 
 CBrevantDlg::CBrevantDlg(const OfficeTabsFactory& createTabs) : CModelessMain("Brevant", kFrameStyle) {
@@ -30,7 +40,10 @@ CBrevantDlg::CBrevantDlg(const OfficeTabsFactory& createTabs) : CModelessMain("B
     BuildMenu();
     SetIcons(shellui::MakeBrevantIcons());
 
-    auto* client = new wxPanel(this);
+    // A scrolled client: it scrolls only when the window is smaller than the sheet's own
+    // minimum, as a last resort; otherwise the sheet takes the whole client area.
+    auto* client = new wxScrolled<wxPanel>(this);
+    client->SetScrollRate(10, 10);
     m_sheet = new CMyPropertySheet(client);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_sheet, 1, wxEXPAND | wxALL, kSheetMargin);
@@ -40,9 +53,9 @@ CBrevantDlg::CBrevantDlg(const OfficeTabsFactory& createTabs) : CModelessMain("B
         createTabs(*m_sheet);
     m_sheet->SetStartPage(theApp.m_nStarting_Database);
 
-    SetClientSize(client->GetBestSize());
-    SetMinClientSize(client->GetBestSize());
-    Centre();
+    // A scrolled window's own best size is tiny (it could always scroll); the sheet's is wanted.
+    const wxSize margins(2 * kSheetMargin, 2 * kSheetMargin);
+    FitToScreen(m_sheet->GetBestSize() + margins, sizer->GetMinSize());
 
     Bind(wxEVT_CLOSE_WINDOW, &CBrevantDlg::OnClose, this);
     Bind(wxEVT_IDLE, &CBrevantDlg::OnIdle, this);
@@ -64,8 +77,27 @@ CBrevantDlg::~CBrevantDlg() {
         theApp.m_pMainDlg = nullptr;
 }
 
+void CBrevantDlg::FitToScreen(const wxSize& bestClient, const wxSize& minimumClient) {
+    m_bestClient = bestClient;
+    SetMinClientSize(
+        wxSize(std::min(minimumClient.x, kSmallestClient.x), std::min(minimumClient.y, kSmallestClient.y)));
+    const int display = wxDisplay::GetFromWindow(this);
+    FitToArea(wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea());
+}
+
+void CBrevantDlg::FitToArea(const wxRect& area) {
+    // The best size, unless the area (a screen less its panels) with a title bar is smaller.
+    const wxSize decoration = ClientToWindowSize(wxSize(0, 0));
+    const wxSize roomForClient(area.width - decoration.x, area.height - kTitleBarAllowance - decoration.y);
+    SetClientSize(
+        wxSize(std::min(m_bestClient.x, roomForClient.x), std::min(m_bestClient.y, roomForClient.y)));
+    CentreOnScreen();
+}
+
 void CBrevantDlg::BuildMenu() {
-    // A menu bar holds only menus, so each command sits in a menu named after it.
+    // A wx menu bar holds only menus, so each command sits in a menu named after it; where the
+    // toolkit allows, the entries SaveDirectory, View and Exit then become commands themselves
+    // (one click), and only Help opens a pull-down.
     auto* menuBar = new wxMenuBar;
     auto* saveDir = new wxMenu;
     saveDir->Append(ID_SET_SAVE_DIR, "Set Save Dir...", "Set Save Dir");
@@ -81,6 +113,9 @@ void CBrevantDlg::BuildMenu() {
     exit->Append(wxID_EXIT, "Exit", "Exit Application");
     menuBar->Append(exit, "E&xit");
     SetMenuBar(menuBar);
+    shellui::MakeCommandEntry(*this, *menuBar, 0, ID_SET_SAVE_DIR);
+    shellui::MakeCommandEntry(*this, *menuBar, 1, ID_VIEW_PATENTS);
+    shellui::MakeCommandEntry(*this, *menuBar, 3, wxID_EXIT);
 }
 
 void CBrevantDlg::ShowInFront() {
@@ -146,6 +181,15 @@ void CBrevantDlg::UpdateIdleState() {
     }
 }
 
+void CBrevantDlg::ExplainCloseBox() {
+    // A box would stop a running transfer's wait for as long as it is open, so while the
+    // program is busy the explanation goes into the message pane instead.
+    if (theApp.m_bBusy)
+        SetStatusMessage(std::string(shellui::kCloseBoxBusyText));
+    else
+        theApp.ShowMessage(std::string(shellui::kCloseBoxText));
+}
+
 void CBrevantDlg::OnIdle(wxIdleEvent& event) {
     UpdateIdleState();
     event.Skip();
@@ -158,7 +202,10 @@ void CBrevantDlg::OnUpdateCommand(wxUpdateUIEvent& event) {
 void CBrevantDlg::OnSetSaveDir(wxCommandEvent&) {
     if (theApp.m_bBusy)
         return;
-    theApp.LoadSaveDir();
+    // Without a readable preferences key no choice could be stored: the error-1001 box has said
+    // that Brevant goes on with the folder it has, and no folder is asked for.
+    if (!theApp.LoadSaveDir())
+        return;
     CFolderDialog dialog("Save Directory Selection",
                          "Your Current Save Directory:", ToWx(theApp.m_strSaveDir), this);
     if (dialog.ShowModal() != wxID_OK)
@@ -205,8 +252,11 @@ void CBrevantDlg::OnExit(wxCommandEvent&) {
 void CBrevantDlg::OnClose(wxCloseEvent& event) {
     // Only Exit closes the window, and never while an office operation runs.
     if (event.CanVeto() && (!m_bExiting || theApp.m_bBusy)) {
+        const bool closeBox = !m_bExiting;
         m_bExiting = false;
         event.Veto();
+        if (closeBox)
+            ExplainCloseBox();
         return;
     }
     StopAnimations();

@@ -13,21 +13,45 @@ const wxColour kBarColour(255, 74, 74);
 } // namespace
 
 CDialogStatusBar::CDialogStatusBar(wxWindow* parent)
-    : wxStatusBar(parent, wxID_ANY, wxSTB_SIZEGRIP | wxSTB_SHOW_TIPS) {
-    // Each pane is as wide as the text that sizes it; pane 0 takes the rest.
-    wxClientDC dc(this);
-    dc.SetFont(GetFont());
-    auto width = [&](const std::string& text) { return dc.GetTextExtent(ToWx(text)).GetWidth() + 12; };
-    const int widths[4] = {-1, width(shellui::MessagePaneText()),
-                           width(std::string(shellui::kIdleAnimationText)),
-                           width(std::string(shellui::kOfficePaneText))};
+    : wxStatusBar(parent, wxID_ANY, wxSTB_SIZEGRIP | wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END) {
+    m_titleNeed = TextWidth(ToWx(shellui::kTitleSizingText));
+    m_messageNeed = TextWidth(ToWx(shellui::MessagePaneText()));
+    m_animationNeed = TextWidth(ToWx(shellui::kIdleAnimationText));
+    m_officeNeed = TextWidth(ToWx(shellui::kOfficePaneText));
+    const int widths[4] = {-1, m_messageNeed, m_animationNeed, m_officeNeed};
     SetFieldsCount(4, widths);
+    // Sunken panes: each one's edge shows where the next begins.
+    const int styles[4] = {wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN};
+    SetStatusStyles(4, styles);
     SetStatusText(ToWx(shellui::kReadyText), 0);
     SetStatusText(ToWx(shellui::MessagePaneText()), 1);
     SetStatusText(ToWx(shellui::kIdleAnimationText), 2);
     SetStatusText(ToWx(shellui::kOfficePaneText), 3);
     SetBackgroundColour(kBarColour);
     Bind(wxEVT_SIZE, &CDialogStatusBar::OnSize, this);
+}
+
+int CDialogStatusBar::TextWidth(const wxString& text) {
+    wxClientDC dc(this);
+    dc.SetFont(GetFont());
+    return dc.GetTextExtent(text).GetWidth() + kPanePadding;
+}
+
+void CDialogStatusBar::FitTitle(const wxString& title) {
+    const int need = TextWidth(title);
+    if (need <= m_titleNeed)
+        return;
+    m_titleNeed = need;
+    LayOutPanes();
+}
+
+void CDialogStatusBar::LayOutPanes() {
+    // The grip takes a square at the right end; the panes share the rest.
+    const int available = GetClientSize().GetWidth() - GetClientSize().GetHeight();
+    const shellui::PaneWidths w = shellui::LayOutPanes(available, m_titleNeed, m_messageNeed,
+                                                       m_messageNeed / 4, m_animationNeed, m_officeNeed);
+    const int widths[4] = {-1, w.message, w.animation, w.office};
+    SetStatusWidths(4, widths);
 }
 
 wxRect CDialogStatusBar::GetAnimationRect() const {
@@ -38,6 +62,7 @@ wxRect CDialogStatusBar::GetAnimationRect() const {
 
 void CDialogStatusBar::OnSize(wxSizeEvent& event) {
     event.Skip();
+    LayOutPanes();
     const wxRect rect = GetAnimationRect();
     for (wxAnimationCtrl* clip : m_clips)
         if (clip)
@@ -67,6 +92,7 @@ CModelessMain::CModelessMain(const wxString& title, long style)
 }
 
 void CModelessMain::SetStatusTitle(const wxString& text) {
+    m_statusBar->FitTitle(text);
     m_statusBar->SetStatusText(wxString(), kTitlePane);
     m_statusBar->SetStatusText(text, kTitlePane);
     m_statusBar->Update();

@@ -1,6 +1,7 @@
 #include "GuiTest.h"
 
 #include "component/Component.h"
+#include "model/MainWindowTexts.h"
 #include "shell/CBrevantApp.h"
 #include "shellui/BrevantProgram.h"
 #include "shellui/CBrevantDlg.h"
@@ -59,7 +60,7 @@ TEST_F(BrevantProgram, MissingPreferencesKeyShowsTheMessageAndEnds) {
     EXPECT_EQ(theApp.m_pMainDlg, nullptr);
 }
 
-TEST_F(BrevantProgram, CloseBoxDoesNothingAndExitEndsAndReleasesBothComponents) {
+TEST_F(BrevantProgram, CloseBoxExplainsExitAndExitEndsAndReleasesBothComponents) {
     WritePreferences("3");
     RegisterFakeComponents();
     bool sawWindow = false;
@@ -73,7 +74,7 @@ TEST_F(BrevantProgram, CloseBoxDoesNothingAndExitEndsAndReleasesBothComponents) 
             wxTheApp->ExitMainLoop();
             return;
         }
-        // The title-bar close button: the window stays.
+        // The title-bar close button: the window stays and says that Exit closes it.
         dialog->Close();
         Flush();
         survivedCloseBox = FindTopLevel<CBrevantDlg>() == dialog && !dialog->IsBeingDeleted();
@@ -86,7 +87,8 @@ TEST_F(BrevantProgram, CloseBoxDoesNothingAndExitEndsAndReleasesBothComponents) 
     EXPECT_TRUE(sawWindow);
     EXPECT_TRUE(componentsWhileRunning);
     EXPECT_TRUE(survivedCloseBox);
-    EXPECT_TRUE(m_messages.shown.empty());
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_EQ(m_messages.shown[0].text, shellui::kCloseBoxText);
     EXPECT_FALSE(theApp.m_imageComponent.IsCreated());
     EXPECT_FALSE(theApp.m_pdfComponent.IsCreated());
     EXPECT_TRUE(std::filesystem::exists(m_dir / "settings" / "Raskel50Vic.ClsRaskel50.released"));

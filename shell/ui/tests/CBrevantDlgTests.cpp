@@ -1,11 +1,14 @@
 #include "GuiTest.h"
 
+#include "model/MainWindowTexts.h"
+#include "settings/SettingsStore.h"
 #include "shell/CBrevantApp.h"
 #include "shellui/AnimationClips.h"
 #include "shellui/BrevantProgram.h"
 #include "shellui/CBrevantDlg.h"
 #include "shellui/CFolderDialog.h"
 
+#include <wx/dcclient.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
@@ -13,8 +16,13 @@
 #include <wx/modalhook.h>
 #include <wx/mstream.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
+
+#include <gtk/gtk.h>
 
 namespace {
 
@@ -160,6 +168,14 @@ TEST_F(MainWindowTest, BusyGreysEveryMenuAndTheWindowCannotBeClosed) {
     Flush();
     EXPECT_EQ(FindTopLevel<CBrevantDlg>(), m_dialog);
     EXPECT_FALSE(m_dialog->IsBeingDeleted());
+    // The close box while busy: no box (it would hold up the running transfer); the message
+    // pane says why nothing closes.
+    m_messages.shown.clear();
+    m_dialog->Close();
+    Flush();
+    EXPECT_EQ(FindTopLevel<CBrevantDlg>(), m_dialog);
+    EXPECT_TRUE(m_messages.shown.empty());
+    EXPECT_EQ(Pane(1).utf8_string(), shellui::kCloseBoxBusyText);
 
     theApp.SetBusy(false);
     Flush();
@@ -183,6 +199,33 @@ TEST_F(MainWindowTest, SetSaveDirStoresOneTrailingSeparatorAndLeavesTheOldFolder
     ChooseFolder("/");
     m_dialog->OnSetSaveDir(command);
     EXPECT_EQ(ReadPreference("Save_Dir"), "/");
+}
+
+TEST_F(MainWindowTest, SetSaveDirAfterTheKeyVanishedShowsError1001AndGoesOn) {
+    const std::string oldSaveDir = theApp.m_strSaveDir;
+    ASSERT_EQ(settings::Key::Delete(settings::Hive::CurrentUser, CBrevantApp::kPreferencesKey),
+              settings::Status::Ok);
+    // Outlives the test: the check may run after it when no dialog ever opens.
+    auto folderDialogShown = std::make_shared<bool>(false);
+    WhenIdle([folderDialogShown] {
+        if (CFolderDialog* folder = FindTopLevel<CFolderDialog>()) {
+            *folderDialogShown = true;
+            folder->EndModal(wxID_CANCEL);
+        }
+    });
+    wxCommandEvent command(wxEVT_MENU, CBrevantDlg::ID_SET_SAVE_DIR);
+    m_dialog->OnSetSaveDir(command);
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    const std::string& text = m_messages.shown[0].text;
+    EXPECT_NE(text.find("error number-1001"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Exiting Brevant"), std::string::npos) << text;
+    EXPECT_NE(text.find("Brevant goes on with the save folder it has: " + oldSaveDir), std::string::npos)
+        << text;
+    EXPECT_FALSE(*folderDialogShown);
+    EXPECT_EQ(theApp.m_strSaveDir, oldSaveDir);
+    EXPECT_EQ(theApp.m_bSaveDirChanged, 0);
+    // The window is still there and usable.
+    EXPECT_EQ(FindTopLevel<CBrevantDlg>(), m_dialog);
 }
 
 TEST_F(MainWindowTest, ViewOpensInThePatentFolderElseTheSaveFolderElseTheCurrentOne) {
@@ -238,4 +281,92 @@ TEST_F(MainWindowTest, OpenPatentFileReportsAFailureOnlyWhenNotQuiet) {
     EXPECT_FALSE(m_dialog->OpenPatentFile(missing, false));
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(m_messages.shown[0].text.rfind("Brevant cannot locate your PDF Reader.", 0), 0u);
+}
+
+TEST_F(MainWindowTest, TitleLineShowsWholeInSeparatePanesAndTheWindowResizes) {
+    // The toolkit lays out a resized window in its own loop; wait (briefly) until the status
+    // bar has the window's new width.
+    auto settle = [&] {
+        for (int i = 0; i < 100 && m_dialog->GetBar()->GetSize().x != m_dialog->GetClientSize().x; ++i) {
+            wxMilliSleep(10);
+            wxYield();
+        }
+        Flush();
+    };
+    const wxString title = "Currently Displaying Results: 1 -- 15 out of 42";
+    for (const wxSize client : {wxSize(660, 490), wxSize(900, 600), wxSize(1250, 900)}) {
+        SCOPED_TRACE(client.x);
+        m_dialog->SetClientSize(client);
+        settle();
+        // Smaller and larger than the start size are both allowed.
+        EXPECT_EQ(m_dialog->GetClientSize(), client);
+        m_dialog->SetStatusTitle(title.utf8_string());
+        m_dialog->SetStatusMessage("Search Complete. Displaying all 42 results.");
+        wxStatusBar* bar = m_dialog->GetBar();
+        wxRect panes[4];
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(bar->GetFieldRect(i, panes[i]));
+        wxClientDC dc(bar);
+        dc.SetFont(bar->GetFont());
+        EXPECT_GT(panes[0].GetWidth(), dc.GetTextExtent(title).GetWidth());
+        // Side by side, none overlapping the next, each with room of its own.
+        for (int i = 0; i + 1 < 4; ++i) {
+            EXPECT_LE(panes[i].GetRight(), panes[i + 1].GetLeft()) << i;
+            EXPECT_GT(panes[i + 1].GetWidth(), 0) << i + 1;
+        }
+    }
+    // A title longer than any before widens pane 0 to show it whole.
+    m_dialog->SetClientSize(wxSize(1250, 900));
+    settle();
+    const wxString longer = "Currently Displaying Results: 123456 -- 123470 out of 99999999 (and more)";
+    m_dialog->SetStatusTitle(longer.utf8_string());
+    wxRect pane0;
+    m_dialog->GetBar()->GetFieldRect(0, pane0);
+    wxClientDC dc(m_dialog->GetBar());
+    dc.SetFont(m_dialog->GetBar()->GetFont());
+    EXPECT_GT(pane0.GetWidth(), dc.GetTextExtent(longer).GetWidth());
+}
+
+TEST_F(MainWindowTest, SaveDirectoryViewAndExitActOnOneClickHelpOpensItsMenu) {
+    wxMenuBar* bar = m_dialog->GetMenuBar();
+    const struct {
+        size_t index;
+        int id;
+        const char* prompt;
+    } entries[] = {
+        {0, CBrevantDlg::ID_SET_SAVE_DIR, "Set Save Dir"},
+        {1, CBrevantDlg::ID_VIEW_PATENTS, "View the Downloaded Patents"},
+        {3, wxID_EXIT, "Exit Application"},
+    };
+    std::vector<int> ran;
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.prompt);
+        GtkMenuItem* item = GTK_MENU_ITEM(bar->GetMenu(entry.index)->m_owner);
+        // No pull-down to open first.
+        EXPECT_EQ(gtk_menu_item_get_submenu(item), nullptr);
+        // Highlighted: its prompt in pane 0; left: "Ready".
+        gtk_menu_item_select(item);
+        EXPECT_EQ(Pane(0), entry.prompt);
+        gtk_menu_item_deselect(item);
+        EXPECT_EQ(Pane(0), "Ready");
+        // One click runs the command (recorded here instead of opening its dialog).
+        auto record = [&ran](wxCommandEvent& event) { ran.push_back(event.GetId()); };
+        m_dialog->Bind(wxEVT_MENU, record, entry.id);
+        gtk_menu_item_activate(item);
+        Flush();
+        m_dialog->Unbind(wxEVT_MENU, record, entry.id);
+    }
+    EXPECT_EQ(ran, (std::vector<int>{CBrevantDlg::ID_SET_SAVE_DIR, CBrevantDlg::ID_VIEW_PATENTS, wxID_EXIT}));
+    EXPECT_NE(gtk_menu_item_get_submenu(GTK_MENU_ITEM(bar->GetMenu(2)->m_owner)), nullptr);
+
+    // While busy the entries are greyed and a click does nothing.
+    theApp.SetBusy(true);
+    Flush();
+    EXPECT_FALSE(gtk_widget_is_sensitive(bar->GetMenu(3)->m_owner));
+    theApp.SetBusy(false);
+    Flush();
+    // Exit on its own: the window goes.
+    gtk_menu_item_activate(GTK_MENU_ITEM(bar->GetMenu(3)->m_owner));
+    Flush();
+    EXPECT_EQ(FindTopLevel<CBrevantDlg>(), nullptr);
 }

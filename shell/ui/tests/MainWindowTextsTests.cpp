@@ -37,3 +37,28 @@ TEST(MainWindowTexts, ViewDialogListsTiffResultsAndStartsInThePatentFolder) {
     EXPECT_EQ(ViewStartFolder("", "/s/"), "/s/");
     EXPECT_EQ(ViewStartFolder("", ""), "");
 }
+
+TEST(MainWindowTexts, PanesShowTheTitleLineWholeAndPane1GivesWayFirst) {
+    // available, title need, message need, message minimum, animation, office -> title, message
+    struct Case {
+        const char* label;
+        int available;
+        int title, message;
+    };
+    const Case cases[] = {
+        {"wide bar: pane 0 takes the room beyond both needs", 1300, 1300 - 80 - 120 - 470, 470},
+        {"exactly both needs", 80 + 120 + 350 + 470, 350, 470},
+        {"narrower: pane 1 gives way, the title stays whole", 80 + 120 + 350 + 300, 350, 300},
+        {"down to pane 1's minimum", 80 + 120 + 350 + 200, 350, 200},
+        {"narrower still: both shrink in proportion", 80 + 120 + 275, 175, 100},
+        {"nothing left for them", 150, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const PaneWidths w = LayOutPanes(c.available, 350, 470, 200, 80, 120);
+        EXPECT_EQ(w.title, c.title);
+        EXPECT_EQ(w.message, c.message);
+        EXPECT_EQ(w.animation, 80);
+        EXPECT_EQ(w.office, 120);
+    }
+}

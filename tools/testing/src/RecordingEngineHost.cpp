@@ -1,5 +1,8 @@
 #include "testing/RecordingEngineHost.h"
 
+#include "offices/PageCore.h"
+#include "offices/PageFiles.h"
+
 #include <system_error>
 
 namespace offices {
@@ -46,23 +49,14 @@ bool RecordingEngineHost::PrepareSaveFolder(bool bPatentFolder, std::string_view
 
 FetchReply RecordingEngineHost::Fetch(const FetchRequest& request) {
     fetches.push_back(request);
-    downloader.m_bHtmlPage = request.htmlLabel.empty() ? 0 : 1;
-    downloader.m_strLabel = request.htmlLabel;
-    downloader.m_strPercentLabel = request.percentLabel;
-    downloader.m_nPage = request.page;
-    downloader.m_nPageCount = request.pageCount;
-    downloader.m_nListRow = request.row;
-    FetchReply reply;
-    reply.ok = downloader.Fetch(request.url, request.file.string());
-    reply.httpStatus = downloader.m_nHttpStatus;
-    reply.text = downloader.m_strText;
-    return reply;
+    return RunFetch(downloader, request);
 }
 
 int RecordingEngineHost::TrashFiles(const std::filesystem::path& where, std::string_view prefix,
                                     std::string_view extension) {
     trashMasks.push_back(where / (std::string(prefix) + "*" + std::string(extension)));
-    return 0;
+    // The files stay on disk; they count as gone unless the test plays a refusing trash.
+    return refuseTrash ? 0 : CountPageFiles(where, prefix, extension);
 }
 
 bool RecordingEngineHost::OpenPatentFile(const std::filesystem::path& file, bool quiet) {

@@ -60,6 +60,8 @@ void RecordingOfficeShell::SetPreference(std::string_view name, std::string_view
 int RecordingOfficeShell::DeleteFiles(const std::filesystem::path& folder, std::string_view prefix,
                                       std::string_view extension) {
     std::error_code ec;
+    if (refuseTrash)
+        return 0;
     if (trashDir.empty())
         trashDir = saveDir / ".trash";
     std::filesystem::create_directories(trashDir, ec);

@@ -1,5 +1,9 @@
 // What an office engine may ask of its page.
 //
+// Downloader settings that belong to the office rather than to one fetch (its office flag, the
+// database its HTML clean-up depends on, the hosts the clean-ups make links absolute to) are
+// set by the page on its m_downloader before it runs the engine.
+//
 // An engine never sees its page's class, its widgets or its downloader: it writes row and box
 // texts, reads the user's choices and the queue, fetches through the page's downloader and
 // merges, trashes and opens through the program, all by this interface. The page core

@@ -45,7 +45,8 @@ public:
     virtual void SetPreference(std::string_view name, std::string_view value) = 0;
     virtual void ShowMessage(std::string_view text) = 0;
     // Sends every regular file of `folder` whose name starts with `prefix` and ends with
-    // `extension` to the trash. Returns how many files went.
+    // `extension` to the trash. Returns how many files went. Never deletes for good: a file
+    // the trash refuses stays where it is.
     virtual int DeleteFiles(const std::filesystem::path& folder, std::string_view prefix,
                             std::string_view extension) = 0;
     // The application's record of the last download; empty when none is set.

@@ -13,8 +13,14 @@
 //   3. A panel, a wx window deriving from offices::WxPageView (offices/common/ui): it creates the
 //      controls with the page's ids, registers them, builds the page on itself and forwards
 //      each event to the page's handler.
-//   4. An entry in the program's tab list (app/OfficeTabs.cpp) that creates the panel, and
-//      its preference names in the application adapter (app/AppOfficeShell.cpp).
+//   4. An entry in the program's tab list (app/OfficeTabs.cpp) that creates the panel in place
+//      of the office's placeholder and binds the tab's activation to the page's OnSetActive.
+//      The application adapter (app/AppOfficeShell.cpp) already maps every office's preference
+//      values (SD_x, S_x, V_x, H_x, DL_x) and last files; any other name is read from the
+//      preferences key, so host settings need no code there.
+// Tests: page tests run on testing/MemoryPageView.h and testing/RecordingOfficeShell.h, engine
+// tests on testing/RecordingEngineHost.h (library test_support_offices), against the office
+// simulator; window tests of the tab go in app/tests.
 //
 // What the page gets: the order of work for a search, Next, Stop Search, a download, Stop,
 // Delete List and Retry (OnSearch ... OnRetry below); the other tabs locked, the busy flag,
@@ -39,6 +45,10 @@
 #include <vector>
 
 namespace offices {
+
+// Runs `request` on `downloader`: its progress fields from the request, then the one-call fetch.
+// The HTML-page flag is cleared again afterwards.
+FetchReply RunFetch(CDownloadDataPath& downloader, const FetchRequest& request);
 
 // The texts a page shows for a failed search or row; each holds one "%d" for the number.
 struct ResultTexts {

@@ -1,6 +1,7 @@
 #include "officesui/WxPageView.h"
 
 #include "desktopwx/WxText.h"
+#include "model/MainWindowTexts.h"
 
 #include <algorithm>
 
@@ -17,6 +18,19 @@ namespace offices {
 WxPageView::WxPageView(wxWindow* parent) : wxPanel(parent, wxID_ANY) {}
 
 WxPageView::~WxPageView() = default;
+
+int WxPageView::StatusBarRoom(const std::vector<std::string>& titles) const {
+    // Each pane is drawn with a margin on both sides; the size grip takes about a line's height.
+    const int margin = FromDIP(12);
+    auto width = [this, margin](std::string_view text) {
+        return GetTextExtent(ToWx(text)).GetWidth() + margin;
+    };
+    int title = 0;
+    for (const std::string& text : titles)
+        title = std::max(title, width(text));
+    return title + width(shellui::MessagePaneText()) + width(shellui::kIdleAnimationText) +
+           width(shellui::kOfficePaneText) + 2 * GetCharHeight();
+}
 
 wxWindow* WxPageView::Control(int id) const {
     auto it = m_controls.find(id);

@@ -8,7 +8,6 @@
 #include "epo/EpoIds.h"
 #include "offices/PageCore.h"
 
-#include <array>
 #include <string>
 
 class CPage_EPO : public offices::PageCore {
@@ -61,11 +60,6 @@ public:
     void HideEpWipo();
     bool AllSearchFieldsEmpty() const override;
     static long ReadPreferenceInt(const std::string& text);
-    // Column widths of the result list ("Num", "Patent Number", "Title") and of the download
-    // list ("No", "Patent Number", "Kind", "Download Status") for a list whose client area is
-    // `width` pixels wide; a width that would come out negative is 0.
-    static std::array<int, 3> ResultColumnWidths(int width);
-    static std::array<int, 4> DownloadColumnWidths(int width);
 
     // --- EngineHost: what only this page knows ------------------------------------------
     std::string SearchTerm(int field) const override;

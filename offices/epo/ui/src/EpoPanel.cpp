@@ -47,87 +47,117 @@ EpoPanel::~EpoPanel() = default;
 
 void EpoPanel::BuildControls() {
     auto add = [this](auto* w) { return Add(w); };
+    const int gap = FromDIP(4);
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     auto* modeBox = new wxStaticBoxSizer(wxHORIZONTAL, this, "Search and Download-ESP@CENET");
     modeBox->Add(
         add(new wxRadioButton(this, IDC_SEARCH_MODE, "Search", wxDefaultPosition, wxDefaultSize, wxRB_GROUP)),
-        0, wxALL, 4);
-    modeBox->Add(add(new wxRadioButton(this, IDC_DOWNLOAD_MODE, "Download")), 0, wxALL, 4);
-    modeBox->AddSpacer(24);
+        0, wxALL | wxALIGN_CENTER_VERTICAL, gap);
+    modeBox->Add(add(new wxRadioButton(this, IDC_DOWNLOAD_MODE, "Download")), 0,
+                 wxALL | wxALIGN_CENTER_VERTICAL, gap);
+    modeBox->AddSpacer(6 * gap);
     modeBox->Add(add(new wxRadioButton(this, IDC_WORLDWIDE, "Worldwide", wxDefaultPosition, wxDefaultSize,
                                        wxRB_GROUP)),
-                 0, wxALL, 4);
-    modeBox->Add(add(new wxRadioButton(this, IDC_EP, "EP")), 0, wxALL, 4);
-    modeBox->Add(add(new wxRadioButton(this, IDC_WIPO, "WIPO")), 0, wxALL, 4);
+                 0, wxALL | wxALIGN_CENTER_VERTICAL, gap);
+    modeBox->Add(add(new wxRadioButton(this, IDC_EP, "EP")), 0, wxALL | wxALIGN_CENTER_VERTICAL, gap);
+    modeBox->Add(add(new wxRadioButton(this, IDC_WIPO, "WIPO")), 0, wxALL | wxALIGN_CENTER_VERTICAL, gap);
     modeBox->AddStretchSpacer();
-    modeBox->Add(add(new wxButton(this, IDC_PREFERENCES, "Preferences")), 0, wxALL, 4);
-    top->Add(modeBox, 0, wxEXPAND | wxALL, 4);
+    modeBox->Add(add(new wxButton(this, IDC_PREFERENCES, "Preferences")), 0, wxALL, gap);
+    top->Add(modeBox, 0, wxEXPAND | wxALL, gap);
 
+    // The search fields in two columns of five, each edit wide enough for the longest example
+    // of its hint.
     auto* middle = new wxBoxSizer(wxHORIZONTAL);
     auto* searchBox = new wxStaticBoxSizer(wxVERTICAL, this, "Search Centre");
-    auto* grid = new wxFlexGridSizer(2, 4, 4);
-    grid->AddGrowableCol(1);
-    for (const auto& field : kFields) {
-        grid->Add(new wxStaticText(this, wxID_ANY, field.label), 0, wxALIGN_CENTER_VERTICAL);
-        grid->Add(add(new wxTextCtrl(this, field.id)), 1, wxEXPAND);
+    auto* fields = new wxBoxSizer(wxHORIZONTAL);
+    const int editWidth = GetTextExtent("GB19950008026, GB").GetWidth() + 4 * gap;
+    for (int column = 0; column < 2; ++column) {
+        auto* grid = new wxFlexGridSizer(2, gap, gap);
+        grid->AddGrowableCol(1);
+        for (int i = column * 5; i < column * 5 + 5; ++i) {
+            grid->Add(new wxStaticText(this, wxID_ANY, kFields[i].label), 0, wxALIGN_CENTER_VERTICAL);
+            grid->Add(add(new wxTextCtrl(this, kFields[i].id, "", wxDefaultPosition, wxSize(editWidth, -1),
+                                         wxTE_PROCESS_ENTER)),
+                      1, wxEXPAND);
+        }
+        fields->Add(grid, 1, wxEXPAND | (column == 0 ? wxRIGHT : 0), 3 * gap);
     }
-    searchBox->Add(grid, 0, wxEXPAND | wxALL, 4);
+    searchBox->Add(fields, 0, wxEXPAND | wxALL, gap);
     auto* searchButtons = new wxBoxSizer(wxHORIZONTAL);
-    searchButtons->Add(add(new wxButton(this, IDC_SEARCH, "Search")), 0, wxALL, 2);
-    searchButtons->Add(add(new wxButton(this, IDC_NEXT, "Next 15")), 0, wxALL, 2);
-    searchButtons->Add(add(new wxButton(this, IDC_STOP_SEARCH, "Stop Search")), 0, wxALL, 2);
-    searchButtons->Add(add(new wxButton(this, IDC_RESET, "Reset")), 0, wxALL, 2);
-    searchBox->Add(searchButtons, 0, wxALL, 2);
-    searchBox->Add(add(new wxStaticText(this, IDC_HINT, "", wxDefaultPosition, wxSize(-1, 32))), 0,
-                   wxEXPAND | wxALL, 4);
-    middle->Add(searchBox, 0, wxEXPAND | wxALL, 4);
+    searchButtons->Add(add(new wxButton(this, IDC_SEARCH, "Search")), 0, wxALL, gap / 2);
+    searchButtons->Add(add(new wxButton(this, IDC_NEXT, "Next 15")), 0, wxALL, gap / 2);
+    searchButtons->Add(add(new wxButton(this, IDC_STOP_SEARCH, "Stop Search")), 0, wxALL, gap / 2);
+    searchButtons->Add(add(new wxButton(this, IDC_RESET, "Reset")), 0, wxALL, gap / 2);
+    searchBox->Add(searchButtons, 0, wxALL, gap / 2);
+    // The hint line has room for its two lines whether it shows or not, so nothing moves
+    // and nothing is drawn over when it appears.
+    auto* hint = add(new wxStaticText(this, IDC_HINT, ""));
+    hint->SetMinSize(wxSize(-1, 2 * GetCharHeight() + gap));
+    searchBox->Add(hint, 0, wxEXPAND | wxALL | wxRESERVE_SPACE_EVEN_IF_HIDDEN, gap);
+    middle->Add(searchBox, 0, wxEXPAND | wxALL, gap);
 
     auto* results = add(new offices::ReportList(
-        this, IDC_RESULTS, {{"Num", {"500"}}, {"Patent Number", {"WO2004012345"}}, {"Title", {}}}));
-    middle->Add(results, 1, wxEXPAND | wxALL, 4);
+        this, IDC_RESULTS, {{"Num", {"500"}}, {"Patent Number", {"WO2004012345A1"}}, {"Title", {}}}));
+    // Room for the fixed columns and a title of some forty letters.
+    results->SetMinSize(wxSize(results->MinimumWidth() + results->TextWidth(std::string(40, 'n')), -1));
+    middle->Add(results, 1, wxEXPAND | wxALL, gap);
     top->Add(middle, 1, wxEXPAND);
 
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
     auto* downloadBox = new wxStaticBoxSizer(wxVERTICAL, this, "Download Centre");
     auto* downloads = add(new offices::ReportList(
         this, IDC_DOWNLOADS,
-        {{"No", {"500"}}, {"Patent Number", {"WO2004012345"}}, {"Kind", {}}, {"Download Status", {}}}));
-    downloadBox->Add(downloads, 1, wxEXPAND | wxALL, 2);
+        {{"No", {"500"}}, {"Patent Number", {"WO2004012345A1"}}, {"Kind", {}}, {"Download Status", {}}}));
+    // Four rows show below the header.
+    downloads->SetMinSize(
+        wxSize(downloads->MinimumWidth() + downloads->TextWidth("Saving Description->1234567"),
+               6 * (GetCharHeight() + 2 * gap)));
+    downloadBox->Add(downloads, 1, wxEXPAND | wxALL, gap / 2);
     auto* downloadButtons = new wxBoxSizer(wxHORIZONTAL);
-    downloadButtons->Add(add(new wxButton(this, IDC_DOWNLOAD, "DownLoad")), 0, wxALL, 2);
-    downloadButtons->Add(add(new wxButton(this, IDC_STOP, "Stop")), 0, wxALL, 2);
-    downloadButtons->Add(add(new wxButton(this, IDC_DELETE_LIST, "Delete List")), 0, wxALL, 2);
-    downloadButtons->Add(add(new wxButton(this, IDC_RETRY, "Retry")), 0, wxALL, 2);
-    downloadBox->Add(downloadButtons, 0, wxALL, 2);
-    bottom->Add(downloadBox, 1, wxEXPAND | wxALL, 4);
+    downloadButtons->Add(add(new wxButton(this, IDC_DOWNLOAD, "DownLoad")), 0, wxALL, gap / 2);
+    downloadButtons->Add(add(new wxButton(this, IDC_STOP, "Stop")), 0, wxALL, gap / 2);
+    downloadButtons->Add(add(new wxButton(this, IDC_DELETE_LIST, "Delete List")), 0, wxALL, gap / 2);
+    downloadButtons->Add(add(new wxButton(this, IDC_RETRY, "Retry")), 0, wxALL, gap / 2);
+    downloadBox->Add(downloadButtons, 0, wxALL, gap / 2);
+    bottom->Add(downloadBox, 1, wxEXPAND | wxALL, gap);
 
-    auto* optionBox = new wxStaticBoxSizer(wxVERTICAL, this, "DownLoad Options");
-    auto* options = new wxFlexGridSizer(2, 4, 8);
+    // Options in two columns: the format checks and the scope radios, then the five sections;
+    // each status box wide enough for its longest text.
+    auto* optionBox = new wxStaticBoxSizer(wxHORIZONTAL, this, "DownLoad Options");
+    const int statusWidth = GetTextExtent("Page Count Error").GetWidth() + 5 * gap;
     auto status = [&](int id) {
-        return add(new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(110, -1), wxTE_READONLY));
+        return add(new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(statusWidth, -1), wxTE_READONLY));
     };
-    options->Add(add(new wxCheckBox(this, IDC_HTML, "HTML")));
-    options->Add(status(IDC_HTML_STATUS));
-    options->Add(add(new wxCheckBox(this, IDC_IMAGES, "Fascimile")));
-    options->Add(status(IDC_PDF_STATUS));
-    options->Add(
-        add(new wxRadioButton(this, IDC_FULL, "Full", wxDefaultPosition, wxDefaultSize, wxRB_GROUP)));
-    options->Add(add(new wxRadioButton(this, IDC_SECTIONS, "Sections")));
+    auto* formats = new wxFlexGridSizer(2, gap, 2 * gap);
+    formats->Add(add(new wxCheckBox(this, IDC_HTML, "HTML")), 0, wxALIGN_CENTER_VERTICAL);
+    formats->Add(status(IDC_HTML_STATUS));
+    formats->Add(add(new wxCheckBox(this, IDC_IMAGES, "Fascimile")), 0, wxALIGN_CENTER_VERTICAL);
+    formats->Add(status(IDC_PDF_STATUS));
+    formats->Add(add(new wxRadioButton(this, IDC_FULL, "Full", wxDefaultPosition, wxDefaultSize, wxRB_GROUP)),
+                 0, wxALIGN_CENTER_VERTICAL);
+    formats->Add(add(new wxRadioButton(this, IDC_SECTIONS, "Sections")), 0, wxALIGN_CENTER_VERTICAL);
+    optionBox->Add(formats, 0, wxALL, gap);
     const std::pair<int, const char*> sections[] = {{IDC_BIBLIO, "biblio"},
                                                     {IDC_DESCRIPTION, "description"},
                                                     {IDC_CLAIMS, "claims"},
                                                     {IDC_DRAWINGS, "drawings"},
                                                     {IDC_SEARCHREP, "searchrep"}};
+    auto* sectionGrid = new wxFlexGridSizer(2, gap, 2 * gap);
     for (int s = 0; s < kSectionCount; ++s) {
-        options->Add(add(new wxCheckBox(this, sections[s].first, sections[s].second)));
-        options->Add(status(kSectionStatusIds[s]));
+        sectionGrid->Add(add(new wxCheckBox(this, sections[s].first, sections[s].second)), 0,
+                         wxALIGN_CENTER_VERTICAL);
+        sectionGrid->Add(status(kSectionStatusIds[s]));
     }
-    optionBox->Add(options, 0, wxALL, 4);
-    bottom->Add(optionBox, 0, wxEXPAND | wxALL, 4);
+    optionBox->Add(sectionGrid, 0, wxALL, gap);
+    bottom->Add(optionBox, 0, wxEXPAND | wxALL, gap);
     top->Add(bottom, 0, wxEXPAND);
     SetSizer(top);
-    SetMinSize(wxSize(900, 640));
+    // Wide enough that the status bar below shows the page's longest title whole.
+    SetMinSize(wxSize(StatusBarRoom({"Search Complete. Displaying all 500 results( Maximum allowed).",
+                                     "Currently Displaying Results: 486 -- 500 out of 9999999",
+                                     "ESP@CENET------------->DownLoad"}),
+                      -1));
 }
 
 void EpoPanel::BindEvents() {
@@ -170,6 +200,11 @@ void EpoPanel::BindEvents() {
                 m_page->OnSectionChanged();
         });
     for (int id : kSearchFieldIds) {
+        // Enter in a search field is a click on Search, when Search can be clicked.
+        Control(id)->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
+            if (!Quiet() && IsEnabled(IDC_SEARCH))
+                m_page->OnSearch();
+        });
         Control(id)->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
             if (!Quiet())
                 m_page->OnChangeSearchTerms();

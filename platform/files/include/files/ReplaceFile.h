@@ -38,6 +38,45 @@ ReplaceResult ReplaceFile(const std::filesystem::path& target, std::span<const s
                           std::string* error = nullptr);
 #endif
 
+// A replacement of a file written piece by piece, for data that arrives over time (a download):
+// the same hidden temporary file as ReplaceFile, filled by Write, renamed over the target by
+// Commit. Abandon, or destroying the object before Commit, removes the temporary file and leaves
+// the target as it was. Memory use does not depend on how much is written.
+class ReplacementFile {
+public:
+    ReplacementFile() = default;
+    ~ReplacementFile(); // abandons an uncommitted file
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // Creates the temporary file for `target`, abandoning one still open. Replaced on success,
+    // else NoFileName or CannotCreate with `error` (when not null) set.
+    ReplaceResult Open(const std::filesystem::path& target, std::string* error = nullptr);
+    bool IsOpen() const { return m_fd >= 0; }
+    // Appends bytes. False (errno set) when the file takes no more; later writes then fail too
+    // and Commit reports CannotWrite. Throws std::logic_error when nothing is open.
+    bool Write(const void* data, std::size_t size);
+    // Drops everything written so far, to start over (a response replaced by the next one).
+    bool Restart();
+    // Closes the temporary file and renames it over the target: Replaced, or CannotWrite with
+    // the temporary file removed and the target untouched. Nothing is open afterwards.
+    ReplaceResult Commit(std::string* error = nullptr);
+    // Removes the temporary file; does nothing when nothing is open.
+    void Abandon();
+    // Bytes written since Open or Restart.
+    std::uint64_t Size() const { return m_size; }
+
+private:
+    friend ReplaceResult ReplaceFile(const std::filesystem::path&, const Writer&, std::string*);
+
+    int m_fd = -1;
+    bool m_failed = false;
+    int m_errno = 0;
+    std::uint64_t m_size = 0;
+    std::filesystem::path m_target;
+    std::string m_temporary;
+};
+
 // Writes all `size` bytes to `fd`, retrying after signals and short writes. False with errno set
 // when the file takes no more.
 bool WriteAll(int fd, const void* data, std::size_t size);

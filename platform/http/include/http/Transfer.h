@@ -13,6 +13,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +41,18 @@ struct Notification {
     Result result = Result::Ok;    // Stop only
 };
 
+// Where a transfer's body goes instead of memory. Called from inside the waiting routine as the
+// bytes arrive, so a body of any size costs no memory of its own.
+class BodySink {
+public:
+    virtual ~BodySink() = default;
+    // A new response begins (after a redirect or an interim answer): only the body of the last
+    // response counts, so what earlier ones wrote is to be dropped. false fails the transfer.
+    virtual bool Restart() = 0;
+    // The next bytes of the body. false fails the transfer (Result::Failed).
+    virtual bool Write(const char* data, std::size_t size) = 0;
+};
+
 class Transfer {
 public:
     using Listener = std::function<void(const Notification&)>;
@@ -51,8 +64,9 @@ public:
 
     // Starts fetching `url`. Returns false, starting nothing and delivering nothing, when the URL
     // cannot be parsed or its scheme is not http or https. Throws std::logic_error while a
-    // transfer is running.
-    bool Start(const std::string& url, Listener listener);
+    // transfer is running. With a `sink` (not owned; it must outlive the transfer) the body goes
+    // there and Body() stays empty; without one the body is kept in memory.
+    bool Start(const std::string& url, Listener listener, BodySink* sink = nullptr);
 
     // The waiting routine: runs passes of Step, calling `pump` between them, until Stop has
     // been delivered. Returns at once when nothing runs.
@@ -70,7 +84,8 @@ public:
     void Abort();
 
     bool Running() const;
-    // The bytes of the current response body received so far (the whole body after LastData).
+    // The bytes of the current response body received so far (the whole body after LastData);
+    // empty when the body went to a sink.
     const std::string& Body() const;
     // Moves the received body out (Body() is empty afterwards). For the listener of LastData or
     // Stop, or after the wait.

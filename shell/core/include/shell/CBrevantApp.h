@@ -47,7 +47,8 @@ public:
     // --- Preferences ---------------------------------------------------------------------
 
     // Checks that the preferences key exists and stores its path in m_strPrefsKey; when it
-    // is missing or unreadable shows the error-1000 message and returns false.
+    // is missing or unreadable shows the error-1000 message and returns false. A damaged
+    // store's file and line are added to the message and written to standard error.
     bool GetPreferencesKey();
     // Reads every preference value. A value missing under an existing key reads as 0 or
     // empty. false when the key is missing (after the error-1000 message).
@@ -57,7 +58,9 @@ public:
     // ShowMessage and gives false.
     bool SavePreferences();
     // Re-reads Save_Dir into m_strSaveDir. When the key cannot be read shows the error-1001
-    // message, keeps the old m_strSaveDir and returns false.
+    // message (with the store's file and line when the store is damaged), keeps the old
+    // m_strSaveDir and returns false. During start-up the message announces the exit; at any
+    // later time it says that Brevant goes on with the folder it has.
     bool LoadSaveDir();
 
     // Stores a folder the user chose as the new Save_Dir (with a closing "/" unless it has
@@ -127,6 +130,9 @@ public:
     std::string m_strDL_E;
     std::string m_strDL_D;
     std::string m_strDL_U;
+
+private:
+    bool m_bStartingUp = false; // StartUp is reading the save folder: a failure ends the program
 };
 
 // The process's single application object.

@@ -41,6 +41,9 @@ const OfficePrefsLayout& PrefsLayout(Office office);
 
 class OfficePrefsModel {
 public:
+    // The start office when no office's start tick is set: EPO, the first tab.
+    static constexpr int kStartOfficeDefault = 0;
+
     // The controls whose state the rules change.
     enum Control {
         StartWith,
@@ -74,8 +77,10 @@ public:
     // option string.
     void Fill(const CBrevantApp& app, int currentOffice);
     // After "Save My Settings": stores the values into the application's members (the
-    // option string rebuilt; Starting_Database only when start-with is set). The caller then
-    // runs CBrevantApp::SavePreferences and, when m_bChanged, applies the start settings.
+    // option string rebuilt). Starting_Database becomes `currentOffice` when start-with is
+    // set, and goes back to kStartOfficeDefault when the tick of the current start office was
+    // cleared; otherwise it stays. The caller then runs CBrevantApp::SavePreferences and,
+    // when m_bChanged, applies the start settings.
     void Apply(CBrevantApp& app, int currentOffice) const;
 
     // Dialog events. Each runs after the clicked control's value is in the members.

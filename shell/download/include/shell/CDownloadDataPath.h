@@ -14,20 +14,23 @@
 //
 // Success means the whole body arrived and, in file mode, was written: the file is written to a
 // temporary name beside the target and renamed over it only then, so a failed or stopped fetch
-// leaves the target as it was. In file mode an HTTP error status (400 and above) fails the
-// fetch (an error page is never saved as a page file); in text mode the body of an error page
-// is delivered like any other, because the engines recognise such pages by their markers.
+// leaves the target as it was. A file-mode transfer that is not an HTML page (a page file) is
+// written to that temporary file as its bytes arrive, so memory use does not grow with its
+// size; an HTML page is held whole, because its clean-up works on the whole text. In file mode an HTTP error
+// status (400 and above) fails the fetch (an error page is never saved as a page file); in text mode the body
+// of an error page is delivered like any other, because the engines recognise such pages by their markers.
 #pragma once
 
 #include "shell/DownloadRowSink.h"
 
+#include "files/ReplaceFile.h"
 #include "http/Transfer.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-class CDownloadDataPath {
+class CDownloadDataPath : private http::BodySink {
 public:
     // Progress states of a transfer, as the downloader shows them.
     enum class BindStatus { Connecting, Redirecting, SendingRequest, DownloadingData, EndDownloadData };
@@ -65,7 +68,9 @@ public:
 
     // --- Members of the fetch contract -------------------------------------------------
 
-    const char* m_pData = nullptr; // bytes written in file mode (the body, or the cleaned text)
+    // Bytes written in file mode (the body, or the cleaned text); null after a page file that was
+    // written as it arrived, whose bytes are only in the file (m_nDataLength still counts them).
+    const char* m_pData = nullptr;
     std::uint32_t m_dwMinSize = 0; // a data notification not above this shows "Not relevant"
     std::string m_strFilePath;     // target of a file-mode transfer
     std::string m_strFolder;       // working folder of the page
@@ -113,8 +118,16 @@ private:
     void OnNotification(const http::Notification& n);
     void SetRowText(const std::string& text);
     bool WriteTargetFile();
+    void FinishStreamedFile(std::uint64_t size);
 
-    http::Transfer m_transfer;
+    // http::BodySink: a page file's bytes go to m_partFile as they arrive.
+    bool Restart() override;
+    bool Write(const char* data, std::size_t size) override;
+
     std::string m_buffer; // the bytes m_pData points to in file mode
     bool m_bodyComplete = false;
+    bool m_streaming = false;    // this transfer's body goes to m_partFile
+    bool m_textComplete = false; // m_strText reached the body's first NUL
+    files::ReplacementFile m_partFile;
+    http::Transfer m_transfer; // last: dropped before the file its body goes to
 };

@@ -26,6 +26,9 @@ public:
 
     // Shows the window in front of the user.
     void ShowInFront();
+    // Gives the window its best size or, when `area` (a screen less its panels) is too small
+    // for that with a title bar, what fits; done at construction for the window's screen.
+    void FitToArea(const wxRect& area);
 
     CMyPropertySheet& GetSheet() { return *m_sheet; }
     // Whether the window has been asked to close through Exit.
@@ -58,6 +61,12 @@ public:
 
 private:
     void BuildMenu();
+    // Sizes the window to its best client size or, on a smaller screen, to what fits with a
+    // title bar; it can then be made smaller (down to a small floor) and larger.
+    void FitToScreen(const wxSize& bestClient, const wxSize& minimumClient);
+    wxSize m_bestClient;
+    // The title-bar close button closes nothing; this tells the user that Exit does.
+    void ExplainCloseBox();
     void OnClose(wxCloseEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);

@@ -7,16 +7,28 @@
 #include <wx/frame.h>
 #include <wx/statusbr.h>
 
-// The status bar; it keeps the two clips placed over pane 2 when it is resized.
+// The status bar; it keeps the two clips placed over pane 2 when it is resized. Pane 0 is kept
+// wide enough for the page's title line; pane 1 gives way first when the bar is narrow.
 class CDialogStatusBar : public wxStatusBar {
 public:
     explicit CDialogStatusBar(wxWindow* parent);
+    // Widens pane 0 when `title` needs more room than any title before it.
+    void FitTitle(const wxString& title);
     // The rectangle of pane 2 shrunk by one pixel on each side.
     wxRect GetAnimationRect() const;
     void AddClip(wxAnimationCtrl* clip) { m_clips[m_clipCount++] = clip; }
 
 private:
+    static constexpr int kPanePadding = 16; // the pane's border and margins around its text
+
+    int TextWidth(const wxString& text);
+    void LayOutPanes();
     void OnSize(wxSizeEvent& event);
+
+    int m_titleNeed = 0;
+    int m_messageNeed = 0;
+    int m_animationNeed = 0;
+    int m_officeNeed = 0;
     wxAnimationCtrl* m_clips[2] = {nullptr, nullptr};
     int m_clipCount = 0;
 };

@@ -51,7 +51,8 @@ public:
 
     CPdfComponent& PdfComponent() override { return pdf ? *pdf : ownPdf; }
     CRaskelComponent& ImageComponent() override { return image ? *image : ownImage; }
-    // Records the match and removes nothing.
+    // Records the match and removes nothing. Returns how many files match, as if the trash took
+    // them all; 0 with `refuseTrash`, as a trash that takes none.
     int TrashFiles(const std::filesystem::path& folder, std::string_view prefix,
                    std::string_view extension) override;
     bool OpenPatentFile(const std::filesystem::path& file, bool quiet) override;
@@ -84,6 +85,7 @@ public:
     std::vector<int> resultCodes;
     std::vector<FetchRequest> fetches;
     std::vector<std::filesystem::path> trashMasks; // folder / (prefix + "*" + extension)
+    bool refuseTrash = false;
     std::vector<std::pair<std::filesystem::path, bool>> opened;
     std::map<LastFile, std::filesystem::path> lastFiles;
     std::map<int, std::filesystem::path> sectionFiles;

@@ -1,6 +1,7 @@
 // An office shell for page tests: records everything the page asks of the main window and the
 // application. Pane texts keep their history. Files "sent to the trash" are moved into
-// `trashDir` (created on demand) so tests can count them. It is also an event pump: a test
+// `trashDir` (created on demand) so tests can count them; with `refuseTrash` they stay, as on a
+// mount without a trash. It is also an event pump: a test
 // installs it with desktop::SetEventPump so the downloader's waits reach onPump.
 #pragma once
 
@@ -59,6 +60,7 @@ public:
     std::vector<std::string> messages;
     std::vector<std::filesystem::path> opened;
     std::vector<std::filesystem::path> trashed;
+    bool refuseTrash = false;
     // Called on every pump: lets a test press a button while the page waits for a fetch.
     std::function<void()> onPump;
     // The components merges run on; the shell's own (never created) ones when not set.

@@ -12,6 +12,8 @@
 #include <wx/panel.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 namespace offices {
 
@@ -35,6 +37,9 @@ public:
     wxWindow* Control(int id) const;
     ReportList* List(int id) const;
     bool Quiet() const { return m_quiet > 0; }
+    // The width the main window's status bar needs so that its title pane shows the widest of
+    // `titles` whole beside the other panes, in this panel's font.
+    int StatusBarRoom(const std::vector<std::string>& titles) const;
 
     // PageView
     void SetText(int id, std::string_view text) override;
