@@ -246,16 +246,14 @@ bool Object::PutString(std::int32_t dispId, std::string_view value) {
     return Invoke(dispId, CallKind::PropertyPut, args, result);
 }
 
-CreateStatus Create(std::string_view progId, Object& out, std::string* error) {
-    out.Release();
-    const std::string name(progId);
-    std::string classId;
-    if (name.empty() || name.find('\\') != std::string::npos || !ReadDefault(name + "\\CLSID", classId)) {
-        SetError(error, "The component \"" + name + "\" is not registered.");
-        return CreateStatus::NotRegistered;
-    }
+namespace {
+
+// Loads the library registered for `classId` and makes an object of that class; `name` is how
+// messages name the component.
+CreateStatus CreateRegistered(const std::string& name, const std::string& classId, std::string* error,
+                              EntryPoints& entries, void*& object) {
     std::string library;
-    if (classId.find('\\') != std::string::npos ||
+    if (classId.empty() || classId.find('\\') != std::string::npos ||
         !ReadDefault("CLSID\\" + classId + "\\InprocServer32", library)) {
         SetError(error, "The component \"" + name + "\" (class " + classId + ") has no registered library.");
         return CreateStatus::NotRegistered;
@@ -267,7 +265,6 @@ CreateStatus Create(std::string_view progId, Object& out, std::string* error) {
                             "\" cannot be loaded: the registered path " + library + " is not absolute.");
         return CreateStatus::LibraryMissing;
     }
-    EntryPoints entries;
     std::string reason;
     switch (Load(library, entries, reason)) {
     case LoadResult::Ok:
@@ -279,16 +276,48 @@ CreateStatus Create(std::string_view progId, Object& out, std::string* error) {
         SetError(error, "The library of the component \"" + name + "\" is not a component: " + reason + ".");
         return CreateStatus::NoEntryPoints;
     }
-    // A library with several classes makes the one the ProgID names.
-    void* object = entries.createClass ? entries.createClass(classId.c_str()) : entries.create();
+    // A library with several classes makes the one asked for.
+    object = entries.createClass ? entries.createClass(classId.c_str()) : entries.create();
     if (!object) {
         SetError(error, "The component \"" + name + "\" could not create its object.");
         return CreateStatus::CreateFailed;
     }
-    out.m_impl = std::make_unique<Object::Impl>();
-    out.m_impl->entries = entries;
-    out.m_impl->object = object;
     return CreateStatus::Ok;
+}
+
+} // namespace
+
+CreateStatus Create(std::string_view progId, Object& out, std::string* error) {
+    out.Release();
+    const std::string name(progId);
+    std::string classId;
+    if (name.empty() || name.find('\\') != std::string::npos || !ReadDefault(name + "\\CLSID", classId)) {
+        SetError(error, "The component \"" + name + "\" is not registered.");
+        return CreateStatus::NotRegistered;
+    }
+    EntryPoints entries;
+    void* object = nullptr;
+    const CreateStatus status = CreateRegistered(name, classId, error, entries, object);
+    if (status == CreateStatus::Ok) {
+        out.m_impl = std::make_unique<Object::Impl>();
+        out.m_impl->entries = entries;
+        out.m_impl->object = object;
+    }
+    return status;
+}
+
+CreateStatus CreateClass(std::string_view classId, Object& out, std::string* error) {
+    out.Release();
+    const std::string id(classId);
+    EntryPoints entries;
+    void* object = nullptr;
+    const CreateStatus status = CreateRegistered(id, id, error, entries, object);
+    if (status == CreateStatus::Ok) {
+        out.m_impl = std::make_unique<Object::Impl>();
+        out.m_impl->entries = entries;
+        out.m_impl->object = object;
+    }
+    return status;
 }
 
 int RegisterLibrary(const std::filesystem::path& library, std::string* error) {

@@ -2,10 +2,13 @@
 // "PALOMET.PalometPropPage.1".
 #include "component/ComponentServer.h"
 #include "viewercontrolui/CPalometCtrl.h"
+#include "viewershared/DisplaySettings.h"
 
 #include <wx/window.h>
 
 #include <array>
+#include <dlfcn.h>
+#include <filesystem>
 
 namespace {
 
@@ -91,7 +94,7 @@ public:
 } // namespace
 
 const component::ClassInfo& component::ModuleClass() {
-    static const ClassInfo info{"SORVIA.SorviaCtrl.1", "{7C3A5E21-4B9D-4F0A-8E61-2D5B9C0A7E01}",
+    static const ClassInfo info{"SORVIA.SorviaCtrl.1", viewer::DisplaySettings::kControlClassId.data(),
                                 "Sorvia Control",
                                 [] { return std::unique_ptr<ServerObject>(new SorviaControl); }};
     return info;
@@ -102,4 +105,23 @@ std::span<const component::ClassInfo> component::ModuleExtraClasses() {
         ClassInfo{"PALOMET.PalometPropPage.1", "{7C3A5E21-4B9D-4F0A-8E61-2D5B9C0A7E02}",
                   "Sorvia Property Page", [] { return std::unique_ptr<ServerObject>(new PropertyPage); }}};
     return classes;
+}
+
+// After the classes are written: categories, the web and local TIFF associations and both viewers'
+// preferences, with the programs in the bin folder beside this library's lib folder. Failures are
+// shown one by one and registration goes on, so this never fails the whole registration.
+int component::ModuleRegistrationHook(bool unregister, std::string& error) {
+    if (unregister)
+        return viewer::DllUnregisterServer() == viewer::kSOk ? 0 : -1;
+    Dl_info info{};
+    std::filesystem::path library;
+    if (::dladdr(reinterpret_cast<void*>(&component::ModuleRegistrationHook), &info) != 0 && info.dli_fname) {
+        std::error_code ec;
+        library = std::filesystem::canonical(info.dli_fname, ec);
+    }
+    if (viewer::DllRegisterServer(viewer::ProgramFolderBeside(library)) != viewer::kSOk) {
+        error = "Cannot write the registration data of the class SORVIA.SorviaCtrl.1.";
+        return -1;
+    }
+    return 0;
 }

@@ -4,6 +4,7 @@
 #include "desktop/Desktop.h"
 #include "desktopwx/WxText.h"
 #include "viewercontrolui/CPalometCtrl.h"
+#include "viewershared/DisplaySettings.h"
 
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -41,9 +42,14 @@ HostFrame::~HostFrame() {
     m_control.Release();
 }
 
-bool HostFrame::CreateControl() {
-    std::string error;
-    if (component::Create(kProgId, m_control, &error) != component::CreateStatus::Ok) {
+bool HostFrame::CreateControl(const std::string& address) {
+    // As a browser does: the component registered for image/tiff shows the document.
+    std::string classId, library, error;
+    if (!viewer::FindFullPageHandler(address, classId, library)) {
+        desktop::Messages().Show(kNoHandlerMessage, "Sorvia", desktop::Buttons::Ok, desktop::Icon::Error);
+        return false;
+    }
+    if (component::CreateClass(classId, m_control, &error) != component::CreateStatus::Ok) {
         desktop::Messages().Show(error, "Sorvia", desktop::Buttons::Ok, desktop::Icon::Error);
         return false;
     }

@@ -11,10 +11,12 @@ class wxPanel;
 
 class HostFrame : public wxFrame {
 public:
-    static constexpr const char* kProgId = "SORVIA.SorviaCtrl.1";
+    static constexpr const char* kNoHandlerMessage = "No viewer is registered for image/tiff documents.";
 
-    // Creates the control by its ProgID. False after showing the creation error as a message.
-    bool CreateControl();
+    // Creates the component registered to show image/tiff documents in full page (for a local
+    // `address`, one enabled for its extension). False after showing that there is none, or the
+    // creation error, as a message.
+    bool CreateControl(const std::string& address = {});
     // Puts "SRC" (a relative path is made absolute) and activates the control filling the frame.
     void Open(const std::string& address);
     // F5: the control forgets its document and gets SRC again.

@@ -17,12 +17,13 @@ public:
         wxInitAllImageHandlers();
         desktopwx::InstallWxDesktop("Sorvia");
         auto* frame = new HostFrame;
-        if (!frame->CreateControl()) {
+        const std::string address = argc > 1 ? desktopwx::FromWx(argv[1]) : std::string();
+        if (!frame->CreateControl(address)) {
             frame->Destroy();
             g_exitCode = 1;
             return false;
         }
-        frame->Open(argc > 1 ? desktopwx::FromWx(argv[1]) : std::string());
+        frame->Open(address);
         frame->Show();
         return true;
     }

@@ -66,6 +66,7 @@ public:
 
 private:
     friend CreateStatus Create(std::string_view, Object&, std::string*);
+    friend CreateStatus CreateClass(std::string_view, Object&, std::string*);
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
@@ -73,6 +74,9 @@ private:
 // Creates an object of the class registered under `progId`. On failure `out` stays invalid
 // and `error` (when given) receives a sentence naming the ProgID and the cause.
 CreateStatus Create(std::string_view progId, Object& out, std::string* error = nullptr);
+// The same for a class id ("{...}"), following CLSID\<id>\InprocServer32: for a class found
+// through another key (a MIME type's handler) rather than a ProgID.
+CreateStatus CreateClass(std::string_view classId, Object& out, std::string* error = nullptr);
 
 // Loads `library` and lets it register / unregister itself. 0 on success, negative on
 // failure with `error` filled.

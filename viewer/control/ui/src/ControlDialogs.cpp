@@ -249,64 +249,6 @@ CAbortInfoDlg::CAbortInfoDlg(wxWindow* parent, const wxString& page, const wxStr
     CentreOnParent();
 }
 
-CDisplaySettingsDlg::CDisplaySettingsDlg(wxWindow* parent, int style, int speed, bool pairMode)
-    : wxDialog(parent, 263, "Display Settings", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE) {
-    PaintControlDialog(*this);
-    static constexpr const char* kStyles[7] = {"Actual Image Size",
-                                               "Fit in Window, Maintain Aspect Ratio",
-                                               "Stretch in Window",
-                                               "Fit to Height",
-                                               "Fit to Width",
-                                               "USPTO(--USPTO Setting)",
-                                               "USPTO(--Sorvia Dynamic Setting)"};
-    static constexpr int kIds[7] = {1017, 1105, 1099, 1106, 1107, 1108, 1109};
-    auto* top = new wxBoxSizer(wxVERTICAL);
-    auto* box = new wxStaticBoxSizer(wxVERTICAL, this, "Display Size");
-    for (int i = 0; i < 7; ++i) {
-        m_styles[i] = new wxRadioButton(box->GetStaticBox(), kIds[i], kStyles[i], wxDefaultPosition,
-                                        wxDefaultSize, i == 0 ? long{wxRB_GROUP} : 0L);
-        box->Add(m_styles[i], 0, wxALL, 3);
-    }
-    top->Add(box, 0, wxALL | wxEXPAND, 10);
-    auto* speedLine = new wxBoxSizer(wxHORIZONTAL);
-    auto* label = new CLabelCtrl(this, 1113, "PlayBack Speed", wxDefaultPosition, wxDefaultSize,
-                                 wxALIGN_CENTRE_VERTICAL);
-    label->SetBkColor(FromColorRef(0xD2FFD2));
-    speedLine->Add(label, 0, wxEXPAND | wxRIGHT, 8);
-    const wxString speeds[] = {"Fast", "Medium", "Slow"};
-    m_speed =
-        new wxComboBox(this, 1093, wxEmptyString, wxDefaultPosition, wxDefaultSize, 3, speeds, wxCB_READONLY);
-    m_speed->Enable(!pairMode);
-    speedLine->Add(m_speed);
-    top->Add(speedLine, 0, wxLEFT | wxRIGHT, 10);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, "Save Settings"), 0, wxALL, 4);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
-    auto* defaults = new wxButton(this, kDefaultsId, "Defaults");
-    buttons->Add(defaults, 0, wxALL, 4);
-    defaults->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SetValues(6, 1); });
-    top->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 8);
-    SetSizerAndFit(top);
-    SetValues(style, speed);
-    CentreOnParent();
-}
-
-void CDisplaySettingsDlg::SetValues(int style, int speed) {
-    m_styles[style >= 0 && style < 7 ? style : 0]->SetValue(true);
-    m_speed->SetSelection(speed >= 0 && speed < 3 ? speed : wxNOT_FOUND);
-}
-
-int CDisplaySettingsDlg::GetStyle() const {
-    for (int i = 0; i < 7; ++i)
-        if (m_styles[i]->GetValue())
-            return i;
-    return 0;
-}
-
-int CDisplaySettingsDlg::GetSpeed() const {
-    return m_speed->GetSelection();
-}
-
 CPalometPropPage::CPalometPropPage(wxWindow* parent)
     : wxDialog(parent, 100, "General", wxDefaultPosition, wxSize(320, 200), wxDEFAULT_DIALOG_STYLE) {
     PaintControlDialog(*this);

@@ -64,6 +64,9 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_dir = pattern;
         setenv("SUITE_SETTINGS_DIR", (m_dir / "settings").c_str(), 1);
+        // Registration also writes desktop entries and mimeapps.list: keep them in the test's folder.
+        setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
         desktop::SetMessageSink(&m_messages);
         m_hook.Register();
         std::string error;
@@ -493,7 +496,7 @@ TEST_F(ControlWindow, HostReportsAnUnregisteredControl) {
     auto* host = new HostFrame;
     EXPECT_FALSE(host->CreateControl());
     ASSERT_EQ(m_messages.shown.size(), 1u);
-    EXPECT_NE(m_messages.shown[0].text.find("SORVIA.SorviaCtrl.1\" is not registered"), std::string::npos);
+    EXPECT_EQ(m_messages.shown[0].text, HostFrame::kNoHandlerMessage);
     host->Destroy();
 }
 

@@ -1,6 +1,8 @@
 // The viewer control's small dialogs. Each paints on the control's light blue (0xFFBBBB).
 #pragma once
 
+#include "viewersharedui/CDisplaySettingsDlg.h" // 263, shared with the registration
+
 #include "viewershared/ImageInformation.h"
 #include "viewershared/ToolbarModel.h"
 
@@ -80,20 +82,6 @@ class CAbortInfoDlg : public wxDialog {
 public:
     CAbortInfoDlg(wxWindow* parent, const wxString& page, const wxString& heading, const wxString& shortLine,
                   const wxString& reason, const wxString& explanation);
-};
-
-// 263: Display Settings: the display style and the playback speed.
-class CDisplaySettingsDlg : public wxDialog {
-public:
-    static constexpr int kDefaultsId = 1019;
-    CDisplaySettingsDlg(wxWindow* parent, int style, int speed, bool pairMode);
-    int GetStyle() const;
-    int GetSpeed() const; // -1 when none is chosen
-    void SetValues(int style, int speed);
-
-private:
-    wxRadioButton* m_styles[7] = {};
-    wxComboBox* m_speed = nullptr;
 };
 
 // The property page "General": no controls of its own.
