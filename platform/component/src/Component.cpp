@@ -19,6 +19,11 @@ struct EntryPoints {
     ComponentReleaseFn release = nullptr;
     ComponentInvokeFn invoke = nullptr;
     ComponentCanUnloadFn canUnload = nullptr;
+    // Optional.
+    ComponentAdviseFn advise = nullptr;
+    ComponentActivateFn activate = nullptr;
+    ComponentDoVerbFn doVerb = nullptr;
+    ComponentCreateClassFn createClass = nullptr;
 };
 
 void SetError(std::string* error, std::string text) {
@@ -63,6 +68,11 @@ LoadResult Load(const std::filesystem::path& library, EntryPoints& out, std::str
     entries.release = reinterpret_cast<ComponentReleaseFn>(::dlsym(handle, COMPONENT_RELEASE_SYMBOL));
     entries.invoke = reinterpret_cast<ComponentInvokeFn>(::dlsym(handle, COMPONENT_INVOKE_SYMBOL));
     entries.canUnload = reinterpret_cast<ComponentCanUnloadFn>(::dlsym(handle, COMPONENT_CAN_UNLOAD_SYMBOL));
+    entries.advise = reinterpret_cast<ComponentAdviseFn>(::dlsym(handle, COMPONENT_ADVISE_SYMBOL));
+    entries.activate = reinterpret_cast<ComponentActivateFn>(::dlsym(handle, COMPONENT_ACTIVATE_SYMBOL));
+    entries.doVerb = reinterpret_cast<ComponentDoVerbFn>(::dlsym(handle, COMPONENT_DO_VERB_SYMBOL));
+    entries.createClass =
+        reinterpret_cast<ComponentCreateClassFn>(::dlsym(handle, COMPONENT_CREATE_CLASS_SYMBOL));
     if (!entries.registerFn || !entries.unregisterFn || !entries.create || !entries.release ||
         !entries.invoke || !entries.canUnload) {
         reason = key + " does not export the component entry points";
@@ -113,6 +123,21 @@ int CallRegistration(const std::filesystem::path& library, bool unregister, std:
 struct Object::Impl {
     EntryPoints entries;
     void* object = nullptr;
+    EventHandler handler; // outlives the object: the object is released first
+
+    static void OnEvent(void* context, int32_t dispId, const ComponentValue* args, size_t argCount) {
+        auto* impl = static_cast<Impl*>(context);
+        if (!impl || !impl->handler)
+            return;
+        std::vector<Value> values(argCount);
+        for (size_t i = 0; i < argCount && args; ++i) {
+            if (args[i].kind == COMPONENT_INT)
+                values[i] = args[i].integer;
+            else if (args[i].kind == COMPONENT_STRING)
+                values[i] = args[i].data ? std::string(args[i].data, args[i].size) : std::string();
+        }
+        impl->handler(dispId, values);
+    }
 };
 
 Object::Object() = default;
@@ -134,9 +159,35 @@ bool Object::IsValid() const {
 }
 
 void Object::Release() {
-    if (m_impl && m_impl->object)
+    if (m_impl && m_impl->object) {
+        if (m_impl->handler && m_impl->entries.advise)
+            m_impl->entries.advise(m_impl->object, nullptr, nullptr);
         m_impl->entries.release(m_impl->object);
+    }
     m_impl.reset();
+}
+
+bool Object::Advise(EventHandler handler) {
+    if (!IsValid() || !m_impl->entries.advise)
+        return false;
+    m_impl->handler = std::move(handler);
+    if (!m_impl->handler)
+        return m_impl->entries.advise(m_impl->object, nullptr, nullptr) == 1;
+    return m_impl->entries.advise(m_impl->object, &Impl::OnEvent, m_impl.get()) == 1;
+}
+
+bool Object::Activate(void* parentWindow, void** window) {
+    if (window)
+        *window = nullptr;
+    if (!IsValid() || !m_impl->entries.activate || !parentWindow)
+        return false;
+    return m_impl->entries.activate(m_impl->object, parentWindow, window) == 1;
+}
+
+bool Object::DoVerb(std::int32_t verb, void* parentWindow) {
+    if (!IsValid() || !m_impl->entries.doVerb)
+        return false;
+    return m_impl->entries.doVerb(m_impl->object, verb, parentWindow) == 1;
 }
 
 bool Object::Invoke(std::int32_t dispId, CallKind kind, std::span<const Value> args, Value& result) {
@@ -228,7 +279,8 @@ CreateStatus Create(std::string_view progId, Object& out, std::string* error) {
         SetError(error, "The library of the component \"" + name + "\" is not a component: " + reason + ".");
         return CreateStatus::NoEntryPoints;
     }
-    void* object = entries.create();
+    // A library with several classes makes the one the ProgID names.
+    void* object = entries.createClass ? entries.createClass(classId.c_str()) : entries.create();
     if (!object) {
         SetError(error, "The component \"" + name + "\" could not create its object.");
         return CreateStatus::CreateFailed;

@@ -7,14 +7,37 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
+#include <variant>
 #include <vector>
 
 namespace {
 
 // One object handed across the C boundary. A string result lives here until the next call.
+// Forwards an object's events to the host's C callback.
+class CallbackSink : public component::EventSink {
+public:
+    ComponentEventFn fn = nullptr;
+    void* context = nullptr;
+    void Fire(std::int32_t dispId, std::span<const component::Value> args) override {
+        if (!fn)
+            return;
+        std::vector<ComponentValue> values(args.size());
+        for (size_t i = 0; i < args.size(); ++i) {
+            values[i] = ComponentValue{COMPONENT_EMPTY, 0, nullptr, 0};
+            if (const auto* integer = std::get_if<std::int32_t>(&args[i]))
+                values[i].kind = COMPONENT_INT, values[i].integer = *integer;
+            else if (const auto* text = std::get_if<std::string>(&args[i]))
+                values[i].kind = COMPONENT_STRING, values[i].data = text->data(),
+                values[i].size = text->size();
+        }
+        fn(context, dispId, values.data(), values.size());
+    }
+};
+
 struct Instance {
     std::unique_ptr<component::ServerObject> object;
     std::string resultText;
+    CallbackSink sink;
 };
 
 std::atomic<long> g_liveObjects{0};
@@ -49,6 +72,27 @@ bool SetDefault(const std::string& keyPath, std::string_view value, std::string&
     return true;
 }
 
+// The module's class followed by its further classes, if it has any.
+std::vector<const component::ClassInfo*> AllClasses(const component::ClassInfo& first) {
+    std::vector<const component::ClassInfo*> classes{&first};
+    if (component::ModuleExtraClasses)
+        for (const component::ClassInfo& c : component::ModuleExtraClasses())
+            classes.push_back(&c);
+    return classes;
+}
+
+// Wraps a new object for the C side; null when the class makes none.
+void* NewInstance(const component::ClassInfo& info) {
+    if (!info.create)
+        return nullptr;
+    auto object = info.create();
+    if (!object)
+        return nullptr;
+    auto* instance = new Instance{std::move(object), {}, {}};
+    ++g_liveObjects;
+    return instance;
+}
+
 bool ValidName(const char* text) {
     return text && *text && !std::strchr(text, '\\');
 }
@@ -58,10 +102,11 @@ bool ValidName(const char* text) {
 template <class Step> int WithModuleClass(char* error, size_t errorSize, const char* failure, Step step) {
     try {
         const component::ClassInfo& info = component::ModuleClass();
-        if (!ValidName(info.progId) || !ValidName(info.classId)) {
-            CopyError("The component has no valid ProgID or class id.", error, errorSize);
-            return -3;
-        }
+        for (const component::ClassInfo* c : AllClasses(info))
+            if (!ValidName(c->progId) || !ValidName(c->classId)) {
+                CopyError("The component has no valid ProgID or class id.", error, errorSize);
+                return -3;
+            }
         return step(info);
     } catch (const std::exception& e) {
         CopyError(e.what(), error, errorSize);
@@ -83,15 +128,24 @@ __attribute__((visibility("default"))) int suite_component_register(char* error,
             CopyError("The component cannot tell its own library path.", error, errorSize);
             return -4;
         }
-        const std::string progId = info.progId;
-        const std::string classKey = std::string("CLSID\\") + info.classId;
-        const char* description = info.description ? info.description : "";
         std::string text;
-        if (!SetDefault(progId, description, text) || !SetDefault(progId + "\\CLSID", info.classId, text) ||
-            !SetDefault(classKey, description, text) || !SetDefault(classKey + "\\ProgID", progId, text) ||
-            !SetDefault(classKey + "\\InprocServer32", library.string(), text)) {
-            CopyError(text, error, errorSize);
-            return -5;
+        for (const component::ClassInfo* c : AllClasses(info)) {
+            const std::string progId = c->progId;
+            const std::string classKey = std::string("CLSID\\") + c->classId;
+            const char* description = c->description ? c->description : "";
+            if (!SetDefault(progId, description, text) || !SetDefault(progId + "\\CLSID", c->classId, text) ||
+                !SetDefault(classKey, description, text) ||
+                !SetDefault(classKey + "\\ProgID", progId, text) ||
+                !SetDefault(classKey + "\\InprocServer32", library.string(), text)) {
+                CopyError(text, error, errorSize);
+                return -5;
+            }
+        }
+        if (component::ModuleRegistrationHook) {
+            if (int result = component::ModuleRegistrationHook(false, text); result < 0) {
+                CopyError(text, error, errorSize);
+                return result;
+            }
         }
         return 0;
     });
@@ -99,12 +153,21 @@ __attribute__((visibility("default"))) int suite_component_register(char* error,
 
 __attribute__((visibility("default"))) int suite_component_unregister(char* error, size_t errorSize) {
     return WithModuleClass(error, errorSize, "Unregistration failed.", [&](const component::ClassInfo& info) {
-        for (const std::string& keyPath : {std::string(info.progId), std::string("CLSID\\") + info.classId}) {
-            settings::Status status = settings::Key::Delete(settings::Hive::ClassesRoot, keyPath);
-            if (status != settings::Status::Ok && status != settings::Status::NotFound) {
-                CopyError("Cannot remove the key " + keyPath + ": " + settings::Describe(status), error,
-                          errorSize);
-                return -5;
+        std::string text;
+        if (component::ModuleRegistrationHook) {
+            if (int result = component::ModuleRegistrationHook(true, text); result < 0) {
+                CopyError(text, error, errorSize);
+                return result;
+            }
+        }
+        for (const component::ClassInfo* c : AllClasses(info)) {
+            for (const std::string& keyPath : {std::string(c->progId), std::string("CLSID\\") + c->classId}) {
+                settings::Status status = settings::Key::Delete(settings::Hive::ClassesRoot, keyPath);
+                if (status != settings::Status::Ok && status != settings::Status::NotFound) {
+                    CopyError("Cannot remove the key " + keyPath + ": " + settings::Describe(status), error,
+                              errorSize);
+                    return -5;
+                }
             }
         }
         return 0;
@@ -113,17 +176,62 @@ __attribute__((visibility("default"))) int suite_component_unregister(char* erro
 
 __attribute__((visibility("default"))) void* suite_component_create(void) {
     try {
-        const component::ClassInfo& info = component::ModuleClass();
-        if (!info.create)
-            return nullptr;
-        auto object = info.create();
-        if (!object)
-            return nullptr;
-        auto* instance = new Instance{std::move(object), {}};
-        ++g_liveObjects;
-        return instance;
+        return NewInstance(component::ModuleClass());
     } catch (...) {
         return nullptr;
+    }
+}
+
+__attribute__((visibility("default"))) void* suite_component_create_class(const char* classId) {
+    if (!classId)
+        return nullptr;
+    try {
+        for (const component::ClassInfo* c : AllClasses(component::ModuleClass()))
+            if (c->classId && std::strcmp(c->classId, classId) == 0)
+                return NewInstance(*c);
+        return nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+__attribute__((visibility("default"))) int suite_component_advise(void* object, ComponentEventFn sink,
+                                                                  void* context) {
+    if (!object)
+        return 0;
+    auto* instance = static_cast<Instance*>(object);
+    try {
+        instance->sink.fn = sink;
+        instance->sink.context = context;
+        return instance->object->Advise(sink ? &instance->sink : nullptr) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+__attribute__((visibility("default"))) int suite_component_activate(void* object, void* parentWindow,
+                                                                    void** window) {
+    if (!object || !parentWindow)
+        return 0;
+    try {
+        void* created = nullptr;
+        const bool ok = static_cast<Instance*>(object)->object->Activate(parentWindow, &created);
+        if (window)
+            *window = ok ? created : nullptr;
+        return ok ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+__attribute__((visibility("default"))) int suite_component_do_verb(void* object, int32_t verb,
+                                                                   void* parentWindow) {
+    if (!object)
+        return 0;
+    try {
+        return static_cast<Instance*>(object)->object->DoVerb(verb, parentWindow) ? 1 : 0;
+    } catch (...) {
+        return 0;
     }
 }
 

@@ -245,3 +245,48 @@ TEST_F(ComponentTest, RegistrationProgram) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ComponentTest, ControlClassesEventsActivationAndVerbs) {
+    std::string error;
+    ASSERT_EQ(component::RegisterLibrary(CONTROL_COMPONENT, &error), 0) << error;
+    EXPECT_EQ(ReadDefault("SuiteTest.Page.1\\CLSID"), "{5B0F6C1E-2D7A-4E55-9C31-7A0C2B6E1F11}");
+    Key marker;
+    EXPECT_EQ(Key::Open(Hive::ClassesRoot, "SuiteTest.Marker", marker), Status::Ok);
+
+    // Each ProgID makes its own class.
+    Object page;
+    ASSERT_EQ(component::Create("SuiteTest.Page.1", page), CreateStatus::Ok);
+    EXPECT_EQ(page.CallInt(1, {}, -1), 2);
+    EXPECT_FALSE(page.Advise([](std::int32_t, std::span<const Value>) {}));
+    int parent = 0;
+    void* window = &parent;
+    EXPECT_FALSE(page.Activate(&parent, &window));
+    EXPECT_EQ(window, nullptr);
+
+    Object control;
+    ASSERT_EQ(component::Create("SuiteTest.Control.1", control), CreateStatus::Ok);
+    std::vector<std::pair<std::int32_t, std::vector<Value>>> events;
+    ASSERT_TRUE(control.Advise([&](std::int32_t id, std::span<const Value> args) {
+        events.emplace_back(id, std::vector<Value>(args.begin(), args.end()));
+    }));
+    EXPECT_TRUE(control.PutString(1, "file.tif"));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].first, 7);
+    EXPECT_EQ(events[0].second, (std::vector<Value>{std::string("file.tif"), std::int32_t{4}}));
+    ASSERT_TRUE(control.Activate(&parent, &window));
+    EXPECT_EQ(window, &parent);
+    EXPECT_TRUE(control.DoVerb(-7, &parent));
+    EXPECT_FALSE(control.DoVerb(0, &parent));
+    // Disconnected: no more events reach the handler.
+    ASSERT_TRUE(control.Advise(nullptr));
+    control.PutString(1, "again");
+    EXPECT_EQ(events.size(), 1u);
+
+    ASSERT_EQ(component::UnregisterLibrary(CONTROL_COMPONENT, &error), 0) << error;
+    EXPECT_EQ(Key::Open(Hive::ClassesRoot, "SuiteTest.Marker", marker), Status::NotFound);
+    EXPECT_EQ(Key::Open(Hive::ClassesRoot, "SuiteTest.Page.1", marker), Status::NotFound);
+}
+
+} // namespace

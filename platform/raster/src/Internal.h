@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -106,6 +108,26 @@ namespace tiffmem {
 int Info(std::span<const std::uint8_t> bytes, int page, ImageInfo& info);
 int Load(std::span<const std::uint8_t> bytes, int page, Image& image);
 } // namespace tiffmem
+
+// A TIFF file kept open for page after page: the directory chain is walked once at opening, so
+// selecting page 500 costs what selecting page 5 does.
+namespace tiffhandle {
+struct Handle;
+struct HandleDeleter {
+    void operator()(Handle* handle) const;
+};
+using HandlePtr = std::unique_ptr<Handle, HandleDeleter>;
+// Fields of a page the viewers name formats by.
+struct PageFields {
+    int photometric = 0;
+    int subsamplingH = 0, subsamplingV = 0; // YCbCr subsampling; 0 when not YCbCr
+    int group3Options = 0;
+};
+int Open(const std::filesystem::path& path, HandlePtr& out);
+int Pages(const Handle& handle);
+int Info(Handle& handle, int page, ImageInfo& info, PageFields& fields);
+int Load(Handle& handle, int page, Image& image);
+} // namespace tiffhandle
 
 #define RASTER_CODEC(name)                                                                                   \
     namespace name {                                                                                         \

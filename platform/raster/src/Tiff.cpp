@@ -491,6 +491,131 @@ int Load(std::span<const std::uint8_t> bytes, int page, Image& image) {
 
 } // namespace tiffmem
 
+namespace tiffhandle {
+
+struct Handle {
+    Options options;
+    TiffPtr tif;
+    // File offsets of every directory, in chain order; empty for BigTIFF, whose pages are
+    // selected by number instead.
+    std::vector<std::uint64_t> offsets;
+    int pages = 0;
+};
+
+void HandleDeleter::operator()(Handle* handle) const {
+    delete handle;
+}
+
+namespace {
+
+// Walks the classic directory chain with plain reads: two bytes of entry count and four of link
+// per page, stopping at a loop, an offset outside the file or the page cap.
+void WalkChain(int fd, std::vector<std::uint64_t>& offsets) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    std::uint8_t header[8];
+    if (size < 8 || ::pread(fd, header, 8, 0) != 8)
+        return;
+    const bool big = header[0] == 'M';
+    auto u16 = [big](const std::uint8_t* p) {
+        return big ? static_cast<std::uint16_t>(p[0] << 8 | p[1])
+                   : static_cast<std::uint16_t>(p[1] << 8 | p[0]);
+    };
+    auto u32 = [big](const std::uint8_t* p) {
+        return big ? (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3])
+                   : (std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 |
+                      p[0]);
+    };
+    if (u16(header + 2) != 42)
+        return; // BigTIFF: left to libtiff
+    std::unordered_set<std::uint32_t> seen;
+    std::uint32_t off = u32(header + 4);
+    while (off != 0 && static_cast<int>(offsets.size()) < kMaxPages) {
+        if (off < 8 || std::uint64_t{off} + 2 > size || !seen.insert(off).second)
+            break;
+        std::uint8_t b[4];
+        if (::pread(fd, b, 2, off) != 2)
+            break;
+        const std::uint64_t nextAt = std::uint64_t{off} + 2 + 12ull * u16(b);
+        if (nextAt + 4 > size || ::pread(fd, b, 4, static_cast<off_t>(nextAt)) != 4)
+            break;
+        offsets.push_back(off);
+        off = u32(b);
+    }
+}
+
+int Select(Handle& h, int page) {
+    if (page < 0 || page >= h.pages)
+        return kBadPage;
+    if (!h.offsets.empty()) {
+        if (!TIFFSetSubDirectory(h.tif.get(), h.offsets[static_cast<std::size_t>(page)]))
+            return kDamaged;
+        return kOk;
+    }
+    if (!TIFFSetDirectory(h.tif.get(), static_cast<tdir_t>(page)))
+        return kBadPage;
+    return kOk;
+}
+
+} // namespace
+
+int Open(const std::filesystem::path& path, HandlePtr& out) {
+    auto h = std::make_unique<Handle>();
+    TIFF* tif = OpenPath(path, "r", h->options);
+    if (!tif)
+        return OpenFailure(path);
+    h->tif.reset(tif);
+    WalkChain(TIFFFileno(tif), h->offsets);
+    if (h->offsets.empty())
+        h->pages = CountPages(tif);
+    else
+        h->pages = static_cast<int>(h->offsets.size());
+    if (h->pages < 1)
+        return kDamaged;
+    out.reset(h.release());
+    return kOk;
+}
+
+int Pages(const Handle& handle) {
+    return handle.pages;
+}
+
+int Info(Handle& handle, int page, ImageInfo& info, PageFields& fields) {
+    if (int s = Select(handle, page))
+        return s;
+    ImageInfo got;
+    if (int s = FillInfo(handle.tif.get(), got))
+        return s;
+    got.pages = handle.pages;
+    std::uint16_t photometric = 0;
+    if (!TIFFGetField(handle.tif.get(), TIFFTAG_PHOTOMETRIC, &photometric))
+        photometric = got.fileBits >= 24 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE;
+    fields = {};
+    fields.photometric = photometric;
+    if (photometric == PHOTOMETRIC_YCBCR) {
+        std::uint16_t sh = 2, sv = 2;
+        TIFFGetFieldDefaulted(handle.tif.get(), TIFFTAG_YCBCRSUBSAMPLING, &sh, &sv);
+        fields.subsamplingH = sh;
+        fields.subsamplingV = sv;
+    }
+    std::uint32_t g3 = 0;
+    if (got.tiffCompression == COMPRESSION_CCITTFAX3 &&
+        TIFFGetField(handle.tif.get(), TIFFTAG_GROUP3OPTIONS, &g3))
+        fields.group3Options = static_cast<int>(g3);
+    info = got;
+    return kOk;
+}
+
+int Load(Handle& handle, int page, Image& image) {
+    if (int s = Select(handle, page))
+        return s;
+    return Decode(handle.tif.get(), handle.options, image);
+}
+
+} // namespace tiffhandle
+
 namespace {
 
 int EncodeTo(const Image& image, const Area& a, int code, const EncodeOptions& options, bool bigEndian,

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -52,6 +53,16 @@ public:
     std::int32_t CallInt(std::int32_t dispId, std::span<const Value> args, std::int32_t failure);
     std::string GetString(std::int32_t dispId);
     bool PutString(std::int32_t dispId, std::string_view value);
+
+    // Controls (false for an object or library without them).
+    using EventHandler = std::function<void(std::int32_t dispId, std::span<const Value> args)>;
+    // Events of the object go to `handler` (an empty handler disconnects) until the object is
+    // released.
+    bool Advise(EventHandler handler);
+    // Creates the control's window in `parentWindow` (a wxWindow*); `window` receives it.
+    bool Activate(void* parentWindow, void** window);
+    // Runs a verb (COMPONENT_VERB_PROPERTIES shows the property page) owned by `parentWindow`.
+    bool DoVerb(std::int32_t verb, void* parentWindow);
 
 private:
     friend CreateStatus Create(std::string_view, Object&, std::string*);

@@ -1,0 +1,133 @@
+// Viewer benchmarks on generated 300 dpi letter G4 pages (2550 x 3300):
+//   first-paint-fit-width: opening the file, decoding page 1 and drawing it 1000 pixels wide (the
+//     whole picture, each screen pixel averaging the page pixels it covers), against ImageMagick
+//     reading the same file and resizing it to the same width;
+//   page-500-vs-5: loading page 500 of a 600-page file against loading page 5 from the same open
+//     document; a ratio near 1 means a page's place in the file costs nothing.
+// Prints `<case>: ratio=<ours/peer> ours=<seconds> <peer>=<seconds>`; never fails a build.
+#include "raster/ImageLibrary.h"
+#include "raster/Operations.h"
+#include "raster/ViewerFile.h"
+#include "testing/TempFolder.h"
+#include "viewershared/DisplayScaler.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+bool Run(std::vector<std::string> argv) {
+    std::vector<char*> args;
+    for (auto& a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A text-like page: lines of glyph-sized black marks on white, varied by seed.
+raster::ImageDescriptor MakePage(unsigned seed) {
+    raster::ImageDescriptor d;
+    raster::allocimage(&d, 2550, 3300, 1);
+    raster::zeroimage(255, &d);
+    std::uint32_t r = seed * 2654435761u + 1;
+    auto next = [&] { return r = r * 1103515245u + 12345u, (r >> 8) & 0xFFFF; };
+    for (int line = 300; line < 3000; line += 50) {
+        int x = 250;
+        while (x < 2300) {
+            const int w = 10 + static_cast<int>(next() % 18), h = 20 + static_cast<int>(next() % 14);
+            raster::Fill(d.image, {x, line + 34 - h, x + w - 1, line + 33}, 0);
+            x += w + 4 + ((next() % 7) == 0 ? 20 : 0);
+        }
+    }
+    d.image.resolution = {300, 300, raster::ResolutionUnit::Inch};
+    return d;
+}
+
+void Line(const char* name, double ours, const char* peerName, double peer) {
+    std::printf("%s: ratio=%.3f ours=%.6f %s=%.6f\n", name, peer > 0 ? ours / peer : 0.0, ours, peerName,
+                peer);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main() {
+    const testsupport::TempFolder work("bench-viewer");
+    const auto page = work.Path() / "page.tif";
+    const raster::ImageDescriptor one = MakePage(1);
+    raster::savetifpage(page, &one, raster::kTiffG4, 0);
+
+    // First paint at fit width.
+    constexpr int kWidth = 1000;
+    constexpr int kRuns = 10;
+    double ours = 1e9;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto t0 = Clock::now();
+        raster::ViewerDocument doc;
+        raster::Image image;
+        if (doc.Open(page) != raster::kOk || doc.LoadPage(0, image) != raster::kOk)
+            return 1;
+        const int height = static_cast<int>(static_cast<long long>(image.Height()) * kWidth / image.Width());
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kWidth) * height * 3);
+        viewer::RenderScaled(image, kWidth, height, 0, 0, kWidth, height, rgb.data());
+        ours = std::min(ours, Seconds(t0, Clock::now()));
+    }
+    double peer = 1e9;
+    const std::string out = (work.Path() / "out.ppm").string();
+    bool havePeer = true;
+    // Debian's ImageMagick itself, not a wrapper script found earlier on the path.
+    const std::string peerTool = std::filesystem::exists("/usr/bin/convert") ? "/usr/bin/convert" : "convert";
+    for (int i = 0; i < kRuns && havePeer; ++i) {
+        const auto t0 = Clock::now();
+        havePeer = Run({peerTool, page.string(), "-resize", std::to_string(kWidth) + "x", out});
+        peer = std::min(peer, Seconds(t0, Clock::now()));
+    }
+    if (havePeer)
+        Line("first-paint-fit-width", ours, "imagemagick", peer);
+    else
+        std::printf("first-paint-fit-width: ours=%.6f (ImageMagick's convert not found)\n", ours);
+
+    // Page 500 against page 5 of 600.
+    const auto many = work.Path() / "600.tif";
+    for (int p = 0; p < 600; ++p) {
+        const raster::ImageDescriptor d = MakePage(static_cast<unsigned>(p % 7));
+        if (raster::savetifpage(many, &d, raster::kTiffG4, p) != raster::kOk)
+            return 1;
+    }
+    raster::ViewerDocument doc;
+    if (doc.Open(many) != raster::kOk)
+        return 1;
+    auto timeLoad = [&](int index) {
+        double best = 1e9;
+        raster::Image image;
+        for (int i = 0; i < kRuns; ++i) {
+            const auto t0 = Clock::now();
+            doc.LoadPage(index, image);
+            best = std::min(best, Seconds(t0, Clock::now()));
+        }
+        return best;
+    };
+    const double p5 = timeLoad(4);
+    const double p500 = timeLoad(499);
+    Line("page-500-vs-5", p500, "page5", p5);
+    return 0;
+}

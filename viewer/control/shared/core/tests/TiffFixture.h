@@ -1,0 +1,58 @@
+// TIFF fixtures for the viewer tests, written with libtiff itself.
+#pragma once
+
+#include <tiffio.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace viewertest {
+
+struct TiffKind {
+    int compression;
+    int photometric;
+    int samples;
+    int bits;
+    std::uint32_t group3Options = 0;
+};
+
+inline constexpr TiffKind kG4{COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 1, 1};
+
+// `pages` pages of width x height (page p is p pixels wider), a pattern of stripes.
+inline void WriteTiff(const std::filesystem::path& path, const TiffKind& k, int pages = 1, int width = 64,
+                      int height = 32) {
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(t, nullptr);
+    for (int p = 0; p < pages; ++p) {
+        const int w = width + p;
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, k.bits);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, k.samples);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, k.photometric);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, k.compression);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, height);
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0f);
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, 300.0f);
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        if (k.compression == COMPRESSION_CCITTFAX3)
+            TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, k.group3Options);
+        if (k.photometric == PHOTOMETRIC_YCBCR && k.compression != COMPRESSION_JPEG)
+            TIFFSetField(t, TIFFTAG_YCBCRSUBSAMPLING, 1, 1);
+        if (k.compression == COMPRESSION_JPEG)
+            TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        std::vector<std::uint8_t> line(static_cast<std::size_t>((w * k.bits * k.samples + 7) / 8));
+        for (int y = 0; y < height; ++y) {
+            for (std::size_t i = 0; i < line.size(); ++i)
+                line[i] = static_cast<std::uint8_t>(k.bits == 1 ? ((y & 4) ? 0xF0 : 0x00) : (i * 5 + y));
+            ASSERT_GE(TIFFWriteScanline(t, line.data(), static_cast<std::uint32_t>(y), 0), 0);
+        }
+        ASSERT_TRUE(TIFFWriteDirectory(t));
+    }
+    TIFFClose(t);
+}
+
+} // namespace viewertest

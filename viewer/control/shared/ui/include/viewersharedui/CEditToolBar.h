@@ -1,0 +1,38 @@
+// The viewers' toolbar: a read-only status edit first, then the button groups the ten flags
+// allow, each button with its own picture and tool tip.
+#pragma once
+
+#include "viewershared/ToolbarModel.h"
+
+#include <wx/toolbar.h>
+
+#include <vector>
+
+class wxTextCtrl;
+
+class CEditToolBar : public wxToolBar {
+public:
+    explicit CEditToolBar(wxWindow* parent, wxWindowID id = wxID_ANY);
+
+    // Rebuilds the tools from the flags; the status edit keeps its text.
+    void BuildToolbarButtons(const viewer::ToolbarFlags& flags);
+    // Rebuilds the tools from any list (a status edit item, buttons by command id and picture,
+    // separators), for a frame whose toolbar holds other buttons. Tool ids are WxId(command).
+    void BuildTools(const std::vector<viewer::ToolItem>& items);
+
+    wxTextCtrl* GetStatusEdit() const { return m_edit; }
+    void SetStatusText(const wxString& text);
+    wxString GetStatusText() const;
+
+    // Set when Customize Toolbar has already read the flags, so a rebuild need not read them.
+    bool m_bFlagsRead = false;
+
+private:
+    wxTextCtrl* m_edit = nullptr;
+};
+
+// The picture of a toolbar button (index as in BuildToolbarItems), 24 by 24 pixels.
+wxBitmap ToolbarPicture(int index);
+// Tool tip of a command: the short help and the longer text.
+wxString ToolShortHelp(int id);
+wxString ToolLongHelp(int id);

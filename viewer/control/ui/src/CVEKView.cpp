@@ -1,0 +1,447 @@
+#include "viewercontrolui/CVEKView.h"
+
+#include "desktop/Desktop.h"
+#include "desktopwx/WxText.h"
+#include "viewercontrol/ControlTexts.h"
+#include "viewercontrolui/CMainFrame.h"
+#include "viewercontrolui/CPalometCtrl.h"
+#include "viewercontrolui/ControlDialogs.h"
+#include "viewershared/CPalometApp.h"
+#include "viewershared/CommandIds.h"
+#include "viewersharedui/CEditToolBar.h"
+
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+using namespace viewer;
+
+namespace {
+
+using desktopwx::ToWx;
+
+constexpr std::string_view kLoadWholeRefusal = "Sorvia does not support LZW TIFF and GIF.";
+
+// Commands whose work belongs to printing, saving, playback and the USPTO pages; they stay
+// disabled in this viewer until those are built.
+bool NotYetAvailable(int id) {
+    switch (id) {
+    case ID_FILE_PRINT:
+    case ID_FILE_SAVE:
+    case ID_PLAYBACK_PLAY:
+    case ID_PLAYBACK_STOP:
+    case ID_ABORT:
+    case ID_PRINT_OPTIONS:
+    case ID_SAVE_OPTIONS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+CVEKView::CVEKView(CMainFrame* frame, CPalometCtrl& control)
+    : wxPanel(frame, wxID_ANY), m_frame(frame), m_control(control) {
+    m_image = new ImageWindow(this);
+    m_image->EnableCenterOnZoom(true);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_image, 1, wxEXPAND);
+    SetSizer(sizer);
+    ThePalometApp().m_bBusy = false;
+    BindCommands(frame);
+    m_image->Bind(wxEVT_CONTEXT_MENU, &CVEKView::OnContextMenu, this);
+}
+
+void CVEKView::BindCommands(wxWindow* target) {
+    auto on = [&](int id, void (CVEKView::*handler)()) {
+        target->Bind(
+            wxEVT_MENU, [this, handler](wxCommandEvent&) { (this->*handler)(); }, WxId(id));
+    };
+    on(ID_FIRST_PAGE, &CVEKView::OnFirstPage);
+    on(ID_PREVIOUS_PAGE, &CVEKView::OnPreviousPage);
+    on(ID_NEXT_PAGE, &CVEKView::OnNextPage);
+    on(ID_LAST_PAGE, &CVEKView::OnLastPage);
+    on(ID_GOTO_PAGE, &CVEKView::OnGoToPage);
+    on(ID_PAN_TOOL, &CVEKView::OnPanTool);
+    on(ID_ZOOM_REGIONAL, &CVEKView::OnZoomRegional);
+    on(ID_ZOOM_IN, &CVEKView::OnZoomIn);
+    on(ID_ZOOM_OUT, &CVEKView::OnZoomOut);
+    on(ID_CANCEL_REGION, &CVEKView::OnCancelRegion);
+    on(ID_COPY_REGION, &CVEKView::OnCopyRegion);
+    on(ID_COPY_IMAGE, &CVEKView::OnCopyImage);
+    on(ID_CLIPBOARD_HOWTO, &CVEKView::OnClipboardHowTo);
+    on(ID_RELOAD, &CVEKView::OnReload);
+    on(ID_IMAGE_INFO, &CVEKView::OnImageInfo);
+    on(ID_HIT_COUNT, &CVEKView::OnHitCount);
+    on(ID_CUSTOMIZE_TOOLBAR, &CVEKView::OnCustomizeToolbar);
+    on(ID_DISPLAY_OPTIONS, &CVEKView::OnDisplayOptions);
+    on(ID_NEW_FEATURES, &CVEKView::OnNewFeatures);
+    on(ID_ABOUT, &CVEKView::OnAbout);
+    on(ID_OPEN_BREVANT, &CVEKView::OnOpenBrevant);
+    on(ID_OPEN_LENTARA, &CVEKView::OnOpenLentara);
+    const std::pair<int, RegionType> regions[] = {{ID_REGION_RECTANGLE, kRegionRectangle},
+                                                  {ID_REGION_ROUNDED, kRegionRounded},
+                                                  {ID_REGION_ELLIPSE, kRegionEllipse},
+                                                  {ID_REGION_FREEHAND, kRegionFreehand},
+                                                  {ID_REGION_POLYGON, kRegionPolygon}};
+    for (auto [id, type] : regions)
+        target->Bind(
+            wxEVT_MENU, [this, type = type](wxCommandEvent&) { OnRegion(type); }, WxId(id));
+    auto update = [this](wxUpdateUIEvent& event) {
+        const int id = CommandOf(event.GetId());
+        if (id == ID_STATUS_EDIT)
+            return;
+        const ViewCommandState state = CommandState();
+        event.Enable(!NotYetAvailable(id) && IsCommandEnabled(id, state));
+        if (event.IsCheckable())
+            event.Check(IsCommandChecked(id, state));
+    };
+    target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_ZOOM_REGIONAL), WxId(ID_REGION_POLYGON));
+    target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_PAN_TOOL), WxId(ID_PAN_TOOL));
+    target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_CANCEL_REGION), WxId(ID_NEW_FEATURES));
+    target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_FIRST_PAGE), WxId(ID_COPY_IMAGE));
+    target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_FILE_SAVE), WxId(ID_FILE_SAVE));
+    target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_FILE_PRINT), WxId(ID_FILE_PRINT));
+}
+
+ViewCommandState CVEKView::CommandState() const {
+    const CPalometApp& app = ThePalometApp();
+    ViewCommandState s;
+    s.ready = m_bReady;
+    s.complete = m_control.m_dataPath.m_bComplete;
+    s.busy = app.m_bBusy;
+    s.pairMode = app.m_bPairMode;
+    s.usptoPage = m_control.m_dataPath.m_bUsptoPage;
+    s.multiPage = m_bMultiPage;
+    s.regionMode = m_bRegionMode;
+    s.tool = m_image->GetToolType();
+    s.toolSelected = s.tool != ImageWindow::kToolNone;
+    s.regionType = m_image->GetRegionType();
+    const ImageWindow::ViewState view = m_image->GetViewState();
+    s.undoCopy = m_undo.has_value();
+    s.zoomNotNormal = view.mode != kZoomNormal || view.percent != 100 || !m_image->HasImage();
+    s.localPage = m_nCurrentPage;
+    s.localPageCount = m_nPageCount;
+    return s;
+}
+
+void CVEKView::ZoomByStyle(int context) {
+    const CPalometApp& app = ThePalometApp();
+    if (!m_image->HasImage())
+        return;
+    const wxSize client = m_image->GetClientSize();
+    const int clientW = m_control.m_nBrowserWidth > 0 ? m_control.m_nBrowserWidth : client.x;
+    const int clientH = m_control.m_nBrowserHeight > 0 ? m_control.m_nBrowserHeight : client.y;
+    m_image->SetZoomMode(ZoomByDisplayStyle(app.m_nDisplayStyle, static_cast<ZoomContext>(context),
+                                            m_image->GetImage().Width(), m_image->GetImage().Height(),
+                                            clientW, clientH));
+}
+
+int CVEKView::LoadIntoView() {
+    CVEKDoc::FirstPage first = m_doc.LoadFirstPage();
+    if (first.result == 1 && !first.refused) {
+        if (first.info.pages >= 2) {
+            m_nPageCount = first.info.pages;
+            m_bMultiPage = true;
+        }
+        m_nBitsPerPixel = first.info.bits;
+        m_nFormat = first.info.format;
+        m_nCurrentPage = 1;
+        m_reference = first.image;
+        m_image->SetImage(std::move(first.image));
+        if (ThePalometApp().m_nDisplayStyle != 0 && m_image->GetZoomMode() == kZoomNormal)
+            ZoomByStyle(static_cast<int>(ZoomContext::Load));
+    }
+    return first.result;
+}
+
+int CVEKView::LoadWhole(const std::filesystem::path& cacheFile) {
+    // A reload may bring another document: nothing of the last one's paging stays.
+    m_nPageCount = 1;
+    m_nCurrentPage = 1;
+    m_bMultiPage = false;
+    m_bRegionMode = false;
+    m_undo.reset();
+    if (!m_doc.OnOpenDocument(cacheFile))
+        return 0;
+    CVEKDoc::FirstPage first = m_doc.LoadFirstPage(kLoadWholeRefusal);
+    const int pages = first.info.pages;
+    if (pages >= 2) {
+        m_nPageCount = pages;
+        m_bMultiPage = true;
+    }
+    m_frame->SetStatusText(ToWx(pages >= 2
+                                    ? PageSlashText(m_control.m_nImageIndex + 1, pages)
+                                    : ImageText(m_control.m_nImageIndex + 1, m_control.m_nImageCount)));
+    if (first.result == 1 && !first.refused) {
+        m_nBitsPerPixel = first.info.bits;
+        m_nFormat = first.info.format;
+        m_nCurrentPage = 1;
+        m_reference = first.image;
+        m_image->SetImage(std::move(first.image));
+        if (ThePalometApp().m_nDisplayStyle != 0)
+            ZoomByStyle(static_cast<int>(ZoomContext::Load));
+    }
+    m_bReady = true;
+    return first.result;
+}
+
+void CVEKView::OnInitialUpdate() {
+    m_nZoomPercent = 100;
+    ThePalometApp().ReadDisplayPreferences();
+    if (m_image->HasImage())
+        ZoomByStyle(static_cast<int>(ZoomContext::InitialUpdate));
+}
+
+void CVEKView::ShowPage(int page) {
+    m_nCurrentPage = page;
+    raster::Image image;
+    const int status = m_doc.LoadPage(page, image);
+    if (status == raster::kOk) {
+        m_reference = image;
+        m_image->SetImage(std::move(image));
+    } else {
+        desktop::Messages().Show(CVEKDoc::LoadErrorText(status), "Sorvia", desktop::Buttons::Ok,
+                                 desktop::Icon::Error);
+    }
+    m_frame->SetStatusText(ToWx(PageOfText(page, m_nPageCount)));
+}
+
+void CVEKView::ResetTools() {
+    m_bPanToggle = m_bZoomRectToggle = true;
+}
+
+void CVEKView::OnFirstPage() {
+    ResetTools();
+    ShowPage(1);
+}
+
+void CVEKView::OnLastPage() {
+    ResetTools();
+    ShowPage(m_nPageCount);
+}
+
+void CVEKView::OnPreviousPage() {
+    CPalometApp& app = ThePalometApp();
+    app.m_bBusy = true;
+    ResetTools();
+    ShowPage(std::max(1, m_nCurrentPage - 1));
+    app.m_bBusy = false;
+}
+
+void CVEKView::OnNextPage() {
+    CPalometApp& app = ThePalometApp();
+    app.m_bBusy = true;
+    ResetTools();
+    ShowPage(std::min(m_nPageCount, m_nCurrentPage + 1));
+    app.m_bBusy = false;
+}
+
+void CVEKView::OnGoToPage() {
+    CGoToPageDlg dialog(this, m_nCurrentPage, {});
+    if (dialog.ShowModal() != wxID_OK || dialog.GetChoice() != 0)
+        return;
+    ResetTools();
+    ShowPage(std::clamp(dialog.GetPage(), 1, m_nPageCount));
+}
+
+void CVEKView::OnPanTool() {
+    m_image->CancelRgn();
+    m_bRegionMode = false;
+    if (m_bPanToggle) {
+        m_image->SetToolType(ImageWindow::kToolPan);
+        m_bPanToggle = false;
+        m_bZoomRectToggle = true;
+    } else {
+        m_image->SetToolType(ImageWindow::kToolNone);
+        m_bPanToggle = true;
+    }
+}
+
+void CVEKView::OnZoomRegional() {
+    if (m_bZoomRectToggle) {
+        m_undo = m_image->GetViewState();
+        m_image->SetToolType(ImageWindow::kToolZoomRect);
+        m_bZoomRectToggle = false;
+        m_bPanToggle = true;
+    } else {
+        m_image->SetToolType(ImageWindow::kToolNone);
+        m_bZoomRectToggle = true;
+    }
+}
+
+void CVEKView::OnZoomIn() {
+    if (m_control.m_dataPath.m_bUsptoPage)
+        m_image->EnableCenterOnZoom(false);
+    wxBusyCursor wait;
+    m_undo = m_image->GetViewState();
+    m_image->ZoomIn();
+}
+
+void CVEKView::OnZoomOut() {
+    if (m_control.m_dataPath.m_bUsptoPage)
+        m_image->EnableCenterOnZoom(false);
+    wxBusyCursor wait;
+    m_undo = m_image->GetViewState();
+    m_image->ZoomOut();
+}
+
+void CVEKView::OnRegion(int regionType) {
+    m_image->CancelRgn();
+    m_image->SetToolType(ImageWindow::kToolRegion);
+    m_image->SetRegionType(static_cast<RegionType>(regionType));
+    m_image->SetRgnFrameType(0);
+    m_bRegionMode = true;
+}
+
+void CVEKView::OnCancelRegion() {
+    m_image->SetToolType(ImageWindow::kToolPan);
+    m_image->SetRgnFrameType(2);
+    m_bRegionMode = false;
+    m_image->CancelRgn();
+    m_bPanToggle = true;
+}
+
+void CVEKView::OnCopyRegion() {
+    if (m_bRegionMode)
+        m_image->CopyRegionToClipboard();
+}
+
+void CVEKView::OnCopyImage() {
+    OnCancelRegion();
+    m_image->CopyImageToClipboard();
+}
+
+void CVEKView::OnClipboardHowTo() {
+    desktop::Messages().Show(kHowToText, "Sorvia", desktop::Buttons::Ok, desktop::Icon::Information);
+}
+
+void CVEKView::OnReload() {
+    wxBusyCursor wait;
+    m_image->SetImage(m_reference); // also cancels any region
+    // Reset the view: tools off, the display style's zoom again.
+    ResetTools();
+    m_image->SetToolType(m_control.m_dataPath.m_bUsptoPage ? ImageWindow::kToolPan : ImageWindow::kToolNone);
+    m_image->SetViewState({kZoomNormal, 100, {0, 0}});
+    if (ThePalometApp().m_nDisplayStyle != 0)
+        ZoomByStyle(static_cast<int>(ZoomContext::Load));
+    m_bRegionMode = false;
+    m_undo.reset();
+}
+
+void CVEKView::OnImageInfo() {
+    raster::ViewerFileInfo info;
+    const int page = m_nPageCount < 2 ? 1 : m_nCurrentPage;
+    if (m_doc.HasFile())
+        m_doc.Info(page, info);
+    const int shownPage = m_nPageCount < 2 ? m_control.m_nImageIndex + 1 : m_nCurrentPage;
+    const int shownCount = m_nPageCount < 2 ? m_control.m_nImageCount : m_nPageCount;
+    CFileInfoDlg dialog(this, DescribeImage(info, m_image->GetImage(), shownPage, shownCount));
+    dialog.ShowModal();
+}
+
+void CVEKView::OnHitCount() {
+    CPalometApp& app = ThePalometApp();
+    CHitCountDlg dialog(this, app.m_nHitCount);
+    if (dialog.ShowModal() == CHitCountDlg::kResetId) {
+        app.m_nHitCount = 1;
+        app.WriteHitCount();
+    }
+}
+
+void CVEKView::OnCustomizeToolbar() {
+    CPalometApp& app = ThePalometApp();
+    m_frame->GetToolBar()->m_bFlagsRead = true;
+    app.ReadToolbarPreferences();
+    CToolbarHelpDlg dialog(this, app.m_toolbar);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    app.m_toolbar = dialog.GetFlags();
+    app.WriteToolbarPreferences();
+    m_frame->BuildToolbarButtons();
+}
+
+void CVEKView::OnDisplayOptions() {
+    CPalometApp& app = ThePalometApp();
+    app.ReadDisplayPreferences();
+    CDisplaySettingsDlg dialog(this, app.m_nDisplayStyle, app.m_nSlideDelay, app.m_bPairMode);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    app.m_nDisplayStyle = dialog.GetStyle();
+    // No speed chosen keeps the delay it had.
+    if (dialog.GetSpeed() >= 0)
+        app.m_nSlideDelay = dialog.GetSpeed();
+    app.WriteDisplayPreferences();
+    OnInitialUpdate();
+}
+
+void CVEKView::OnNewFeatures() {
+    CNewFeaturesDlg dialog(this);
+    if (dialog.ShowModal() == wxID_OK)
+        ThePalometApp().WriteInitialHelp();
+}
+
+void CVEKView::OnAbout() {
+    CAboutDlg dialog(this, ToWx(CPalometApp::kVersion));
+    dialog.ShowModal();
+}
+
+namespace {
+bool Launch(const std::string& program) {
+    if (program.empty() || program.front() != '/')
+        return false;
+    return desktop::StartProgram(program, {});
+}
+} // namespace
+
+void CVEKView::OnOpenBrevant() {
+    if (!Launch(ThePalometApp().m_strBrevantInstallDir))
+        ThePalometApp().ShowMessage("Could not Locate Brevant. Please Re-install Sorvia");
+}
+
+void CVEKView::OnOpenLentara() {
+    Launch(ThePalometApp().m_strLentaraInstallDir); // a failure is not reported
+}
+
+wxMenu* CVEKView::CreateContextMenu() const {
+    auto* menu = new wxMenu;
+    menu->Append(WxId(ID_FILE_PRINT), "Print");
+    menu->Append(WxId(ID_FILE_SAVE), "Save");
+    menu->Append(WxId(ID_OPEN_BREVANT), "Open Brevant");
+    menu->Append(WxId(ID_OPEN_LENTARA), "Open Lentara");
+    menu->AppendSeparator();
+    menu->Append(WxId(ID_FIRST_PAGE), "Front Page");
+    menu->Append(WxId(ID_PREVIOUS_PAGE), "Previous Page");
+    menu->Append(WxId(ID_GOTO_PAGE), "GoTo Page");
+    menu->Append(WxId(ID_NEXT_PAGE), "Next Page");
+    menu->Append(WxId(ID_LAST_PAGE), "Last Page");
+    menu->AppendSeparator();
+    menu->Append(WxId(ID_PLAYBACK_PLAY), "PlayBack-Play");
+    menu->Append(WxId(ID_PLAYBACK_STOP), "PlayBack-Stop");
+    menu->AppendSeparator();
+    menu->AppendSubMenu(m_frame->CreateClipboardMenu(), "ClipBoard Copy");
+    menu->AppendCheckItem(WxId(ID_PAN_TOOL), "Pan Tool");
+    auto* zoom = new wxMenu;
+    zoom->AppendCheckItem(WxId(ID_ZOOM_REGIONAL), "Zoom Regional");
+    zoom->Append(WxId(ID_ZOOM_IN), "Zoom In ");
+    zoom->Append(WxId(ID_ZOOM_OUT), "Zoom Out");
+    menu->AppendSubMenu(zoom, "Zoom Tools");
+    auto* edit = new wxMenu;
+    edit->Append(WxId(ID_RELOAD), "Reload the Original");
+    menu->AppendSubMenu(edit, "Edit");
+    menu->AppendSubMenu(m_frame->CreatePrefMenu(), "User Preferences");
+    menu->AppendSeparator();
+    menu->Append(WxId(ID_NEW_FEATURES), "NEW in this Version..");
+    menu->Append(WxId(ID_ABOUT), "About Sorvia");
+    return menu;
+}
+
+void CVEKView::OnContextMenu(wxContextMenuEvent& event) {
+    wxPoint at = event.GetPosition();
+    at = at == wxDefaultPosition ? wxPoint(5, 5) : ScreenToClient(at);
+    std::unique_ptr<wxMenu> menu(CreateContextMenu());
+    PopupMenu(menu.get(), at);
+}
