@@ -1,6 +1,7 @@
 #include "raster/Codecs.h"
 #include "raster/FeedDecoder.h"
 #include "raster/Status.h"
+#include "testing/DirectoryFirstTiff.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -66,86 +67,6 @@ Bytes MakeTiff(const Page& p) {
     return bytes;
 }
 
-void Put16(Bytes& b, std::size_t at, std::uint32_t v) {
-    b[at] = v & 0xFF;
-    b[at + 1] = (v >> 8) & 0xFF;
-}
-void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = (v >> (8 * i)) & 0xFF;
-}
-
-// The same page laid out as an image server may send it: header, directory, then the strips.
-Bytes DirectoryFirst(const Bytes& file, const Page& p) {
-    struct Mem {
-        const Bytes* b;
-        toff_t pos = 0;
-    } mem{&file};
-    auto rd = [](thandle_t h, void* buf, tmsize_t n) -> tmsize_t {
-        auto* m = static_cast<Mem*>(h);
-        const tmsize_t k = std::min<tmsize_t>(
-            n, static_cast<tmsize_t>(m->b->size() - std::min<toff_t>(m->pos, m->b->size())));
-        std::memcpy(buf, m->b->data() + m->pos, k);
-        m->pos += k;
-        return k;
-    };
-    auto wr = [](thandle_t, void*, tmsize_t) -> tmsize_t { return -1; };
-    auto sk = [](thandle_t h, toff_t off, int whence) -> toff_t {
-        auto* m = static_cast<Mem*>(h);
-        m->pos = (whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->pos : m->b->size()) + off;
-        return m->pos;
-    };
-    auto cl = [](thandle_t) { return 0; };
-    auto sz = [](thandle_t h) -> toff_t { return static_cast<Mem*>(h)->b->size(); };
-    auto mp = [](thandle_t, void**, toff_t*) { return 0; };
-    auto um = [](thandle_t, void*, toff_t) {};
-    TIFF* tif = TIFFClientOpen("in", "rm", &mem, rd, wr, sk, cl, sz, mp, um);
-    const std::uint32_t n = TIFFNumberOfStrips(tif);
-    std::vector<Bytes> strips(n);
-    for (std::uint32_t s = 0; s < n; ++s) {
-        strips[s].resize(TIFFGetStrileByteCount(tif, s));
-        TIFFReadRawStrip(tif, s, strips[s].data(), strips[s].size());
-    }
-    TIFFClose(tif);
-    const std::uint16_t entries = 8;
-    const std::size_t arrays = 8 + 2 + entries * 12 + 4;
-    std::size_t data = arrays + (n > 1 ? 8 * n : 0);
-    Bytes out(data);
-    out[0] = 'I', out[1] = 'I', out[2] = 42, out[3] = 0;
-    Put32(out, 4, 8);
-    Put16(out, 8, entries);
-    std::size_t e = 10;
-    auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
-        Put16(out, e, tag), Put16(out, e + 2, type), Put32(out, e + 4, count);
-        if (type == 3 && count == 1)
-            Put16(out, e + 8, value);
-        else
-            Put32(out, e + 8, value);
-        e += 12;
-    };
-    std::uint32_t at = static_cast<std::uint32_t>(data);
-    std::vector<std::uint32_t> offsets;
-    for (auto& s : strips)
-        offsets.push_back(at), at += static_cast<std::uint32_t>(s.size());
-    entry(256, 4, 1, p.width);
-    entry(257, 4, 1, p.height);
-    entry(258, 3, 1, 1);
-    entry(259, 3, 1, p.compression);
-    entry(262, 3, 1, PHOTOMETRIC_MINISWHITE);
-    entry(273, 4, n, n > 1 ? static_cast<std::uint32_t>(arrays) : offsets[0]);
-    entry(278, 4, 1, p.rowsPerStrip);
-    entry(279, 4, n,
-          n > 1 ? static_cast<std::uint32_t>(arrays + 4 * n) : static_cast<std::uint32_t>(strips[0].size()));
-    Put32(out, e, 0);
-    for (std::uint32_t s = 0; n > 1 && s < n; ++s) {
-        Put32(out, arrays + 4 * s, offsets[s]);
-        Put32(out, arrays + 4 * n + 4 * s, static_cast<std::uint32_t>(strips[s].size()));
-    }
-    for (auto& s : strips)
-        out.insert(out.end(), s.begin(), s.end());
-    return out;
-}
-
 bool RowsEqual(const raster::Image& a, const raster::Image& b, int rows) {
     const std::size_t rowBytes = static_cast<std::size_t>((a.Width() + 7) / 8);
     for (int y = 0; y < rows; ++y)
@@ -170,7 +91,7 @@ TEST_P(FeedDecoderCases, ReadyRowsAreRealAndTheEndIsWhole) {
     const FeedCase& c = GetParam();
     Bytes file = MakeTiff(c.page);
     if (c.directoryFirst)
-        file = DirectoryFirst(file, c.page);
+        file = testsupport::DirectoryFirstTiff(file);
     raster::Image reference;
     ASSERT_EQ(raster::Decode(raster::FileFormat::Tiff, file, 0, reference), raster::kOk);
 
@@ -215,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Finish reports the damage instead of a whole page.
 TEST(FeedDecoder, CutPageShowsItsTopAndReportsDamage) {
     const Page page;
-    const Bytes file = DirectoryFirst(MakeTiff(page), page);
+    const Bytes file = testsupport::DirectoryFirstTiff(MakeTiff(page));
     raster::Image reference;
     ASSERT_EQ(raster::Decode(raster::FileFormat::Tiff, file, 0, reference), raster::kOk);
     raster::FeedDecoder feed;
