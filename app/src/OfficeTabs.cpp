@@ -8,6 +8,7 @@
 #include "shellui/CMyPropertySheet.h"
 #include "shellui/CPrefsDlg.h"
 #include "shellui/OfficePages.h"
+#include "usptoui/UsptoPanel.h"
 
 namespace {
 
@@ -42,18 +43,17 @@ void AddCipo(CMyPropertySheet& sheet) {
     sheet.AddPage(page, OfficeTabCaption(Office::Cipo));
 }
 
-// An office whose page is not built yet shows its placeholder. To add an office: create its
-// panel over the shell here, bind EVT_SHEET_PAGE_ACTIVE to its page's OnSetActive, and add it
-// under OfficeTabCaption(office).
-void AddPlaceholder(CMyPropertySheet& sheet, Office office) {
-    sheet.AddPage(CreateOfficePlaceholderPage(sheet.GetPageParent(), office), OfficeTabCaption(office));
+void AddUspto(CMyPropertySheet& sheet) {
+    wxWindow* page = CreateUsptoPage(sheet.GetPageParent(), Shell(), PreferencesOf(Office::Uspto));
+    page->Bind(EVT_SHEET_PAGE_ACTIVE, [page](wxCommandEvent&) { ActivateUsptoPage(page); });
+    sheet.AddPage(page, OfficeTabCaption(Office::Uspto));
 }
 
 } // namespace
 
 void CreateOfficePages(CMyPropertySheet& sheet) {
-    AddEpo(sheet);                        // tab 0
-    AddDepatis(sheet);                    // tab 1
-    AddCipo(sheet);                       // tab 2
-    AddPlaceholder(sheet, Office::Uspto); // tab 3: USPTO
+    AddEpo(sheet);     // tab 0
+    AddDepatis(sheet); // tab 1
+    AddCipo(sheet);    // tab 2
+    AddUspto(sheet);   // tab 3
 }

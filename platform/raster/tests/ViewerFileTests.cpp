@@ -280,3 +280,36 @@ TEST(ViewerFile, UniqueColours) {
 }
 
 } // namespace
+
+namespace {
+
+// Every cut of a multi-page file and every byte flipped in its directories: opening, reading
+// information and loading each page report a status and never read outside the file.
+TEST(ViewerFile, CutAndDamagedFilesGiveStatuses) {
+    TempDir dir;
+    const auto path = dir / "g4-3pages.tif";
+    WriteTiff(path, {"g4", COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 1, 1}, 3, 40, 20);
+    const std::vector<std::uint8_t> whole = rastertest::ReadBytes(path);
+    auto exercise = [&](const std::vector<std::uint8_t>& bytes) {
+        rastertest::WriteBytes(dir / "bad.tif", bytes);
+        raster::ViewerDocument doc;
+        if (doc.Open(dir / "bad.tif") != raster::kOk)
+            return;
+        for (int page = 0; page < doc.PageCount(); ++page) {
+            raster::ViewerFileInfo info;
+            raster::Image image;
+            doc.Info(page, info);
+            doc.LoadPage(page, image);
+        }
+    };
+    for (std::size_t cut = 0; cut < whole.size(); cut += 7)
+        exercise(std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
+    for (std::size_t at = 0; at < whole.size(); at += 3) {
+        std::vector<std::uint8_t> bytes = whole;
+        bytes[at] ^= 0xA5;
+        exercise(bytes);
+    }
+    SUCCEED();
+}
+
+} // namespace

@@ -190,12 +190,17 @@ struct Simulator::Impl {
         for (const auto& [name, value] : response.headers)
             hres.set_header(name, value);
 
-        if (fault && (fault->cutAfter || fault->stallAfter)) {
+        // A path fault's cut wins over the handler's own.
+        const bool cuts = (fault && fault->cutAfter) || response.cutAfter;
+        const bool holds = fault && fault->stallAfter;
+        if (cuts || holds) {
             auto body = std::make_shared<std::string>(std::move(response.body));
             const std::size_t total = body->size();
-            const std::size_t cut = std::min(fault->cutAfter.value_or(total), total);
-            const std::size_t hold = std::min(fault->stallAfter.value_or(total), cut);
-            const bool holds = fault->stallAfter.has_value();
+            const std::size_t cutAt = fault && fault->cutAfter
+                                          ? *fault->cutAfter
+                                          : (response.cutAfter ? *response.cutAfter : total);
+            const std::size_t cut = std::min(cutAt, total);
+            const std::size_t hold = std::min(holds ? *fault->stallAfter : total, cut);
             hres.set_content_provider(
                 total, response.contentType,
                 [this, body, cut, hold, holds](std::size_t offset, std::size_t, httplib::DataSink& sink) {

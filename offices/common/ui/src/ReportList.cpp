@@ -20,9 +20,10 @@ constexpr int kCellMargin = 18;
 
 } // namespace
 
-ReportList::ReportList(wxWindow* parent, wxWindowID id, const std::vector<Column>& columns)
+ReportList::ReportList(wxWindow* parent, wxWindowID id, const std::vector<Column>& columns, bool multiple)
     : wxDataViewListCtrl(parent, id, wxDefaultPosition, wxDefaultSize,
-                         wxDV_SINGLE | wxDV_HORIZ_RULES | wxDV_VERT_RULES | wxDV_ROW_LINES),
+                         (multiple ? wxDV_MULTIPLE : wxDV_SINGLE) | wxDV_HORIZ_RULES | wxDV_VERT_RULES |
+                             wxDV_ROW_LINES),
       m_columns(columns) {
     for (const Column& c : m_columns)
         AppendTextColumn(c.label, wxDATAVIEW_CELL_INERT, wxCOL_WIDTH_DEFAULT, wxALIGN_LEFT,

@@ -301,3 +301,23 @@ TEST(ImagePages, SectionRangesFromTheSectionPages) {
     SectionTable empty;
     EXPECT_EQ(FindSectionRange(empty, 0, 9, {}), RangeStatus::NoSuchRecord);
 }
+
+// An index page cut off anywhere is read as far as it goes and never past its end.
+TEST(ImagePages, PagesCutAnywhereAreReadSafely) {
+    const std::string page =
+        "<html><!-- NumPages=9 --><input name=IDKey value=\"A1\"><embed src=.DImg?docid=US1&x>" +
+        IndexPage({"Front Page", "Drawings", "Specifications", "Claims"});
+    for (size_t n = 0; n <= page.size(); ++n) {
+        const std::string_view cut = std::string_view(page).substr(0, n);
+        (void)ReadNumPages(cut);
+        (void)ReadIdKey(cut);
+        (void)ReadImageDocId(cut);
+        (void)ReadApplicationKey(cut);
+        (void)ReadApplicationImageBase(cut, "uspto.gov");
+        SectionTable t = ParseSections(cut);
+        EXPECT_LE(t.records.size(), 4u);
+        if (t.status == ReadStatus::Ok && !t.records.empty())
+            (void)FindSectionRange(t, t.records.size() - 1, 9,
+                                   [](int) { return std::optional<std::string>(); });
+    }
+}

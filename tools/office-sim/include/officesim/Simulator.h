@@ -51,12 +51,17 @@ struct Response {
     std::string contentType = "text/html";
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
+    // Sends the headers and this many body bytes, then closes: a handler's own cut connection,
+    // for answers whose faults differ by request parameters rather than by path.
+    std::optional<std::size_t> cutAfter = std::nullopt;
 
-    static Response Html(std::string body) { return Response{200, "text/html", std::move(body), {}}; }
-    static Response Pdf(std::string body) { return Response{200, "application/pdf", std::move(body), {}}; }
-    static Response Tiff(std::string body) { return Response{200, "image/tiff", std::move(body), {}}; }
+    static Response Html(std::string body) { return Response{200, "text/html", std::move(body), {}, {}}; }
+    static Response Pdf(std::string body) {
+        return Response{200, "application/pdf", std::move(body), {}, {}};
+    }
+    static Response Tiff(std::string body) { return Response{200, "image/tiff", std::move(body), {}, {}}; }
     static Response NotFound() {
-        return Response{404, "text/html", "<html><body>Not Found</body></html>", {}};
+        return Response{404, "text/html", "<html><body>Not Found</body></html>", {}, {}};
     }
 };
 
@@ -74,7 +79,7 @@ struct Fault {
     std::string redirectTo;                // answer 302 with this Location instead
     bool stall = false;                    // hold the answer (no headers) until ReleaseStalls() or Stop()
     std::optional<std::size_t> stallAfter; // send headers and this many body bytes, then hold
-    std::optional<std::size_t> cutAfter;   // send headers and this many body bytes, then close
+    std::optional<std::size_t> cutAfter = std::nullopt;   // send headers and this many body bytes, then close
     bool chunked = false;                  // send the body chunked, without a Content-Length
     int times = -1;                        // how many requests the fault applies to; -1 for all
 };

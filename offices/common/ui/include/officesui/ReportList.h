@@ -19,7 +19,8 @@ public:
         std::vector<std::string> samples;
     };
 
-    ReportList(wxWindow* parent, wxWindowID id, const std::vector<Column>& columns);
+    // `multiple`: several rows may be selected at once (the USPTO result list).
+    ReportList(wxWindow* parent, wxWindowID id, const std::vector<Column>& columns, bool multiple = false);
 
     // Sets each column but the last to the width of its widest sample (or its label) in the
     // list's font, plus the cell margins; the last column fills the rest.

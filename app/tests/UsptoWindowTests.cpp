@@ -1,0 +1,202 @@
+// The USPTO tab in the real main window, under a display (xvfb-run): search the simulated office,
+// page on, choose rows, download them by sections. With USPTO_SCREENSHOT set to a file name the
+// test also saves a picture of the screen after the download.
+#include "GuiHelpers.h"
+#include "app/OfficeTabs.h"
+#include "component/Component.h"
+#include "desktopwx/WxDesktop.h"
+#include "http/Session.h"
+#include "officesim/Simulator.h"
+#include "officesim/UsptoPages.h"
+#include "settings/SettingsStore.h"
+#include "shell/CBrevantApp.h"
+#include "shellui/BrevantProgram.h"
+#include "shellui/CBrevantDlg.h"
+#include "shellui/CMyPropertySheet.h"
+#include "testing/RecordingMessageSink.h"
+#include "usptoui/UsptoPanel.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/evtloop.h>
+#include <wx/radiobut.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+using namespace uspto;
+namespace fs = std::filesystem;
+
+namespace {
+
+using guitest::Click;
+using guitest::Flush;
+
+class UsptoWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/uspto-window-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        setenv("SUITE_SETTINGS_DIR", (m_dir / "settings").c_str(), 1);
+        desktop::SetMessageSink(&m_messages);
+
+        m_pages.Register(m_sim);
+        ASSERT_TRUE(m_sim.Start());
+        // The office's own host names reach the simulator.
+        std::vector<http::HostMapping> map;
+        for (const auto& h : m_sim.Hosts())
+            map.push_back(http::HostMapping{h, 0, "127.0.0.1", m_sim.Port()});
+        http::SetHostMap(map);
+
+        guitest::WritePreferences(m_dir, "3", {});
+        ASSERT_TRUE(theApp.LoadPreferences());
+        ASSERT_TRUE(theApp.LoadSaveDir());
+        theApp.m_strDL_U = "IMY-FUN-PG1Y-CLMY";
+        std::string error;
+        ASSERT_EQ(component::RegisterLibrary(RASKEL_COMPONENT, &error), 0) << error;
+        ASSERT_TRUE(theApp.m_imageComponent.CreateDispatch(&error)) << error;
+        theApp.m_bBusy = 0;
+        m_window = CreateMainWindow(theApp, CreateOfficePages);
+        m_window->Show();
+        Flush();
+        m_panel = dynamic_cast<UsptoPanel*>(m_window->GetSheet().GetPage(3));
+        ASSERT_NE(m_panel, nullptr);
+    }
+
+    void TearDown() override {
+        guitest::DestroyTopLevelWindows();
+        m_pages.ReleaseStalls();
+        m_sim.Stop();
+        theApp.m_imageComponent.ReleaseDispatch();
+        desktop::SetMessageSink(nullptr);
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+
+    wxString Pane(int pane) const { return m_window->GetStatusBar()->GetStatusText(pane); }
+
+    void Select(offices::ReportList* list, std::initializer_list<int> rows) {
+        list->UnselectAll();
+        for (int row : rows)
+            list->SelectRow(static_cast<unsigned>(row));
+        wxDataViewEvent selected(wxEVT_DATAVIEW_SELECTION_CHANGED, list, list->RowToItem(*rows.begin()));
+        list->GetEventHandler()->ProcessEvent(selected);
+        Flush();
+    }
+
+    // The whole screen, taken by ImageMagick's import (started without a shell).
+    void Shoot(const char* file = std::getenv("USPTO_SCREENSHOT")) {
+        if (!file || !*file)
+            return;
+        m_window->Raise();
+        // Let the window be drawn: a short nested event loop.
+        wxEventLoop loop;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+        timer.StartOnce(700);
+        loop.Run();
+        const char* argv[] = {"import", "-window", "root", file, nullptr};
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "import", nullptr, nullptr, const_cast<char**>(argv), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+    }
+
+    fs::path m_dir;
+    desktop::RecordingMessageSink m_messages;
+    officesim::UsptoPages m_pages;
+    officesim::Simulator m_sim;
+    CBrevantDlg* m_window = nullptr;
+    UsptoPanel* m_panel = nullptr;
+};
+
+} // namespace
+
+TEST_F(UsptoWindow, SearchPageSelectAndDownloadSectionsFromTheWindow) {
+    EXPECT_EQ(m_window->GetSheet().GetActiveIndex(), 3);
+    EXPECT_EQ(m_window->GetTitle(), "Brevant----USPTO");
+    auto* term = dynamic_cast<wxTextCtrl*>(m_panel->Control(IDC_TERM1));
+    ASSERT_NE(term, nullptr);
+    // The hint of a field shows in the hint line.
+    m_panel->SetCheck(IDC_FIELD1, 23);
+    m_panel->Page().OnSelchangeField1();
+    Flush();
+    EXPECT_TRUE(m_panel->Control(IDC_HINT)->IsShown());
+    EXPECT_EQ(m_panel->GetText(IDC_HINT).find("data indicating in which foreign"), 0u);
+    if (const char* file = std::getenv("USPTO_SCREENSHOT"); file && *file)
+        Shoot((std::string(file) + ".hint.png").c_str());
+    m_panel->SetCheck(IDC_FIELD1, 0);
+    m_panel->Page().OnSelchangeField1();
+    term->SetValue("golf");
+    Flush();
+    ASSERT_TRUE(m_panel->Control(IDC_SEARCH)->IsEnabled());
+    // Enter in the term searches.
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, IDC_TERM1);
+    enter.SetEventObject(term);
+    term->GetEventHandler()->ProcessEvent(enter);
+    Flush();
+
+    offices::ReportList* results = m_panel->List(IDC_RESULTS);
+    ASSERT_EQ(results->GetItemCount(), 50);
+    EXPECT_EQ(results->GetCell(2, 1), "6,000,003");
+    EXPECT_EQ(results->GetCell(2, 2), "Golf ball number 3");
+    EXPECT_EQ(Pane(0), "Currently Displaying Results: 1 -- 50 out of 137");
+    ASSERT_TRUE(m_panel->Control(IDC_NEXT)->IsEnabled());
+    Click(m_panel->Control(IDC_NEXT));
+    Flush();
+    EXPECT_EQ(results->GetItemCount(), 100);
+    EXPECT_EQ(results->GetCell(99, 0), "100");
+
+    // Two rows of the native list, downloaded by sections (front page and claims).
+    Select(results, {0, 60});
+    ASSERT_TRUE(m_panel->Control(IDC_DOWNLOAD)->IsEnabled());
+    EXPECT_TRUE(static_cast<wxRadioButton*>(m_panel->Control(IDC_SECTIONS))->GetValue());
+    EXPECT_TRUE(static_cast<wxCheckBox*>(m_panel->Control(IDC_CLAIMS))->GetValue());
+    Click(m_panel->Control(IDC_DOWNLOAD));
+    Flush();
+
+    offices::ReportList* downloads = m_panel->List(IDC_DOWNLOADS);
+    ASSERT_EQ(downloads->GetItemCount(), 2);
+    EXPECT_EQ(downloads->GetCell(0, 1), "6,000,001");
+    EXPECT_EQ(downloads->GetCell(0, 2), "Download Complete");
+    EXPECT_EQ(downloads->GetCell(1, 1), "6,000,061");
+    EXPECT_EQ(downloads->GetCell(1, 2), "Download Complete");
+    const fs::path folder = m_dir / "save" / "USPTO" / "6000061";
+    EXPECT_TRUE(fs::exists(folder / "6000061-front.tif"));
+    EXPECT_TRUE(fs::exists(folder / "6000061-claims.tif"));
+    EXPECT_TRUE(fs::exists(folder / "6000061.htm"));
+    EXPECT_FALSE(fs::exists(folder / "6000061-drawings.tif"));
+    EXPECT_FALSE(fs::exists(folder / "6000061--1.tif")); // page files went to the trash
+    EXPECT_FALSE(theApp.m_bBusy);
+    Shoot();
+    for (int tab = 0; tab < 3; ++tab)
+        EXPECT_TRUE(m_window->GetSheet().GetTabControl().IsTabEnabled(tab)) << tab;
+}
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    // The trash and the desktop's folders of this run stay in a private home.
+    char home[] = "/tmp/uspto-window-home-XXXXXX";
+    if (mkdtemp(home)) {
+        setenv("HOME", home, 1);
+        setenv("XDG_DATA_HOME", (std::string(home) + "/.local/share").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
+    }
+    const int rc = guitest::RunUnderWx(argc, argv, [] { desktopwx::InstallWxDesktop("Brevant"); });
+    std::error_code ec;
+    fs::remove_all(home, ec);
+    return rc;
+}

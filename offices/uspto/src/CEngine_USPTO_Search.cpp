@@ -1,0 +1,197 @@
+#include "uspto/CEngine_USPTO.h"
+
+#include "offices/UrlText.h"
+
+#include <algorithm>
+
+namespace {
+
+// The refusal pages of the full-text servers; they may come with an HTTP error status.
+bool IsRefusalPage(const std::string& text) {
+    return text.find("A diagnostic message was mailed to the appropriate personel") != std::string::npos ||
+           text.find("Maximum number of users has been reached") != std::string::npos;
+}
+
+} // namespace
+
+void CEngine_USPTO::SetError(offices::EngineHost& host, int code, int& flag) {
+    flag = 1;
+    m_bError = 1;
+    m_nErrorCode = code;
+    host.ShowResultStatus(code);
+}
+
+std::string CEngine_USPTO::ResultStatusText(int code, bool searchAborted) const {
+    if (code == 0)
+        return m_bServerMessage && !m_strServerMessage.empty() ? m_strServerMessage : "Idle";
+    const char* pattern = m_bAborted         ? "Download Aborted by User : %d"
+                          : m_bNoMatch       ? "No patent match. Please Check the Search Fields : %d"
+                          : m_bNotFound      ? "The Patent Number Requested is Not Found in the Database : %d"
+                          : searchAborted    ? "Search Aborted by User : %d"
+                          : m_bServerError   ? "Server Cannot be Reached : %d"
+                          : m_bServerMessage ? nullptr
+                          : m_bInternalError ? "Error==>Contact Technical Support With this Error Number : %d"
+                          : m_bError         ? "Contact Technical Support With this Error Number : %d"
+                                             : "";
+    if (!pattern)
+        return offices::FormatInt(m_strServerMessage + " : %d", code);
+    return offices::FormatInt(pattern, code);
+}
+
+void CEngine_USPTO::ReadHosts(offices::EngineHost& host) {
+    m_strGrantHost = host.Preference(kGrantHostSetting, m_strGrantHost);
+    m_strApplicationHost = host.Preference(kApplicationHostSetting, m_strApplicationHost);
+    m_strImageHost1 = host.Preference(kImageHost1Setting, m_strImageHost1);
+    m_strImageHost2 = host.Preference(kImageHost2Setting, m_strImageHost2);
+    m_strApplicationImageDomain =
+        host.Preference(kApplicationImageDomainSetting, m_strApplicationImageDomain);
+    m_strHomePage = host.Preference(kHomePageSetting, m_strHomePage);
+}
+
+std::string CEngine_USPTO::HostBase() const {
+    return "http://" + (m_nDatabase == 0 ? m_strGrantHost : m_strApplicationHost);
+}
+
+bool CEngine_USPTO::FetchUrl(offices::EngineHost& host, const offices::FetchRequest& request) {
+    m_reply = host.Fetch(request);
+    // A refusal page may come with an error status and is read by its markers; any other
+    // error page is a failed fetch.
+    if (!m_reply.ok || (m_reply.httpStatus >= 400 && !IsRefusalPage(m_reply.text))) {
+        m_bServerError = 1;
+        m_bError = 1;
+        m_nErrorCode = 548;
+        return false;
+    }
+    return true;
+}
+
+bool CEngine_USPTO::FetchText(offices::EngineHost& host, const std::string& url) {
+    offices::FetchRequest request;
+    request.url = url;
+    // Text pages are fetched in the Temp folder; one that cannot be made fails the fetch.
+    if (!host.PrepareSaveFolder(false, {})) {
+        m_bServerError = m_bError = 1;
+        m_nErrorCode = 548;
+        return false;
+    }
+    return FetchUrl(host, request);
+}
+
+bool CEngine_USPTO::Search(offices::EngineHost& host) {
+    ClearFlags();
+    m_nErrorCode = 0;
+    m_strServerMessage.clear();
+    ReadHosts(host);
+    if (m_nDatabase == 0)
+        BuildPatentQuery(host);
+    else
+        BuildApplicationQuery(host);
+    if (m_bError)
+        return false;
+    ParseResults(host);
+    if (!m_bError && m_bSingleDocument)
+        ParseSingleDocument(host);
+    return !m_bError;
+}
+
+void CEngine_USPTO::BuildPatentQuery(offices::EngineHost& host) {
+    m_bNumberQuery = 0;
+    m_strSearchUrl.clear();
+    if (m_nCurrentPage >= 2) {
+        // Later pages follow the server's own link, checked when it was read.
+        if (m_strNextLink.empty())
+            SetError(host, 523, m_bInternalError);
+        m_strSearchUrl = m_strNextLink;
+        return;
+    }
+    const uspto::Query query = uspto::BuildPatentQuery(m_form, HostBase());
+    m_bNumberQuery = query.numberQuery ? 1 : 0;
+    m_strSearchUrl = query.url;
+}
+
+void CEngine_USPTO::BuildApplicationQuery(offices::EngineHost& host) {
+    if (m_nCurrentPage >= 2) {
+        if (m_strNextLink.empty())
+            SetError(host, 523, m_bInternalError);
+        m_strSearchUrl = m_strNextLink;
+        return;
+    }
+    m_strSearchUrl = uspto::BuildApplicationQuery(m_form, HostBase());
+}
+
+namespace {
+
+// Puts the hits of a page read whole at their hit numbers.
+void PlaceHits(std::vector<std::pair<std::string, std::string>>& all, const uspto::ResultPage& page) {
+    const size_t end = static_cast<size_t>(page.first - 1) + page.hits.size();
+    if (all.size() < end)
+        all.resize(end);
+    for (size_t i = 0; i < page.hits.size(); ++i)
+        all[static_cast<size_t>(page.first - 1) + i] = {page.hits[i].number, page.hits[i].title};
+}
+
+} // namespace
+
+void CEngine_USPTO::ParseResults(offices::EngineHost& host) {
+    m_strRedirectUrl.clear();
+    m_bSingleDocument = 0;
+    if (!FetchText(host, m_strSearchUrl))
+        return;
+    const uspto::ResultPage page =
+        uspto::ParseResultPage(m_reply.text, m_nDatabase != 0, m_nCurrentPage, HostBase());
+    using Kind = uspto::ResultPage::Kind;
+    switch (page.kind) {
+    case Kind::ServerMessage:
+        m_bServerMessage = m_bError = 1;
+        m_strServerMessage = page.message;
+        return;
+    case Kind::NoMatch:
+        SetError(host, 549, m_bNoMatch);
+        return;
+    case Kind::Error:
+        SetError(host, page.errorCode, m_bInternalError);
+        return;
+    case Kind::Redirect:
+        m_strRedirectUrl = page.redirectUrl;
+        m_bSingleDocument = 1;
+        return;
+    case Kind::OneDocument:
+    case Kind::List:
+        PlaceHits(m_vecHits, page);
+        m_nFirstResult = page.first;
+        m_nLastResult = page.last;
+        m_nTotalResults = page.total;
+        m_bLastPage = page.lastPage ? 1 : 0;
+        m_strNextLink = page.nextLink;
+        return;
+    }
+}
+
+void CEngine_USPTO::ParseSingleDocument(offices::EngineHost& host) {
+    if (!FetchText(host, m_strRedirectUrl))
+        return;
+    const uspto::ResultPage page = uspto::ParseSingleDocument(m_reply.text);
+    using Kind = uspto::ResultPage::Kind;
+    switch (page.kind) {
+    case Kind::ServerMessage:
+        m_bServerMessage = m_bError = 1;
+        m_strServerMessage = page.message;
+        if (page.notFound)
+            m_bNoMatch = m_bNotFound = 1;
+        return;
+    case Kind::NoMatch:
+        SetError(host, 549, m_bNoMatch);
+        return;
+    case Kind::Error:
+        SetError(host, page.errorCode, m_bInternalError);
+        return;
+    case Kind::Redirect:
+    case Kind::OneDocument:
+    case Kind::List:
+        PlaceHits(m_vecHits, page);
+        m_nFirstResult = m_nLastResult = m_nTotalResults = 1;
+        m_bLastPage = 1;
+        m_strNextLink.clear();
+        return;
+    }
+}

@@ -1,0 +1,93 @@
+#include "EngineFixture.h"
+
+#include "TestEnvironment.h"
+
+#include "officesim/Fixtures.h"
+#include "shell/CBrevantApp.h"
+#include "testing/TempFolder.h"
+#include "uspto/UsptoIds.h"
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+void UsptoEngineTest::SetUp() {
+    StartUsptoEnvironment(sim, server, "uspto", root);
+    if (HasFatalFailure())
+        return;
+    desktop::SetMessageSink(&messages);
+    desktop::SetEventPump(&host);
+    host.saveDir = root / "save";
+    host.trashDir = root / "trash";
+    host.choices.images = true;
+    host.choices.section.assign(uspto::kSectionCount, false);
+}
+
+void UsptoEngineTest::TearDown() {
+    desktop::SetEventPump(nullptr);
+    desktop::SetMessageSink(nullptr);
+    StopUsptoEnvironment(sim, server, root);
+}
+
+bool UsptoEngineTest::SearchFor(uspto::SearchForm form, int database) {
+    engine.m_form = form;
+    engine.m_nDatabase = database;
+    engine.m_nCurrentPage = 1;
+    engine.m_vecHits.clear();
+    engine.m_strNextLink.clear();
+    return engine.Search(host);
+}
+
+void UsptoEngineTest::Download(const std::vector<std::string>& numbers, bool downloadMode) {
+    host.firstRow = static_cast<int>(host.queue.size());
+    for (const auto& n : numbers)
+        host.queue.push_back(DownloadItem{n, "", "", ""});
+    engine.m_nMode = downloadMode ? 1 : 0;
+    engine.DownloadAll(host);
+}
+
+void UsptoEngineTest::SetSections(std::initializer_list<int> sections) {
+    host.choices.sections = true;
+    host.choices.section.assign(uspto::kSectionCount, false);
+    for (int s : sections)
+        host.choices.section[static_cast<size_t>(s)] = true;
+}
+
+std::string UsptoEngineTest::LastRow(int row) const {
+    auto it = host.rows.find(row);
+    return it == host.rows.end() || it->second.empty() ? "" : it->second.back();
+}
+
+std::vector<std::string> UsptoEngineTest::Files(const std::string& number) const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(PatentFolder(number), ec))
+        out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> UsptoEngineTest::Labels(const fs::path& tiff) const {
+    const std::string bytes = testsupport::ReadFile(tiff);
+    std::vector<std::string> out;
+    const size_t count = officesim::CountTiffPages(bytes);
+    for (size_t i = 0; i < count; ++i)
+        out.push_back(officesim::ReadTiffLabel(bytes, static_cast<int>(i)).value_or("?"));
+    return out;
+}
+
+std::vector<officesim::UsptoRequest> UsptoEngineTest::Requests(const std::string& path) {
+    auto lock = sim.Lock();
+    std::vector<officesim::UsptoRequest> out;
+    for (const auto& r : sim.requests) {
+        if (r.path == path)
+            out.push_back(r);
+    }
+    return out;
+}
+
+void UsptoEngineTest::Configure(const std::function<void(officesim::UsptoConfig&)>& change) {
+    auto lock = sim.Lock();
+    change(sim.config);
+}

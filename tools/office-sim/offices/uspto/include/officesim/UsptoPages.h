@@ -1,0 +1,104 @@
+// The simulated USPTO pages: the two full-text databases (result lists, the answers for one
+// document, refusal pages, the text page of a document) and the image servers (index pages,
+// section pages and one G4 TIFF per page, labelled "US<number> P<page>" and made on demand).
+//
+// Everything is generated from UsptoConfig, which a test may change between requests (under
+// Lock()). Hit i (1-based) of a granted-patent list is patent 6000000 + i, shown with thousands
+// commas ("6,000,001"); hit i of an application list is publication 20010000000 + i. Every other
+// number of the right form is a document too (UsptoConfig::defaultDocument), unless listed in
+// UsptoConfig::unknown. Result pages, number queries and the one-document answers all share the
+// one search path, so their variants live here rather than in the simulator's path faults.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace officesim {
+
+class Simulator;
+
+// Default USPTO host names; the simulator answers for them through the host map.
+inline constexpr const char* kUsptoGrantHost = "patft.uspto.gov";
+inline constexpr const char* kUsptoApplicationHost = "appft.uspto.gov";
+inline constexpr const char* kUsptoImageHost1 = "patimg1.uspto.gov";
+inline constexpr const char* kUsptoImageHost2 = "patimg2.uspto.gov";
+inline constexpr const char* kUsptoImageDomain = "uspto.gov";
+// The application image host the text pages of applications link to.
+inline constexpr const char* kUsptoApplicationImageHost = "aiw1.uspto.gov";
+
+struct UsptoDocument {
+    int pages = 9;
+    // Section titles with their first pages, in server order; the first is the front page.
+    std::vector<std::pair<std::string, int>> sections{
+        {"Front Page", 1}, {"Drawings", 2}, {"Specifications", 5}, {"Claims", 8}};
+    std::string title = "Golf ball marking guide";
+    std::string key = "A1B2C3D4"; // the image server's access key ("A1&x" tests a bad one)
+    bool fullText = true;         // false: the text page says full text is not available
+    // Index-page faults: "nonumpages", "nokey", "zeropages", "nodocid".
+    std::string indexFault;
+    std::map<int, std::string> sectionFaults; // section number -> "nopagenum"
+    // Page faults by page number: "404", "500", "html" (an HTML page with status 200),
+    // "cut" (the connection closes half-way), "stall" (held until released or 3 s).
+    std::map<int, std::string> pageFaults;
+};
+
+struct UsptoConfig {
+    int total = 137;           // hits of a granted-patent search
+    int applicationTotal = 75; // hits of an application search
+    // What a search answers instead of the result list: "single" (a redirect to one document),
+    // "singlenomatch" (a redirect whose document is not there), "onehit" (the document page
+    // itself), "nofulltext", "diagnostic", "maxusers", "sorry" (refusal pages), or empty.
+    std::string answer;
+    std::set<int> patnRows;     // hit numbers whose row carries a "PATN" cell
+    bool upperImageTags = true; // "><IMG ALIGN=" (else "><img align=") after the list links
+    int searchStatus = 200;     // HTTP status of the search answers
+    bool stallSearch = false;   // hold the search answer until released (or 3 s)
+    // Applied to every generated search answer before it is sent.
+    std::function<std::string(std::string)> mutateResults;
+    std::set<std::string> unknown;                  // numbers the full-text server does not know
+    std::map<std::string, UsptoDocument> documents; // by number without commas; others get the default
+    UsptoDocument defaultDocument;
+};
+
+struct UsptoRequest {
+    std::string host;
+    std::string path;
+    std::string query;                              // raw, as sent
+    std::multimap<std::string, std::string> params; // decoded
+};
+
+class UsptoPages {
+public:
+    UsptoPages();
+    // Adds the USPTO routes and host names to `sim`. The object must outlive the serving.
+    void Register(Simulator& sim);
+    // Ends every stall at once (call before stopping the server).
+    void ReleaseStalls();
+
+    std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(m_mutex); }
+    UsptoConfig config;                 // change under Lock()
+    std::vector<UsptoRequest> requests; // read under Lock()
+
+    // The page generators the routes use, for tests of the parsers.
+    // A result list page: `page` is 1-based; `application` picks the application database.
+    static std::string ResultPage(const UsptoConfig& config, bool application, int page,
+                                  const std::string& query);
+    static std::string TextPage(const std::string& number, const UsptoDocument& doc);
+    static std::string GrantNumber(int hit);       // "6,000,001" for hit 1
+    static std::string ApplicationNumber(int hit); // "20010000001" for hit 1
+
+private:
+    std::mutex m_mutex;
+    bool m_released = false;
+    std::map<std::string, std::string> m_tiffs; // made pages by label
+};
+
+// The demo's USPTO pages, registered once per simulator program.
+void RegisterUsptoOffice(Simulator& sim);
+
+} // namespace officesim
