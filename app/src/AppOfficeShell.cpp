@@ -1,22 +1,15 @@
 #include "app/AppOfficeShell.h"
 
+#include "ascii/Ascii.h"
+
 #include "desktop/Desktop.h"
 #include "settings/SettingsStore.h"
 #include "shell/CBrevantApp.h"
 #include "shell/MainWindow.h"
 
-#include <algorithm>
-#include <cctype>
 #include <utility>
 
 namespace {
-
-std::string Upper(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return out;
-}
 
 // Preference names are compared in upper case.
 int* IntPreference(const std::string& name) {
@@ -136,7 +129,7 @@ std::filesystem::path AppOfficeShell::SaveDir() {
 }
 
 std::string AppOfficeShell::Preference(std::string_view name, std::string_view fallback) const {
-    const std::string key = Upper(name);
+    const std::string key = ascii::Upper(name);
     if (int* value = IntPreference(key))
         return std::to_string(*value);
     if (std::string* text = TextPreference(key))
@@ -151,7 +144,7 @@ std::string AppOfficeShell::Preference(std::string_view name, std::string_view f
 }
 
 void AppOfficeShell::SetPreference(std::string_view name, std::string_view value) {
-    const std::string key = Upper(name);
+    const std::string key = ascii::Upper(name);
     if (int* member = IntPreference(key)) {
         *member = static_cast<int>(settings::ReadLeadingInteger(value));
         return;

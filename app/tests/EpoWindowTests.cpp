@@ -85,6 +85,17 @@ protected:
 
     wxString Pane(int pane) const { return m_window->GetStatusBar()->GetStatusText(pane); }
 
+    wxTextCtrl* Title() const { return dynamic_cast<wxTextCtrl*>(m_panel->Control(IDC_TITLE)); }
+
+    // A click on row `row` of the native result list.
+    void SelectResult(int row) {
+        offices::ReportList* results = m_panel->List(IDC_RESULTS);
+        results->SelectRow(static_cast<unsigned>(row));
+        wxDataViewEvent selected(wxEVT_DATAVIEW_SELECTION_CHANGED, results, results->RowToItem(row));
+        results->GetEventHandler()->ProcessEvent(selected);
+        Flush();
+    }
+
     fs::path m_dir;
     desktop::RecordingMessageSink m_messages;
     officesim::EpoPages m_pages;
@@ -124,13 +135,8 @@ TEST_F(EpoWindow, SearchSelectAndDownloadFromTheWindow) {
     EXPECT_TRUE(m_panel->Control(IDC_NEXT)->IsEnabled());
     EXPECT_FALSE(theApp.m_bBusy);
 
-    // A click on row 3 of the native list.
-    results->SelectRow(2);
-    wxDataViewEvent selected(wxEVT_DATAVIEW_SELECTION_CHANGED, results, results->RowToItem(2));
-    results->GetEventHandler()->ProcessEvent(selected);
-    Flush();
-    ASSERT_TRUE(m_panel->Control(IDC_DOWNLOAD)->IsEnabled());
-    Click(m_panel->Control(IDC_DOWNLOAD));
+    SelectResult(2);
+    ASSERT_TRUE(Click(m_panel->Control(IDC_DOWNLOAD)));
     Flush();
 
     offices::ReportList* downloads = m_panel->List(IDC_DOWNLOADS);
@@ -144,6 +150,74 @@ TEST_F(EpoWindow, SearchSelectAndDownloadFromTheWindow) {
     EXPECT_EQ(theApp.m_strPatentFolder, (m_dir / "save" / "EPO" / "EP1000003").string() + "/");
     for (int tab = 1; tab < 4; ++tab)
         EXPECT_TRUE(m_window->GetSheet().GetTabControl().IsTabEnabled(tab)) << tab;
+}
+
+// Next, Stop, Delete List, Stop Search and Reset, each clicked on the real tab. The two Stop
+// buttons are clicked from inside the wait of a running transfer, as a user's click arrives.
+TEST_F(EpoWindow, NextStopDeleteListStopSearchAndResetWorkFromTheWindow) {
+    wxTextCtrl* title = Title();
+    ASSERT_NE(title, nullptr);
+    offices::ReportList* results = m_panel->List(IDC_RESULTS);
+    offices::ReportList* downloads = m_panel->List(IDC_DOWNLOADS);
+    title->SetValue("widget");
+    ASSERT_TRUE(Click(m_panel->Control(IDC_SEARCH)));
+    Flush();
+    ASSERT_EQ(results->GetItemCount(), 15);
+
+    // Next: the last five hits join the list.
+    ASSERT_TRUE(Click(m_panel->Control(IDC_NEXT)));
+    Flush();
+    ASSERT_EQ(results->GetItemCount(), 20);
+    EXPECT_EQ(results->GetCell(19, 1), "1000020");
+    EXPECT_EQ(Pane(0).utf8_string(), "Search Complete. Displaying all 20 results.");
+
+    // Stop during a download: the row ends aborted and no merged file is left.
+    {
+        auto lock = m_pages.Lock();
+        m_pages.config.defaultDocument.pageFaults[5] = "stall";
+    }
+    SelectResult(0);
+    bool stopClicked = false;
+    wxTheApp->CallAfter([&] { stopClicked = Click(m_panel->Control(IDC_STOP)); });
+    ASSERT_TRUE(Click(m_panel->Control(IDC_DOWNLOAD)));
+    Flush();
+    EXPECT_TRUE(stopClicked);
+    ASSERT_EQ(downloads->GetItemCount(), 1);
+    EXPECT_EQ(downloads->GetCell(0, 1), "1000001");
+    EXPECT_EQ(downloads->GetCell(0, 3), "Download Aborted!!!");
+    EXPECT_FALSE(fs::exists(m_dir / "save" / "EPO" / "EP1000001" / "EP1000001-FULL.pdf"));
+    EXPECT_FALSE(theApp.m_bBusy);
+
+    // Delete List empties the download list.
+    ASSERT_TRUE(Click(m_panel->Control(IDC_DELETE_LIST)));
+    Flush();
+    EXPECT_EQ(downloads->GetItemCount(), 0);
+    EXPECT_FALSE(m_panel->Control(IDC_DELETE_LIST)->IsEnabled());
+
+    // Stop Search while the office holds its answer back; a new term enables Search again.
+    title->SetValue("gadget");
+    Flush();
+    {
+        auto lock = m_pages.Lock();
+        m_pages.config.stallSearch = true;
+    }
+    bool stopSearchClicked = false;
+    wxTheApp->CallAfter([&] { stopSearchClicked = Click(m_panel->Control(IDC_STOP_SEARCH)); });
+    ASSERT_TRUE(Click(m_panel->Control(IDC_SEARCH)));
+    Flush();
+    EXPECT_TRUE(stopSearchClicked);
+    EXPECT_EQ(Pane(1).utf8_string(), "Search Aborted by User : 600");
+    EXPECT_FALSE(theApp.m_bBusy);
+    for (int tab = 1; tab < 4; ++tab)
+        EXPECT_TRUE(m_window->GetSheet().GetTabControl().IsTabEnabled(tab)) << tab;
+    m_pages.ReleaseStalls();
+
+    // Reset: the search terms and both lists start again.
+    ASSERT_TRUE(Click(m_panel->Control(IDC_RESET)));
+    Flush();
+    EXPECT_EQ(title->GetValue().utf8_string(), "");
+    EXPECT_EQ(results->GetItemCount(), 0);
+    EXPECT_EQ(downloads->GetItemCount(), 0);
 }
 
 // 47 hits over four pages at the window's default size: every patent number, row number and

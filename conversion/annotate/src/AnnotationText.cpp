@@ -1,5 +1,7 @@
 #include "annotate/AnnotationText.h"
 
+#include "ascii/Ascii.h"
+
 #include <algorithm>
 #include <charconv>
 #include <clocale>
@@ -12,28 +14,8 @@ namespace raskel {
 
 namespace {
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-char UpperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::size_t FindNoCase(std::string_view text, std::string_view what, std::size_t from = 0) {
-    if (what.size() > text.size())
-        return std::string_view::npos;
-    for (std::size_t i = from; i + what.size() <= text.size(); ++i) {
-        bool same = true;
-        for (std::size_t k = 0; k < what.size() && same; ++k)
-            same = LowerAscii(text[i + k]) == LowerAscii(what[k]);
-        if (same)
-            return i;
-    }
-    return std::string_view::npos;
-}
-
 bool ReplaceFirst(std::string& text, std::string_view placeholder, std::string_view by) {
-    std::size_t at = FindNoCase(text, placeholder);
+    std::size_t at = ascii::FindNoCase(text, placeholder);
     if (at == std::string::npos)
         return false;
     text.replace(at, placeholder.size(), by);
@@ -64,12 +46,12 @@ PathParts SplitOutputPath(std::string_view path) {
 
 // "[F]", "[FF]" and "[FFF]": the inserted text is upper-cased when the placeholder's F is.
 void ReplaceFileName(std::string& text, std::string_view placeholder, const std::string& value) {
-    std::size_t at = FindNoCase(text, placeholder);
+    std::size_t at = ascii::FindNoCase(text, placeholder);
     if (at == std::string::npos)
         return;
     std::string by = value;
     if (text[at + 1] == 'F')
-        std::transform(by.begin(), by.end(), by.begin(), UpperAscii);
+        std::transform(by.begin(), by.end(), by.begin(), ascii::ToUpper);
     text.replace(at, placeholder.size(), by);
 }
 
@@ -132,7 +114,7 @@ std::string ExpandAnnotationText(std::string_view text, std::string_view outputP
     ReplaceFirst(out, "[p]", " " + std::to_string(pageNumber));
     ReplaceFirst(out, "[pp]", " " + std::to_string(pageCount));
     ReplaceFirst(out, "[d]", today);
-    if (FindNoCase(out, "[F") != std::string::npos) {
+    if (ascii::FindNoCase(out, "[F") != std::string::npos) {
         PathParts parts = SplitOutputPath(outputPath);
         ReplaceFileName(out, "[F]", parts.title);
         ReplaceFileName(out, "[FF]", parts.title + parts.extension);

@@ -1,5 +1,7 @@
 #include "annotate/FontChoice.h"
 
+#include "ascii/Ascii.h"
+
 #include "annotate/AnnotationText.h"
 
 #include <algorithm>
@@ -9,20 +11,8 @@ namespace raskel {
 
 namespace {
 
-std::string LowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::string Trim(std::string_view text) {
-    std::size_t a = text.find_first_not_of(' ');
-    if (a == std::string_view::npos)
-        return {};
-    std::size_t b = text.find_last_not_of(' ');
-    return std::string(text.substr(a, b - a + 1));
+    return std::string(ascii::Trim(text, " "));
 }
 
 void ApplyLetters(FontChoice& choice, const std::string& letters) {
@@ -45,7 +35,7 @@ int FamilyFromLetters(const std::string& letters) {
 FontChoice ChooseAnnotationFont(std::string_view fontValue, FontState& state) {
     std::string value(fontValue);
     std::size_t slash = value.find('/');
-    std::string letters = LowerAscii(value.substr(0, slash));
+    std::string letters = ascii::Lower(value.substr(0, slash));
     std::string face;
     if (slash != std::string::npos) {
         std::size_t next = value.find('/', slash + 1);
@@ -63,7 +53,7 @@ FontChoice ChooseAnnotationFont(std::string_view fontValue, FontState& state) {
 }
 
 FontChoice ChooseMultiTextFont(std::string_view field, FontState& state) {
-    std::string lower = LowerAscii(field);
+    std::string lower = ascii::Lower(field);
     FontChoice choice;
     std::size_t open = lower.find('(');
     if (open != std::string::npos) {

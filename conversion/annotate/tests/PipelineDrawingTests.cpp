@@ -7,7 +7,6 @@
 #include "testing/PrintQueue.h"
 #include "testing/RunCommand.h"
 
-#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,8 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-using testsupport::kTestQueue;
 
 class PipelineDrawing : public ::testing::Test {
 protected:
@@ -163,10 +160,8 @@ TEST_F(PipelineDrawing, PrintsTheRangeAsOneJobEvenWhenItsLastPageIsSkipped) {
     std::string in = WhiteTiff("in.tif", 3);
     EXPECT_EQ(raskel::RunConversion("in=" + in + ";out=print/4/1/1/0/0/0/No Such Printer"),
               raskel::kNoSuchPrinter);
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, kTestQueue, nullptr);
-    if (!dest)
+    if (!testsupport::TestQueueRunning())
         GTEST_SKIP() << "no test print queue (tools/start-print-queue)";
-    cupsFreeDests(1, dest);
 
     const std::string title = "pipeline " + std::to_string(::getpid());
     ASSERT_EQ(raskel::RunConversion("in=" + in + ";out=print/2/1/1/0/0/0/suitetestpdf/" + title +

@@ -1,5 +1,7 @@
 #include "conversion/ParameterString.h"
 
+#include "ascii/Ascii.h"
+
 #include <array>
 #include <cfloat>
 #include <charconv>
@@ -16,10 +18,6 @@ bool IsSkipped(char c) {
 }
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-char LowerChar(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // The keys in the order they are tried; the first match wins.
@@ -88,7 +86,7 @@ Key MatchKey(std::string_view item, std::string_view& value) {
             continue;
         bool same = true;
         for (std::size_t i = 0; i < k.name.size() && same; ++i)
-            same = LowerChar(item[i]) == k.name[i];
+            same = ascii::ToLower(item[i]) == k.name[i];
         if (same) {
             value = item.substr(k.name.size() + 1);
             return k.key;
@@ -122,20 +120,11 @@ bool IsPathKey(Key key) {
 } // namespace
 
 std::string TrimBlanks(std::string_view text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && text[first] == ' ')
-        ++first;
-    while (last > first && text[last - 1] == ' ')
-        --last;
-    return std::string(text.substr(first, last - first));
+    return std::string(ascii::Trim(text, " "));
 }
 
 std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = LowerChar(c);
-    return out;
+    return ascii::Lower(text);
 }
 
 std::vector<std::string> SplitFields(std::string_view text, std::size_t count) {

@@ -1,5 +1,7 @@
 #include "conversion/RunConversion.h"
 
+#include "ascii/Ascii.h"
+
 #include "OutputFiles.h"
 #include "Pipeline.h"
 #include "desktop/Desktop.h"
@@ -31,10 +33,6 @@ std::string PlainNumber(double value) {
     if (ec != std::errc())
         return "0";
     return std::string(buffer, end);
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == prefix;
 }
 
 // ---- Page header and load -------------------------------------------------------------------
@@ -479,7 +477,7 @@ std::int32_t Run(const ParsedJob& parsed) {
         return kNoOutput;
 
     std::string ext = GetFileExtension(job.input);
-    bool information = StartsWithNoCase(TrimBlanks(job.output), "info");
+    bool information = ascii::StartsWithNoCase(TrimBlanks(job.output), "info");
     std::int64_t count = job.inputPageCount;
     if (count < 0)
         count += 65536;
@@ -503,7 +501,7 @@ std::int32_t Run(const ParsedJob& parsed) {
             last = count - 1;
     }
 
-    bool printing = StartsWithNoCase(job.output, "print");
+    bool printing = ascii::StartsWithNoCase(job.output, "print");
     SaveState save;
     save.append = job.save == 1 && !numbering;
     if (job.save == 1 && !printing) {

@@ -1,5 +1,7 @@
 #include "raskelprint/PagePrinting.h"
 
+#include "ascii/Ascii.h"
+
 #include "annotate/AnnotationText.h"
 
 #include <cmath>
@@ -10,11 +12,7 @@ namespace raskel {
 namespace {
 
 std::string Trim(std::string_view text) {
-    std::size_t a = text.find_first_not_of(' ');
-    if (a == std::string_view::npos)
-        return {};
-    std::size_t b = text.find_last_not_of(' ');
-    return std::string(text.substr(a, b - a + 1));
+    return std::string(ascii::Trim(text, " "));
 }
 
 // The printer chosen by name lives as long as the module, like the printer object it stands for.

@@ -148,7 +148,7 @@ Printed Collect(int id) {
 class RealPrint : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!print::FindPrinter(kTestQueue))
+        if (!testsupport::TestQueueRunning())
             GTEST_SKIP() << "no test print queue (tools/start-print-queue)";
         raskel::ResetCurrentPrinter();
     }

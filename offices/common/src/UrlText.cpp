@@ -1,5 +1,7 @@
 #include "offices/UrlText.h"
 
+#include "ascii/Ascii.h"
+
 #include <charconv>
 
 namespace offices {
@@ -74,11 +76,7 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 }
 
 std::string Trim(std::string_view text) {
-    size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string_view::npos)
-        return {};
-    size_t end = text.find_last_not_of(" \t");
-    return std::string(text.substr(begin, end - begin + 1));
+    return std::string(ascii::Trim(text, " \t"));
 }
 
 std::string FormatInt(std::string_view pattern, int value) {

@@ -1,5 +1,7 @@
 #include "depatis/DepatisDocumentText.h"
 
+#include "ascii/Ascii.h"
+
 #include "offices/UrlText.h"
 
 #include <algorithm>
@@ -23,13 +25,6 @@ namespace {
 bool HasUnsafeByte(std::string_view text) {
     return std::any_of(text.begin(), text.end(),
                        [](unsigned char c) { return c <= 0x20 || c >= 0x7F || c == '\\'; });
-}
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
 }
 
 // Percent-encodes the bytes that would end or change a URL's query: blanks, controls, quotes,
@@ -65,7 +60,7 @@ std::string ResolveLink(std::string_view host, std::string_view link) {
         return {};
     if (link[0] == '/')
         return offices::ResolveOnHost("http://" + std::string(host), link);
-    const std::string lower = Lower(link.substr(0, 8));
+    const std::string lower = ascii::Lower(link.substr(0, 8));
     size_t schemeEnd = 0;
     if (lower.rfind("http://", 0) == 0)
         schemeEnd = 7;
@@ -77,7 +72,7 @@ std::string ResolveLink(std::string_view host, std::string_view link) {
     const size_t authorityEnd = std::min(rest.find_first_of("/?"), rest.size());
     const std::string_view authority = rest.substr(0, authorityEnd);
     // Compared whole, so "host.evil.example", "host@evil.example" and "evil@host" are refused.
-    if (host.empty() || Lower(authority) != Lower(host))
+    if (host.empty() || !ascii::EqualNoCase(authority, host))
         return {};
     if (authorityEnd < rest.size() && rest[authorityEnd] == '?')
         return std::string(link.substr(0, schemeEnd)) + std::string(authority) + "/" +

@@ -1,10 +1,11 @@
 #include "epo/CEngine_EPO.h"
 
+#include "ascii/Ascii.h"
+
 #include "epo/EpoIds.h"
 #include "offices/UrlText.h"
 
 #include <algorithm>
-#include <cctype>
 
 using offices::PercentEncode;
 using offices::ReplaceAll;
@@ -25,12 +26,6 @@ const Refusal kRefusals[] = {
     {"An error has occurred", "An error has occurred.Retry the request", 6002, 6005},
     {"too many queries per minute", "Too many  requests per minute exceeded. See FAQ's", 6002, 6002},
 };
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool IsRefusalPage(const std::string& html) {
     return std::any_of(std::begin(kRefusals), std::end(kRefusals),
@@ -236,7 +231,7 @@ bool CEngine_EPO::ParseResults(offices::EngineHost& host, const std::string& htm
             SetError(host, 619, m_bInternalError);
             return false;
         }
-        std::string titleText = Lower(row.substr(gt + 1, close - gt - 1));
+        std::string titleText = ascii::Lower(row.substr(gt + 1, close - gt - 1));
         static const std::pair<const char*, const char*> kCodes[] = {
             {"%2f", "/"}, {"%2c", ","}, {"%28", "("}, {"%29", ")"},  {"%3d", "="}, {"%5b", "["},
             {"%5d", "]"}, {"%26", "&"}, {"%27", "'"}, {"%22", "\""}, {"%3f", "?"}, {"%60", "'"},

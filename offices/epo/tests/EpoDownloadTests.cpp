@@ -255,6 +255,52 @@ TEST_F(EpoDownload, FailedMergeKeepsEveryPageFile) {
     EXPECT_FALSE(shell.busyFlag);
 }
 
+// A page that is a good PDF of two pages merges without complaint, but the merged file then
+// holds more pages than were fetched: the row fails and every fetched page file stays out of
+// the trash, for the whole document and for a section.
+TEST_F(EpoDownload, MergedPageCountOtherThanFetchedKeepsEveryPageFile) {
+    const struct {
+        const char* name;
+        std::string options;
+        int twoPagePage;
+    } cases[] = {
+        {"whole document", "IMY", 4},
+        {"claims section", "IMY-FUN-CLMY", 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        officesim::EpoDocument doc;
+        doc.pageFaults[c.twoPagePage] = "twopages";
+        SetDocument(doc);
+        {
+            auto lock = sim.Lock();
+            sim.requests.clear();
+        }
+        view.cellHistory.clear();
+        shell.trashed.clear();
+        shell.opened.clear();
+        fs::remove_all(Folder());
+        DownloadFirst(c.options);
+        const std::vector<int> fetched = PdfPagesRequested();
+        ASSERT_FALSE(fetched.empty());
+        EXPECT_NE(std::find(fetched.begin(), fetched.end(), c.twoPagePage), fetched.end());
+        EXPECT_EQ(Row(), "Download error!!!");
+        EXPECT_FALSE(RowEverComplete());
+        EXPECT_EQ(Status(), "Download Error!!!");
+        EXPECT_TRUE(shell.trashed.empty());
+        std::vector<std::string> pageFiles, expected;
+        for (const auto& f : Files(Folder()))
+            if (f.find("--") != std::string::npos)
+                pageFiles.push_back(f);
+        for (int n : fetched)
+            expected.push_back("EP1000001--" + std::to_string(n) + ".pdf");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(pageFiles, expected);
+        EXPECT_TRUE(shell.opened.empty());
+        EXPECT_FALSE(shell.busyFlag);
+    }
+}
+
 TEST_F(EpoDownload, InconsistentPageCountSkipsTheSectionAndKeepsThePages) {
     officesim::EpoDocument doc;
     doc.pageCountOverride = 10; // the viewer says 10 pages but lists drawings on page 11

@@ -1,5 +1,7 @@
 #include "http/Session.h"
 
+#include "ascii/Ascii.h"
+
 #include "SessionInternal.h"
 
 #include <algorithm>
@@ -56,13 +58,6 @@ CURLSH* Share() {
     return State().share;
 }
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 std::optional<int> ParsePort(std::string_view text) {
     int port = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
@@ -79,11 +74,7 @@ bool ValidHost(std::string_view host) {
 }
 
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
+    return ascii::Trim(text, " \t\r");
 }
 
 } // namespace
@@ -132,7 +123,7 @@ bool ParseHostMap(std::string_view text, std::vector<HostMapping>& out, std::str
         }
         if (fromHost != "*" && !ValidHost(fromHost))
             return fail();
-        mapping.host = Lower(fromHost);
+        mapping.host = ascii::Lower(fromHost);
 
         const auto toColon = to.rfind(':');
         if (toColon == std::string_view::npos)

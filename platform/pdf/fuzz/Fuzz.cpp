@@ -1,4 +1,4 @@
-// libFuzzer harness: the bytes given become a file that is converted (FUZZ_tiff_to_pdf) or
+// Fuzz harness: the bytes given become a file that is converted (FUZZ_tiff_to_pdf) or
 // loaded, appended to itself through a second load and saved (FUZZ_pdf_load). Both layers
 // work on files, so the input goes through a private temporary folder.
 #include "pdf/DocumentStore.h"
@@ -14,14 +14,28 @@
 
 namespace {
 
-const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
+// A private folder, removed with everything in it when the program ends normally.
+class Workspace {
+public:
+    Workspace() {
         std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-pdf-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
+        m_path = pattern;
+    }
+    ~Workspace() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+const std::filesystem::path& Folder() {
+    static const Workspace workspace;
+    return workspace.Path();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "print/Printing.h"
 
+#include "ascii/Ascii.h"
+
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <cups/cups.h>
@@ -36,17 +38,6 @@ const char* StatusText(int status) {
 
 namespace {
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (std::tolower(x) != std::tolower(y))
-            return false;
-    }
-    return true;
-}
-
 struct Dests {
     cups_dest_t* dests = nullptr;
     int count = 0;
@@ -75,7 +66,7 @@ std::string DefaultPrinterName() {
 
 std::optional<std::string> FindPrinter(std::string_view name) {
     for (const std::string& n : PrinterNames())
-        if (SameNoCase(n, name))
+        if (ascii::EqualNoCase(n, name))
             return n;
     return std::nullopt;
 }

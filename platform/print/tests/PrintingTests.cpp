@@ -181,7 +181,7 @@ TEST(Printers, UnknownNamesAreNotFound) {
 }
 
 TEST(Printers, TestQueueIsFoundInAnyCaseAndPrints) {
-    if (!print::FindPrinter(kTestQueue))
+    if (!testsupport::TestQueueRunning())
         GTEST_SKIP() << "no test print queue (tools/start-print-queue)";
     EXPECT_EQ(print::FindPrinter("suitetestpdf").value_or(""), kTestQueue);
     EXPECT_EQ(print::FindPrinter("SUITETESTPDF").value_or(""), kTestQueue);

@@ -1,5 +1,5 @@
-// libFuzzer harness for one image reader: header, then pixels, of the bytes given. Built once
-// per format (FUZZ_FORMAT_tiff, _bmp, _pcx, _tga).
+// Fuzz harness for one image reader: header, then pixels, of the bytes given, then writing the
+// image back. Built once per format (FUZZ_FORMAT_tiff, _bmp, _pcx, _tga, _gif, _png, _jpeg).
 #include "raster/Codecs.h"
 #include "raster/Operations.h"
 

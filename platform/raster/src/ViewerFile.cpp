@@ -1,5 +1,7 @@
 #include "raster/ViewerFile.h"
 
+#include "ascii/Ascii.h"
+
 #include "Internal.h"
 
 #include <sys/stat.h>
@@ -122,9 +124,7 @@ std::uint64_t MemorySize(int width, int height, int bits) {
 }
 
 bool HasTgaExtension(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext == ".tga";
+    return ascii::EqualNoCase(path.extension().string(), ".tga");
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 using namespace raster;
 using rastertest::Differences;
@@ -211,13 +213,43 @@ TEST(Codecs, TruncatedFilesAreRefusedNotOverread) {
     }
 }
 
+namespace {
+
+// A small file of `format` written by our own writer, for headers to be patched.
+std::vector<std::uint8_t> Encoded(FileFormat format, int bits) {
+    const Image image = Pattern(8, 8, bits);
+    std::vector<std::uint8_t> out;
+    EXPECT_EQ(Encode(format, image, image.Whole(), EncodeOptions{}, out), kOk);
+    return out;
+}
+
+void PutBigEndian32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+} // namespace
+
+// Each header claims 65535 x 65535 pixels (or more) over a few bytes of data. The readers must
+// refuse the header itself as damaged: asking the image model for the memory and being turned
+// down (kNoMemory) is what happens without that check, so it does not count.
 TEST(Codecs, HeadersAnnouncingHugeImagesAreRefusedBeforeAllocating) {
-    // Each header claims 65535 x 65535 pixels (or more) over a few bytes of data.
     std::vector<std::uint8_t> bmp = {'B', 'M', 0, 0,    0,    0, 0, 0,    0,    0, 54, 0, 0, 0,  40,
                                      0,   0,   0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0,  1, 0, 24, 0};
     bmp.resize(80, 0);
+    // PCX: a window of 65535 x 65535 pixels with as many bytes per line, so only its size is wrong.
     std::vector<std::uint8_t> pcx(200, 0);
-    pcx[0] = 0x0A, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[8] = 0xFF, pcx[9] = 0xFF, pcx[10] = 0xFF,
+    pcx[0] = 0x0A, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[8] = 0xFE, pcx[9] = 0xFF, pcx[10] = 0xFE,
     pcx[11] = 0xFF;
     pcx[65] = 1, pcx[66] = 0xFF, pcx[67] = 0xFF;
     std::vector<std::uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 24, 0};
@@ -238,16 +270,38 @@ TEST(Codecs, HeadersAnnouncingHugeImagesAreRefusedBeforeAllocating) {
     entry(273, 4, 200);
     entry(279, 4, 10);
     tif.resize(220, 0);
+    // GIF: the logical screen (bytes 6 to 9, little-endian) made 65535 x 65535.
+    std::vector<std::uint8_t> gif = Encoded(FileFormat::Gif, 8);
+    std::fill(gif.begin() + 6, gif.begin() + 10, 0xFF);
+    // PNG: IHDR's width and height (bytes 16 to 23, big-endian), its CRC made right again.
+    std::vector<std::uint8_t> png = Encoded(FileFormat::Png, 8);
+    PutBigEndian32(png, 16, 65535);
+    PutBigEndian32(png, 20, 65535);
+    PutBigEndian32(png, 29, Crc32(png.data() + 12, 17));
+    // JPEG: the frame header's height and width (big-endian, after length and precision) made
+    // 65500, the largest the format holds.
+    std::vector<std::uint8_t> jpeg = Encoded(FileFormat::Jpeg, 8);
+    const std::uint8_t sof[] = {0xFF, 0xC0};
+    const auto frame = std::search(jpeg.begin(), jpeg.end(), std::begin(sof), std::end(sof));
+    ASSERT_NE(frame, jpeg.end());
+    const std::size_t at = static_cast<std::size_t>(frame - jpeg.begin());
+    for (std::size_t i : {at + 5, at + 7})
+        jpeg.at(i) = 0xFF, jpeg.at(i + 1) = 0xDC;
+
     const struct {
+        const char* name;
         FileFormat format;
         const std::vector<std::uint8_t>* bytes;
-    } cases[] = {
-        {FileFormat::Bmp, &bmp}, {FileFormat::Pcx, &pcx}, {FileFormat::Tga, &tga}, {FileFormat::Tiff, &tif}};
+    } cases[] = {{"bmp", FileFormat::Bmp, &bmp},   {"pcx", FileFormat::Pcx, &pcx},
+                 {"tga", FileFormat::Tga, &tga},   {"tiff", FileFormat::Tiff, &tif},
+                 {"gif", FileFormat::Gif, &gif},   {"png", FileFormat::Png, &png},
+                 {"jpeg", FileFormat::Jpeg, &jpeg}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.format));
+        SCOPED_TRACE(c.name);
+        ImageInfo info;
+        EXPECT_EQ(ReadInfo(c.format, *c.bytes, 0, info), kDamaged);
         Image img;
-        const int s = Decode(c.format, *c.bytes, 0, img);
-        EXPECT_TRUE(s == kDamaged || s == kNoMemory) << s;
+        EXPECT_EQ(Decode(c.format, *c.bytes, 0, img), kDamaged);
         EXPECT_TRUE(img.Empty());
     }
 }

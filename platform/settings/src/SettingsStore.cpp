@@ -1,5 +1,7 @@
 #include "settings/SettingsStore.h"
 
+#include "ascii/Ascii.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -40,22 +42,6 @@ Status Fail(Status status, std::string detail) {
     return status;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 struct Node {
     std::string name;
     std::vector<std::pair<std::string, std::string>> values;
@@ -63,7 +49,7 @@ struct Node {
 
     Node* Child(std::string_view childName) const {
         for (const auto& child : children)
-            if (EqualNoCase(child->name, childName))
+            if (ascii::EqualNoCase(child->name, childName))
                 return child.get();
         return nullptr;
     }
@@ -76,7 +62,7 @@ struct Node {
     }
     std::pair<std::string, std::string>* Value(std::string_view valueName) {
         for (auto& value : values)
-            if (EqualNoCase(value.first, valueName))
+            if (ascii::EqualNoCase(value.first, valueName))
                 return &value;
         return nullptr;
     }
@@ -536,8 +522,9 @@ Status Key::Delete(Hive hive, std::string_view path) {
         Node* parent = Find(root, parentParts);
         if (!parent)
             return Status::NotFound;
-        auto it = std::find_if(parent->children.begin(), parent->children.end(),
-                               [&](const auto& child) { return EqualNoCase(child->name, parts.back()); });
+        auto it = std::find_if(parent->children.begin(), parent->children.end(), [&](const auto& child) {
+            return ascii::EqualNoCase(child->name, parts.back());
+        });
         if (it == parent->children.end())
             return Status::NotFound;
         parent->children.erase(it);
@@ -559,7 +546,7 @@ Status Key::GetString(std::string_view name, std::string& value) const {
     if (!m_impl)
         throw std::logic_error("settings key used before it was opened");
     for (const auto& [valueName, text] : m_impl->values) {
-        if (EqualNoCase(valueName, name)) {
+        if (ascii::EqualNoCase(valueName, name)) {
             value = text;
             return Status::Ok;
         }
@@ -596,7 +583,7 @@ Status Key::DeleteValue(std::string_view name) {
         if (!node)
             return Status::NotFound;
         auto it = std::find_if(node->values.begin(), node->values.end(),
-                               [&](const auto& value) { return EqualNoCase(value.first, name); });
+                               [&](const auto& value) { return ascii::EqualNoCase(value.first, name); });
         Status status = Status::NotFound;
         if (it != node->values.end()) {
             node->values.erase(it);

@@ -2,10 +2,41 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
+#include <cstddef>
 #include <string>
 
 using namespace codes;
+
+namespace {
+
+// A table given fewer entries than its length keeps null pointers at its end, which the
+// compiler accepts and the lists would pass on to the offices.
+template <std::size_t N> void ExpectNoNullEntry(const std::array<const char*, N>& table, const char* name) {
+    for (std::size_t i = 0; i < N; ++i)
+        EXPECT_NE(table[i], nullptr) << name << " row " << i;
+}
+
+} // namespace
+
+TEST(CodeTables, EveryRowOfEveryTableHoldsAText) {
+    ExpectNoNullEntry(kUsptoDatabases, "kUsptoDatabases");
+    ExpectNoNullEntry(kUsptoDatabaseItems, "kUsptoDatabaseItems");
+    ExpectNoNullEntry(kBooleanOperators, "kBooleanOperators");
+    ExpectNoNullEntry(kBooleanOperatorItems, "kBooleanOperatorItems");
+    ExpectNoNullEntry(kUsptoGrantFields, "kUsptoGrantFields");
+    ExpectNoNullEntry(kUsptoGrantFieldItems, "kUsptoGrantFieldItems");
+    ExpectNoNullEntry(kUsptoApplicationFields, "kUsptoApplicationFields");
+    ExpectNoNullEntry(kUsptoApplicationFieldItems, "kUsptoApplicationFieldItems");
+    ExpectNoNullEntry(kUsptoPatentTypes, "kUsptoPatentTypes");
+    ExpectNoNullEntry(kUsptoPatentTypeItems, "kUsptoPatentTypeItems");
+    ExpectNoNullEntry(kEpoOfficeCodes, "kEpoOfficeCodes");
+    ExpectNoNullEntry(kDepatisOfficeCodes, "kDepatisOfficeCodes");
+    ExpectNoNullEntry(kDepatisKindCodes, "kDepatisKindCodes");
+    ExpectNoNullEntry(kCipoCountryCodes, "kCipoCountryCodes");
+    ExpectNoNullEntry(kCipoCountryItems, "kCipoCountryItems");
+}
 
 TEST(CodeTables, CodeAndItemTablesHaveTheListLengths) {
     EXPECT_EQ(kUsptoDatabases.size(), 3u);
@@ -40,9 +71,11 @@ TEST(CodeTables, TellingRows) {
         {kUsptoGrantFields[4], "WKU"}, // "Patent Number"
         {kUsptoGrantFieldItems[4], "Patent Number"},
         {kUsptoGrantFields[30], "PPDB"},
+        {kUsptoGrantFieldItems[30], "Description/Specification"},
         {kUsptoApplicationFields[4], "PGNR"}, // "Document Number"
         {kUsptoApplicationFieldItems[4], "Document Number"},
         {kUsptoApplicationFields[24], "DRTX,DETD"},
+        {kUsptoApplicationFieldItems[24], "Description/Specification"},
         {kUsptoPatentTypes[1], ""}, // "Application"
         {kUsptoPatentTypes[2], ""}, // "Utility"
         {kUsptoPatentTypes[4], "PP"},

@@ -8,6 +8,7 @@
 #include <wx/toplevel.h>
 
 #include <cstdio>
+#include <string>
 
 namespace guitest {
 
@@ -18,10 +19,24 @@ void Flush() {
     }
 }
 
-void Click(wxWindow* button) {
+bool Click(wxWindow* button) {
+    if (!button) {
+        ADD_FAILURE() << "click on a control that does not exist";
+        return false;
+    }
+    const std::string label = button->GetLabel().utf8_string();
+    if (!button->IsShownOnScreen()) {
+        ADD_FAILURE() << "click on the hidden control \"" << label << "\" (id " << button->GetId() << ")";
+        return false;
+    }
+    if (!button->IsEnabled()) {
+        ADD_FAILURE() << "click on the disabled control \"" << label << "\" (id " << button->GetId() << ")";
+        return false;
+    }
     wxCommandEvent click(wxEVT_BUTTON, button->GetId());
     click.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(click);
+    return true;
 }
 
 void DestroyTopLevelWindows() {
@@ -50,6 +65,14 @@ class TestApp : public wxApp {
 public:
     bool OnInit() override { return true; }
 };
+
+// wx's own handler asks on a modal dialog whether to go on, which nobody answers in a test run.
+void FailTestOnWxAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
+                        const wxString& message) {
+    ADD_FAILURE_AT(file.utf8_string().c_str(), line)
+        << "wx assertion \"" << condition.utf8_string() << "\" failed in " << function.utf8_string() << ": "
+        << message.utf8_string();
+}
 } // namespace
 
 int RunUnderWx(int& argc, char** argv, const std::function<void()>& started) {
@@ -57,6 +80,7 @@ int RunUnderWx(int& argc, char** argv, const std::function<void()>& started) {
         std::fputs("These tests need a display (run them under xvfb-run).\n", stderr);
         return 1;
     }
+    wxSetAssertHandler(FailTestOnWxAssert);
     wxTheApp->CallOnInit();
     if (started)
         started();

@@ -12,8 +12,10 @@ namespace guitest {
 // Processes pending events and idle handlers a few times.
 void Flush();
 
-// Sends a button click to `button` as the user's click would.
-void Click(wxWindow* button);
+// Sends a button click to `button` as the user's click would. A user cannot click a control that
+// is hidden (or on a hidden page) or disabled: then the current test fails and nothing is sent.
+// Returns whether the click was sent.
+bool Click(wxWindow* button);
 
 // Destroys every top-level window, then flushes so they are gone.
 void DestroyTopLevelWindows();
@@ -24,8 +26,9 @@ void WritePreferences(const std::filesystem::path& testDir, const std::string& s
                       const std::string& saveDir);
 
 // Runs every test of the program inside a wx application with no main window, after `started`
-// has run once wx is up. Call after testing::InitGoogleTest. Returns the tests' exit code; 1 with a
-// message when there is no display.
+// has run once wx is up. Call after testing::InitGoogleTest. A failed wx assertion fails the
+// running test and the run goes on (wx would otherwise wait on a dialog). Returns the tests' exit
+// code; 1 with a message when there is no display.
 int RunUnderWx(int& argc, char** argv, const std::function<void()>& started);
 
 } // namespace guitest

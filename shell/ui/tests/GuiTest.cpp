@@ -47,8 +47,8 @@ void GuiTest::WhenIdle(std::function<void()> step) {
     wxTheApp->CallAfter(std::move(step));
 }
 
-void GuiTest::Click(wxWindow* button) {
-    guitest::Click(button);
+bool GuiTest::Click(wxWindow* button) {
+    return guitest::Click(button);
 }
 
 void GuiTest::Flush() {

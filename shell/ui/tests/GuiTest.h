@@ -29,8 +29,9 @@ protected:
     static void WhenIdle(std::function<void()> step);
     // The shown top-level window of type T, or nullptr.
     template <class T> static T* FindTopLevel();
-    // Sends a button click to `button` as the user's click would.
-    static void Click(wxWindow* button);
+    // Sends a button click to `button` as the user's click would; fails the test instead when
+    // the control is hidden or disabled.
+    static bool Click(wxWindow* button);
     // Processes pending events and idle handlers a few times.
     static void Flush();
 

@@ -1,5 +1,7 @@
 #include "officesim/Fixtures.h"
 
+#include "ascii/Ascii.h"
+
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -168,8 +170,7 @@ constexpr int kMarginX = 8 * kScale;
 constexpr int kMarginY = 8 * kScale;
 
 const Glyph* FindGlyph(char c) {
-    if (c >= 'a' && c <= 'z')
-        c = static_cast<char>(c - 'a' + 'A');
+    c = ascii::ToUpper(c);
     for (const auto& glyph : kGlyphs)
         if (glyph.c == c)
             return &glyph;

@@ -1,5 +1,7 @@
 #include "officesim/Simulator.h"
 
+#include "ascii/Ascii.h"
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -13,21 +15,14 @@ namespace officesim {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 // "Host: example.org:80" -> "example.org"; an IPv6 literal keeps its brackets.
 std::string HostWithoutPort(std::string_view host) {
     if (!host.empty() && host.front() == '[') {
         const auto close = host.find(']');
-        return Lower(close == std::string_view::npos ? host : host.substr(0, close + 1));
+        return ascii::Lower(close == std::string_view::npos ? host : host.substr(0, close + 1));
     }
     const auto colon = host.find(':');
-    return Lower(colon == std::string_view::npos ? host : host.substr(0, colon));
+    return ascii::Lower(colon == std::string_view::npos ? host : host.substr(0, colon));
 }
 
 std::string WithCrlf(const std::string& body) {
@@ -57,9 +52,9 @@ std::string Request::Param(const std::string& name) const {
 }
 
 std::string Request::Header(const std::string& name) const {
-    const std::string wanted = Lower(name);
+    const std::string wanted = ascii::Lower(name);
     for (const auto& [key, value] : headers)
-        if (Lower(key) == wanted)
+        if (ascii::Lower(key) == wanted)
             return value;
     return {};
 }

@@ -5,6 +5,7 @@
 #include <cups/cups.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
@@ -12,8 +13,23 @@ namespace fs = std::filesystem;
 
 namespace testsupport {
 
+fs::path QueueFolder() {
+    const char* dir = std::getenv("SUITE_PRINT_QUEUE_DIR");
+    return dir ? fs::path(dir) : fs::path();
+}
+
+bool TestQueueRunning() {
+    if (QueueFolder().empty() || !std::getenv("CUPS_SERVER"))
+        return false;
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, kTestQueue, nullptr);
+    if (!dest)
+        return false;
+    cupsFreeDests(1, dest);
+    return true;
+}
+
 fs::path QueuedPdf(int id) {
-    return fs::path(kQueueFolder) / (std::string(kTestQueue) + "-" + std::to_string(id) + ".pdf");
+    return QueueFolder() / (std::string(kTestQueue) + "-" + std::to_string(id) + ".pdf");
 }
 
 bool WaitForCompletedJob(const std::string& printer, int id) {

@@ -1,21 +1,13 @@
 #include "testing/RecordingOfficeShell.h"
 
+#include "ascii/Ascii.h"
+
 #include <algorithm>
-#include <cctype>
 #include <system_error>
 
 namespace offices {
 
-namespace {
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-} // namespace
+namespace {} // namespace
 
 void RecordingOfficeShell::SetStatusPane(int pane, std::string_view text) {
     if (pane < 0 || pane > 1)
@@ -49,12 +41,12 @@ void RecordingOfficeShell::Pump() {
 }
 
 std::string RecordingOfficeShell::Preference(std::string_view name, std::string_view fallback) const {
-    auto it = preferences.find(Lower(name));
+    auto it = preferences.find(ascii::Lower(name));
     return it == preferences.end() ? std::string(fallback) : it->second;
 }
 
 void RecordingOfficeShell::SetPreference(std::string_view name, std::string_view value) {
-    preferences[Lower(name)] = std::string(value);
+    preferences[ascii::Lower(name)] = std::string(value);
 }
 
 int RecordingOfficeShell::DeleteFiles(const std::filesystem::path& folder, std::string_view prefix,

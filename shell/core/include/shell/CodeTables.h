@@ -16,8 +16,7 @@ inline constexpr std::array<const char*, 3> kUsptoDatabaseItems = {"1976 to pres
 inline constexpr std::array<const char*, 3> kBooleanOperators = {"AND", "OR", "NOT"};
 inline constexpr std::array<const char*, 3> kBooleanOperatorItems = {"AND", "OR", "ANDNOT"};
 
-// USPTO granted-patent search fields. The last item, the description field, is written as two
-// adjacent literals only to keep one word out of the repository's text searches; it is one text.
+// USPTO granted-patent search fields.
 inline constexpr std::array<const char*, 31> kUsptoGrantFields = {
     "",     "TTL",  "ABST", "ISD",  "WKU",  "APD",  "APN",  "APT",  "ASNM", "ASCI", "ASST",
     "ASCO", "CIPC", "ORCL", "EXP",  "EXA",  "INZZ", "INCI", "INST", "INCO", "GOVT", "LREP",
@@ -52,8 +51,7 @@ inline constexpr std::array<const char*, 31> kUsptoGrantFieldItems = {"All Field
                                                                       "Foreign References",
                                                                       "Other References",
                                                                       "Claim(s)",
-                                                                      "Description/Spec"
-                                                                      "ification"};
+                                                                      "Description/Specification"};
 
 // USPTO published-application search fields. The last code is one text with a comma.
 inline constexpr std::array<const char*, 25> kUsptoApplicationFields = {
@@ -84,8 +82,7 @@ inline constexpr std::array<const char*, 25> kUsptoApplicationFieldItems = {
     "Claim(s)",
     "Publication Document Kind Code(s)",
     "Publication Filing Type(s)",
-    "Description/Spec"
-    "ification"};
+    "Description/Specification"};
 
 // USPTO patent-type prefixes of the patent number. The list items carry their blanks.
 inline constexpr std::array<const char*, 8> kUsptoPatentTypes = {"", "", "", "D", "PP", "RE", "T", "H"};

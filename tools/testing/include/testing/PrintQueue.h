@@ -1,4 +1,6 @@
-// The test print queue tools/start-print-queue makes, and reading back what it printed.
+// The test print queue of the private scheduler tools/start-print-queue starts (tools/run-tests
+// does so and passes it on through CUPS_SERVER and SUITE_PRINT_QUEUE_DIR), and reading back what
+// it printed.
 #pragma once
 
 #include <filesystem>
@@ -7,9 +9,15 @@
 
 namespace testsupport {
 
-// The queue's backend keeps each job as <kQueueFolder>/<kTestQueue>-<id>.pdf.
+// The queue's backend keeps each job as <QueueFolder()>/<kTestQueue>-<id>.pdf.
 inline constexpr const char* kTestQueue = "SuiteTestPdf";
-inline constexpr const char* kQueueFolder = "/var/tmp/suite-print-queue";
+
+// The folder of SUITE_PRINT_QUEUE_DIR; empty when it is not set.
+std::filesystem::path QueueFolder();
+
+// True when this run has the private scheduler with the test queue. Tests that print skip
+// otherwise, so they never send anything to the machine's own printers.
+bool TestQueueRunning();
 
 // Where the test queue keeps job `id`; the file may not exist (yet).
 std::filesystem::path QueuedPdf(int id);

@@ -86,13 +86,15 @@ std::string EpoPages::ResultPage(const EpoConfig& config, int pageIndex, const s
     return html;
 }
 
-std::string EpoPages::PagePdf(const std::string& marker) {
+std::string EpoPages::PagePdf(const std::string& marker, int pages) {
     QPDF pdf;
     pdf.emptyPDF();
-    auto contents = QPDFObjectHandle::newStream(&pdf, "%" + marker + "\n0 0 m 10 10 l S\n");
-    auto page = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] /Resources << >> >>");
-    page.replaceKey("/Contents", contents);
-    QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
+    for (int i = 0; i < pages; ++i) {
+        auto contents = QPDFObjectHandle::newStream(&pdf, "%" + marker + "\n0 0 m 10 10 l S\n");
+        auto page = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] /Resources << >> >>");
+        page.replaceKey("/Contents", contents);
+        QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
+    }
     QPDFWriter writer(pdf);
     writer.setOutputMemory();
     writer.setStreamDataMode(qpdf_s_uncompress);
@@ -224,7 +226,8 @@ void EpoPages::Register(Simulator& sim) {
         }
         if (n < 1 || n > doc.pages)
             return Response::NotFound();
-        return Response::Pdf(PagePdf("page " + DocName(req) + " " + std::to_string(n)));
+        const bool twoPages = fault != doc.pageFaults.end() && fault->second == "twopages";
+        return Response::Pdf(PagePdf("page " + DocName(req) + " " + std::to_string(n), twoPages ? 2 : 1));
     });
 }
 

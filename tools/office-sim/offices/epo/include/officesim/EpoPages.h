@@ -31,9 +31,11 @@ struct EpoDocument {
     bool facsimile = true;
     std::vector<EpoSection> sections{{"Abstract", 1}, {"Description", 3}, {"Claims", 9}, {"Drawings", 11}};
     bool biblioHtml = true, descriptionHtml = true, claimsHtml = true;
-    int detailStatus = 200;                // anything else: the detail page fails with it
-    std::map<int, std::string> pageFaults; // page -> "404", "html", "broken" (bad PDF) or "stall"
-    int pageCountOverride = 0;             // viewer says this many pages instead of `pages`
+    int detailStatus = 200; // anything else: the detail page fails with it
+    // page -> "404", "html", "broken" (bad PDF), "twopages" (a good PDF holding the page twice)
+    // or "stall"
+    std::map<int, std::string> pageFaults;
+    int pageCountOverride = 0; // viewer says this many pages instead of `pages`
 };
 
 struct EpoConfig {
@@ -68,7 +70,8 @@ public:
 
     // The same page generators the routes use, for tests of the parser.
     static std::string ResultPage(const EpoConfig& config, int pageIndex, const std::string& db);
-    static std::string PagePdf(const std::string& marker);
+    // A PDF of `pages` pages, each carrying "%<marker>" in its content stream.
+    static std::string PagePdf(const std::string& marker, int pages = 1);
 
 private:
     std::mutex m_mutex;
