@@ -3,11 +3,16 @@
 //     whole picture, each screen pixel averaging the page pixels it covers), against ImageMagick
 //     reading the same file and resizing it to the same width;
 //   page-500-vs-5: loading page 500 of a 600-page file against loading page 5 from the same open
-//     document; a ratio near 1 means a page's place in the file costs nothing.
+//     document; a ratio near 1 means a page's place in the file costs nothing;
+//   feed-1k-vs-whole: feeding page 1 (directory first) to the progressive decoder in 1 KiB chunks,
+//     as it arrives over the network, against decoding the whole file once.
 // Prints `<case>: ratio=<ours/peer> ours=<seconds> <peer>=<seconds>`; never fails a build.
+#include "raster/Codecs.h"
+#include "raster/FeedDecoder.h"
 #include "raster/ImageLibrary.h"
 #include "raster/Operations.h"
 #include "raster/ViewerFile.h"
+#include "testing/DirectoryFirstTiff.h"
 #include "testing/TempFolder.h"
 #include "viewershared/DisplayScaler.h"
 
@@ -105,6 +110,30 @@ int main() {
         Line("first-paint-fit-width", ours, "imagemagick", peer);
     else
         std::printf("first-paint-fit-width: ours=%.6f (ImageMagick's convert not found)\n", ours);
+
+    // Feeding in 1 KiB chunks against one decode.
+    {
+        std::vector<std::uint8_t> bytes;
+        if (raster::ReadWholeFile(page, bytes) != raster::kOk)
+            return 1;
+        bytes = testsupport::DirectoryFirstTiff(bytes);
+        double fed = 1e9, whole = 1e9;
+        for (int i = 0; i < kRuns; ++i) {
+            auto t0 = Clock::now();
+            raster::FeedDecoder feed;
+            for (std::size_t at = 0; at < bytes.size(); at += 1024)
+                feed.Feed({bytes.data() + at, std::min<std::size_t>(1024, bytes.size() - at)});
+            if (feed.Finish() != raster::kOk)
+                return 1;
+            fed = std::min(fed, Seconds(t0, Clock::now()));
+            t0 = Clock::now();
+            raster::Image image;
+            if (raster::Decode(raster::FileFormat::Tiff, bytes, 0, image) != raster::kOk)
+                return 1;
+            whole = std::min(whole, Seconds(t0, Clock::now()));
+        }
+        Line("feed-1k-vs-whole", fed, "whole", whole);
+    }
 
     // Page 500 against page 5 of 600.
     const auto many = work.Path() / "600.tif";

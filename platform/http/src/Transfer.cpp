@@ -67,6 +67,7 @@ struct Transfer::Impl {
     bool sinkFailed = false;
     std::uint64_t received = 0; // body bytes of the current response
     std::string errorText;
+    std::string redirectTarget;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     long httpStatus = 0;
     int requests = 0;
@@ -115,8 +116,14 @@ struct Transfer::Impl {
     static int OnPrereq(void* self, char*, char*, int, int) {
         auto* impl = static_cast<Impl*>(self);
         impl->lastActivity = std::chrono::steady_clock::now();
-        if (impl->requests++ > 0)
-            impl->Record({Event::Redirecting});
+        if (impl->requests++ > 0) {
+            char* url = nullptr;
+            if (curl_easy_getinfo(impl->easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
+                impl->redirectTarget = url;
+            Notification n{Event::Redirecting};
+            n.url = impl->redirectTarget;
+            impl->Record(std::move(n));
+        }
         impl->Record({Event::SendingRequest});
         return CURL_PREREQFUNC_OK;
     }
@@ -240,6 +247,7 @@ bool Transfer::Start(const std::string& url, Listener listener, BodySink* sink) 
         throw std::logic_error("http::Transfer::Start: a transfer is running");
     detail::EnsureGlobalInit();
     m_impl->Release();
+    m_impl->redirectTarget.clear();
 
     // Only absolute http and https URLs are started at all.
     CURLU* parsed = curl_url();
@@ -360,6 +368,15 @@ std::string Transfer::ContentType() const {
 }
 std::string Transfer::TakeBody() {
     return std::exchange(m_impl->body, std::string());
+}
+std::string Transfer::EffectiveUrl() const {
+    char* url = nullptr;
+    if (!m_impl->easy || curl_easy_getinfo(m_impl->easy, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || !url)
+        return {};
+    return url;
+}
+const std::string& Transfer::RedirectTarget() const {
+    return m_impl->redirectTarget;
 }
 long Transfer::HttpStatus() const {
     return m_impl->httpStatus;

@@ -99,6 +99,18 @@ TEST_F(TransferTest, FollowsRedirectsAndReportsThem) {
                                   Event::SendingRequest, Event::Data, Event::LastData, Event::Stop}));
     EXPECT_EQ(transfer.Body(), "<html>page</html>");
     EXPECT_EQ(sim.CountRequests("/page"), 1u);
+    // The redirect's target travels with its notification and stays readable afterwards.
+    for (const Notification& n : seen) {
+        if (n.event == Event::Redirecting) {
+            EXPECT_EQ(n.url, Url("/page"));
+        }
+    }
+    EXPECT_EQ(transfer.RedirectTarget(), Url("/page"));
+    EXPECT_EQ(transfer.EffectiveUrl(), Url("/page"));
+    // A later transfer without a redirect forgets the earlier target.
+    Fetch(Url("/binary"));
+    EXPECT_EQ(transfer.RedirectTarget(), "");
+    EXPECT_EQ(transfer.EffectiveUrl(), Url("/binary"));
 }
 
 TEST_F(TransferTest, RedirectToAnotherSchemeFails) {

@@ -39,6 +39,7 @@ struct Notification {
     std::uint64_t progress = 0;    // body bytes received so far
     std::uint64_t progressMax = 0; // announced body length; 0 when the server sent none
     Result result = Result::Ok;    // Stop only
+    std::string url = {};          // Redirecting: the address the transfer was sent on to
 };
 
 // Where a transfer's body goes instead of memory. Called from inside the waiting routine as the
@@ -90,6 +91,11 @@ public:
     // Moves the received body out (Body() is empty afterwards). For the listener of LastData or
     // Stop, or after the wait.
     std::string TakeBody();
+    // The address of the last request made (the given one until a redirect is followed);
+    // empty before Start.
+    std::string EffectiveUrl() const;
+    // The address the last redirect sent the transfer to; empty when none was followed.
+    const std::string& RedirectTarget() const;
     // HTTP status of the last response; 0 when none arrived.
     long HttpStatus() const;
     // Content-Type of the last response as sent; empty when none was sent.

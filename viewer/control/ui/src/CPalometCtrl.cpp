@@ -6,6 +6,7 @@
 #include "viewercontrolui/CMainFrame.h"
 #include "viewercontrolui/CVEKView.h"
 #include "viewercontrolui/ControlDialogs.h"
+#include "viewercontrolui/WebTransfer.h"
 #include "viewershared/CPalometApp.h"
 
 #include <wx/app.h>
@@ -86,6 +87,7 @@ CPalometCtrl::CPalometCtrl() {
 
 CPalometCtrl::~CPalometCtrl() {
     *m_alive = false;
+    m_web.reset();
     if (CActiveXDocControl* window = m_window.get())
         delete window; // runs OnDestroy
 }
@@ -106,6 +108,14 @@ void CPalometCtrl::SetSrc(const std::string& src) {
     m_dataPath.ResetData();
     m_dataPath.m_strSrc = src;
     m_dataPath.m_bFinished = false;
+    if (CWebTransfer::IsWebAddress(src)) {
+        if (!m_web)
+            m_web = std::make_unique<CWebTransfer>(*this);
+        m_bTransferPending = false;
+        if (!m_web->Start(src))
+            m_dataPath.m_bFinished = true;
+        return;
+    }
     m_bTransferPending = true;
     // Like any transfer, the document arrives from the event loop, after the host's next steps.
     if (wxTheApp) {
@@ -133,6 +143,21 @@ void CPalometCtrl::CompleteTransfer() {
         m_dataPath.m_bLoadedWhole = true;
     m_dataPath.m_bComplete = true;
     SetReadyState(4);
+}
+
+void CPalometCtrl::OnWebReadyState(int state) {
+    SetReadyState(state);
+}
+
+void CPalometCtrl::OnWebDocument(const std::filesystem::path& file) {
+    m_dataPath.m_cacheFile = file;
+    m_dataPath.m_bCacheNameKnown = true;
+    m_dataPath.m_bFinished = true;
+    m_dataPath.m_bComplete = true;
+    if (GetFrame())
+        LoadWhole();
+    else
+        m_dataPath.m_bLoadedWhole = true;
 }
 
 void CPalometCtrl::LoadWhole() {
@@ -180,6 +205,8 @@ void CPalometCtrl::OnDestroy() {
         return;
     m_bClosing = true;
     m_bTransferPending = false;
+    if (m_web)
+        m_web->Abort(true); // unwinds a wait before the window goes
     m_dataPath.m_bAborted = !m_dataPath.m_bFinished;
     m_window = nullptr;
     SetReadyState(4);

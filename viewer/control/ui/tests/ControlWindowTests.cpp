@@ -9,11 +9,14 @@
 #include "viewercontrolui/CPalometCtrl.h"
 #include "viewercontrolui/CVEKView.h"
 #include "viewercontrolui/ControlDialogs.h"
+#include "viewercontrolui/WebTransfer.h"
 #include "viewershared/CPalometApp.h"
 #include "viewershared/CommandIds.h"
 #include "viewersharedui/CEditToolBar.h"
 
 #include "../../shared/core/tests/TiffFixture.h"
+#include "officesim/Fixtures.h"
+#include "officesim/Simulator.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -525,6 +528,27 @@ TEST_F(ControlWindow, HostReloadAndProperties) {
     EXPECT_EQ(m_hook.seen.back(), "General");
     host->Close(true);
     Flush();
+}
+
+// A SRC naming a web address arrives over the network data path: its progress texts, then the
+// document in the view and "100% complete"; the ready state goes 3 to 4 once.
+TEST_F(ControlWindow, WebAddressArrivesOverTheNetwork) {
+    officesim::Simulator sim;
+    const std::string page = officesim::MakeLabelledG4Tiff("PAGE 1", 1700, 2200);
+    sim.Get("/doc.tif", [&](const officesim::Request&) { return officesim::Response::Tiff(page); });
+    ASSERT_TRUE(sim.Start());
+    CActiveXDocControl* control = Open(sim.BaseUrl() + "/doc.tif");
+    ASSERT_NE(control, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (control->GetFrame()->GetStatusText() != "100% complete" &&
+           std::chrono::steady_clock::now() < deadline) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    EXPECT_EQ(control->GetFrame()->GetStatusText(), "100% complete");
+    EXPECT_EQ(m_readyStates, (std::vector<int>{4}));
+    EXPECT_TRUE(control->GetFrame()->GetActiveView()->GetDocument().HasFile());
+    EXPECT_EQ(sim.CountRequests("/doc.tif"), 1u);
 }
 
 } // namespace

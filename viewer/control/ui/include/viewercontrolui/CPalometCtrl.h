@@ -13,6 +13,7 @@
 
 class CMainFrame;
 class CPalometCtrl;
+class CWebTransfer;
 
 // The SRC transfer. A local document (a path or a file: address) arrives whole: the file itself
 // is the cache file.
@@ -89,6 +90,11 @@ public:
     // Runs the pending transfer now (normally from the event loop after SetSrc).
     void CompleteTransfer();
 
+    // A SRC given as a web address comes over the network data path.
+    CWebTransfer* GetWebTransfer() const { return m_web.get(); }
+    void OnWebReadyState(int state);
+    void OnWebDocument(const std::filesystem::path& file);
+
 private:
     friend class CActiveXDocControl;
     void SetReadyState(int state);
@@ -99,4 +105,5 @@ private:
     wxWeakRef<CActiveXDocControl> m_window;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_bTransferPending = false;
+    std::unique_ptr<CWebTransfer> m_web;
 };

@@ -1,0 +1,153 @@
+// The control's one network data path: fetches the SRC document or a USPTO page, index or
+// section page over http::Transfer, feeds an arriving TIFF to the progressive decoder, keeps
+// the whole body in a per-control cache file, and tells its site (the view) what to show.
+//
+// The transfer's notifications map onto the progress codes of TransferTexts.h: Connecting 2,
+// SendingRequest 11, Redirecting 3 (the transfer is then stopped: a moved page is reported),
+// the first Data 4 (effective address) and 13 (content type), every Data 5, LastData writes
+// the cache file, then 14 and the last data step; Stop ends the transfer. One transfer runs at
+// a time; it advances only while its owner steps it (Step, or WaitForTransfer).
+#pragma once
+
+#include "viewercontrol/TransferTexts.h"
+
+#include <http/Transfer.h>
+#include <raster/FeedDecoder.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace viewer {
+
+// What the data path asks of the view and its frame.
+class DataPathSite {
+public:
+    virtual ~DataPathSite() = default;
+    virtual ViewRuns& Runs() = 0;
+    virtual void SetStatus(const std::string& text) = 0;
+    virtual void ReadyStateChanged(int /*state*/) {}
+    // Rows [first, end) of the arriving page are ready to paint.
+    virtual void PaintRows(const raster::Image& /*page*/, int /*first*/, int /*end*/) {}
+    // The whole document arrived and lies in `file`; `firstPage` is its first page, decoded.
+    virtual void ShowDocument(const std::filesystem::path& /*file*/, const raster::Image& /*firstPage*/,
+                              int /*pageCount*/) {}
+    // A page that is not there: drop what was painted and show the previous page again.
+    virtual void RestorePreviousImage() {}
+    virtual void ShowMessage(const std::string& /*text*/) {}
+    // The report dialog (OK only); returns when the user closed it.
+    virtual void ShowReport(const TransferReport& /*report*/) {}
+    // Ends the running save, print or playback run.
+    virtual void EndRun() {}
+    // A USPTO page arrived: read its page number from the address (or the PAIR page
+    // information in PAIR mode).
+    virtual void ReadPageNumber(const std::string& /*beginAddress*/) {}
+    virtual void ReadPairPageInfo(const std::string& /*beginAddress*/) {}
+    // The first USPTO page of a document arrived and the view is not set up yet.
+    virtual void StartUsptoDocument() {}
+    // Lets the window system run during a nested wait; false when the host is closing.
+    virtual bool Pump() { return true; }
+};
+
+struct DataPathSettings {
+    std::string usptoDomain = "uspto.gov";
+    std::string pairHost = "portal.uspto.gov";
+    std::filesystem::path cacheFolder; // empty: $XDG_CACHE_HOME/sorviaxf (or ~/.cache/sorviaxf)
+};
+
+class CTiffDataPath {
+public:
+    CTiffDataPath(DataPathSite& site, DataPathSettings settings);
+    ~CTiffDataPath(); // stops a running transfer and removes the cache file
+    CTiffDataPath(const CTiffDataPath&) = delete;
+    CTiffDataPath& operator=(const CTiffDataPath&) = delete;
+
+    // Starts fetching `address`; false when it is no http or https address or a transfer runs.
+    bool Open(const std::string& address);
+    // One step of the running transfer (for a timer); true while it runs.
+    bool Step();
+    // Steps the transfer, letting the site pump, until it ends. False only when the host
+    // closed meanwhile: the transfer is then stopped before this returns.
+    bool WaitForTransfer();
+    // The user stopped the transfer: the abort report for a USPTO page (unless closing).
+    void Abort(bool closing = false);
+
+    bool IsTransferFinished() const { return m_finished; }
+    bool Running() const { return m_transfer.Running(); }
+
+    // The last text/html body without line breaks (index and section pages).
+    const std::string& HtmlBody() const { return m_htmlBody; }
+    const std::string& BeginAddress() const { return m_beginAddress; }
+    const std::string& CurrentAddress() const { return m_currentAddress; }
+    const std::string& RedirectTarget() const { return m_redirectTarget; }
+    const std::string& MimeType() const { return m_mimeType; }
+    bool CacheNameKnown() const { return m_cacheNameKnown; }
+    const std::filesystem::path& CacheFile() const { return m_cacheFile; }
+    int ReadyState() const { return m_readyState; }
+    int HitCount() const { return m_hitCount; }
+    void SetHitCount(int count) { m_hitCount = count; }
+    bool PairMode() const { return m_pairMode; }
+    bool UsptoPage() const { return m_usptoPage; }
+    bool PatentMissing() const { return m_patentMissing; }
+    bool PastLastPage() const { return m_pastLastPage; }
+    bool Aborted() const { return m_aborted; }
+    bool Complete() const { return m_complete; }
+    int FedPageCount() const { return m_pageCount; }
+    bool AbortConfirmed() const { return m_abortConfirmed; }
+    void SetAbortConfirmed(bool confirmed) { m_abortConfirmed = confirmed; }
+
+    // Cleared while an index or section page is fetched as text.
+    void SetImageTransfer(bool image) { m_imageTransfer = image; }
+    bool ImageTransfer() const { return m_imageTransfer; }
+
+private:
+    void OnNotification(const http::Notification& n);
+    void OnStartBinding();
+    void OnProgress(int code, std::uint64_t bytes, const std::string& text);
+    void OnDataAvailable(bool last);
+    void OnStopBinding(http::Result result);
+    void FinishFeed();
+    void ReportTransferError();
+    void PassLastPage();
+    void SetReadyState(int state);
+    TransferKind Kind() const;
+    bool WriteCacheFile(const std::string& body);
+    void Feed();
+
+    DataPathSite& m_site;
+    DataPathSettings m_settings;
+    http::Transfer m_transfer;
+    std::unique_ptr<raster::FeedDecoder> m_decoder;
+    std::filesystem::path m_cacheFolder;
+    std::filesystem::path m_cacheFile;    // the last body written
+    std::filesystem::path m_documentFile; // the last image body written
+
+    std::string m_redirectTarget;
+    std::string m_currentAddress;
+    std::string m_beginAddress;
+    std::string m_mimeType;
+    std::string m_htmlBody;
+    std::uint64_t m_bytes = 0;
+    std::uint64_t m_fed = 0;
+    int m_pageCount = 0;
+    int m_readyState = 4;
+    int m_hitCount = 0;
+    bool m_aborted = false;
+    bool m_noProgressYet = true;
+    bool m_redirected = false;
+    bool m_complete = false;
+    bool m_cacheNameKnown = false;
+    bool m_patentMissing = false;
+    bool m_finished = true;
+    bool m_usptoPage = false;
+    bool m_pastLastPage = false;
+    bool m_imageTransfer = true;
+    bool m_pairMode = false;
+    bool m_firstData = true;
+    bool m_closing = false;
+    bool m_thisUspto = false; // this transfer brought a USPTO image page
+    bool m_abortConfirmed = false;
+};
+
+} // namespace viewer

@@ -1,0 +1,410 @@
+#include "viewercontrol/TiffDataPath.h"
+
+#include <raster/Codecs.h>
+#include <raster/Status.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
+namespace viewer {
+
+namespace {
+
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+// Sizes of the image server's placeholder for a page that is not available.
+constexpr std::uintmax_t kPlaceholderSizes[] = {4740, 4781};
+
+std::filesystem::path DefaultCacheRoot() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/')
+        return std::filesystem::path(xdg) / "sorviaxf";
+    if (const char* home = std::getenv("HOME"); home && *home == '/')
+        return std::filesystem::path(home) / ".cache" / "sorviaxf";
+    return std::filesystem::temp_directory_path() / "sorviaxf";
+}
+
+std::atomic<int> g_serial{0};
+
+} // namespace
+
+CTiffDataPath::CTiffDataPath(DataPathSite& site, DataPathSettings settings)
+    : m_site(site), m_settings(std::move(settings)) {
+    const std::filesystem::path root =
+        m_settings.cacheFolder.empty() ? DefaultCacheRoot() : m_settings.cacheFolder;
+    m_cacheFolder = root / (std::to_string(::getpid()) + "-" + std::to_string(++g_serial));
+}
+
+CTiffDataPath::~CTiffDataPath() {
+    m_closing = true;
+    m_transfer.Abort(); // the transfer is dropped without notifications
+    std::error_code ec;
+    std::filesystem::remove_all(m_cacheFolder, ec);
+}
+
+TransferKind CTiffDataPath::Kind() const {
+    return {m_usptoPage, m_pairMode, m_imageTransfer};
+}
+
+void CTiffDataPath::SetReadyState(int state) {
+    if (m_readyState == state)
+        return;
+    m_readyState = state;
+    m_site.ReadyStateChanged(state);
+}
+
+bool CTiffDataPath::Open(const std::string& address) {
+    if (m_transfer.Running())
+        return false;
+    const std::string previous = m_currentAddress;
+    m_currentAddress = address;
+    OnStartBinding();
+    if (!m_transfer.Start(address, [this](const http::Notification& n) { OnNotification(n); })) {
+        m_finished = true;
+        m_currentAddress = previous;
+        return false;
+    }
+    SetReadyState(3);
+    return true;
+}
+
+void CTiffDataPath::OnStartBinding() {
+    // Reset of the data.
+    m_noProgressYet = true;
+    m_fed = 0;
+    m_bytes = 0;
+    m_decoder.reset();
+    m_firstData = true;
+    // Start of a transfer.
+    m_mimeType.clear();
+    m_beginAddress.clear();
+    m_redirectTarget.clear();
+    m_cacheNameKnown = false;
+    m_redirected = false;
+    m_aborted = false;
+    m_complete = false;
+    m_finished = false;
+    m_pastLastPage = false;
+    m_patentMissing = false;
+    m_thisUspto = false;
+    m_pairMode = false;
+}
+
+bool CTiffDataPath::Step() {
+    return m_transfer.Step({}, std::chrono::milliseconds(0));
+}
+
+bool CTiffDataPath::WaitForTransfer() {
+    bool closed = false;
+    m_transfer.Wait([&] {
+        if (!closed && !m_site.Pump()) {
+            // The host is closing: stop, let the transfer unwind, then return.
+            closed = true;
+            m_closing = true;
+            Abort(true);
+        }
+    });
+    return !closed;
+}
+
+void CTiffDataPath::Abort(bool closing) {
+    if (closing)
+        m_closing = true;
+    m_aborted = true;
+    m_decoder.reset();
+    if (!m_closing && m_usptoPage) {
+        ViewRuns& runs = m_site.Runs();
+        const TransferReport report = AbortReport(runs);
+        if (runs.saving || runs.printing || runs.playback)
+            m_site.SetStatus("Aborted: " + report.pageLine);
+        if (!runs.playback)
+            m_site.ShowReport(report);
+        m_abortConfirmed = true;
+    }
+    m_transfer.Abort();
+    SetReadyState(4);
+}
+
+void CTiffDataPath::OnNotification(const http::Notification& n) {
+    switch (n.event) {
+    case http::Event::Connecting:
+        OnProgress(kConnecting, 0, {});
+        break;
+    case http::Event::SendingRequest:
+        OnProgress(kSendingRequest, 0, {});
+        break;
+    case http::Event::Redirecting:
+        OnProgress(kRedirecting, 0, n.url);
+        break;
+    case http::Event::Data:
+        if (m_firstData) {
+            m_firstData = false;
+            OnProgress(kBeginDownload, 0, m_transfer.EffectiveUrl());
+            OnProgress(kMimeType, 0, m_transfer.ContentType());
+        }
+        m_bytes = n.progress;
+        OnProgress(kDownloading, n.progress, {});
+        OnDataAvailable(false);
+        break;
+    case http::Event::LastData:
+        if (m_firstData) { // an empty body
+            m_firstData = false;
+            OnProgress(kBeginDownload, 0, m_transfer.EffectiveUrl());
+            OnProgress(kMimeType, 0, m_transfer.ContentType());
+        }
+        m_bytes = m_transfer.Body().size();
+        m_currentAddress = m_transfer.EffectiveUrl();
+        if (WriteCacheFile(m_transfer.Body()))
+            OnProgress(kCacheFileName, 0, m_cacheFile.string());
+        OnDataAvailable(true);
+        break;
+    case http::Event::Stop:
+        OnStopBinding(n.result);
+        break;
+    }
+}
+
+void CTiffDataPath::OnProgress(int code, std::uint64_t bytes, const std::string& text) {
+    switch (code) {
+    case kRedirecting:
+        m_redirected = true;
+        m_currentAddress = text;
+        m_redirectTarget = text;
+        SetReadyState(4);
+        // A page that moved is not followed: the binding stops and the move is reported.
+        m_transfer.Abort();
+        break;
+    case kBeginDownload:
+        m_beginAddress = text;
+        m_pairMode = IsPairAddress(text, m_settings.pairHost);
+        break;
+    case kDownloading:
+        m_noProgressYet = false;
+        break;
+    case kMimeType:
+        m_mimeType = text;
+        SetReadyState(4);
+        break;
+    case kCacheFileName:
+        m_cacheNameKnown = true;
+        break;
+    default:
+        break;
+    }
+    if (const auto status = ProgressText(code, m_site.Runs(), Kind(), bytes))
+        m_site.SetStatus(*status);
+}
+
+void CTiffDataPath::Feed() {
+    const std::string& body = m_transfer.Body();
+    if (body.size() <= m_fed)
+        return;
+    if (!m_decoder)
+        m_decoder = std::make_unique<raster::FeedDecoder>();
+    m_decoder->Feed({reinterpret_cast<const std::uint8_t*>(body.data()) + m_fed, body.size() - m_fed});
+    m_fed = body.size();
+    const auto [first, end] = m_decoder->TakeNewRows();
+    if (end > first)
+        m_site.PaintRows(m_decoder->Picture(), first, end);
+}
+
+void CTiffDataPath::OnDataAvailable(bool last) {
+    if (m_aborted) {
+        m_decoder.reset();
+        m_complete = true;
+        m_transfer.Abort();
+        SetReadyState(4);
+        return;
+    }
+    if (m_redirected) {
+        m_transfer.Abort();
+        SetReadyState(4);
+        return;
+    }
+    const bool tiff = Contains(m_mimeType, "image/tiff");
+    const bool html = Contains(m_mimeType, "text/html");
+    if (m_pairMode) {
+        if (!html) {
+            if (!m_noProgressYet)
+                Feed();
+            if (last && tiff) {
+                if (IsUsptoImageAddress(m_beginAddress, m_currentAddress, m_settings.usptoDomain)) {
+                    m_usptoPage = m_thisUspto = true;
+                    std::error_code ec;
+                    const auto size = std::filesystem::file_size(m_cacheFile, ec);
+                    if (!ec && m_cacheNameKnown &&
+                        (size == kPlaceholderSizes[0] || size == kPlaceholderSizes[1])) {
+                        PassLastPage();
+                        m_decoder.reset();
+                        m_site.RestorePreviousImage();
+                        SetReadyState(4);
+                        return;
+                    }
+                }
+                FinishFeed();
+            }
+        } else if (last) {
+            if (Contains(m_beginAddress, m_settings.usptoDomain) || Contains(m_beginAddress, "/.DImg?") ||
+                Contains(m_currentAddress, "ImgFormat=tif") || Contains(m_currentAddress, "IDKey"))
+                PassLastPage();
+            SetReadyState(4);
+        }
+        return;
+    }
+    if (!m_noProgressYet && m_imageTransfer && !html)
+        Feed();
+    if (!last)
+        return;
+    if (tiff) {
+        m_thisUspto = IsUsptoImageAddress(m_beginAddress, m_currentAddress, m_settings.usptoDomain);
+        m_usptoPage = m_thisUspto;
+        m_patentMissing = Contains(m_beginAddress, "missingpatent");
+    }
+    if (!m_imageTransfer) {
+        // Index and section pages are read as text, without line breaks.
+        m_htmlBody.clear();
+        for (char c : m_transfer.Body())
+            if (c != '\r' && c != '\n')
+                m_htmlBody += c;
+    } else if (!html) {
+        FinishFeed();
+    }
+}
+
+void CTiffDataPath::PassLastPage() {
+    ViewRuns& runs = m_site.Runs();
+    runs.lastPage = true;
+    if (!runs.saving && !runs.printing && runs.currentPage > 1)
+        --runs.currentPage;
+    m_pastLastPage = true;
+}
+
+void CTiffDataPath::FinishFeed() {
+    if (!m_decoder) {
+        m_decoder = std::make_unique<raster::FeedDecoder>();
+        const std::string& body = m_transfer.Body();
+        m_decoder->Feed({reinterpret_cast<const std::uint8_t*>(body.data()), body.size()});
+        m_fed = body.size();
+    }
+    const int status = m_decoder->Finish();
+    const auto [first, end] = m_decoder->TakeNewRows();
+    if (end > first)
+        m_site.PaintRows(m_decoder->Picture(), first, end);
+    SetReadyState(4);
+    m_complete = true;
+    if (status != raster::kOk || !m_decoder->HasPicture()) {
+        // Never "complete" for a document that could not be read.
+        m_pageCount = 0;
+        m_site.SetStatus(std::string("Error: ") + raster::StatusText(status));
+        return;
+    }
+    int pages = 1;
+    if (m_cacheNameKnown && raster::TiffPageCount(m_cacheFile, pages) != raster::kOk)
+        pages = 1;
+    m_pageCount = pages;
+    m_site.ShowDocument(m_cacheFile, m_decoder->Picture(), pages);
+    m_site.SetStatus(std::string(kCompleteText));
+}
+
+void CTiffDataPath::OnStopBinding(http::Result result) {
+    ViewRuns& runs = m_site.Runs();
+    if (m_closing) {
+        m_complete = m_finished = true;
+        return;
+    }
+    const bool aborted = m_aborted; // a user abort; a redirect stops the binding too, and is reported
+    if (result != http::Result::Ok)
+        m_cacheNameKnown = false; // only a whole body counts as arrived
+    if (m_pairMode) {
+        if (m_thisUspto) {
+            runs.ready = true;
+            if (!m_pastLastPage)
+                m_site.ReadPairPageInfo(m_beginAddress);
+        }
+        if (m_imageTransfer)
+            if (const auto text = EndOfTransferText(runs, Kind(), m_pageCount, m_aborted))
+                m_site.SetStatus(*text);
+        runs.sectionStatus = false;
+    } else {
+        if (m_thisUspto) {
+            m_hitCount = NextHitCount(m_hitCount);
+            if (m_imageTransfer)
+                m_site.ReadPageNumber(m_beginAddress);
+        }
+        if (m_imageTransfer && (m_thisUspto || m_pageCount > 1 || m_aborted))
+            if (const auto text = EndOfTransferText(runs, Kind(), m_pageCount, m_aborted))
+                m_site.SetStatus(*text);
+        if (m_imageTransfer) {
+            runs.sectionStatus = false;
+            runs.lastPage = false;
+        }
+    }
+    const bool htmlForImage = m_imageTransfer && !m_pairMode && Contains(m_mimeType, "text/html") &&
+                              IsUsptoImageAddress(m_beginAddress, m_currentAddress, m_settings.usptoDomain);
+    if ((!m_cacheNameKnown || m_redirected || htmlForImage) && !aborted)
+        ReportTransferError();
+    if (!m_pairMode && m_imageTransfer && m_thisUspto && !runs.ready && runs.pageCount == 0 && !aborted) {
+        if (m_patentMissing) {
+            m_site.SetStatus("Error...");
+            m_site.ShowMessage(std::string(kPatentMissingMessage));
+        } else {
+            m_site.StartUsptoDocument();
+        }
+    }
+    m_complete = true;
+    m_finished = true;
+    m_aborted = false;
+}
+
+void CTiffDataPath::ReportTransferError() {
+    const bool html = Contains(m_mimeType, "text/html");
+    if (html && m_pairMode && m_usptoPage)
+        return;
+    if (html && m_imageTransfer &&
+        IsUsptoImageAddress(m_beginAddress, m_currentAddress, m_settings.usptoDomain)) {
+        m_site.ShowMessage(std::string(kInvalidMimeType));
+        return;
+    }
+    ViewRuns& runs = m_site.Runs();
+    const TransferReport report = NetworkErrorReport(runs, Kind());
+    if (!report.explanation.empty())
+        m_site.SetStatus(report.explanation);
+    m_site.ShowReport(report);
+    m_site.EndRun();
+    m_complete = true;
+}
+
+bool CTiffDataPath::WriteCacheFile(const std::string& body) {
+    std::error_code ec;
+    std::filesystem::create_directories(m_cacheFolder, ec);
+    if (ec)
+        return false;
+    const std::filesystem::path path = m_cacheFolder / CacheFileNameFor(m_currentAddress);
+    // Only two files are kept: the shown document and the last text page.
+    const bool image = !Contains(m_mimeType, "text/html");
+    if (!m_cacheFile.empty() && m_cacheFile != path && m_cacheFile != m_documentFile)
+        std::filesystem::remove(m_cacheFile, ec);
+    if (image && !m_documentFile.empty() && m_documentFile != path)
+        std::filesystem::remove(m_documentFile, ec);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(body.data(), static_cast<std::streamsize>(body.size()));
+        out.close();
+        if (!out) {
+            std::filesystem::remove(path, ec);
+            m_cacheFile.clear();
+            return false;
+        }
+    }
+    m_cacheFile = path;
+    if (image)
+        m_documentFile = path;
+    return true;
+}
+
+} // namespace viewer

@@ -1,0 +1,267 @@
+// The data path end to end against the office simulator on 127.0.0.1: status texts, ready
+// states, the cache file, and what faults of the answer (stall, cut, redirect, an HTML page)
+// make the control report.
+#include "viewercontrol/TiffDataPath.h"
+
+#include <officesim/Fixtures.h>
+#include <officesim/Simulator.h>
+#include <testing/TempFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+using namespace viewer;
+
+namespace {
+
+struct RecordingSite : DataPathSite {
+    ViewRuns runs;
+    std::vector<std::string> statuses;
+    std::vector<int> readyStates;
+    std::vector<TransferReport> reports;
+    std::vector<std::string> messages;
+    int rowsPainted = 0;
+    int shownPages = 0;
+    int shownHeight = 0;
+    int startedDocuments = 0;
+    int endedRuns = 0;
+    std::vector<std::string> pageNumberAddresses;
+    std::function<bool()> pump = [] { return true; };
+
+    ViewRuns& Runs() override { return runs; }
+    void SetStatus(const std::string& text) override { statuses.push_back(text); }
+    void ReadyStateChanged(int state) override { readyStates.push_back(state); }
+    void PaintRows(const raster::Image&, int first, int end) override { rowsPainted += end - first; }
+    void ShowDocument(const std::filesystem::path&, const raster::Image& page, int pages) override {
+        shownPages = pages;
+        shownHeight = page.Height();
+    }
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void ShowReport(const TransferReport& report) override { reports.push_back(report); }
+    void EndRun() override { ++endedRuns; }
+    void ReadPageNumber(const std::string& address) override { pageNumberAddresses.push_back(address); }
+    void StartUsptoDocument() override {
+        ++startedDocuments;
+        runs.ready = true;
+        runs.pageCount = 12;
+    }
+    bool Pump() override { return pump(); }
+    bool Saw(const std::string& text) const {
+        return std::find(statuses.begin(), statuses.end(), text) != statuses.end();
+    }
+};
+
+class TiffDataPathTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tiff = officesim::MakeLabelledG4Tiff("PAGE 1", 1728, 2200);
+        sim.Get("/doc.tif", [this](const officesim::Request&) { return officesim::Response::Tiff(tiff); });
+        sim.Get("/.DImg", [this](const officesim::Request& r) {
+            return r.variant == "html" ? officesim::Response::Html("<html>Service busy</html>")
+                                       : officesim::Response::Tiff(tiff);
+        });
+        sim.Get("/missingpatent.tif",
+                [this](const officesim::Request&) { return officesim::Response::Tiff(tiff); });
+        sim.Get("/index.html", [](const officesim::Request&) {
+            return officesim::Response::Html("<html>\r\n<!-- NumPages=12 -->\r\n</html>\r\n");
+        });
+        ASSERT_TRUE(sim.Start());
+        settings.cacheFolder = cache.Path();
+    }
+    std::string Url(const std::string& path) const { return sim.BaseUrl() + path; }
+    std::string PageUrl(int page) const {
+        return Url("/.DImg?Docid=US7654321&PageNum=" + std::to_string(page) + "&IDKey=K1&ImgFormat=tif");
+    }
+
+    officesim::Simulator sim;
+    testsupport::TempFolder cache;
+    DataPathSettings settings;
+    RecordingSite site;
+    std::string tiff;
+};
+
+} // namespace
+
+TEST_F(TiffDataPathTest, PlainDocumentArrivesWholeWithItsTextsAndCacheFile) {
+    std::filesystem::path file;
+    {
+        CTiffDataPath path(site, settings);
+        ASSERT_TRUE(path.Open(Url("/doc.tif")));
+        ASSERT_TRUE(path.WaitForTransfer());
+        EXPECT_TRUE(path.IsTransferFinished());
+        EXPECT_EQ(site.readyStates, (std::vector<int>{3, 4})); // 4 only once
+        ASSERT_GE(site.statuses.size(), 4u);
+        EXPECT_EQ(site.statuses[0], "Connecting....");
+        EXPECT_EQ(site.statuses[1], "Please Wait..");
+        EXPECT_EQ(site.statuses.back(), "100% complete");
+        EXPECT_TRUE(site.Saw("Reading-->" + std::to_string(tiff.size())));
+        EXPECT_EQ(site.shownPages, 1);
+        EXPECT_EQ(site.shownHeight, 2200);
+        EXPECT_EQ(site.rowsPainted, 2200);
+        EXPECT_TRUE(site.reports.empty());
+        EXPECT_EQ(path.HitCount(), 0);
+        file = path.CacheFile();
+        ASSERT_TRUE(path.CacheNameKnown());
+        EXPECT_EQ(file.filename(), "doc.tif");
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), tiff);
+    }
+    EXPECT_FALSE(std::filesystem::exists(file)) << "the cache file goes with the control";
+}
+
+TEST_F(TiffDataPathTest, FirstUsptoPageStartsTheDocumentAndCountsAHit) {
+    CTiffDataPath path(site, settings);
+    path.SetHitCount(998);
+    ASSERT_TRUE(path.Open(PageUrl(1)));
+    ASSERT_TRUE(path.WaitForTransfer());
+    EXPECT_TRUE(path.UsptoPage());
+    EXPECT_EQ(path.HitCount(), 1);
+    EXPECT_EQ(site.startedDocuments, 1);
+    ASSERT_EQ(site.pageNumberAddresses.size(), 1u);
+    EXPECT_EQ(site.pageNumberAddresses[0], PageUrl(1));
+    EXPECT_TRUE(site.Saw("FRONT PAGE"));
+    // The next page is read with the document's texts, and starts nothing again.
+    site.runs.currentPage = 2;
+    site.statuses.clear();
+    ASSERT_TRUE(path.Open(PageUrl(2)));
+    ASSERT_TRUE(path.WaitForTransfer());
+    EXPECT_EQ(site.startedDocuments, 1);
+    EXPECT_EQ(path.HitCount(), 2);
+    EXPECT_TRUE(site.Saw("Request 2/12"));
+    EXPECT_TRUE(site.Saw("Read 2/12-" + std::to_string(tiff.size())));
+    EXPECT_EQ(site.statuses.back(), "Page 2");
+}
+
+TEST_F(TiffDataPathTest, FaultsGiveTheirReports) {
+    struct Case {
+        const char* name;
+        officesim::Fault fault;
+        const char* heading; // the report shown, or "" for none
+        const char* message; // the message shown, or "" for none
+        const char* lastStatus;
+    };
+    officesim::Fault cut;
+    cut.cutAfter = tiff.size() / 2;
+    officesim::Fault redirect;
+    redirect.redirectTo = "/doc.tif";
+    officesim::Fault html;
+    html.variant = "html";
+    const Case cases[] = {
+        {"cut", cut, "NETWORK  ERROR", "",
+         "Please use the Arrow Buttons to Navigate to the Next/Prev Page. The Network at the USPTO might be "
+         "busy "
+         "or slow.Aborting Reading this Page...."},
+        {"redirect", redirect, "NETWORK  ERROR", "", nullptr},
+        {"html", html, "", "Invalid Mime Type", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSite s;
+        s.runs.ready = true;
+        s.runs.pageCount = 12;
+        CTiffDataPath path(s, settings);
+        ASSERT_TRUE(path.Open(PageUrl(1))); // a whole first page: the document is a USPTO one
+        ASSERT_TRUE(path.WaitForTransfer());
+        s.runs.currentPage = 3;
+        officesim::Fault f = c.fault;
+        f.times = 1;
+        sim.SetFault("/.DImg", f);
+        ASSERT_TRUE(path.Open(PageUrl(3)));
+        ASSERT_TRUE(path.WaitForTransfer());
+        sim.ClearFaults();
+        if (*c.heading) {
+            ASSERT_EQ(s.reports.size(), 1u);
+            EXPECT_EQ(s.reports[0].heading, c.heading);
+            EXPECT_EQ(s.reports[0].pageLine, "Page 3");
+            EXPECT_EQ(s.endedRuns, 1);
+        } else {
+            EXPECT_TRUE(s.reports.empty());
+        }
+        if (*c.message) {
+            ASSERT_EQ(s.messages.size(), 1u);
+            EXPECT_EQ(s.messages[0], c.message);
+        }
+        if (c.lastStatus) {
+            EXPECT_EQ(s.statuses.back(), c.lastStatus);
+        }
+        if (std::string(c.name) == "redirect") {
+            EXPECT_EQ(path.RedirectTarget(), Url("/doc.tif"));
+        }
+    }
+}
+
+TEST_F(TiffDataPathTest, UserAbortOfAStalledPageReportsReadingAborted) {
+    site.runs.ready = true;
+    site.runs.pageCount = 12;
+    CTiffDataPath path(site, settings);
+    ASSERT_TRUE(path.Open(PageUrl(1)));
+    ASSERT_TRUE(path.WaitForTransfer());
+    officesim::Fault stall;
+    stall.stallAfter = tiff.size() / 2;
+    sim.SetFault("/.DImg", stall);
+    site.runs.currentPage = 2;
+    ASSERT_TRUE(path.Open(PageUrl(2)));
+    // The user presses Abort once part of the page has arrived.
+    site.pump = [&] {
+        if (site.Saw("Read 2/12-" + std::to_string(tiff.size() / 2)))
+            path.Abort();
+        return true;
+    };
+    EXPECT_TRUE(path.WaitForTransfer());
+    ASSERT_EQ(site.reports.size(), 1u);
+    EXPECT_EQ(site.reports[0].heading, "READING ABORTED");
+    EXPECT_EQ(site.reports[0].pageLine, "Page 2");
+    EXPECT_EQ(site.statuses.back(), "Aborted");
+    EXPECT_TRUE(path.IsTransferFinished());
+    // Another run of the same control starts clean.
+    sim.ClearFaults();
+    sim.ReleaseStalls();
+    site.pump = [] { return true; };
+    site.reports.clear();
+    ASSERT_TRUE(path.Open(PageUrl(2)));
+    ASSERT_TRUE(path.WaitForTransfer());
+    EXPECT_TRUE(site.reports.empty());
+    EXPECT_EQ(site.statuses.back(), "Page 2");
+}
+
+TEST_F(TiffDataPathTest, ClosingTheHostDuringAWaitStopsQuietly) {
+    officesim::Fault stall;
+    stall.stallAfter = 100;
+    sim.SetFault("/doc.tif", stall);
+    int pumps = 0;
+    site.pump = [&] { return ++pumps < 5; };
+    auto path = std::make_unique<CTiffDataPath>(site, settings);
+    ASSERT_TRUE(path->Open(Url("/doc.tif")));
+    EXPECT_FALSE(path->WaitForTransfer());
+    EXPECT_FALSE(path->Running());
+    EXPECT_TRUE(site.reports.empty());
+    path.reset();
+    sim.ReleaseStalls();
+}
+
+TEST_F(TiffDataPathTest, MissingPatentAndTextPages) {
+    CTiffDataPath path(site, settings);
+    ASSERT_TRUE(path.Open(Url("/missingpatent.tif?IDKey=K1&ImgFormat=tif")));
+    ASSERT_TRUE(path.WaitForTransfer());
+    EXPECT_EQ(site.startedDocuments, 0);
+    EXPECT_EQ(site.statuses.back(), "Error...");
+    ASSERT_EQ(site.messages.size(), 1u);
+    EXPECT_EQ(site.messages[0], std::string(kPatentMissingMessage));
+
+    path.SetImageTransfer(false);
+    ASSERT_TRUE(path.Open(Url("/index.html")));
+    ASSERT_TRUE(path.WaitForTransfer());
+    path.SetImageTransfer(true);
+    EXPECT_EQ(path.HtmlBody(), "<html><!-- NumPages=12 --></html>");
+    EXPECT_TRUE(path.CacheNameKnown());
+}
+
+TEST_F(TiffDataPathTest, RefusesAddressesItCannotFetch) {
+    CTiffDataPath path(site, settings);
+    EXPECT_FALSE(path.Open("file:///etc/passwd"));
+    EXPECT_FALSE(path.Open("not an address"));
+    EXPECT_TRUE(path.IsTransferFinished());
+    EXPECT_TRUE(site.statuses.empty());
+}
