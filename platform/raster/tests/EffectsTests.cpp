@@ -289,3 +289,94 @@ INSTANTIATE_TEST_SUITE_P(Effects, EffectsVsMagick, testing::Range<std::size_t>(0
                                      c = '_';
                              return name;
                          });
+
+// Depth after each kind of effect: levels filters make 1-bit grey and palette RGB, grey stays
+// grey; a turned 1-bit page stays 1-bit.
+TEST(Effects, ResultDepths) {
+    const struct {
+        int depth;
+        int filtered; // bits after a levels filter
+        int turned;   // bits after RotateAny
+    } rows[] = {{kBilevel, 8, 1}, {kGrey, 8, 8}, {kPalette, 24, 24}, {kColour, 24, 24}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.depth);
+        Image blurred = Fixture(r.depth);
+        ASSERT_EQ(Blur(blurred, 1, 0.8), kOk);
+        EXPECT_EQ(blurred.Bits(), r.filtered);
+        if (r.filtered == 8) {
+            EXPECT_TRUE(blurred.IsGrey());
+        }
+        Image turned = Fixture(r.depth);
+        ASSERT_EQ(RotateAny(turned, 12, kWhite), kOk);
+        EXPECT_EQ(turned.Bits(), r.turned);
+    }
+}
+
+// Whole turns and no turn move every pixel exactly; a quarter turn equals the quarter-turn
+// operation.
+TEST(Effects, RightAnglesAreExact) {
+    for (int depth : {kBilevel, kGrey, kColour}) {
+        SCOPED_TRACE(depth);
+        const Image src = Fixture(depth);
+        Image same = src;
+        ASSERT_EQ(RotateAny(same, 0, kWhite), kOk);
+        EXPECT_EQ(rastertest::Differences(same, src), 0);
+        same = src;
+        ASSERT_EQ(RotateAny(same, 360, kWhite), kOk);
+        EXPECT_EQ(rastertest::Differences(same, src), 0);
+
+        Image turned = src, expected;
+        ASSERT_EQ(RotateAny(turned, 90, kWhite), kOk);
+        ASSERT_TRUE(expected.Allocate(src.Height(), src.Width(), src.Bits()));
+        ASSERT_EQ(Rotate90(true, src, src.Whole(), expected, expected.Whole()), kOk);
+        EXPECT_EQ(rastertest::Differences(turned, expected), 0);
+    }
+}
+
+// A result past the size cap, or a bad value, is refused and leaves the image as it was.
+TEST(Effects, RefusalsLeaveTheImageUntouched) {
+    Image strip;
+    ASSERT_TRUE(strip.Allocate(kMaxSide, 1, 1)); // turned by 45 degrees it needs ~185000 squared
+    const std::vector<std::uint8_t> before(strip.Pixels().begin(), strip.Pixels().end());
+    EXPECT_EQ(RotateAny(strip, 45, kWhite), kNoMemory);
+    EXPECT_EQ(Shear(strip, 0, 60, kWhite), kNoMemory);
+    EXPECT_EQ(strip.Width(), kMaxSide);
+    EXPECT_EQ(strip.Bits(), 1);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), strip.Pixels().begin()));
+
+    const struct {
+        const char* name;
+        std::function<int(Image&)> op;
+    } bad[] = {
+        {"gamma 0", [](Image& i) { return Gamma(i, 0); }},
+        {"posterize 1", [](Image& i) { return Posterize(i, 1); }},
+        {"solarize 256", [](Image& i) { return Solarize(i, 256); }},
+        {"contrast 101", [](Image& i) { return BrightnessContrast(i, 0, 101); }},
+        {"blur radius 0", [](Image& i) { return Blur(i, 0, 1); }},
+        {"sharpen sigma 0", [](Image& i) { return Sharpen(i, 1, 0); }},
+        {"edges radius 0", [](Image& i) { return FindEdges(i, 0); }},
+        {"mosaic 0", [](Image& i) { return Mosaic(i, 0); }},
+        {"turn NaN", [](Image& i) { return RotateAny(i, std::nan(""), kWhite); }},
+        {"shear 90", [](Image& i) { return Shear(i, 90, 0, kWhite); }},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.name);
+        Image img = Fixture(kPalette);
+        EXPECT_EQ(b.op(img), kBadArgument);
+        EXPECT_EQ(img.Bits(), 8); // not turned into RGB on the way
+        EXPECT_EQ(rastertest::Differences(img, Fixture(kPalette)), 0);
+    }
+    Image empty;
+    EXPECT_EQ(Equalize(empty), kNotAllocated);
+    EXPECT_EQ(RotateAny(empty, 5, kWhite), kNotAllocated);
+}
+
+// The back colour fills the corners: grey pages take its lightness.
+TEST(Effects, BackColourFillsTheCorners) {
+    Image colour = Fixture(kColour), grey = Fixture(kGrey);
+    ASSERT_EQ(RotateAny(colour, 30, Rgb{0, 0, 255}), kOk);
+    ASSERT_EQ(RotateAny(grey, 30, Rgb{0, 0, 255}), kOk);
+    EXPECT_EQ(colour.Get(0, 0), 0x0000FFu);
+    EXPECT_EQ(grey.Get(0, 0), 29u); // 0.114 * 255
+    EXPECT_EQ(colour.Get(colour.Width() - 1, colour.Height() - 1), 0x0000FFu);
+}
