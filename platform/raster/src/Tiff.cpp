@@ -530,16 +530,32 @@ void WalkChain(int fd, std::vector<std::uint64_t>& offsets) {
     };
     if (u16(header + 2) != 42)
         return; // BigTIFF: left to libtiff
+    // One read of a small block holds a directory's entry count, its entries and the next offset,
+    // and often the next directories too when pages are small.
+    constexpr std::uint64_t kBlock = 4096;
+    std::vector<std::uint8_t> block(kBlock);
+    std::uint64_t blockStart = 0, blockSize = 0;
+    auto read = [&](std::uint64_t at, std::uint8_t* to, std::size_t n) {
+        if (at < blockStart || at + n > blockStart + blockSize) {
+            blockStart = at;
+            const ssize_t got = ::pread(fd, block.data(), kBlock, static_cast<off_t>(at));
+            blockSize = got > 0 ? static_cast<std::uint64_t>(got) : 0;
+            if (at + n > blockStart + blockSize)
+                return false;
+        }
+        std::memcpy(to, block.data() + (at - blockStart), n);
+        return true;
+    };
     std::unordered_set<std::uint32_t> seen;
     std::uint32_t off = u32(header + 4);
     while (off != 0 && static_cast<int>(offsets.size()) < kMaxPages) {
         if (off < 8 || std::uint64_t{off} + 2 > size || !seen.insert(off).second)
             break;
         std::uint8_t b[4];
-        if (::pread(fd, b, 2, off) != 2)
+        if (!read(off, b, 2))
             break;
         const std::uint64_t nextAt = std::uint64_t{off} + 2 + 12ull * u16(b);
-        if (nextAt + 4 > size || ::pread(fd, b, 4, static_cast<off_t>(nextAt)) != 4)
+        if (nextAt + 4 > size || !read(nextAt, b, 4))
             break;
         offsets.push_back(off);
         off = u32(b);

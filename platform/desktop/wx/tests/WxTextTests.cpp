@@ -53,7 +53,7 @@ TEST(WxText, BytesShowAsUtf8OrElseAsWindows1252) {
 }
 
 TEST(WxText, Utf8RoundTripsUnchanged) {
-    for (const std::string bytes : {std::string(), std::string("EP 1 234 567 A1"),
+    for (const std::string& bytes : {std::string(), std::string("EP 1 234 567 A1"),
                                     std::string("Gr\xC3\xBC\xC3\x9F"
                                                 "e \xE2\x82\xAC \xF0\x9F\x98\x80")})
         EXPECT_EQ(FromWx(ToWx(bytes)), bytes);

@@ -283,6 +283,20 @@ void CEditToolBar::BuildTools(const std::vector<viewer::ToolItem>& items) {
     Realize();
 }
 
+void CEditToolBar::BuildTools(int editId, int editWidth, const std::vector<Tool>& tools) {
+    const wxString text = m_edit ? m_edit->GetValue() : wxString("Ready");
+    ClearTools();
+    m_edit = new wxTextCtrl(this, editId, text, wxDefaultPosition, wxSize(editWidth, -1), wxTE_READONLY);
+    AddControl(m_edit);
+    for (const Tool& tool : tools) {
+        if (tool.separatorBefore)
+            AddSeparator();
+        AddTool(tool.id, tool.shortHelp, tool.picture, tool.shortHelp, wxITEM_NORMAL);
+        SetToolLongHelp(tool.id, tool.longHelp);
+    }
+    Realize();
+}
+
 void CEditToolBar::SetStatusText(const wxString& text) {
     if (m_edit)
         m_edit->ChangeValue(text);

@@ -20,6 +20,16 @@ public:
     // separators), for a frame whose toolbar holds other buttons. Tool ids are WxId(command).
     void BuildTools(const std::vector<viewer::ToolItem>& items);
 
+    // A program's own tool list: the status edit (id, width) first, then each button, with a
+    // separator before the buttons that ask for one. The status edit keeps its text.
+    struct Tool {
+        int id = 0;
+        wxBitmap picture;
+        wxString shortHelp, longHelp;
+        bool separatorBefore = false;
+    };
+    void BuildTools(int editId, int editWidth, const std::vector<Tool>& tools);
+
     wxTextCtrl* GetStatusEdit() const { return m_edit; }
     void SetStatusText(const wxString& text);
     wxString GetStatusText() const;

@@ -1,0 +1,39 @@
+// The desktop viewer's main window: the toolbar with its read-only status field, the image
+// window, a four-pane status bar, the File menu with the recent files and the Preferences popup.
+#pragma once
+
+#include <wx/docview.h>
+
+#include <vector>
+
+class CEditToolBar;
+class CVEKApp;
+class ImageWindow;
+
+class CMainFrame : public wxDocParentFrame {
+public:
+    CMainFrame(wxDocManager* manager, CVEKApp& app);
+
+    ImageWindow* GetImageWindow() const { return m_image; }
+    CEditToolBar* GetEditToolBar() const { return m_wndToolBar; }
+    void SetStatusField(const wxString& text);
+    wxString GetStatusField() const;
+    // The recent-file entries of the File menu from the list.
+    void UpdateRecentFiles(const std::vector<std::string>& files);
+    // The Preferences popup as the Pref button shows it.
+    wxMenu* CreatePrefMenu() const;
+
+    // Play is running / an image has been shown.
+    bool m_bPlaying = false;
+    bool m_bImageShown = false;
+
+private:
+    void OnPrefMenu(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+
+    CVEKApp& m_app;
+    CEditToolBar* m_wndToolBar = nullptr;
+    ImageWindow* m_image = nullptr;
+    wxMenu* m_fileMenu = nullptr;
+    std::vector<wxMenuItem*> m_recentItems;
+};

@@ -1,0 +1,68 @@
+// The desktop viewer's document and view in the wx document framework. The document holds the
+// view's state (lentara::ViewSession); the view shows it in the frame's image window, handles
+// the paging, Play, undo, Image Info and Save commands and their enabling.
+#pragma once
+
+#include "lentara/ViewSession.h"
+
+#include <wx/docview.h>
+#include <wx/timer.h>
+
+class CVEKApp;
+class CMainFrame;
+
+class CLentaraDoc : public wxDocument {
+public:
+    CLentaraDoc();
+    bool OnOpenDocument(const wxString& filename) override;
+    bool OnNewDocument() override;
+    // The image is never written back by the framework: saving is the view's own command.
+    bool OnSaveDocument(const wxString&) override { return false; }
+    bool OnSaveModified() override { return true; }
+    bool IsModified() const override { return false; }
+
+    lentara::ViewSession& Session() { return m_session; }
+
+private:
+    lentara::ViewSession m_session;
+    wxDECLARE_DYNAMIC_CLASS(CLentaraDoc);
+};
+
+class CVEKView : public wxView {
+public:
+    CVEKView();
+    ~CVEKView() override;
+    bool OnCreate(wxDocument* doc, long flags) override;
+    void OnDraw(wxDC*) override {}
+    void OnUpdate(wxView* sender, wxObject* hint = nullptr) override;
+    bool OnClose(bool deleteWindow = true) override;
+
+    lentara::ViewSession& Session();
+    // Reads the display preferences and sizes the image by the display style.
+    void OnInitialUpdate();
+
+    void OnFileSave();
+    void OnUndo();
+    void OnRedo();
+    void OnOriginal();
+    void OnGoTo();
+    void OnPrevious();
+    void OnNext();
+    void OnFirst();
+    void OnLast();
+    void OnPlay();
+    void OnStop();
+    void OnImageInfo();
+    void OnOpenBrevant();
+    void OnAbout();
+
+private:
+    void Refresh(); // image, status and title after a change
+    void OnPlayTimer(wxTimerEvent& event);
+    void BindCommands();
+
+    CMainFrame* m_frame = nullptr;
+    wxTimer m_playTimer;
+    unsigned m_shownVersion = ~0u;
+    wxDECLARE_DYNAMIC_CLASS(CVEKView);
+};

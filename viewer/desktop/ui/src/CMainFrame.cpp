@@ -1,0 +1,165 @@
+#include "lentaraui/CMainFrame.h"
+
+#include "desktopwx/WxText.h"
+#include "lentara/CommandIds.h"
+#include "lentaraui/CVEKApp.h"
+#include "lentaraui/CVEKView.h"
+#include "viewersharedui/CEditToolBar.h"
+#include "viewersharedui/ImageWindow.h"
+
+#include <wx/artprov.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+using namespace lentara;
+
+namespace {
+
+constexpr int kRecentFirstId = WxId(57616);
+constexpr int kStatusFieldWidth = 140;
+
+// Pictures of the shared toolbar set, by index.
+enum Picture {
+    kPrint = 1,
+    kSave = 2,
+    kBrevant = 3,
+    kFirst = 5,
+    kPrevious = 6,
+    kGoTo = 7,
+    kNext = 8,
+    kLast = 9,
+    kPlay = 10,
+    kStop = 11,
+    kPref = 12,
+    kOriginal = 19
+};
+
+CEditToolBar::Tool Tool(int id, const wxBitmap& picture, const char* tip, const char* help,
+                        bool separator = false) {
+    return {id, picture, tip, help, separator};
+}
+
+wxBitmap Art(const wxArtID& id) {
+    return wxArtProvider::GetBitmap(id, wxART_TOOLBAR, wxSize(24, 24));
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
+    : wxDocParentFrame(manager, nullptr, wxID_ANY, kFrameTitle, wxDefaultPosition, wxSize(1024, 768)),
+      m_app(app) {
+    m_wndToolBar = new CEditToolBar(this);
+    // The status field's command number is above what a window id may be, so the edit takes any id.
+    m_wndToolBar->BuildTools(
+        wxID_ANY, kStatusFieldWidth,
+        {
+            Tool(WxId(ID_OPEN_BREVANT), ToolbarPicture(kBrevant), "Brevant",
+                 "Search and Download Patents From European Patent Office", true),
+            Tool(WxId(ID_FILE_SAVE), ToolbarPicture(kSave), "Save", "Save the active document", true),
+            Tool(WxId(ID_UNDO), Art(wxART_UNDO), "Undo", "Undo the last effect", true),
+            Tool(WxId(ID_ORIGINAL), ToolbarPicture(kOriginal), "Original",
+                 "Clears all actions and reloads the image in its actual size"),
+            Tool(WxId(ID_EDIT_REDO), Art(wxART_REDO), "Redo", "Redo the previously undone action"),
+            Tool(WxId(ID_PREF_MENU), ToolbarPicture(kPref), "Pref", "User Preferences", true),
+            Tool(WxId(ID_FIRST), ToolbarPicture(kFirst), "First", "First Slide", true),
+            Tool(WxId(ID_PREVIOUS), ToolbarPicture(kPrevious), "Previous", "Previous Image", true),
+            Tool(WxId(ID_GOTO), ToolbarPicture(kGoTo), "GoTo", "Go to any page"),
+            Tool(WxId(ID_NEXT), ToolbarPicture(kNext), "Next", "Next Image"),
+            Tool(WxId(ID_LAST), ToolbarPicture(kLast), "Last", "Last Slide"),
+            Tool(WxId(ID_PLAY), ToolbarPicture(kPlay), "Play", "Play Automatically, with choosen delay"),
+            Tool(WxId(ID_STOP), ToolbarPicture(kStop), "Stop", "Stop the Slide Show."),
+        });
+    (void)kPrint;
+    SetToolBar(m_wndToolBar);
+    m_wndToolBar->SetStatusText(wxString());
+
+    CreateStatusBar(4);
+    const int widths[] = {-1, 60, 60, 60};
+    GetStatusBar()->SetStatusWidths(4, widths);
+    SetStatusText("Ready", 0);
+
+    m_image = new ImageWindow(this);
+    m_image->SetBackgroundColour(wxColour(128, 128, 128));
+
+    auto* menuBar = new wxMenuBar;
+    m_fileMenu = new wxMenu;
+    m_fileMenu->Append(WxId(ID_FILE_OPEN), "&Open...\tCtrl+O");
+    m_fileMenu->Append(WxId(ID_FILE_PRINT_SETUP), "P&rint Setup...");
+    m_fileMenu->Enable(WxId(ID_FILE_PRINT_SETUP), false); // printing comes with its own work
+    m_fileMenu->AppendSeparator();
+    m_fileMenu->Append(WxId(ID_APP_EXIT), "E&xit");
+    menuBar->Append(m_fileMenu, "&File");
+    SetMenuBar(menuBar);
+
+    wxAcceleratorEntry keys[] = {
+        {wxACCEL_CTRL, 'N', WxId(ID_FILE_NEW)},
+        {wxACCEL_CTRL, 'O', WxId(ID_FILE_OPEN)},
+        {wxACCEL_CTRL, 'S', WxId(ID_FILE_SAVE)},
+    };
+    SetAcceleratorTable(wxAcceleratorTable(3, keys));
+
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnFileOpen(); }, WxId(ID_FILE_OPEN));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnFileNew(); }, WxId(ID_FILE_NEW));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, WxId(ID_APP_EXIT));
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent& event) {
+            m_app.OnRecentFile(static_cast<std::size_t>(event.GetId() - kRecentFirstId));
+        },
+        kRecentFirstId, kRecentFirstId + 3);
+    Bind(wxEVT_MENU, &CMainFrame::OnPrefMenu, this, WxId(ID_PREF_MENU));
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(!m_bPlaying); }, WxId(ID_PREF_MENU));
+    // What comes with the printing, merging and settings work stays disabled until then.
+    for (int id : {WxId(ID_PRINT_OPTIONS), WxId(ID_DISPLAY_OPTIONS), WxId(ID_FIX_ASSOCIATIONS)})
+        Bind(
+            wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, id);
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+}
+
+void CMainFrame::SetStatusField(const wxString& text) {
+    m_wndToolBar->SetStatusText(text);
+}
+
+wxString CMainFrame::GetStatusField() const {
+    return m_wndToolBar->GetStatusText();
+}
+
+void CMainFrame::UpdateRecentFiles(const std::vector<std::string>& files) {
+    for (wxMenuItem* item : m_recentItems)
+        m_fileMenu->Destroy(item);
+    m_recentItems.clear();
+    // After Print Setup, before the separator and Exit.
+    std::size_t position = 2;
+    for (std::size_t i = 0; i < files.size() && i < 4; ++i) {
+        wxString path = desktopwx::ToWx(files[i]);
+        path.Replace("&", "&&");
+        const wxString label = wxString::Format("&%d ", static_cast<int>(i + 1)) + path;
+        m_recentItems.push_back(m_fileMenu->Insert(position++, kRecentFirstId + static_cast<int>(i), label));
+    }
+}
+
+wxMenu* CMainFrame::CreatePrefMenu() const {
+    auto* menu = new wxMenu;
+    menu->Append(WxId(ID_PRINT_OPTIONS), "Print Options");
+    menu->Append(WxId(ID_DISPLAY_OPTIONS), "Display Options");
+    menu->Append(WxId(ID_IMAGE_INFO), "Image Info");
+    menu->Append(WxId(ID_FIX_ASSOCIATIONS), "Fix File Associations");
+    menu->Append(WxId(ID_ABOUT), "About Lentara");
+    return menu;
+}
+
+void CMainFrame::OnPrefMenu(wxCommandEvent&) {
+    std::unique_ptr<wxMenu> menu(CreatePrefMenu());
+    PopupMenu(menu.get());
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event) {
+    // Play stops before the document and its view go away.
+    if (CVEKView* view = m_app.GetView())
+        view->OnStop();
+    event.Skip();
+}

@@ -1,0 +1,159 @@
+#include "lentaraui/CVEKApp.h"
+
+#include "desktop/Desktop.h"
+#include "desktopwx/WxText.h"
+#include "lentaraui/CMainFrame.h"
+#include "lentaraui/CVEKView.h"
+
+#include <wx/app.h>
+#include <wx/display.h>
+#include <wx/filedlg.h>
+#include <wx/gdicmn.h>
+
+using desktopwx::FromWx;
+using desktopwx::ToWx;
+
+// One document at a time, no history of the framework's own (the recent files live in the
+// settings store), and the frame's title made of the program's title and the file's name.
+class LentaraDocManager : public wxDocManager {
+public:
+    LentaraDocManager() : wxDocManager(0, true) { SetMaxDocsOpen(1); }
+    wxFileHistory* OnCreateFileHistory() override { return nullptr; }
+    wxString MakeFrameTitle(wxDocument* doc) override {
+        wxString title(kFrameTitle);
+        if (doc)
+            title << " - " << doc->GetUserReadableName();
+        return title;
+    }
+};
+
+namespace {
+CVEKApp* g_app = nullptr;
+} // namespace
+
+CVEKApp& TheApp() {
+    return *g_app;
+}
+
+CVEKApp::CVEKApp() {
+    g_app = this;
+    chooseOpenFile = [this]() -> std::optional<std::string> {
+        wxFileDialog dialog(m_frame, "Lentara", wxString(), wxString(), OpenFilters(),
+                            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        if (dialog.ShowModal() != wxID_OK)
+            return std::nullopt;
+        return FromWx(dialog.GetPath());
+    };
+    chooseSaveFile = [this](const wxString& name, const std::vector<lentara::SaveEntry>& entries,
+                            int preselected) -> std::optional<SaveChoice> {
+        wxString filters;
+        for (const lentara::SaveEntry& entry : entries) {
+            if (!filters.empty())
+                filters << "|";
+            const char* pattern = entry.format == raster::FileFormat::Jpeg  ? "*.jpg"
+                                  : entry.format == raster::FileFormat::Bmp ? "*.bmp"
+                                                                            : "*.tif";
+            filters << ToWx(entry.label) << "|" << pattern;
+        }
+        wxFileDialog dialog(m_frame, "Save As", wxString(), name, filters, wxFD_SAVE);
+        dialog.SetFilterIndex(preselected);
+        if (dialog.ShowModal() != wxID_OK)
+            return std::nullopt;
+        return SaveChoice{FromWx(dialog.GetPath()), dialog.GetFilterIndex()};
+    };
+    askPage = nullptr; // the view shows the Go To Page dialog
+    showDialog = [](wxDialog& dialog) { return dialog.ShowModal(); };
+    startProgram = [](const std::string& program) { return desktop::StartProgram(program, {}); };
+}
+
+CVEKApp::~CVEKApp() {
+    ExitInstance();
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+wxString CVEKApp::OpenFilters() {
+    return "All Files (*.*)|*.*|SLIDE File (*.sld)|*.sld|JPEG (*.jpg;*.jpeg;*.jtf)|*.jpg;*.jpeg;*.jtf|"
+           "TIFF (*.tif;*.tiff)|*.tif;*.tiff";
+}
+
+bool CVEKApp::InitInstance(const std::vector<std::string>& args, bool maximise) {
+    m_prefs.Load();
+    m_recent.Load();
+    m_docManager = new LentaraDocManager;
+    m_template =
+        new wxDocTemplate(m_docManager, kFrameTitle, "*.*", wxString(), wxString(), "Lentara.Document",
+                          "Lentara View", wxCLASSINFO(CLentaraDoc), wxCLASSINFO(CVEKView));
+    m_frame = new CMainFrame(m_docManager, *this);
+    m_frame->UpdateRecentFiles(m_recent.Files());
+    bool opened = true;
+    if (!args.empty())
+        opened = OpenDocumentFile(args.front());
+    else
+        OnFileNew();
+    if (!opened)
+        return false;
+    if (maximise) {
+        // Without a window manager a request to maximise is not honoured: take the screen's work
+        // area first.
+        m_frame->SetSize(wxGetClientDisplayRect());
+        m_frame->Maximize();
+    }
+    m_frame->Show();
+    return true;
+}
+
+void CVEKApp::ExitInstance() {
+    if (m_frame) {
+        if (CVEKView* view = GetView())
+            view->OnStop();
+        m_docManager->CloseDocuments(true);
+        m_frame->Destroy();
+        m_frame = nullptr;
+    }
+    delete m_docManager; // deletes the template
+    m_docManager = nullptr;
+    m_template = nullptr;
+}
+
+CVEKView* CVEKApp::GetView() const {
+    return m_docManager ? dynamic_cast<CVEKView*>(m_docManager->GetCurrentView()) : nullptr;
+}
+
+void CVEKApp::OnFileNew() {
+    if (CVEKView* view = GetView())
+        view->OnStop();
+    m_docManager->CloseDocuments(true);
+    m_docManager->CreateNewDocument();
+}
+
+bool CVEKApp::OpenDocumentFile(const std::string& path) {
+    if (CVEKView* view = GetView())
+        view->OnStop();
+    m_docManager->CloseDocuments(true);
+    wxDocument* doc = m_docManager->CreateDocument(ToWx(path), wxDOC_SILENT);
+    if (!doc) {
+        m_recent.Remove(path);
+        m_docManager->CreateNewDocument();
+    } else {
+        m_recent.Add(path);
+    }
+    if (m_frame)
+        m_frame->UpdateRecentFiles(m_recent.Files());
+    return doc != nullptr;
+}
+
+void CVEKApp::OnFileOpen() {
+    if (CVEKView* view = GetView())
+        view->OnStop();
+    const std::optional<std::string> path = chooseOpenFile();
+    if (path && !path->empty())
+        OpenDocumentFile(*path);
+}
+
+void CVEKApp::OnRecentFile(std::size_t index) {
+    if (index < m_recent.Files().size()) {
+        const std::string path = m_recent.Files()[index];
+        OpenDocumentFile(path);
+    }
+}

@@ -1,0 +1,265 @@
+#include "lentaraui/CVEKView.h"
+
+#include "desktopwx/WxText.h"
+#include "lentara/CommandIds.h"
+#include "lentaraui/CMainFrame.h"
+#include "lentaraui/CVEKApp.h"
+#include "lentaraui/LentaraDialogs.h"
+#include "viewersharedui/ImageWindow.h"
+
+#include <wx/utils.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace lentara;
+using desktopwx::FromWx;
+using desktopwx::ToWx;
+
+wxIMPLEMENT_DYNAMIC_CLASS(CLentaraDoc, wxDocument);
+wxIMPLEMENT_DYNAMIC_CLASS(CVEKView, wxView);
+
+CLentaraDoc::CLentaraDoc() : m_session(TheApp().m_prefs) {}
+
+bool CLentaraDoc::OnOpenDocument(const wxString& filename) {
+    if (!m_session.OpenDocument(FromWx(filename)))
+        return false;
+    SetFilename(filename, true);
+    Modify(false);
+    for (wxView* view : GetViewsVector())
+        if (auto* ours = dynamic_cast<CVEKView*>(view))
+            ours->OnInitialUpdate();
+    return true;
+}
+
+bool CLentaraDoc::OnNewDocument() {
+    m_session.NewDocument();
+    if (!wxDocument::OnNewDocument())
+        return false;
+    UpdateAllViews();
+    return true;
+}
+
+CVEKView::CVEKView() {
+    m_playTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, &CVEKView::OnPlayTimer, this);
+    BindCommands();
+}
+
+CVEKView::~CVEKView() {
+    m_playTimer.Stop();
+}
+
+bool CVEKView::OnCreate(wxDocument* doc, long flags) {
+    if (!wxView::OnCreate(doc, flags))
+        return false;
+    m_frame = TheApp().GetMainFrame();
+    SetFrame(m_frame);
+    Activate(true);
+    return true;
+}
+
+bool CVEKView::OnClose(bool deleteWindow) {
+    OnStop();
+    if (m_frame) {
+        m_frame->GetImageWindow()->ClearImage();
+        m_frame->SetStatusField(wxString());
+        m_frame->m_bImageShown = false;
+    }
+    Activate(false);
+    return wxView::OnClose(deleteWindow);
+}
+
+ViewSession& CVEKView::Session() {
+    return static_cast<CLentaraDoc*>(GetDocument())->Session();
+}
+
+void CVEKView::OnUpdate(wxView*, wxObject*) {
+    Refresh();
+}
+
+void CVEKView::OnInitialUpdate() {
+    TheApp().m_prefs.ReadDisplayPrefs();
+    m_shownVersion = ~0u;
+    Refresh();
+    if (Session().HasImage()) {
+        m_frame->m_bImageShown = true;
+        m_frame->GetImageWindow()->SetZoomMode(ZoomForStyle(TheApp().m_prefs.displayStyle));
+    }
+}
+
+void CVEKView::Refresh() {
+    if (!m_frame)
+        return;
+    ViewSession& session = Session();
+    if (session.ShownVersion() != m_shownVersion) {
+        m_shownVersion = session.ShownVersion();
+        if (session.HasImage())
+            m_frame->GetImageWindow()->SetImage(session.Shown());
+        else
+            m_frame->GetImageWindow()->ClearImage();
+    }
+    m_frame->SetStatusField(ToWx(session.Status()));
+    if (wxDocManager* manager = GetDocumentManager())
+        m_frame->SetTitle(manager->MakeFrameTitle(GetDocument()));
+}
+
+void CVEKView::BindCommands() {
+    auto command = [this](int id, void (CVEKView::*handler)(), auto enabled) {
+        Bind(
+            wxEVT_MENU, [this, handler](wxCommandEvent&) { (this->*handler)(); }, id);
+        Bind(
+            wxEVT_UPDATE_UI, [this, enabled](wxUpdateUIEvent& event) { event.Enable(enabled(Session())); },
+            id);
+    };
+    command(WxId(ID_FILE_SAVE), &CVEKView::OnFileSave, [](ViewSession& s) { return s.CanSave(); });
+    command(WxId(ID_UNDO), &CVEKView::OnUndo, [](ViewSession& s) { return s.CanUndo(); });
+    command(WxId(ID_EDIT_REDO), &CVEKView::OnRedo, [](ViewSession& s) { return s.CanRedo(); });
+    command(WxId(ID_ORIGINAL), &CVEKView::OnOriginal, [](ViewSession& s) { return s.CanOriginal(); });
+    command(WxId(ID_GOTO), &CVEKView::OnGoTo, [](ViewSession& s) { return s.CanGoTo(); });
+    command(WxId(ID_PREVIOUS), &CVEKView::OnPrevious, [](ViewSession& s) { return s.CanPrevious(); });
+    command(WxId(ID_FIRST), &CVEKView::OnFirst, [](ViewSession& s) { return s.CanPrevious(); });
+    command(WxId(ID_NEXT), &CVEKView::OnNext, [](ViewSession& s) { return s.CanNext(); });
+    command(WxId(ID_LAST), &CVEKView::OnLast, [](ViewSession& s) { return s.CanNext(); });
+    command(WxId(ID_PLAY), &CVEKView::OnPlay, [](ViewSession& s) { return s.CanPlay(); });
+    command(WxId(ID_STOP), &CVEKView::OnStop, [](ViewSession& s) { return s.CanStop(); });
+    command(WxId(ID_IMAGE_INFO), &CVEKView::OnImageInfo, [](ViewSession& s) { return s.CanImageInfo(); });
+    command(WxId(ID_OPEN_BREVANT), &CVEKView::OnOpenBrevant, [](ViewSession& s) { return !s.IsRunning(); });
+    command(WxId(ID_ABOUT), &CVEKView::OnAbout, [](ViewSession&) { return true; });
+}
+
+void CVEKView::OnFileSave() {
+    ViewSession& session = Session();
+    if (!session.CanSave())
+        return;
+    CVEKApp& app = TheApp();
+    const raster::ViewerFileInfo& info = session.ShownInfo();
+    const std::filesystem::path shown = session.ShownPath();
+    if (session.SavesAllPages()) {
+        const auto entries = SaveEntries(true, info.bits);
+        const auto choice =
+            app.chooseSaveFile(ToWx(shown.string()), entries, PreselectedEntry(info.bits, info.format));
+        if (choice && choice->entry >= 0 && static_cast<std::size_t>(choice->entry) < entries.size())
+            session.SaveAllPages(choice->path, entries[static_cast<std::size_t>(choice->entry)].tiffCode);
+    } else {
+        const bool tiff = IsTiffSavePath(shown);
+        const auto entries = SaveEntries(tiff, info.bits);
+        const auto choice = app.chooseSaveFile(ToWx(shown.stem().string()), entries,
+                                               tiff ? PreselectedEntry(info.bits, info.format) : 0);
+        if (choice && choice->entry >= 0 && static_cast<std::size_t>(choice->entry) < entries.size()) {
+            const SaveEntry& entry = entries[static_cast<std::size_t>(choice->entry)];
+            std::filesystem::path target = choice->path;
+            if (!target.has_extension())
+                target += entry.format == raster::FileFormat::Jpeg  ? ".jpg"
+                          : entry.format == raster::FileFormat::Bmp ? ".bmp"
+                                                                    : ".tif";
+            if (session.SaveSingle(target, entry.format, entry.tiffCode) == raster::kOk)
+                GetDocument()->SetTitle(ToWx(target.filename().string()));
+        }
+    }
+    Refresh();
+}
+
+void CVEKView::OnUndo() {
+    Session().Undo();
+    Refresh();
+}
+
+void CVEKView::OnRedo() {
+    Session().Redo();
+    Refresh();
+}
+
+void CVEKView::OnOriginal() {
+    Session().Original();
+    m_frame->GetImageWindow()->SetZoomMode(ZoomForStyle(TheApp().m_prefs.displayStyle));
+    Refresh();
+}
+
+void CVEKView::OnGoTo() {
+    ViewSession& session = Session();
+    if (!session.CanGoTo())
+        return;
+    std::optional<int> page;
+    if (TheApp().askPage) {
+        page = TheApp().askPage(session.CurrentPage());
+    } else {
+        CGoToPageDlg dialog(m_frame, session.CurrentPage());
+        if (TheApp().showDialog(dialog) == wxID_OK)
+            page = dialog.GetPage();
+    }
+    if (page && *page != session.CurrentPage())
+        session.GoTo(*page);
+    Refresh();
+}
+
+void CVEKView::OnPrevious() {
+    Session().Previous();
+    Refresh();
+}
+
+void CVEKView::OnNext() {
+    Session().Next();
+    Refresh();
+}
+
+void CVEKView::OnFirst() {
+    OnStop();
+    Session().First();
+    Refresh();
+}
+
+void CVEKView::OnLast() {
+    Session().Last();
+    Refresh();
+}
+
+void CVEKView::OnPlay() {
+    ViewSession& session = Session();
+    if (!session.CanPlay())
+        return;
+    session.StartPlay();
+    m_frame->m_bPlaying = true;
+    m_playTimer.StartOnce(std::max(1, session.PlayDelayMs()));
+}
+
+void CVEKView::OnPlayTimer(wxTimerEvent&) {
+    ViewSession& session = Session();
+    const bool more = session.PlayStep();
+    Refresh();
+    if (more)
+        m_playTimer.StartOnce(std::max(1, session.PlayDelayMs()));
+    else if (m_frame)
+        m_frame->m_bPlaying = false;
+}
+
+void CVEKView::OnStop() {
+    m_playTimer.Stop();
+    if (GetDocument())
+        Session().Stop();
+    if (m_frame)
+        m_frame->m_bPlaying = false;
+}
+
+void CVEKView::OnImageInfo() {
+    ViewSession::FileInformation info;
+    if (!Session().CanImageInfo() || !Session().Describe(info))
+        return;
+    CFileInfoDlg dialog(m_frame, info);
+    TheApp().showDialog(dialog);
+}
+
+void CVEKView::OnOpenBrevant() {
+    // Started only when the stored path names a program that can run; otherwise nothing happens.
+    const std::string& program = TheApp().m_prefs.brevantPath;
+    struct stat st {};
+    if (program.empty() || ::stat(program.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::access(program.c_str(), X_OK) != 0)
+        return;
+    TheApp().startProgram(program);
+}
+
+void CVEKView::OnAbout() {
+    CAboutDlg dialog(m_frame);
+    TheApp().showDialog(dialog);
+}
