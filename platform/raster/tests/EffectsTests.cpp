@@ -162,7 +162,8 @@ void CheckAgainstMagick(const Case& c) {
         {
             SCOPED_TRACE(std::string(c.name) + " on depth code " + std::to_string(depth));
             const auto out = dir / (std::string(c.name) + std::to_string(depth) + ".ppm");
-            std::vector<std::string> argv = {Magick(), in.string()};
+            // One thread: ImageMagick's thread pool spins for seconds when the suite fills every core.
+            std::vector<std::string> argv = {Magick(), "-limit", "thread", "1", in.string()};
             argv.insert(argv.end(), c.magick.begin(), c.magick.end());
             if (depth == kBilevel && c.sizeSlack > 0) // turned pages stay bilevel
                 argv.insert(argv.end(), {"-threshold", "50%"});
@@ -230,7 +231,11 @@ const std::vector<Case>& Cases() {
         {"blur2x1", {"-blur", "2x1"}, [](Image& i) { return Blur(i, 2, 1.0); }, 0.6, 1},
         {"blur3x2.5", {"-blur", "3x2.5"}, [](Image& i) { return Blur(i, 3, 2.5); }, 0.6, 1},
         {"sharpen2x1", {"-sharpen", "2x1"}, [](Image& i) { return Sharpen(i, 2, 1.0); }, 0.6, 1},
-        {"smooth", {"-statistic", "Mean", "3x3"}, [](Image& i) { return Smooth(i); }, 0.6, 1},
+        {"smooth",
+         {"-define", "convolve:scale=!", "-morphology", "Convolve", "Square:1"},
+         [](Image& i) { return Smooth(i); },
+         0.6,
+         1},
         {"edge1", {"-edge", "1"}, [](Image& i) { return FindEdges(i, 1); }, 0, 0},
         {"emboss1", {"-emboss", "1"}, [](Image& i) { return Emboss(i, 1, 1.0); }, 0.6, 2, 0, -1, true},
         {"mosaic5", {"-scale", "20%", "-scale", "500%"}, [](Image& i) { return Mosaic(i, 5); }, 0.6, 1},
