@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <cups/cups.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -93,6 +94,117 @@ std::optional<PaperSize> DefaultPaper(const std::string& printer) {
     }
     cupsFreeDests(1, dest);
     return paper;
+}
+
+namespace {
+
+bool ValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (n < 0 || i + static_cast<std::size_t>(n) >= s.size())
+            return false;
+        for (int k = 1; k <= n; ++k)
+            if ((static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) >> 6) != 2)
+                return false;
+        i += static_cast<std::size_t>(n) + 1;
+    }
+    return true;
+}
+
+// Cairo takes UTF-8; text that is not is read as Latin-1, its nearest single-byte reading.
+std::string AsUtf8(std::string_view s) {
+    if (ValidUtf8(s))
+        return std::string(s);
+    std::string out;
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+void SelectFont(cairo_t* cr, double points) {
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, points);
+}
+
+// A scratch context for measuring, in points.
+struct Measurer {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    ~Measurer() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+};
+
+int PointsToThousandths(double points) {
+    return static_cast<int>(std::lround(points * 1000.0 / 72.0));
+}
+
+} // namespace
+
+int TextWidth(std::string_view text, double points) {
+    if (text.empty() || !(points > 0))
+        return 0;
+    Measurer m;
+    SelectFont(m.cr, points);
+    cairo_text_extents_t e{};
+    const std::string utf8 = AsUtf8(text);
+    cairo_text_extents(m.cr, utf8.c_str(), &e);
+    return PointsToThousandths(e.x_advance);
+}
+
+int TextHeight(double points) {
+    if (!(points > 0))
+        return 0;
+    Measurer m;
+    SelectFont(m.cr, points);
+    cairo_font_extents_t e{};
+    cairo_font_extents(m.cr, &e);
+    return PointsToThousandths(e.ascent + e.descent);
+}
+
+std::optional<PrinterMetrics> GetPrinterMetrics(const std::string& printer) {
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr);
+    if (!dest)
+        return std::nullopt;
+    PrinterMetrics m;
+    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+        cups_size_t size{};
+        if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size) && size.width > 0 &&
+            size.length > 0) {
+            // Hundredths of a millimetre.
+            m.paper = PaperSize{size.width / 2540.0, size.length / 2540.0};
+            auto edge = [](int v, double limit) {
+                return v > 0 && v / 2540.0 < limit / 2 ? v / 2540.0 : 0.0;
+            };
+            m.left = edge(size.left, m.paper.width);
+            m.right = edge(size.right, m.paper.width);
+            m.top = edge(size.top, m.paper.height);
+            m.bottom = edge(size.bottom, m.paper.height);
+        }
+        if (ipp_attribute_t* res = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
+            ipp_res_t units = IPP_RES_PER_INCH;
+            int y = 0;
+            const int x = ippGetResolution(res, 0, &y, &units);
+            const double scale = units == IPP_RES_PER_CM ? 2.54 : 1.0;
+            if (x > 0 && y > 0 && x * scale <= 10000 && y * scale <= 10000) {
+                m.dpiX = static_cast<int>(std::lround(x * scale));
+                m.dpiY = static_cast<int>(std::lround(y * scale));
+            }
+        }
+        cupsFreeDestInfo(info);
+    }
+    cupsFreeDests(1, dest);
+    return m;
 }
 
 struct PdfDocument::Impl {
@@ -203,6 +315,26 @@ int PdfDocument::DrawImage(const raster::Image& image, const raster::Area& area,
     return cairo_status(cr) == CAIRO_STATUS_SUCCESS ? kOk : kRenderFailed;
 }
 
+int PdfDocument::DrawText(std::string_view text, int left, int top, double points) {
+    if (!m_impl->inPage)
+        return kBadState;
+    if (text.empty())
+        return kOk;
+    if (!(points > 0) || points > 1000)
+        return kBadBox;
+    cairo_t* cr = m_impl->cr;
+    cairo_save(cr);
+    SelectFont(cr, points);
+    cairo_font_extents_t fe{};
+    cairo_font_extents(cr, &fe);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_move_to(cr, left * 0.072, top * 0.072 + fe.ascent);
+    const std::string utf8 = AsUtf8(text);
+    cairo_show_text(cr, utf8.c_str());
+    cairo_restore(cr);
+    return cairo_status(cr) == CAIRO_STATUS_SUCCESS ? kOk : kRenderFailed;
+}
+
 int PdfDocument::EndPage() {
     if (!m_impl->inPage)
         return kBadState;
@@ -303,6 +435,10 @@ int PrintJob::StartPage(const PaperSize& paper) {
 
 int PrintJob::DrawImage(const raster::Image& image, const raster::Area& area, const Box& box) {
     return m_started ? m_document.DrawImage(image, area, box) : kBadState;
+}
+
+int PrintJob::DrawText(std::string_view text, int left, int top, double points) {
+    return m_started ? m_document.DrawText(text, left, top, points) : kBadState;
 }
 
 int PrintJob::EndPage() {

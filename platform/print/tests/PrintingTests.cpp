@@ -130,6 +130,41 @@ TEST_F(PrintingFolder, AJobDroppedUnendedLeavesNothingBehind) {
     unsetenv("TMPDIR");
 }
 
+TEST_F(PrintingFolder, TextIsRealTextAndPagesTurn) {
+    print::PdfDocument doc;
+    fs::path pdf = dir / "text.pdf";
+    ASSERT_EQ(doc.Open(pdf.string()), print::kOk);
+    ASSERT_EQ(doc.StartPage({8.5, 11}), print::kOk);
+    ASSERT_EQ(doc.DrawText("    Page 1 of 2", 1000, 1000, 10), print::kOk);
+    ASSERT_EQ(doc.EndPage(), print::kOk);
+    ASSERT_EQ(doc.StartPage({11, 8.5}), print::kOk); // the next sheet turned
+    // Bytes that are not UTF-8 are read as Latin-1 rather than dropped.
+    ASSERT_EQ(doc.DrawText("Gr\xF6\xDF"
+                           "e 3",
+                           500, 500, 10),
+              print::kOk);
+    EXPECT_EQ(doc.DrawText("x", 0, 0, 0), print::kBadBox);
+    ASSERT_EQ(doc.Close(), print::kOk);
+    const std::string text = RunCommand("pdftotext -layout '" + pdf.string() + "' -");
+    EXPECT_NE(text.find("Page 1 of 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("Gr\xC3\xB6\xC3\x9F"
+                        "e 3"),
+              std::string::npos)
+        << text;
+    const std::string sizes = RunCommand("pdfinfo -f 1 -l 2 '" + pdf.string() + "'");
+    EXPECT_NE(sizes.find("Page    1 size:  612 x 792"), std::string::npos) << sizes;
+    EXPECT_NE(sizes.find("Page    2 size:  792 x 612"), std::string::npos) << sizes;
+
+    // Widths grow with the text and the size; nothing is 0 wide.
+    const int narrow = print::TextWidth("iii", 10), wide = print::TextWidth("WWW", 10);
+    EXPECT_GT(narrow, 0);
+    EXPECT_GT(wide, narrow);
+    EXPECT_NEAR(print::TextWidth("WWW", 20), 2 * wide, 2);
+    EXPECT_EQ(print::TextWidth("", 10), 0);
+    EXPECT_GT(print::TextHeight(10), 139); // at least the 10 points themselves
+    EXPECT_LT(print::TextHeight(10), 250);
+}
+
 TEST(Printers, UnknownNamesAreNotFound) {
     EXPECT_FALSE(print::FindPrinter("No Such Printer"));
     EXPECT_FALSE(print::FindPrinter(""));
@@ -150,6 +185,12 @@ TEST(Printers, TestQueueIsFoundInAnyCaseAndPrints) {
         GTEST_SKIP() << "no test print queue (tools/start-print-queue)";
     EXPECT_EQ(print::FindPrinter("suitetestpdf").value_or(""), kTestQueue);
     EXPECT_EQ(print::FindPrinter("SUITETESTPDF").value_or(""), kTestQueue);
+    // A raw queue reports no sheet of its own: letter, the whole sheet, 300 dpi.
+    const std::optional<print::PrinterMetrics> metrics = print::GetPrinterMetrics(kTestQueue);
+    ASSERT_TRUE(metrics);
+    EXPECT_GT(metrics->paper.width, 0);
+    EXPECT_GT(metrics->dpiX, 0);
+    EXPECT_FALSE(print::GetPrinterMetrics("No Such Printer"));
 
     print::PrintJob job;
     ASSERT_EQ(job.Start(kTestQueue, "platform print test", {{"copies", "1"}}), print::kOk);

@@ -40,6 +40,22 @@ struct PaperSize {
 // The printer's default paper, or nothing when the server does not tell.
 std::optional<PaperSize> DefaultPaper(const std::string& printer);
 
+// What a printer reports of its default sheet: the paper, the edges it cannot reach (inches, 0
+// when the server does not tell) and its resolution in dots per inch (300 when it does not tell).
+struct PrinterMetrics {
+    PaperSize paper;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    int dpiX = 300, dpiY = 300;
+};
+// The printer's metrics; nothing when there is no such printer. Letter when no paper is reported.
+std::optional<PrinterMetrics> GetPrinterMetrics(const std::string& printer);
+
+// Text is drawn in a sans-serif face at a size in points. Widths and heights in thousandths of an
+// inch; an empty text is 0 wide.
+int TextWidth(std::string_view text, double points);
+// The height of a line of text: ascent plus descent.
+int TextHeight(double points);
+
 struct JobOption {
     std::string name, value;
 };
@@ -64,6 +80,9 @@ public:
     // Draws the area of the image (1, 8 or 24 bits) scaled into the box, pixel for pixel without
     // smoothing.
     int DrawImage(const raster::Image& image, const raster::Area& area, const Box& box);
+    // Draws a line of text (UTF-8; invalid bytes are taken as Windows-1252) whose top left corner
+    // is at (left, top), thousandths of an inch; real text that can be found and copied.
+    int DrawText(std::string_view text, int left, int top, double points);
     int EndPage();
     // Finishes the file. A document closed without a page holds one empty page.
     int Close();
@@ -81,7 +100,8 @@ private:
 int SendPdf(const std::string& printer, const std::string& title, const std::vector<JobOption>& options,
             const std::string& pdfPath, int* jobId);
 
-// A print job: Start, then pages, then End to send it or Cancel to drop it. Destroying a job that
+// A print job: Start, then pages (each with its own paper, so pages can turn), then End to send
+// it or Cancel to drop it; the number of copies is the job option "copies". Destroying a job that
 // was started and not ended cancels it, so nothing half-made reaches the printer and no temporary
 // file stays behind.
 class PrintJob {
@@ -95,6 +115,7 @@ public:
     bool Started() const;
     int StartPage(const PaperSize& paper);
     int DrawImage(const raster::Image& image, const raster::Area& area, const Box& box);
+    int DrawText(std::string_view text, int left, int top, double points);
     int EndPage();
     // Ends an open page, finishes the document and sends it. kOk and the job id, or a status; the
     // job is over either way.

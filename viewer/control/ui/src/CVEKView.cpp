@@ -24,16 +24,14 @@ using desktopwx::ToWx;
 
 constexpr std::string_view kLoadWholeRefusal = "Sorvia does not support LZW TIFF and GIF.";
 
-// Commands whose work belongs to printing, saving, playback and the USPTO pages; they stay
+// Commands whose work belongs to saving, playback and the USPTO pages; they stay
 // disabled in this viewer until those are built.
 bool NotYetAvailable(int id) {
     switch (id) {
-    case ID_FILE_PRINT:
     case ID_FILE_SAVE:
     case ID_PLAYBACK_PLAY:
     case ID_PLAYBACK_STOP:
     case ID_ABORT:
-    case ID_PRINT_OPTIONS:
     case ID_SAVE_OPTIONS:
         return true;
     default:
@@ -82,6 +80,8 @@ void CVEKView::BindCommands(wxWindow* target) {
     on(ID_ABOUT, &CVEKView::OnAbout);
     on(ID_OPEN_BREVANT, &CVEKView::OnOpenBrevant);
     on(ID_OPEN_LENTARA, &CVEKView::OnOpenLentara);
+    on(ID_FILE_PRINT, &CVEKView::OnFilePrint);
+    on(ID_PRINT_OPTIONS, &CVEKView::OnPrintOptions);
     const std::pair<int, RegionType> regions[] = {{ID_REGION_RECTANGLE, kRegionRectangle},
                                                   {ID_REGION_ROUNDED, kRegionRounded},
                                                   {ID_REGION_ELLIPSE, kRegionEllipse},

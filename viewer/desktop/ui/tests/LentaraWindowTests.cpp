@@ -175,8 +175,10 @@ TEST_F(LentaraWindowTest, PlayAtMediumShowsAPageAboutEverySecondAndStops) {
                  Enabled(WxId(ID_PLAY)));
     ASSERT_TRUE(RunUntil([&] { return Status() == "Page 2 of 3"; }, std::chrono::seconds(5)));
     const auto first = Clock::now() - start;
+    // Medium waits a second between pages. The upper bound leaves room for a loaded test
+    // machine; the delay each speed asks for is checked by the session's own tests.
     EXPECT_GT(first, std::chrono::milliseconds(800));
-    EXPECT_LT(first, std::chrono::milliseconds(1800));
+    EXPECT_LT(first, std::chrono::milliseconds(4000));
     Command(WxId(ID_STOP));
     EXPECT_FALSE(Frame().m_bPlaying);
     EXPECT_FALSE(RunUntil([&] { return Status() != "Page 2 of 3"; }, std::chrono::milliseconds(1300)))

@@ -56,6 +56,9 @@ public:
     void OnAbout();
     void OnOpenBrevant();
     void OnOpenLentara();
+    // Printing (CVEKViewPrint) and Print Options.
+    void OnFilePrint();
+    void OnPrintOptions();
 
     viewer::ViewCommandState CommandState() const;
     // The context menu (290).

@@ -1,0 +1,71 @@
+// The print run of the control's view: the framework's print loop as our own loop, calling
+// OnPreparePrinting, OnBeginPrinting, then OnPrepareDC and OnPrint for every page, and
+// OnEndPrinting, in that order. Pages are drawn into a print job (platform/print) that reaches the
+// printer only when the run completes; Cancel in the progress dialog drops it.
+#pragma once
+
+#include "print/Printing.h"
+#include "raster/Image.h"
+#include "viewercontrol/PrintRun.h"
+#include "viewershared/PrintLayout.h"
+
+#include <wx/weakref.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CMainFrame;
+class CPalometCtrl;
+class CPrintProgressDlg;
+class CVEKCustomPrintDlg;
+class CVEKView;
+
+class CVEKViewPrint {
+public:
+    CVEKViewPrint(CVEKView& view, CPalometCtrl& control, CMainFrame& frame);
+    ~CVEKViewPrint();
+
+    // The whole run. Returns the job id sent to the printer, 0 when nothing was sent.
+    int Run();
+
+    bool OnPreparePrinting();
+    bool OnBeginPrinting();
+    bool OnPrepareDC(int page);
+    bool OnPrint(int page);
+    void OnEndPrinting();
+
+    // Instead of showing the print dialog modally (tests): returns wxID_OK or wxID_CANCEL.
+    static std::function<int(CVEKCustomPrintDlg&)>& DialogHook();
+    // Called after every printed page with the progress dialog (tests).
+    static std::function<void(CPrintProgressDlg&, int page)>& PageHook();
+    // True while a run is in progress anywhere in the module.
+    static bool Running();
+
+private:
+    bool PrintLocalPage(int page);
+    bool PrintSingle(const raster::Image& image);
+    void PrintHeader(const viewer::PrinterMetrics& sheet, const viewer::PrintRect& rect,
+                     const raster::Image& image);
+    void PrintFooter(const viewer::PrinterMetrics& sheet, const viewer::PrintRect& rect, int page);
+    void Progress();
+    bool Alive() const;
+
+    CVEKView& m_view;
+    CPalometCtrl& m_control;
+    CMainFrame& m_frame;
+    wxWeakRef<CVEKView> m_viewRef;
+
+    std::string m_printer;
+    int m_copies = 1;
+    viewer::PrintRange m_range = viewer::PrintRange::All;
+    int m_from = 1, m_to = 1, m_section = -1;
+    viewer::PrintRunPlan m_plan;
+    viewer::PrintSettings m_settings;
+    bool m_landscape = true;
+    int m_nMaxPage = 1;
+    int m_nProgressCounter = 1;
+    bool m_bPrinting = false, m_bStopped = false, m_bIncomplete = false;
+    print::PrintJob m_job;
+    wxWeakRef<CPrintProgressDlg> m_progress;
+};

@@ -1,0 +1,296 @@
+// The control's print runs on a local document, sent to the test print queue
+// (tools/start-print-queue): pages, order, orientation, natural size, header and footer texts,
+// print direct and Cancel. Needs a display (xvfb-run); every test has a time limit.
+#include "desktop/Desktop.h"
+#include "print/Printing.h"
+#include "raster/ImageLibrary.h"
+#include "raster/Operations.h"
+#include "settings/SettingsStore.h"
+#include "testing/PrintQueue.h"
+#include "testing/RecordingMessageSink.h"
+#include "testing/RunCommand.h"
+#include "viewercontrolui/CMainFrame.h"
+#include "viewercontrolui/CPalometCtrl.h"
+#include "viewercontrolui/CVEKView.h"
+#include "viewercontrolui/CVEKViewPrint.h"
+#include "viewercontrolui/PrintDialogs.h"
+#include "viewershared/CPalometApp.h"
+#include "viewersharedui/CBitmapProgressCtrl.h"
+#include "viewersharedui/PrintSetup.h"
+
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/spinctrl.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::kTestQueue;
+
+// A page of `width` x `height` white pixels at `dpi` with a black bar across its top; pages are
+// told apart by their widths.
+void WritePages(const fs::path& path, const std::vector<std::pair<int, int>>& sizes, double dpi) {
+    int index = 0;
+    for (auto [w, h] : sizes) {
+        raster::ImageDescriptor d;
+        ASSERT_EQ(raster::allocimage(&d, w, h, 1), 0);
+        raster::zeroimage(255, &d);
+        raster::Fill(d.image, {10, 10, w - 11, 40}, 0);
+        d.image.resolution = {dpi, dpi, raster::ResolutionUnit::Inch};
+        ASSERT_EQ(raster::savetifpage(path, &d, raster::kTiffG4, index++), 0);
+    }
+}
+
+// Jobs of the test queue with this title, in any state.
+int JobsTitled(const std::string& title) {
+    cups_job_t* jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kTestQueue, 0, CUPS_WHICHJOBS_ALL);
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        count += jobs[i].title && title == jobs[i].title;
+    cupsFreeJobs(n, jobs);
+    return count;
+}
+
+void SetPreference(const char* name, const char* value) {
+    settings::Key key;
+    ASSERT_EQ(settings::Key::Create(settings::Hive::CurrentUser, CPalometApp::kPreferencesKey, key),
+              settings::Status::Ok);
+    ASSERT_EQ(key.SetString(name, value), settings::Status::Ok);
+}
+
+class PrintRun : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!print::FindPrinter(kTestQueue))
+            GTEST_SKIP() << "no test print queue (tools/start-print-queue)";
+        char pattern[] = "/tmp/sorvia-print-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        setenv("SUITE_SETTINGS_DIR", (m_dir / "settings").c_str(), 1);
+        ASSERT_EQ(RegisterSorviaPreferences(), 1);
+        desktop::SetMessageSink(&m_messages);
+        ThePrinterChoice().printer = kTestQueue;
+        ThePrinterChoice().paper.reset();
+        ThePalometApp().m_bBusy = false;
+        m_frame = new wxFrame(nullptr, wxID_ANY, "host", wxDefaultPosition, wxSize(800, 700));
+        m_frame->Show();
+    }
+    void TearDown() override {
+        CVEKViewPrint::DialogHook() = nullptr;
+        CVEKViewPrint::PageHook() = nullptr;
+        m_control.reset();
+        if (m_frame)
+            m_frame->Destroy();
+        for (int i = 0; i < 5; ++i)
+            wxTheApp->Yield(true);
+        desktop::SetMessageSink(nullptr);
+        std::error_code ec;
+        if (!m_dir.empty())
+            fs::remove_all(m_dir, ec);
+    }
+
+    // Opens the document in a control inside the test frame.
+    CVEKView* Open(const fs::path& document) {
+        m_control = std::make_unique<CPalometCtrl>();
+        m_control->OnCreate(m_frame);
+        m_control->SetSrc(document.string());
+        m_control->CompleteTransfer();
+        return m_control->GetFrame()->GetActiveView();
+    }
+
+    // Prints and returns the queued PDF of the job (empty when none was sent).
+    fs::path Print(CVEKView* view) {
+        CVEKViewPrint run(*view, *m_control, *m_control->GetFrame());
+        const int id = run.Run();
+        if (id <= 0 || !testsupport::WaitForCompletedJob(kTestQueue, id))
+            return {};
+        m_outputs.push_back(testsupport::QueuedPdf(id));
+        return m_outputs.back();
+    }
+
+    // Chooses the range in the print dialog, as the user would, and presses PRINT.
+    static void ChooseInDialog(int id, int from = 1, int to = 1) {
+        CVEKViewPrint::DialogHook() = [=](CVEKCustomPrintDlg& dialog) {
+            dialog.Choose(id);
+            if (id == CVEKCustomPrintDlg::kPagesId) {
+                dynamic_cast<wxSpinCtrl*>(dialog.FindWindow(1152))->SetValue(from);
+                dynamic_cast<wxSpinCtrl*>(dialog.FindWindow(1153))->SetValue(to);
+            }
+            return dialog.PrintEnabled() ? wxID_OK : wxID_CANCEL;
+        };
+    }
+
+    static std::vector<int> Widths(const fs::path& pdf) {
+        std::vector<int> widths;
+        for (const testsupport::ListedImage& im : testsupport::PdfImages(pdf))
+            widths.push_back(im.width);
+        return widths;
+    }
+
+    fs::path m_dir;
+    std::vector<fs::path> m_outputs;
+    desktop::RecordingMessageSink m_messages;
+    wxFrame* m_frame = nullptr;
+    std::unique_ptr<CPalometCtrl> m_control;
+
+public:
+    ~PrintRun() override {
+        std::error_code ec;
+        for (const fs::path& p : m_outputs)
+            fs::remove(p, ec);
+    }
+};
+
+TEST_F(PrintRun, PrintDirectPrintsEveryPageWithoutTheDialog) {
+    const fs::path doc = m_dir / "three-pages.tif";
+    WritePages(doc, {{1000, 1400}, {1010, 1400}, {1020, 1400}}, 200);
+    SetPreference("PRINT_Direct", "Yes");
+    CVEKViewPrint::DialogHook() = [](CVEKCustomPrintDlg&) {
+        ADD_FAILURE() << "the print dialog was shown";
+        return wxID_CANCEL;
+    };
+    CVEKView* view = Open(doc);
+    view->ShowPage(2);
+    const fs::path pdf = Print(view);
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_EQ(testsupport::PdfPageCount(pdf), 3);
+    EXPECT_EQ(Widths(pdf), (std::vector<int>{1000, 1010, 1020}));
+    // Image DPI: every page at its own size, 200 pixels per inch on paper.
+    for (const testsupport::ListedImage& im : testsupport::PdfImages(pdf))
+        EXPECT_EQ(im.xppi, 200);
+    // Afterwards the view shows page 1 again.
+    EXPECT_EQ(view->m_nCurrentPage, 1);
+    EXPECT_EQ(m_control->GetFrame()->GetStatusText(), "Page 1 of 3 ");
+    EXPECT_FALSE(ThePalometApp().m_bBusy);
+}
+
+TEST_F(PrintRun, RangesFromTheDialogPrintInOrder) {
+    const fs::path doc = m_dir / "twelve-pages.tif";
+    std::vector<std::pair<int, int>> sizes;
+    for (int p = 1; p <= 12; ++p)
+        sizes.push_back({1000 + 10 * p, 1300});
+    WritePages(doc, sizes, 200);
+    CVEKView* view = Open(doc);
+
+    ChooseInDialog(CVEKCustomPrintDlg::kAllId);
+    std::vector<int> all;
+    for (int p = 1; p <= 12; ++p)
+        all.push_back(1000 + 10 * p);
+    EXPECT_EQ(Widths(Print(view)), all);
+
+    ChooseInDialog(CVEKCustomPrintDlg::kPagesId, 4, 6);
+    EXPECT_EQ(Widths(Print(view)), (std::vector<int>{1040, 1050, 1060}));
+
+    view->ShowPage(7);
+    ChooseInDialog(CVEKCustomPrintDlg::kCurrentPageId);
+    EXPECT_EQ(Widths(Print(view)), (std::vector<int>{1070}));
+    EXPECT_EQ(view->m_nCurrentPage, 7); // the current page stays
+    EXPECT_EQ(m_control->GetFrame()->GetStatusText(), "Page 7 of 12 ");
+
+    // Cancel in the print dialog prints nothing and leaves the control idle.
+    CVEKViewPrint::DialogHook() = [](CVEKCustomPrintDlg&) { return wxID_CANCEL; };
+    EXPECT_TRUE(Print(view).empty());
+    EXPECT_FALSE(ThePalometApp().m_bBusy);
+}
+
+TEST_F(PrintRun, WidePagesTurnOnlyWithLandscapeMode) {
+    const fs::path doc = m_dir / "wide.tif";
+    WritePages(doc, {{1400, 1000}, {1000, 1400}}, 200);
+    SetPreference("PRINT_Direct", "Yes");
+    CVEKView* view = Open(doc);
+    const std::string turned = testsupport::RunCommand("pdfinfo -f 1 -l 2 '" + Print(view).string() + "'");
+    EXPECT_NE(turned.find("Page    1 size:  792 x 612"), std::string::npos) << turned;
+    EXPECT_NE(turned.find("Page    2 size:  612 x 792"), std::string::npos) << turned;
+    SetPreference("Mode_Landscape", "No");
+    const std::string upright = testsupport::RunCommand("pdfinfo -f 1 -l 2 '" + Print(view).string() + "'");
+    EXPECT_NE(upright.find("Page    1 size:  612 x 792"), std::string::npos) << upright;
+}
+
+TEST_F(PrintRun, HeaderAndFooterTextsArePrinted) {
+    const fs::path doc = m_dir / "US1234567-drw.tif";
+    WritePages(doc, {{1000, 1400}, {1000, 1400}, {1000, 1400}}, 200);
+    SetPreference("PRINT_Direct", "Yes");
+    SetPreference("H_FileName", "Yes");
+    SetPreference("H_ImageInfo", "Yes");
+    SetPreference("F_PageNum", "Yes");
+    SetPreference("F_Date", "Yes");
+    CVEKView* view = Open(doc);
+    const fs::path pdf = Print(view);
+    ASSERT_FALSE(pdf.empty());
+    const std::string text = testsupport::RunCommand("pdftotext -layout '" + pdf.string() + "' -");
+    EXPECT_NE(text.find("US1234567-drw"), std::string::npos) << text;
+    EXPECT_NE(text.find("( 1000 x 1400 )"), std::string::npos) << text;
+    EXPECT_NE(text.find("Page 1 of 3"), std::string::npos) << text;
+    EXPECT_NE(text.find("Page 3 of 3"), std::string::npos) << text;
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    const std::string date = std::to_string(utc.tm_mon + 1) + "/" + std::to_string(utc.tm_mday) + "/" +
+                             std::to_string(utc.tm_year + 1900);
+    EXPECT_NE(text.find(date), std::string::npos) << text;
+
+    // With the address on, the file name gives way to it.
+    SetPreference("H_URLName", "Yes");
+    const std::string withAddress =
+        testsupport::RunCommand("pdftotext -layout '" + Print(view).string() + "' -");
+    EXPECT_NE(withAddress.find(doc.string()), std::string::npos) << withAddress;
+    EXPECT_EQ(withAddress.find("    US1234567-drw "), std::string::npos) << withAddress;
+}
+
+TEST_F(PrintRun, CancelInTheProgressDialogSendsNothing) {
+    const fs::path doc = m_dir / "cancelled-run.tif";
+    WritePages(doc, {{1000, 1400}, {1000, 1400}, {1000, 1400}}, 200);
+    SetPreference("PRINT_Direct", "Yes");
+    int pages = 0;
+    std::string line;
+    CVEKViewPrint::PageHook() = [&](CPrintProgressDlg& dialog, int) {
+        ++pages;
+        line = std::string(dialog.PageLine().utf8_string());
+        EXPECT_EQ(dialog.TotalLine(), "Total Pages: 3");
+        EXPECT_TRUE(dialog.Progress()->HasBitmap());
+        dialog.OnCancel();
+    };
+    CVEKView* view = Open(doc);
+    EXPECT_TRUE(Print(view).empty());
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(line, "Page 1 of 3");
+    EXPECT_EQ(JobsTitled("cancelled-run.tif"), 0);
+    EXPECT_EQ(m_control->GetFrame()->GetStatusText(), "Print Aborted...");
+    EXPECT_FALSE(ThePalometApp().m_bBusy);
+}
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(TestApp);
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    if (!wxEntryStart(argc, argv)) {
+        std::fputs("These tests need a display (run them under xvfb-run).\n", stderr);
+        return 1;
+    }
+    // A failed wx check is written out instead of stopping at a dialog no one can answer.
+    wxSetAssertHandler(
+        [](const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+            std::fprintf(stderr, "wx check failed: %s:%d %s: %s %s\n", file.utf8_str().data(), line,
+                         func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
+        });
+    wxTheApp->CallOnInit();
+    const int rc = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return rc;
+}

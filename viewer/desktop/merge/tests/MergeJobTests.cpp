@@ -1,0 +1,272 @@
+#include "lentaramerge/MergeJob.h"
+
+#include "officesim/Fixtures.h"
+#include "raster/Codecs.h"
+#include "raster/ImageLibrary.h"
+#include "raster/Operations.h"
+#include "raster/ViewerFile.h"
+#include "testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
+
+enum class Kind { G4, Lzw, JpegGrey };
+
+// A TIFF with one labelled page per label, stored as `kind` (LZW and JPEG pages are 8-bit grey).
+void MakeTiff(const fs::path& path, const std::vector<std::string>& labels, Kind kind) {
+    for (const auto& label : labels) {
+        const fs::path one = path.string() + ".page";
+        WriteFile(one, officesim::MakeLabelledG4Tiff(label, 640, 240));
+        raster::Image bits;
+        ASSERT_EQ(raster::TiffLoad(one, 0, bits), raster::kOk);
+        fs::remove(one);
+        raster::Image page;
+        int code = raster::kTiffG4;
+        if (kind == Kind::G4) {
+            page = bits;
+        } else {
+            ASSERT_TRUE(page.Allocate(bits.Width(), bits.Height(), 8));
+            ASSERT_EQ(raster::To8Bit(bits, bits.Whole(), page, page.Whole()), raster::kOk);
+            code = kind == Kind::Lzw ? raster::kTiffLzw : raster::kTiffJpeg;
+        }
+        ASSERT_EQ(raster::TiffWritePage(path, page, page.Whole(), code, INT_MAX, {}), raster::kOk);
+    }
+}
+
+std::vector<std::string> Labels(const fs::path& tiff) {
+    const std::string bytes = ReadFile(tiff);
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; i < officesim::CountTiffPages(bytes); ++i)
+        labels.push_back(officesim::ReadTiffLabel(bytes, static_cast<int>(i)).value_or("?"));
+    return labels;
+}
+
+void ExpectAllPagesG4(const fs::path& tiff) {
+    raster::ViewerDocument doc;
+    ASSERT_EQ(doc.Open(tiff), raster::kOk);
+    for (int p = 0; p < doc.PageCount(); ++p) {
+        raster::ViewerFileInfo info;
+        ASSERT_EQ(doc.Info(p, info), raster::kOk);
+        EXPECT_EQ(info.format, raster::formatcode::kTiffG4) << "page " << p;
+        EXPECT_EQ(info.bits, 1) << "page " << p;
+    }
+}
+
+std::string RunCommand(const std::string& command, int& status) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        status = -1;
+        return out;
+    }
+    char buf[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+        out.append(buf, n);
+    status = ::pclose(pipe);
+    return out;
+}
+
+std::string Quote(const fs::path& p) {
+    std::string q = "'";
+    for (char c : p.string())
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+fs::path MergeProgram() {
+    return fs::read_symlink("/proc/self/exe").parent_path() / "lentara-merge";
+}
+
+// Only the files a test made: no hidden temporary left behind.
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(MergeJob, ShuffledSectionsMergeInPatentOrderIntoG4AndPdf) {
+    TempFolder dir("lentara-merge");
+    const fs::path d = dir.Path();
+    MakeTiff(d / "US1234-pg1.tif", {"PG1"}, Kind::Lzw);
+    MakeTiff(d / "US1234-drw.tif", {"DRW A", "DRW B"}, Kind::JpegGrey);
+    MakeTiff(d / "US1234-spe.tif", {"SPE A", "SPE B"}, Kind::G4);
+    MakeTiff(d / "US1234-clm.tif", {"CLM"}, Kind::G4);
+    int status = 0;
+    const std::string out = RunCommand(Quote(MergeProgram()) + " " + Quote(d / "US1234-clm.tif") + " " +
+                                           Quote(d / "US1234-spe.tif") + " " + Quote(d / "US1234-pg1.tif") +
+                                           " " + Quote(d / "US1234-drw.tif"),
+                                       status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out, (d / "US1234.tif").string() + "\n" + (d / "US1234.pdf").string() + "\n");
+    EXPECT_EQ(Labels(d / "US1234.tif"),
+              (std::vector<std::string>{"PG1", "DRW A", "DRW B", "SPE A", "SPE B", "CLM"}));
+    ExpectAllPagesG4(d / "US1234.tif");
+
+    const std::string info = RunCommand("pdfinfo " + Quote(d / "US1234.pdf"), status);
+    EXPECT_NE(info.find("Pages:           6\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Lentara 8.0"), std::string::npos) << info;
+    // Every image of every page is the group 4 data passed through (one image per strip).
+    const std::string images = RunCommand("pdfimages -list " + Quote(d / "US1234.pdf"), status);
+    std::istringstream lines(images);
+    std::string line;
+    std::set<int> pages;
+    int imageLines = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        int page = 0, num = 0;
+        std::string type;
+        if (!(fields >> page >> num >> type) || type != "image")
+            continue;
+        ++imageLines;
+        pages.insert(page);
+        EXPECT_NE(line.find(" ccitt "), std::string::npos) << line;
+    }
+    EXPECT_GT(imageLines, 0);
+    EXPECT_EQ(pages, (std::set<int>{1, 2, 3, 4, 5, 6})) << images;
+
+    // Each page drawn back at its own resolution holds exactly the merged TIFF page's pixels.
+    raster::ViewerDocument doc;
+    ASSERT_EQ(doc.Open(d / "US1234.tif"), raster::kOk);
+    for (int p = 0; p < 6; ++p) {
+        raster::ViewerFileInfo info;
+        raster::Image page;
+        ASSERT_EQ(doc.Info(p, info), raster::kOk);
+        ASSERT_EQ(doc.LoadPage(p, page), raster::kOk);
+        const int dpi = info.xres > 0 ? static_cast<int>(info.xres + 0.5) : 72;
+        const std::string n = std::to_string(p + 1);
+        RunCommand("pdftoppm -mono -singlefile -r " + std::to_string(dpi) + " -f " + n + " -l " + n + " " +
+                       Quote(d / "US1234.pdf") + " " + Quote(d / "drawn"),
+                   status);
+        const std::string pbm = ReadFile(d / "drawn.pbm");
+        const std::string header =
+            "P4\n" + std::to_string(page.Width()) + " " + std::to_string(page.Height()) + "\n";
+        ASSERT_EQ(pbm.substr(0, header.size()), header) << "page " << n;
+        const std::string bits = pbm.substr(header.size());
+        ASSERT_EQ(bits.size(), page.Stride() * static_cast<std::size_t>(page.Height())) << "page " << n;
+        int differing = 0;
+        for (int y = 0; y < page.Height(); ++y)
+            for (int x = 0; x < page.Width(); ++x) {
+                const auto byte = static_cast<unsigned char>(bits[y * page.Stride() + x / 8]);
+                const bool blackDrawn = (byte >> (7 - x % 8)) & 1;
+                differing += blackDrawn == (page.Get(x, y) == 0) ? 0 : 1;
+            }
+        EXPECT_EQ(differing, 0) << "page " << n;
+        fs::remove(d / "drawn.pbm");
+    }
+}
+
+TEST(MergeJob, OutputMayBeAnInputAndOthersSortNaturally) {
+    TempFolder dir("lentara-merge");
+    const fs::path d = dir.Path();
+    MakeTiff(d / "b10.tif", {"B10"}, Kind::G4);
+    MakeTiff(d / "a.tif", {"A"}, Kind::G4);
+    MakeTiff(d / "b9.tif", {"B9 P1", "B9 P2"}, Kind::G4);
+    int status = 0;
+    const std::string prog = Quote(MergeProgram()) + " --just-tiff ";
+    const std::string files = Quote(d / "b10.tif") + " " + Quote(d / "a.tif") + " " + Quote(d / "b9.tif");
+    // b10.tif exists: refused without --replace, left as it was
+    const std::string before = ReadFile(d / "b10.tif");
+    RunCommand(prog + files + " 2>/dev/null", status);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(ReadFile(d / "b10.tif"), before);
+
+    const std::string out = RunCommand(prog + "--replace " + files, status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out, (d / "b10.tif").string() + "\n");
+    EXPECT_EQ(Labels(d / "b10.tif"), (std::vector<std::string>{"A", "B9 P1", "B9 P2", "B10"}));
+    EXPECT_FALSE(fs::exists(d / "b10.pdf"));
+    EXPECT_EQ(Names(d), (std::vector<std::string>{"a.tif", "b10.tif", "b9.tif"}));
+}
+
+TEST(MergeJob, DamagedFileIsNamedAndTheOldOutputStays) {
+    TempFolder dir("lentara-merge");
+    const fs::path d = dir.Path();
+    MakeTiff(d / "one.tif", {"ONE"}, Kind::G4);
+    MakeTiff(d / "two.tif", {"TWO A", "TWO B"}, Kind::Lzw);
+    const std::string whole = ReadFile(d / "two.tif");
+    WriteFile(d / "two.tif", whole.substr(0, whole.size() / 3));
+    WriteFile(d / "out.tif", "the old output");
+    lentara::MergeCallbacks cb;
+    cb.confirmReplace = [](const fs::path&) { return true; };
+    const auto r = lentara::MergeConvert({d / "one.tif", d / "two.tif"}, (d / "out").string(), true, cb);
+    EXPECT_EQ(r.outcome, lentara::MergeOutcome::Failed);
+    EXPECT_EQ(r.failingFile, d / "two.tif");
+    EXPECT_NE(r.message.find((d / "two.tif").string()), std::string::npos) << r.message;
+    EXPECT_TRUE(r.written.empty());
+    EXPECT_EQ(ReadFile(d / "out.tif"), "the old output");
+    EXPECT_EQ(Names(d), (std::vector<std::string>{"one.tif", "out.tif", "two.tif"})); // no PDF, no temporary
+}
+
+TEST(MergeJob, StopAfterTheCurrentPageLeavesNoOutput) {
+    TempFolder dir("lentara-merge");
+    const fs::path d = dir.Path();
+    MakeTiff(d / "a.tif", {"A1", "A2", "A3"}, Kind::G4);
+    MakeTiff(d / "b.tif", {"B1"}, Kind::G4);
+    int pagesSeen = 0;
+    lentara::MergeCallbacks cb;
+    cb.progress = [&](int, int, int, int) { ++pagesSeen; };
+    cb.stopRequested = [&] { return pagesSeen == 2; };
+    const auto r = lentara::MergeConvert({d / "a.tif", d / "b.tif"}, (d / "merged").string(), true, cb);
+    EXPECT_EQ(r.outcome, lentara::MergeOutcome::Stopped);
+    EXPECT_EQ(pagesSeen, 2);
+    EXPECT_EQ(Names(d), (std::vector<std::string>{"a.tif", "b.tif"}));
+}
+
+TEST(MergeJob, AnsweringNoToReplaceChangesNothing) {
+    TempFolder dir("lentara-merge");
+    const fs::path d = dir.Path();
+    MakeTiff(d / "a.tif", {"A"}, Kind::G4);
+    MakeTiff(d / "b.tif", {"B"}, Kind::G4);
+    WriteFile(d / "m.pdf", "old pdf");
+    std::vector<fs::path> asked;
+    lentara::MergeCallbacks cb;
+    cb.confirmReplace = [&](const fs::path& p) {
+        asked.push_back(p);
+        return false;
+    };
+    const auto r = lentara::MergeConvert({d / "a.tif", d / "b.tif"}, (d / "m.tif").string(), true, cb);
+    EXPECT_EQ(r.outcome, lentara::MergeOutcome::NotReplaced);
+    EXPECT_EQ(asked, (std::vector<fs::path>{d / "m.pdf"}));
+    EXPECT_FALSE(fs::exists(d / "m.tif")); // asked before any merging
+    EXPECT_EQ(ReadFile(d / "m.pdf"), "old pdf");
+}
+
+TEST(MergeJob, OneFileConvertsThatFileWhateverTheStyle) {
+    TempFolder dir("lentara-merge");
+    const fs::path d = dir.Path();
+    MakeTiff(d / "US1234-clm.tif", {"CLM"}, Kind::G4);
+    const auto r = lentara::MergeConvert({d / "US1234-clm.tif"}, (d / "US1234.tif").string(), false, {});
+    ASSERT_EQ(r.outcome, lentara::MergeOutcome::Done) << r.message;
+    EXPECT_EQ(r.written, (std::vector<fs::path>{d / "US1234-clm.pdf"}));
+    EXPECT_EQ(Names(d), (std::vector<std::string>{"US1234-clm.pdf", "US1234-clm.tif"}));
+}
+
+TEST(MergeJob, PdfFailureIsReportedWithItsMessage) {
+    TempFolder dir("lentara-merge");
+    WriteFile(dir.Path() / "not.tif", "not a tiff");
+    const auto r = lentara::ConvertToPdf(dir.Path() / "not.tif", {});
+    EXPECT_EQ(r.outcome, lentara::MergeOutcome::Failed);
+    EXPECT_EQ(r.message, "Error Converting TIFF to PDF-1");
+    EXPECT_FALSE(fs::exists(dir.Path() / "not.pdf"));
+}
+
+} // namespace
