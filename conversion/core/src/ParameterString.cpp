@@ -108,7 +108,7 @@ bool LooksLikeItem(std::string_view item) {
     if (head.empty())
         return false;
     for (char c : head)
-        if (!(IsDigit(c) || c == '_' || (LowerChar(c) >= 'a' && LowerChar(c) <= 'z')))
+        if (!(IsDigit(c) || c == '_' || (ascii::ToLower(c) >= 'a' && ascii::ToLower(c) <= 'z')))
             return false;
     return true;
 }

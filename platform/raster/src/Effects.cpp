@@ -112,8 +112,7 @@ int Resample(Image& image, int width, int height, Rgb back,
              const std::function<void(double, double, double&, double&)>& map) {
     if (image.Empty())
         return kNotAllocated;
-    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide ||
-        std::int64_t{width} * height > kMaxPixels)
+    if (!SizeAllowed(width, height, image.Bits()))
         return kNoMemory;
     if (image.Bits() == 1) { // a bilevel page keeps its depth: nearest pixel
         Image out;
