@@ -49,6 +49,46 @@ PageCore::BusyScope::~BusyScope() {
 
 // --- Caption and panes ---------------------------------------------------------------------
 
+void PageCore::UpdateSearchButtons(bool bBusy) {
+    if (bBusy) {
+        m_view.Enable(m_traits.search, false);
+        m_view.Enable(m_traits.stopSearch, m_bSearching != 0);
+        m_view.Enable(m_traits.next, false);
+        m_view.Enable(m_traits.reset, false);
+        m_view.Enable(m_traits.deleteList, false);
+        return;
+    }
+    m_view.Enable(m_traits.stopSearch, false);
+    m_view.Enable(m_traits.deleteList, m_view.RowCount(m_traits.downloadList) > 0);
+    if (m_bSearchAborted) {
+        m_view.Enable(m_traits.search, false);
+        m_view.Enable(m_traits.next, false);
+        m_view.Enable(m_traits.reset, true);
+        return;
+    }
+    m_view.Enable(m_traits.reset, m_nMode == 0);
+    m_view.Enable(m_traits.next, m_nMode == 0 && HasMorePages());
+}
+
+bool PageCore::HasMorePages() {
+    const EngineState& state = State();
+    return HitCount() > 0 && state.m_nCurrentPage < state.m_nPageCount && !state.m_bLastPage;
+}
+
+void PageCore::UpdateDownloadButtons(bool bBusy) {
+    if (bBusy) {
+        m_view.Enable(m_traits.download, false);
+        m_view.Enable(m_traits.retry, false);
+        m_view.Enable(m_traits.deleteList, false);
+        m_view.Enable(m_traits.stop, !m_bSearching);
+        return;
+    }
+    m_view.Enable(m_traits.download, false);
+    m_view.Enable(m_traits.retry, false);
+    m_view.Enable(m_traits.stop, false);
+    m_view.Enable(m_traits.deleteList, m_view.RowCount(m_traits.downloadList) > 0 && !m_bSearching);
+}
+
 void PageCore::UpdateCaption() {
     m_shell.SetCurrentOffice(m_traits.office);
     m_shell.SetCaption("Brevant----" + m_traits.officeWord);

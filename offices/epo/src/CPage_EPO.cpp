@@ -48,6 +48,9 @@ offices::OfficeTraits EpoTraits() {
                    offices::LastFile::EpoClaimsHtml};
     t.resultList = IDC_RESULTS;
     t.downloadList = IDC_DOWNLOADS;
+    t.search = IDC_SEARCH;
+    t.next = IDC_NEXT;
+    t.reset = IDC_RESET;
     t.stopSearch = IDC_STOP_SEARCH;
     t.stop = IDC_STOP;
     t.download = IDC_DOWNLOAD;
@@ -277,43 +280,6 @@ void CPage_EPO::EnableSearchControls(bool bBusy) {
 
 void CPage_EPO::EnableModeControls(bool bBusy) {
     m_view.Enable(IDC_SEARCH_MODE, !bBusy);
-}
-
-void CPage_EPO::UpdateSearchButtons(bool bBusy) {
-    if (bBusy) {
-        m_view.Enable(IDC_SEARCH, false);
-        m_view.Enable(IDC_STOP_SEARCH, m_bSearching != 0);
-        m_view.Enable(IDC_NEXT, false);
-        m_view.Enable(IDC_RESET, false);
-        m_view.Enable(IDC_DELETE_LIST, false);
-        return;
-    }
-    m_view.Enable(IDC_STOP_SEARCH, false);
-    m_view.Enable(IDC_DELETE_LIST, m_view.RowCount(IDC_DOWNLOADS) > 0);
-    if (m_bSearchAborted) {
-        m_view.Enable(IDC_SEARCH, false);
-        m_view.Enable(IDC_NEXT, false);
-        m_view.Enable(IDC_RESET, true);
-        return;
-    }
-    m_view.Enable(IDC_RESET, m_nMode == 0);
-    const bool more = m_nMode == 0 && !m_engine.m_hits.empty() &&
-                      m_engine.m_nCurrentPage < m_engine.m_nPageCount && !m_engine.m_bLastPage;
-    m_view.Enable(IDC_NEXT, more);
-}
-
-void CPage_EPO::UpdateDownloadButtons(bool bBusy) {
-    if (bBusy) {
-        m_view.Enable(IDC_DOWNLOAD, false);
-        m_view.Enable(IDC_RETRY, false);
-        m_view.Enable(IDC_DELETE_LIST, false);
-        m_view.Enable(IDC_STOP, !m_bSearching);
-        return;
-    }
-    m_view.Enable(IDC_DOWNLOAD, false);
-    m_view.Enable(IDC_RETRY, false);
-    m_view.Enable(IDC_STOP, false);
-    m_view.Enable(IDC_DELETE_LIST, m_view.RowCount(IDC_DOWNLOADS) > 0 && !m_bSearching);
 }
 
 void CPage_EPO::EnableOptionControls(bool bDisable, bool bScope) {

@@ -40,6 +40,9 @@ offices::OfficeTraits UsptoTraits() {
     t.downloadTitle = kDownloadTitle;
     t.resultList = IDC_RESULTS;
     t.downloadList = IDC_DOWNLOADS;
+    t.search = IDC_SEARCH;
+    t.next = IDC_NEXT;
+    t.reset = IDC_RESET;
     t.stopSearch = IDC_STOP_SEARCH;
     t.stop = IDC_STOP;
     t.download = IDC_DOWNLOAD;
@@ -418,40 +421,9 @@ void CPage_USPTO::EnableModeControls(bool bBusy) {
     m_view.Enable(IDC_PATENT_TYPE, number);
 }
 
-void CPage_USPTO::UpdateSearchButtons(bool bBusy) {
-    if (bBusy) {
-        m_view.Enable(IDC_SEARCH, false);
-        m_view.Enable(IDC_STOP_SEARCH, m_bSearching != 0);
-        m_view.Enable(IDC_NEXT, false);
-        m_view.Enable(IDC_RESET, false);
-        m_view.Enable(IDC_DELETE_LIST, false);
-        return;
-    }
-    m_view.Enable(IDC_STOP_SEARCH, false);
-    m_view.Enable(IDC_DELETE_LIST, m_view.RowCount(IDC_DOWNLOADS) > 0);
-    if (m_bSearchAborted) {
-        m_view.Enable(IDC_SEARCH, false);
-        m_view.Enable(IDC_NEXT, false);
-        m_view.Enable(IDC_RESET, true);
-        return;
-    }
-    m_view.Enable(IDC_RESET, m_nMode == 0);
-    // Next 50 exactly while the server offered a next list.
-    m_view.Enable(IDC_NEXT, m_nMode == 0 && !m_engine.m_strNextLink.empty());
-}
-
-void CPage_USPTO::UpdateDownloadButtons(bool bBusy) {
-    if (bBusy) {
-        m_view.Enable(IDC_DOWNLOAD, false);
-        m_view.Enable(IDC_RETRY, false);
-        m_view.Enable(IDC_DELETE_LIST, false);
-        m_view.Enable(IDC_STOP, !m_bSearching);
-        return;
-    }
-    m_view.Enable(IDC_DOWNLOAD, false);
-    m_view.Enable(IDC_RETRY, false);
-    m_view.Enable(IDC_STOP, false);
-    m_view.Enable(IDC_DELETE_LIST, m_view.RowCount(IDC_DOWNLOADS) > 0 && !m_bSearching);
+// Next 50 exactly while the server offered a next list.
+bool CPage_USPTO::HasMorePages() {
+    return !m_engine.m_strNextLink.empty();
 }
 
 void CPage_USPTO::EnableOptionControls(bool bDisable, bool bScope) {

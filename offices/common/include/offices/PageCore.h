@@ -75,6 +75,7 @@ struct OfficeTraits {
     std::vector<LastFile> htmlFiles; // the office's HTML files among the last files
     // Control ids.
     int resultList = 0, downloadList = 0;
+    int search = 0, next = 0, reset = 0;
     int stopSearch = 0, stop = 0, download = 0, retry = 0, deleteList = 0, hint = 0;
 };
 
@@ -177,8 +178,13 @@ protected:
     // Dialog data: controls into members (save) or members into controls.
     virtual void UpdateData(bool save) = 0;
     virtual void LockForOperation(bool bBusy) = 0;
-    virtual void UpdateSearchButtons(bool bBusy) = 0;
-    virtual void UpdateDownloadButtons(bool bBusy) = 0;
+    // Enabling of the search and download buttons, the same on every page; the office only
+    // says whether a further result page exists.
+    virtual void UpdateSearchButtons(bool bBusy);
+    virtual void UpdateDownloadButtons(bool bBusy);
+    // True when Next can fetch another result page: by default while the engine has hits and
+    // pages left.
+    virtual bool HasMorePages();
     virtual void EnableOptionControls(bool bDisable, bool bScope) = 0;
     virtual void TrimSearchFields() = 0;
     virtual void SetSearchFieldsReadOnly(bool bReadOnly) = 0;

@@ -41,8 +41,6 @@ public:
     void ResetForm();
     void EnableMainControls();
     void LockForOperation(bool bBusy) override;
-    void UpdateSearchButtons(bool bBusy) override;
-    void UpdateDownloadButtons(bool bBusy) override;
     void EnableOptionControls(bool bDisable, bool bScope) override;
     void SetSearchFieldsReadOnly(bool bReadOnly) override;
     // Every search field but the title read-only.

@@ -54,8 +54,7 @@ public:
     void LockForOperation(bool bBusy) override;
     void EnableSearchControls(bool bBusy);
     void EnableModeControls(bool bBusy);
-    void UpdateSearchButtons(bool bBusy) override;
-    void UpdateDownloadButtons(bool bBusy) override;
+    bool HasMorePages() override;
     void EnableOptionControls(bool bDisable, bool bScope) override;
     void EnableDownloadActions(bool bDisable);
     void SetSearchFieldsReadOnly(bool bReadOnly) override;
