@@ -53,46 +53,92 @@ int ApplyTable(Image& image, const std::array<std::uint8_t, 256>& table) {
 }
 
 // Convolves with a square kernel (odd side), edges repeated, results rounded and clamped.
+// Interior pixels take the taps straight; only the border columns clamp their neighbours.
 int Convolve(Image& levels, const std::vector<double>& kernel, int side) {
     const int w = levels.Width(), h = levels.Height(), ch = Channels(levels), half = side / 2;
     Image out;
     if (!out.Allocate(w, h, levels.Bits()))
         return kNoMemory;
     out.Palette() = levels.Palette();
+    const std::vector<float> k(kernel.begin(), kernel.end());
+    std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(side));
     for (int y = 0; y < h; ++y) {
+        for (int v = 0; v < side; ++v)
+            rows[static_cast<std::size_t>(v)] = levels.Row(std::clamp(y + v - half, 0, h - 1));
         std::uint8_t* dst = out.Row(y);
-        for (int x = 0; x < w; ++x)
+        auto edge = [&](int x) {
             for (int c = 0; c < ch; ++c) {
-                double sum = 0;
-                for (int v = -half; v <= half; ++v) {
-                    const std::uint8_t* src = levels.Row(std::clamp(y + v, 0, h - 1));
-                    const double* k = &kernel[static_cast<std::size_t>(v + half) * side];
-                    for (int u = -half; u <= half; ++u)
-                        sum += k[u + half] * src[std::clamp(x + u, 0, w - 1) * ch + c];
+                float sum = 0;
+                for (int v = 0; v < side; ++v)
+                    for (int u = 0; u < side; ++u)
+                        sum += k[static_cast<std::size_t>(v * side + u)] *
+                               rows[static_cast<std::size_t>(v)][std::clamp(x + u - half, 0, w - 1) * ch + c];
+                dst[x * ch + c] = Clamp8(sum);
+            }
+        };
+        const int first = std::min(half, w), last = std::max(first, w - half);
+        for (int x = 0; x < first; ++x)
+            edge(x);
+        for (int x = first; x < last; ++x)
+            for (int c = 0; c < ch; ++c) {
+                float sum = 0;
+                for (int v = 0; v < side; ++v) {
+                    const std::uint8_t* p = rows[static_cast<std::size_t>(v)] + (x - half) * ch + c;
+                    const float* kr = &k[static_cast<std::size_t>(v * side)];
+                    for (int u = 0; u < side; ++u)
+                        sum += kr[u] * p[u * ch];
                 }
                 dst[x * ch + c] = Clamp8(sum);
             }
+        for (int x = last; x < w; ++x)
+            edge(x);
     }
     out.resolution = levels.resolution;
     levels = std::move(out);
     return kOk;
 }
 
-// One pass of a 1-D kernel along rows (horizontal) or columns, into doubles.
-void Pass(const std::vector<double>& src, std::vector<double>& dst, int w, int h, int ch,
-          const std::vector<double>& k, bool horizontal) {
-    const int half = static_cast<int>(k.size()) / 2;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
+// Convolves with one 1-D kernel down the columns and then along the rows, a row at a time:
+// no buffer of the whole image, edges repeated.
+int SeparableConvolve(Image& levels, const std::vector<double>& kernel) {
+    const int w = levels.Width(), h = levels.Height(), ch = Channels(levels);
+    const int side = static_cast<int>(kernel.size()), half = side / 2;
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * ch;
+    Image out;
+    if (!out.Allocate(w, h, levels.Bits()))
+        return kNoMemory;
+    out.Palette() = levels.Palette();
+    const std::vector<float> k(kernel.begin(), kernel.end());
+    // The column sums of one row, with `half` pixels of repeated edge on either side.
+    std::vector<float> padded(static_cast<std::size_t>(w + 2 * half) * ch), sums(rowBytes);
+    float* column = &padded[static_cast<std::size_t>(half) * ch];
+    for (int y = 0; y < h; ++y) {
+        std::fill(column, column + rowBytes, 0.0f);
+        for (int v = 0; v < side; ++v) {
+            const std::uint8_t* src = levels.Row(std::clamp(y + v - half, 0, h - 1));
+            const float kv = k[static_cast<std::size_t>(v)];
+            for (std::size_t i = 0; i < rowBytes; ++i)
+                column[i] += kv * src[i];
+        }
+        for (int p = 0; p < half; ++p)
             for (int c = 0; c < ch; ++c) {
-                double sum = 0;
-                for (int i = -half; i <= half; ++i) {
-                    const int sx = horizontal ? std::clamp(x + i, 0, w - 1) : x;
-                    const int sy = horizontal ? y : std::clamp(y + i, 0, h - 1);
-                    sum += k[i + half] * src[(static_cast<std::size_t>(sy) * w + sx) * ch + c];
-                }
-                dst[(static_cast<std::size_t>(y) * w + x) * ch + c] = sum;
+                padded[static_cast<std::size_t>(p * ch + c)] = column[c];
+                column[rowBytes + static_cast<std::size_t>(p * ch + c)] = column[rowBytes - ch + c];
             }
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        for (int u = 0; u < side; ++u) {
+            const float ku = k[static_cast<std::size_t>(u)];
+            const float* from = &padded[static_cast<std::size_t>(u) * ch];
+            for (std::size_t i = 0; i < rowBytes; ++i)
+                sums[i] += ku * from[i];
+        }
+        std::uint8_t* dst = out.Row(y);
+        for (std::size_t i = 0; i < rowBytes; ++i)
+            dst[i] = Clamp8(sums[i]);
+    }
+    out.resolution = levels.resolution;
+    levels = std::move(out);
+    return kOk;
 }
 
 bool ValidKernel(int radius, double sigma) {
@@ -400,17 +446,7 @@ int Blur(Image& image, int radius, double sigma) {
             sum += v;
         for (double& v : k)
             v /= sum;
-        const int w = levels.Width(), h = levels.Height(), ch = Channels(levels);
-        const std::size_t rowBytes = static_cast<std::size_t>(w) * ch;
-        std::vector<double> a(rowBytes * h), b(a.size());
-        for (int y = 0; y < h; ++y)
-            std::copy_n(levels.Row(y), rowBytes, a.begin() + static_cast<std::ptrdiff_t>(y * rowBytes));
-        Pass(a, b, w, h, ch, k, true);
-        Pass(b, a, w, h, ch, k, false);
-        for (int y = 0; y < h; ++y)
-            for (std::size_t i = 0; i < rowBytes; ++i)
-                levels.Row(y)[i] = Clamp8(a[y * rowBytes + i]);
-        return kOk;
+        return SeparableConvolve(levels, k);
     });
 }
 
@@ -909,14 +945,22 @@ int Combine(Image& image, const Image& other, CombineMode mode) {
     if (image.Width() != other.Width() || image.Height() != other.Height() || static_cast<int>(mode) < 0 ||
         static_cast<int>(mode) > static_cast<int>(CombineMode::Lighter))
         return kBadArgument;
+    // Images already in their levels form and of one depth are joined in place (nothing can
+    // fail once the joining starts); otherwise both are brought to a common form first.
+    const bool direct = LevelsBits(image) == image.Bits() && LevelsBits(other) == other.Bits() &&
+                        image.Bits() == other.Bits() && &image != &other;
     Image a, b;
-    if (const int s = ToLevels(image, a); s != kOk)
-        return s;
-    if (const int s = ToLevels(other, b); s != kOk)
-        return s;
-    if (a.Bits() != b.Bits())
-        if (const int s = GreyToRgb(a.Bits() == 8 ? a : b); s != kOk)
+    if (!direct) {
+        if (const int s = ToLevels(image, a); s != kOk)
             return s;
+        if (const int s = ToLevels(other, b); s != kOk)
+            return s;
+        if (a.Bits() != b.Bits())
+            if (const int s = GreyToRgb(a.Bits() == 8 ? a : b); s != kOk)
+                return s;
+    }
+    Image& into = direct ? image : a;
+    const Image& from = direct ? other : b;
     std::array<std::uint8_t, 256 * 256> table{};
     for (int i = 0; i < 256; ++i)
         for (int j = 0; j < 256; ++j) {
@@ -946,14 +990,15 @@ int Combine(Image& image, const Image& other, CombineMode mode) {
             }
             table[static_cast<std::size_t>(i * 256 + j)] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
         }
-    const std::size_t bytes = static_cast<std::size_t>(a.Width()) * Channels(a);
-    for (int y = 0; y < a.Height(); ++y) {
-        std::uint8_t* p = a.Row(y);
-        const std::uint8_t* q = b.Row(y);
+    const std::size_t bytes = static_cast<std::size_t>(into.Width()) * Channels(into);
+    for (int y = 0; y < into.Height(); ++y) {
+        std::uint8_t* p = into.Row(y);
+        const std::uint8_t* q = from.Row(y);
         for (std::size_t i = 0; i < bytes; ++i)
             p[i] = table[std::size_t{p[i]} * 256 + q[i]];
     }
-    image = std::move(a);
+    if (!direct)
+        image = std::move(a);
     return kOk;
 }
 

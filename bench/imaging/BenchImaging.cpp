@@ -1,0 +1,249 @@
+// Times each imaging operation on a generated 300 dpi A4 colour page (2480 x 3508) against
+// ImageMagick's same operation on the same page. ImageMagick reads and writes the page as PPM;
+// that cost, measured once with no operation, is taken off its times, so both sides count the
+// operation alone. ImageMagick runs on one thread, as ours does.
+// Prints `<case>: ratio=<ours/peer> ours=<seconds> convert=<seconds>`; never fails a build.
+// An optional argument gives the number of runs per case (median taken; default 3).
+#include "raster/Effects.h"
+#include "raster/Operations.h"
+#include "raster/Region.h"
+#include "testing/TempFolder.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using raster::Image;
+
+double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+bool Run(std::vector<std::string> argv) {
+    std::vector<char*> args;
+    for (auto& a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string Magick() {
+    return std::filesystem::exists("/usr/bin/convert-im6.q16") ? "/usr/bin/convert-im6.q16"
+                                                               : "/usr/bin/convert";
+}
+
+// A colour page: soft gradients, blocks of flat colour and lines of dark glyph-sized marks.
+Image MakePage() {
+    constexpr int kWidth = 2480, kHeight = 3508;
+    Image page;
+    page.Allocate(kWidth, kHeight, 24);
+    std::uint32_t r = 12345;
+    for (int y = 0; y < kHeight; ++y) {
+        std::uint8_t* p = page.Row(y);
+        for (int x = 0; x < kWidth; ++x, p += 3) {
+            p[0] = static_cast<std::uint8_t>(x * 255 / kWidth);
+            p[1] = static_cast<std::uint8_t>(y * 255 / kHeight);
+            p[2] = static_cast<std::uint8_t>(((x + y) / 7) & 0xFF);
+            if ((x / 300 + y / 400) % 3 == 0) {
+                p[0] = 220;
+                p[1] = 40;
+                p[2] = 90;
+            }
+        }
+    }
+    for (int line = 300; line < 3200; line += 50)
+        for (int x = 250; x < 2200;) {
+            r = r * 1103515245u + 12345u;
+            const int w = 10 + static_cast<int>((r >> 8) % 18), h = 20 + static_cast<int>((r >> 16) % 14);
+            for (int y = line + 34 - h; y < line + 34; ++y)
+                std::fill_n(page.Row(y) + static_cast<std::size_t>(x) * 3, w * 3, std::uint8_t{20});
+            x += w + 4;
+        }
+    page.resolution = {300, 300, raster::ResolutionUnit::Inch};
+    return page;
+}
+
+void WritePpm(const std::filesystem::path& path, const Image& img) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << img.Width() << " " << img.Height() << "\n255\n";
+    for (int y = 0; y < img.Height(); ++y)
+        out.write(reinterpret_cast<const char*>(img.Row(y)), img.Width() * 3);
+}
+
+struct Case {
+    const char* name;
+    std::function<int(Image&)> ours;
+    std::vector<std::string> magick; // operation arguments; "info" cases write no image
+    bool info = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 50) : 3;
+    const testsupport::TempFolder work("bench-imaging");
+    const auto in = work.Path() / "page.ppm", out = work.Path() / "out.ppm";
+    const Image page = MakePage();
+    WritePpm(in, page);
+    const std::string magick = Magick();
+    if (!std::filesystem::exists(magick)) {
+        std::printf("ImageMagick not installed\n");
+        return 0;
+    }
+    auto timeMagick = [&](const std::vector<std::string>& op, bool info) {
+        std::vector<std::string> argv = {magick, "-limit", "thread", "1", in.string()};
+        argv.insert(argv.end(), op.begin(), op.end());
+        if (info)
+            argv.push_back("info:");
+        else
+            argv.push_back("ppm:" + out.string());
+        std::vector<double> times;
+        for (int i = 0; i < runs; ++i) {
+            const auto a = Clock::now();
+            if (!Run(argv))
+                return -1.0;
+            times.push_back(Seconds(a, Clock::now()));
+        }
+        return Median(times);
+    };
+    const double readWrite = timeMagick({}, false), readOnly = timeMagick({"-format", "%w"}, true);
+    std::printf("convert read and write: %.3f s, read only: %.3f s (taken off its times below)\n", readWrite,
+                readOnly);
+
+    const raster::Rgb white{255, 255, 255};
+    const std::vector<Case> cases = {
+        {"rotate5",
+         [&](Image& i) { return raster::RotateAny(i, 5, white); },
+         {"-background", "white", "-rotate", "5"}},
+        {"shear10x5",
+         [&](Image& i) { return raster::Shear(i, 10, 5, white); },
+         {"-background", "white", "-shear", "10x5"}},
+        {"resample-half-lanczos",
+         [](Image& i) { return raster::Resample(i, 1240, 1754, raster::ResampleFilter::Lanczos); },
+         {"-filter", "Lanczos", "-resize", "1240x1754!"}},
+        {"resample-up-cubic",
+         [](Image& i) { return raster::Resample(i, 3000, 4244, raster::ResampleFilter::Cubic); },
+         {"-filter", "Catrom", "-resize", "3000x4244!"}},
+        {"blur2x1", [](Image& i) { return raster::Blur(i, 2, 1.0); }, {"-blur", "2x1"}},
+        {"sharpen2x1", [](Image& i) { return raster::Sharpen(i, 2, 1.0); }, {"-sharpen", "2x1"}},
+        {"smooth",
+         [](Image& i) { return raster::Smooth(i); },
+         {"-define", "convolve:scale=!", "-morphology", "Convolve", "Square:1"}},
+        {"blend3",
+         [](Image& i) { return raster::Blend(i, 3); },
+         {"-define", "convolve:scale=!", "-morphology", "Convolve", "Square:3"}},
+        {"edge1", [](Image& i) { return raster::FindEdges(i, 1); }, {"-edge", "1"}},
+        {"emboss1", [](Image& i) { return raster::Emboss(i, 1, 1.0); }, {"-emboss", "1"}},
+        {"oilify3", [](Image& i) { return raster::Oilify(i, 3); }, {"-paint", "3"}},
+        {"mosaic8", [](Image& i) { return raster::Mosaic(i, 8); }, {"-scale", "12.5%", "-scale", "800%"}},
+        {"equalize", [](Image& i) { return raster::Equalize(i); }, {"-equalize"}},
+        {"gamma2.2", [](Image& i) { return raster::Gamma(i, 2.2); }, {"-gamma", "2.2"}},
+        {"solarize50", [](Image& i) { return raster::Solarize(i, 127); }, {"-solarize", "50%"}},
+        {"posterize5", [](Image& i) { return raster::Posterize(i, 5); }, {"+dither", "-posterize", "5"}},
+        {"brightness-contrast",
+         [](Image& i) { return raster::BrightnessContrast(i, 30, 20); },
+         {"-brightness-contrast", "30x20"}},
+        {"modulate",
+         [](Image& i) { return raster::Modulate(i, 130, 160, 90); },
+         {"-modulate", "130,160,150"}},
+        {"negative", [](Image& i) { return raster::Negative(i, i.Whole(), i, i.Whole()); }, {"-negate"}},
+        {"fill",
+         [](Image& i) {
+             return raster::FillColour(i, raster::Rgb{200, 30, 30});
+         },
+         {"-fill", "rgb(200,30,30)", "-colorize", "100%"}},
+        {"combine-add",
+         [](Image& i) {
+             const Image other = i;
+             return raster::Combine(i, other, raster::CombineMode::Add);
+         },
+         {"(", "+clone", ")", "-compose", "Plus", "-composite"}},
+        // The nearest ImageMagick has to a turned clustered-dot screen is its upright one.
+        {"halftone-vs-ordered-dither",
+         [](Image& i) { return raster::Halftone(i, raster::HalftoneKind::Print, 45); },
+         {"-colorspace", "gray", "-ordered-dither", "h6x6o", "-monochrome"}},
+        {"region-blur-ellipse",
+         [](Image& i) {
+             return raster::ApplyInRegion(i, raster::Region::Ellipse({200, 300, 2199, 3199}),
+                                          [](Image& p) { return raster::Blur(p, 2, 1.0); });
+         },
+         {"(", "+clone", "-blur", "2x1", ")", "(", "+clone", "-fill", "black", "-colorize", "100%", "-fill",
+          "white", "-draw", "ellipse 1200,1750 1000,1450 0,360", ")", "-composite"}},
+        {"unique-colours",
+         [](Image& i) { return raster::UniqueColours(i) > 0 ? 0 : -1; },
+         {"-format", "%k"},
+         true},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> times;
+        for (int i = 0; i < runs; ++i) {
+            Image copy = page;
+            const auto a = Clock::now();
+            const int status = c.ours(copy);
+            times.push_back(Seconds(a, Clock::now()));
+            if (status != 0) {
+                std::printf("%s: failed with status %d\n", c.name, status);
+                times.clear();
+                break;
+            }
+        }
+        if (times.empty())
+            continue;
+        const double ours = Median(times);
+        const double whole = timeMagick(c.magick, c.info);
+        if (whole < 0) {
+            std::printf("%s: ImageMagick failed\n", c.name);
+            continue;
+        }
+        const double base = c.info ? readOnly : readWrite;
+        double peer = whole - base;
+        int repeats = 1;
+        // Below a fifth of its reading and writing, ImageMagick's own time is lost in the noise
+        // of those: the operation is then run ten times in one command and its share divided.
+        if (peer < base / 5 && !c.info) {
+            std::vector<std::string> many;
+            for (int i = 0; i < 10; ++i)
+                many.insert(many.end(), c.magick.begin(), c.magick.end());
+            const double tenfold = timeMagick(many, false);
+            if (tenfold > 0) {
+                repeats = 10;
+                peer = (tenfold - base) / 10;
+            }
+        }
+        peer = std::max(peer, 1e-4);
+        std::printf("%s: ratio=%.3f ours=%.4f convert=%.4f%s\n", c.name, ours / peer, ours, peer,
+                    repeats > 1 ? " (convert timed over 10 runs of the operation in one command)" : "");
+        std::fflush(stdout);
+    }
+    return 0;
+}
