@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace raster {
@@ -301,8 +302,8 @@ int CopyRegion(const Image& src, const Region& region, Image& dst) {
 int PasteImage(Image& image, const Image& piece, int left, int top, const Region* mask) {
     if (image.Empty() || piece.Empty())
         return kNotAllocated;
-    if (left >= image.Width() || top >= image.Height() || left + piece.Width() <= 0 ||
-        top + piece.Height() <= 0)
+    if (left >= image.Width() || top >= image.Height() || std::int64_t{left} + piece.Width() <= 0 ||
+        std::int64_t{top} + piece.Height() <= 0)
         return kBadArgument;
     auto runsOf = [&](int py, std::vector<std::pair<int, int>>& runs) {
         if (mask) {
