@@ -772,7 +772,10 @@ int Resample(Image& image, int width, int height, ResampleFilter filter) {
             }
         };
         const std::int64_t inW = levels.Width(), inH = levels.Height();
-        if (std::int64_t{width} * (inH + height) > std::int64_t{height} * (inW + width)) {
+        // The rows-first order keeps every resampled source row; past the size of the largest
+        // image it would hold more than any image does, and the columns-first order serves.
+        const bool rowsCheaper = std::int64_t{width} * (inH + height) > std::int64_t{height} * (inW + width);
+        if (rowsCheaper && std::int64_t{width} * ch * inH * std::int64_t{sizeof(float)} <= kMaxImageBytes) {
             // Along the rows first (the cheaper order here): each source row once, kept for the
             // pass down the columns.
             const std::size_t outRow = static_cast<std::size_t>(width) * ch;
