@@ -485,7 +485,9 @@ TEST(Effects, UniqueColoursMatchImageMagick) {
         const auto in = dir / ("count" + std::to_string(depth) + (levels.Bits() == 24 ? ".ppm" : ".pgm"));
         WritePnm(in, levels);
         std::string out;
-        ASSERT_TRUE(rastertest::Run({Magick(), in.string(), "-format", "%k", "info:"}, &out)) << out;
+        ASSERT_TRUE(
+            rastertest::Run({Magick(), "-limit", "thread", "1", in.string(), "-format", "%k", "info:"}, &out))
+            << out;
         EXPECT_EQ(UniqueColours(fixture), std::stoll(out));
     }
     Image palette = Fixture(kPalette);
