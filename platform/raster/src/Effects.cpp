@@ -747,7 +747,8 @@ int Resample(Image& image, int width, int height, ResampleFilter filter) {
         // Filters with negative lobes overshoot at hard edges; the first pass is clamped to the
         // level range, as an 8-bit intermediate image would be, so ringing does not compound.
         auto clampLevel = [](float v) { return std::clamp(v, 0.0f, 255.0f); };
-        // Along one row: `from` holds a row of levels (any arithmetic type), `to` gets width pixels.
+        // Along one row: `from` holds a row of levels (any arithmetic type); `store` takes each of
+        // the width x channels results by its index.
         auto across1 = [&](const auto* from, auto store) {
             for (int x = 0; x < width; ++x) {
                 const Contribution& dx = across[static_cast<std::size_t>(x)];
