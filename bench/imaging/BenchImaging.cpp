@@ -1,7 +1,8 @@
 // Times each imaging operation on a generated 300 dpi A4 colour page (2480 x 3508) against
 // ImageMagick's same operation on the same page. ImageMagick reads and writes the page as PPM;
 // that cost, measured once with no operation, is taken off its times, so both sides count the
-// operation alone. ImageMagick runs on one thread, as ours does.
+// operation alone. ImageMagick runs on one thread, as ours does. A 1-bit A4 page of text, the
+// usual patent page, is then turned, slanted and flipped the same way.
 // Prints `<case>: ratio=<ours/peer> ours=<seconds> convert=<seconds>`; never fails a build.
 // An optional argument gives the number of runs per case (median taken; default 3).
 #include "raster/Effects.h"
@@ -93,6 +94,35 @@ Image MakePage() {
     return page;
 }
 
+// A text-like 1-bit page: lines of glyph-sized black marks on white.
+Image MakeBilevelPage() {
+    Image page;
+    page.Allocate(2480, 3508, 1);
+    std::fill(page.Pixels().begin(), page.Pixels().end(), std::uint8_t{0xFF});
+    std::uint32_t r = 777;
+    for (int line = 300; line < 3200; line += 50)
+        for (int x = 250; x < 2200;) {
+            r = r * 1103515245u + 12345u;
+            const int w = 10 + static_cast<int>((r >> 8) % 18), h = 20 + static_cast<int>((r >> 16) % 14);
+            raster::Fill(page, {x, line + 34 - h, x + w - 1, line + 33}, 0);
+            x += w + 4;
+        }
+    page.resolution = {300, 300, raster::ResolutionUnit::Inch};
+    return page;
+}
+
+// PBM stores black as a set bit, this layer white: every byte inverted.
+void WritePbm(const std::filesystem::path& path, const Image& img) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P4\n" << img.Width() << " " << img.Height() << "\n";
+    std::vector<char> row(img.Stride());
+    for (int y = 0; y < img.Height(); ++y) {
+        for (std::size_t i = 0; i < row.size(); ++i)
+            row[i] = static_cast<char>(~img.Row(y)[i]);
+        out.write(row.data(), static_cast<std::streamsize>(row.size()));
+    }
+}
+
 void WritePpm(const std::filesystem::path& path, const Image& img) {
     std::ofstream out(path, std::ios::binary);
     out << "P6\n" << img.Width() << " " << img.Height() << "\n255\n";
@@ -112,8 +142,9 @@ struct Case {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 50) : 3;
     const testsupport::TempFolder work("bench-imaging");
-    const auto in = work.Path() / "page.ppm", out = work.Path() / "out.ppm";
-    const Image page = MakePage();
+    std::filesystem::path in = work.Path() / "page.ppm", out = work.Path() / "out.ppm";
+    std::string outKind = "ppm:";
+    Image page = MakePage();
     WritePpm(in, page);
     const std::string magick = Magick();
     if (!std::filesystem::exists(magick)) {
@@ -126,7 +157,7 @@ int main(int argc, char** argv) {
         if (info)
             argv.push_back("info:");
         else
-            argv.push_back("ppm:" + out.string());
+            argv.push_back(outKind + out.string());
         std::vector<double> times;
         for (int i = 0; i < runs; ++i) {
             const auto a = Clock::now();
@@ -136,9 +167,14 @@ int main(int argc, char** argv) {
         }
         return Median(times);
     };
-    const double readWrite = timeMagick({}, false), readOnly = timeMagick({"-format", "%w"}, true);
-    std::printf("convert read and write: %.3f s, read only: %.3f s (taken off its times below)\n", readWrite,
-                readOnly);
+    double readWrite = 0, readOnly = 0;
+    auto measureBase = [&] {
+        readWrite = timeMagick({}, false);
+        readOnly = timeMagick({"-format", "%w"}, true);
+        std::printf("convert read and write: %.3f s, read only: %.3f s (taken off its times below)\n",
+                    readWrite, readOnly);
+    };
+    measureBase();
 
     const raster::Rgb white{255, 255, 255};
     const std::vector<Case> cases = {
@@ -204,46 +240,67 @@ int main(int argc, char** argv) {
          {"-format", "%k"},
          true},
     };
-    for (const Case& c : cases) {
-        std::vector<double> times;
-        for (int i = 0; i < runs; ++i) {
-            Image copy = page;
-            const auto a = Clock::now();
-            const int status = c.ours(copy);
-            times.push_back(Seconds(a, Clock::now()));
-            if (status != 0) {
-                std::printf("%s: failed with status %d\n", c.name, status);
-                times.clear();
-                break;
+    auto runCases = [&](const std::vector<Case>& list) {
+        for (const Case& c : list) {
+            std::vector<double> times;
+            for (int i = 0; i < runs; ++i) {
+                Image copy = page;
+                const auto a = Clock::now();
+                const int status = c.ours(copy);
+                times.push_back(Seconds(a, Clock::now()));
+                if (status != 0) {
+                    std::printf("%s: failed with status %d\n", c.name, status);
+                    times.clear();
+                    break;
+                }
             }
-        }
-        if (times.empty())
-            continue;
-        const double ours = Median(times);
-        const double whole = timeMagick(c.magick, c.info);
-        if (whole < 0) {
-            std::printf("%s: ImageMagick failed\n", c.name);
-            continue;
-        }
-        const double base = c.info ? readOnly : readWrite;
-        double peer = whole - base;
-        int repeats = 1;
-        // Below a fifth of its reading and writing, ImageMagick's own time is lost in the noise
-        // of those: the operation is then run ten times in one command and its share divided.
-        if (peer < base / 5 && !c.info) {
-            std::vector<std::string> many;
-            for (int i = 0; i < 10; ++i)
-                many.insert(many.end(), c.magick.begin(), c.magick.end());
-            const double tenfold = timeMagick(many, false);
-            if (tenfold > 0) {
-                repeats = 10;
-                peer = (tenfold - base) / 10;
+            if (times.empty())
+                continue;
+            const double ours = Median(times);
+            const double whole = timeMagick(c.magick, c.info);
+            if (whole < 0) {
+                std::printf("%s: ImageMagick failed\n", c.name);
+                continue;
             }
+            const double base = c.info ? readOnly : readWrite;
+            double peer = whole - base;
+            int repeats = 1;
+            // Below a fifth of its reading and writing, ImageMagick's own time is lost in the noise
+            // of those: the operation is then run ten times in one command and its share divided.
+            if (peer < base / 5 && whole < 2 && !c.info) {
+                std::vector<std::string> many;
+                for (int i = 0; i < 10; ++i)
+                    many.insert(many.end(), c.magick.begin(), c.magick.end());
+                const double tenfold = timeMagick(many, false);
+                if (tenfold > 0) {
+                    repeats = 10;
+                    peer = (tenfold - base) / 10;
+                }
+            }
+            peer = std::max(peer, 1e-4);
+            std::printf("%s: ratio=%.3f ours=%.4f convert=%.4f%s\n", c.name, ours / peer, ours, peer,
+                        repeats > 1 ? " (convert timed over 10 runs of the operation in one command)" : "");
+            std::fflush(stdout);
         }
-        peer = std::max(peer, 1e-4);
-        std::printf("%s: ratio=%.3f ours=%.4f convert=%.4f%s\n", c.name, ours / peer, ours, peer,
-                    repeats > 1 ? " (convert timed over 10 runs of the operation in one command)" : "");
-        std::fflush(stdout);
-    }
+    };
+    runCases(cases);
+
+    // The same on a 1-bit page of text, which turns and slants as 1-bit.
+    page = MakeBilevelPage();
+    in = work.Path() / "page.pbm";
+    out = work.Path() / "out.pbm";
+    outKind = "pbm:";
+    WritePbm(in, page);
+    std::printf("1-bit page:\n");
+    measureBase();
+    runCases({
+        {"bilevel-rotate5",
+         [&](Image& i) { return raster::RotateAny(i, 5, white); },
+         {"-background", "white", "-rotate", "5"}},
+        {"bilevel-shear10x5",
+         [&](Image& i) { return raster::Shear(i, 10, 5, white); },
+         {"-background", "white", "-shear", "10x5"}},
+        {"bilevel-flip", [](Image& i) { return raster::Flip(i, i.Whole(), i, i.Whole()); }, {"-flip"}},
+    });
     return 0;
 }
