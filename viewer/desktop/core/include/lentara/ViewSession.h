@@ -64,6 +64,13 @@ public:
     void SaveUndoCopy();
     void MarkChanged(bool sizeChanged = false);
     raster::Image& ShownForEdit() { return m_shown; }
+    // An image command's result: the shown image becomes the undo level, the result is shown.
+    void ReplaceShown(raster::Image result, bool sizeChanged);
+    // Whether the last image command changed the image's size.
+    bool SizeChanged() const { return m_sizeChanged; }
+    // The view was zoomed by a tool: Original (which also resets the zoom) becomes available;
+    // the undo level is left alone.
+    void MarkViewChanged() { m_originalDisabled = false; }
     void Undo();
     void Redo();
     void Original();
