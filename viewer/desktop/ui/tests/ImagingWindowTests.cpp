@@ -120,6 +120,12 @@ protected:
         Frame().ProcessWindowEvent(event);
         return !event.GetSetEnabled() || event.GetEnabled();
     }
+    void Mouse(wxEventType type, wxPoint at, bool down) {
+        wxMouseEvent e(type);
+        e.SetPosition(at);
+        e.SetLeftDown(down);
+        Window().GetEventHandler()->ProcessEvent(e);
+    }
     bool Checked(int id) {
         wxUpdateUIEvent event(id);
         Frame().ProcessWindowEvent(event);
@@ -222,8 +228,17 @@ TEST_F(ImagingWindowTest, RegionCopyReadsBackFromTheClipboardAndPastesWhereItIsP
     ASSERT_TRUE(Window().HasFloater());
     EXPECT_FALSE(Enabled(WxId(ID_UNDO))) << "no Undo while a picture floats";
     EXPECT_FALSE(Enabled(WxId(ID_INVERT)));
-    Window().SetFloater(raster::Image(Window().GetFloater()), {150, 50});
-    Frame().Imaging().PlaceFloater();
+    // Dragged by the mouse at 100 %, placed by a double click on it.
+    Window().SetZoomPercent(100);
+    Window().Scroll(0, 0);
+    ASSERT_EQ(Window().GetFloaterPosition(), (viewer::RegionPoint{0, 0}));
+    Mouse(wxEVT_LEFT_DOWN, {5, 5}, true);
+    Mouse(wxEVT_MOTION, {80, 30}, true);
+    Mouse(wxEVT_MOTION, {155, 55}, true);
+    Mouse(wxEVT_LEFT_UP, {155, 55}, false);
+    EXPECT_EQ(Window().GetFloaterPosition(), (viewer::RegionPoint{150, 50}));
+    Mouse(wxEVT_LEFT_DCLICK, {160, 60}, false);
+    Pump();
     EXPECT_FALSE(Window().HasFloater());
     EXPECT_EQ(Shown().Bits(), 1) << "a black and white piece keeps the page 1-bit";
     EXPECT_EQ(Shown().Get(170, 70), 0u);
@@ -266,6 +281,21 @@ TEST_F(ImagingWindowTest, ToolTogglesAndZoomLeavesTheUndoLevel) {
         EXPECT_EQ(Window().GetToolType(), s.tool) << s.id;
         EXPECT_EQ(Checked(WxId(s.id)), s.tool != ImageWindow::kToolNone) << s.id;
     }
+    // Zoom: a left click zooms in by a fifth, a right click out; the magnifier's lens shows while
+    // the button is held.
+    Command(WxId(ID_ZOOM));
+    Window().SetZoomPercent(100);
+    Mouse(wxEVT_LEFT_DOWN, {50, 40}, true);
+    Mouse(wxEVT_LEFT_UP, {50, 40}, false);
+    EXPECT_EQ(Window().GetZoomPercent(), 120);
+    Mouse(wxEVT_RIGHT_DOWN, {50, 40}, false);
+    EXPECT_EQ(Window().GetZoomPercent(), 100);
+    Command(WxId(ID_MAGNIFY));
+    Mouse(wxEVT_LEFT_DOWN, {50, 40}, true);
+    EXPECT_TRUE(Window().IsMagnifying());
+    Mouse(wxEVT_LEFT_UP, {50, 40}, false);
+    EXPECT_FALSE(Window().IsMagnifying());
+    EXPECT_EQ(Window().GetZoomPercent(), 100) << "the lens leaves the zoom alone";
     Command(WxId(ID_REGION_TRIANGLE));
     EXPECT_TRUE(Checked(WxId(ID_REGION_TRIANGLE)));
     EXPECT_FALSE(Checked(WxId(ID_REGION_ELLIPSE)));
