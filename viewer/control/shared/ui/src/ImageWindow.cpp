@@ -45,8 +45,11 @@ ImageWindow::ImageWindow(wxWindow* parent, wxWindowID id)
 
 void ImageWindow::SetImage(raster::Image image) {
     m_image = std::move(image);
+    const bool dropped = !m_floater.Empty();
     m_floater.Free();
     m_floaterDrag = m_magnifying = false;
+    if (dropped && onDropFloater)
+        onDropFloater();
     m_region = {};
     m_outline.clear();
     m_cache = wxBitmap();
@@ -187,12 +190,15 @@ wxRect ImageWindow::FloaterRect() const {
 }
 
 void ImageWindow::DrawFloater(wxDC& dc) const {
+    // Only the part the window shows is drawn, so a large piece costs no more than the window.
     const wxRect r = FloaterRect();
-    if (r.IsEmpty() || static_cast<long long>(r.width) * r.height > kMaxCachedPixels)
+    const wxRect part = r.Intersect(wxRect(GetScrollPixels(), GetClientSize()));
+    if (r.IsEmpty() || part.IsEmpty())
         return;
-    wxImage picture(r.width, r.height, false);
-    viewer::RenderScaled(m_floater, r.width, r.height, 0, 0, r.width, r.height, picture.GetData());
-    dc.DrawBitmap(wxBitmap(picture), r.x, r.y);
+    wxImage picture(part.width, part.height, false);
+    viewer::RenderScaled(m_floater, r.width, r.height, part.x - r.x, part.y - r.y, part.width, part.height,
+                         picture.GetData());
+    dc.DrawBitmap(wxBitmap(picture), part.x, part.y);
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_SHORT_DASH));
     dc.DrawRectangle(r);

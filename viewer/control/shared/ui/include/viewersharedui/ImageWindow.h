@@ -95,7 +95,7 @@ public:
     viewer::RegionPoint GetFloaterPosition() const { return m_floaterAt; }
     void DropFloater();
     std::function<void()> onPlaceFloater;
-    std::function<void()> onDropFloater; // Escape dropped it
+    std::function<void()> onDropFloater; // Escape or a new image dropped it
     // Whether the magnifier's lens is showing, and its centre in window coordinates.
     bool IsMagnifying() const { return m_magnifying; }
 
