@@ -93,6 +93,8 @@ int main() {
         {"shear-5", ID_SHEAR, "-background '#ff0080' -shear 5x0", nullptr},
         {"resize-half", ID_RESIZE, "-filter box -resize 50%",
          [](ImagingValues& v) { v.width = kWidth / 2, v.height = kHeight / 2; }},
+        {"resample-half", ID_RESAMPLE, "-filter Catrom -resize 50%",
+         [](ImagingValues& v) { v.width = kWidth / 2, v.height = kHeight / 2; }},
         {"grayscale", ID_GRAYSCALE, "-colorspace gray", nullptr},
         {"color-depth-1", ID_COLOR_DEPTH, "-colorspace gray -dither FloydSteinberg -monochrome",
          [](ImagingValues& v) { v.depth = Depth::Bits1, v.dither = 1; }},
@@ -104,6 +106,9 @@ int main() {
          [](ImagingValues& v) {
              v.colour = {255, 0, 0};
          }},
+        {"halftone-print", ID_HALFTONE_PRINT, "-colorspace gray -ordered-dither h8x8a", nullptr},
+        {"blend", ID_BLEND, "-statistic mean 21x21", nullptr},
+        {"oilify", ID_OILIFY, "-paint 3", nullptr},
         {"blur", ID_BLUR, "-blur 3x1.5", nullptr},
         {"find-edges", ID_FIND_EDGES, "-edge 1", nullptr},
         {"mosaic", ID_MOSAIC, "-scale 12.5% -scale 800%", nullptr},

@@ -5,6 +5,7 @@
 #include "lentara/ViewSession.h"
 #include "raster/Effects.h"
 #include "raster/Operations.h"
+#include "raster/Region.h"
 #include "raster/Status.h"
 
 #include <algorithm>
@@ -174,28 +175,6 @@ int Resize(raster::Image& image, int width, int height) {
     return Take(image, std::move(out), raster::ResizeArea(image, image.Whole(), out, out.Whole()));
 }
 
-// Every pixel the colour: kept in the image's depth where that depth holds the colour.
-int FillColour(raster::Image& image, raster::Rgb colour) {
-    const bool grey = colour.r == colour.g && colour.g == colour.b;
-    if (image.Bits() == 1 && grey && (colour.r == 0 || colour.r == 255))
-        return SameSize(image, [&](const raster::Image&, raster::Image& out) {
-            return raster::Fill(out, out.Whole(), colour.r);
-        });
-    if (image.Bits() == 8 && image.IsGrey() && grey)
-        return SameSize(image, [&](const raster::Image&, raster::Image& out) {
-            return raster::Fill(out, out.Whole(), colour.r);
-        });
-    raster::Image out;
-    if (!Allocate(out, image.Width(), image.Height(), 24))
-        return raster::kNoMemory;
-    for (int y = 0; y < out.Height(); ++y) {
-        std::uint8_t* row = out.Row(y);
-        for (int x = 0; x < out.Width(); ++x)
-            row[3 * x] = colour.r, row[3 * x + 1] = colour.g, row[3 * x + 2] = colour.b;
-    }
-    return Take(image, std::move(out), raster::kOk);
-}
-
 int ColorDepth(raster::Image& image, Depth depth, int dither) {
     raster::Image out;
     switch (depth) {
@@ -229,26 +208,17 @@ int ColorDepth(raster::Image& image, Depth depth, int dither) {
     return raster::kBadArgument;
 }
 
-// Find Edges: the edges, then the image before the filter laid over them, so the outlines
-// stand out on the picture. Both steps work on copies: a failure changes nothing.
+// Find Edges: the edges, then the image before the filter combined into them (each level the
+// lighter of the two), so the outlines stand out on the picture. Both steps work on copies: a
+// failed filter changes nothing.
 int FindEdgesCombined(raster::Image& image) {
-    raster::Image before;
-    if (const int s = raster::ToLevels(image, before); s != raster::kOk)
+    raster::Image edges;
+    if (const int s = raster::ToLevels(image, edges); s != raster::kOk)
         return s;
-    raster::Image edges = before;
     if (const int s = raster::FindEdges(edges, 1); s != raster::kOk)
         return s;
-    if (edges.Bits() != before.Bits() || edges.Width() != before.Width() || edges.Height() != before.Height())
-        return raster::kSizeMismatch;
-    // Each level the lighter of the edge and the picture: edges glow over dark parts, light
-    // parts keep their look.
-    for (int y = 0; y < edges.Height(); ++y) {
-        std::uint8_t* e = edges.Row(y);
-        const std::uint8_t* b = before.Row(y);
-        const std::size_t n = static_cast<std::size_t>(edges.Width()) * (edges.Bits() / 8);
-        for (std::size_t i = 0; i < n; ++i)
-            e[i] = std::max(e[i], b[i]);
-    }
+    if (const int s = raster::Combine(edges, image, raster::CombineMode::Lighter); s != raster::kOk)
+        return s;
     return Take(image, std::move(edges), raster::kOk);
 }
 
@@ -311,15 +281,7 @@ std::optional<LevelSpec> LevelFor(int id) {
 }
 
 bool ImagingAvailable(int id) {
-    switch (id) {
-    case ID_HALFTONE_VIEW:
-    case ID_HALFTONE_PRINT:
-    case ID_OILIFY:
-    case ID_BLEND:
-        return false;
-    default:
-        return FindImagingCommand(id) != nullptr;
-    }
+    return FindImagingCommand(id) != nullptr;
 }
 
 ImagingValues InitialValues(const ImagingCommand& command, const raster::Image& image) {
@@ -380,8 +342,9 @@ int ApplyImaging(int id, const ImagingValues& v, raster::Image& image) {
         return v.vertical ? raster::Shear(image, 0, v.angle, v.colour)
                           : raster::Shear(image, v.angle, 0, v.colour);
     case ID_RESIZE:
-    case ID_RESAMPLE:
         return Resize(image, v.width, v.height);
+    case ID_RESAMPLE:
+        return raster::Resample(image, v.width, v.height, raster::ResampleFilter::Cubic);
     case ID_GRAYSCALE: {
         raster::Image grey;
         return Take(image, std::move(grey), ToGreyImage(image, grey));
@@ -395,7 +358,15 @@ int ApplyImaging(int id, const ImagingValues& v, raster::Image& image) {
     case ID_SOLARIZE:
         return raster::Solarize(image, std::clamp(v.level, 0, 255));
     case ID_FILL:
-        return FillColour(image, v.colour);
+        return raster::FillColour(image, v.colour);
+    case ID_HALFTONE_VIEW:
+        return raster::Halftone(image, raster::HalftoneKind::View, v.angle);
+    case ID_HALFTONE_PRINT:
+        return raster::Halftone(image, raster::HalftoneKind::Print, v.angle);
+    case ID_OILIFY:
+        return raster::Oilify(image, std::clamp(v.level, 1, 32));
+    case ID_BLEND:
+        return raster::Blend(image, std::clamp(v.level, 1, 100));
     case ID_BLUR:
         return raster::Blur(image, std::max(1, v.level), std::max(0.5, level / 2));
     case ID_FIND_EDGES:
@@ -445,37 +416,30 @@ int ApplyImaging(int id, const ImagingValues& v, raster::Image& image) {
 int PasteImage(raster::Image& image, const raster::Image& piece, int x, int y) {
     if (image.Empty() || piece.Empty())
         return raster::kNotAllocated;
-    raster::Image rgbPiece;
-    if (const int s = ToRgb(piece, rgbPiece); s != raster::kOk)
+    // A piece wholly off the image changes nothing.
+    if (x >= image.Width() || y >= image.Height() || x + piece.Width() <= 0 || y + piece.Height() <= 0)
+        return raster::kOk;
+    // The piece in the smallest depth that holds it, so a black and white piece keeps a 1-bit
+    // page 1-bit and a grey one a grey page grey.
+    raster::Image rgb;
+    if (const int s = ToRgb(piece, rgb); s != raster::kOk)
         return s;
-    const PieceKind kind = Kind(rgbPiece);
-    const bool keep = (image.Bits() == 1 && kind.bilevel) ||
-                      (image.Bits() == 8 && image.IsGrey() && kind.grey) || image.Bits() == 24;
-    raster::Image target;
-    if (keep) {
-        target = image;
-    } else if (image.Bits() == 1 && kind.grey) {
-        if (const int s = ToGreyImage(image, target); s != raster::kOk)
-            return s;
-    } else if (const int s = ToRgb(image, target); s != raster::kOk) {
-        return s;
-    }
-    const int left = std::max(0, x), top = std::max(0, y);
-    const int right = std::min(target.Width(), x + rgbPiece.Width());
-    const int bottom = std::min(target.Height(), y + rgbPiece.Height());
-    for (int ty = top; ty < bottom; ++ty) {
-        const std::uint8_t* src = rgbPiece.Row(ty - y);
-        for (int tx = left; tx < right; ++tx) {
-            const std::uint8_t* p = src + 3 * (tx - x);
-            if (target.Bits() == 24)
-                target.Set(tx, ty, (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]);
-            else if (target.Bits() == 8)
-                target.Set(tx, ty, p[0]);
-            else
-                target.Set(tx, ty, p[0] >= 128 ? 1u : 0u);
+    const PieceKind kind = Kind(rgb);
+    raster::Image small;
+    if (kind.grey) {
+        if (!Allocate(small, rgb.Width(), rgb.Height(), kind.bilevel ? 1 : 8))
+            return raster::kNoMemory;
+        for (int py = 0; py < rgb.Height(); ++py) {
+            const std::uint8_t* p = rgb.Row(py);
+            for (int px = 0; px < rgb.Width(); ++px)
+                small.Set(px, py, kind.bilevel ? (p[3 * px] ? 1u : 0u) : p[3 * px]);
         }
+    } else {
+        small = std::move(rgb);
     }
-    return Take(image, std::move(target), raster::kOk);
+    raster::Image target = image;
+    const int status = raster::PasteImage(target, small, x, y);
+    return Take(image, std::move(target), status);
 }
 
 raster::Image PreviewCopy(const raster::Image& image, int side) {

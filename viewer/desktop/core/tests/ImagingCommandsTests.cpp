@@ -174,6 +174,7 @@ TEST(ImagingCommandTable, DepthChangesKeepWhatTheTargetHolds) {
         {1, ID_FILL, {}, {0, 0, 0}, 1, false},
         {8, ID_FILL, {}, {90, 90, 90}, 8, true},
         {1, ID_FILL, {}, {255, 0, 0}, 24, false},
+        {24, ID_HALFTONE_PRINT, {}, {}, 1, false},
     };
     for (const Case& c : cases) {
         raster::Image image = Fixture(c.source);
@@ -322,16 +323,18 @@ TEST_F(ImagingSessionTest, AResultPastTheSizeCapIsRefusedAndChangesNothing) {
     ASSERT_EQ(Run(ID_INVERT), RunResult::Changed);
     const raster::Image shown = m_view.Shown();
     const unsigned version = m_view.ShownVersion();
-    ImagingValues v = InitialValues(*FindImagingCommand(ID_RESIZE), shown);
-    for (auto [w, h] : {std::pair{raster::kMaxSide + 1, 10}, std::pair{200000, 200000}, std::pair{0, 10}}) {
-        v.width = w;
-        v.height = h;
-        EXPECT_EQ(RunImagingCommand(m_view, ID_RESIZE, v), RunResult::Failed) << w << "x" << h;
+    for (int id : {ID_RESIZE, ID_RESAMPLE}) {
+        ImagingValues v = InitialValues(*FindImagingCommand(id), shown);
+        for (auto [w, h] : {std::pair{raster::kMaxSide + 1, 10}, std::pair{200000, 200000}, std::pair{0, 10}}) {
+            v.width = w;
+            v.height = h;
+            EXPECT_EQ(RunImagingCommand(m_view, id, v), RunResult::Failed) << id << ": " << w << "x" << h;
+        }
     }
     EXPECT_TRUE(SamePixels(m_view.Shown(), shown));
     EXPECT_EQ(m_view.ShownVersion(), version);
     EXPECT_EQ(Flags(), (State{true, false, true})) << "the inversion's undo level is kept";
-    ASSERT_EQ(m_messages.shown.size(), 3u);
+    ASSERT_EQ(m_messages.shown.size(), 6u);
     EXPECT_EQ(m_messages.shown[1].text, FailureMessage(raster::kNoMemory));
     m_view.Undo();
     EXPECT_FALSE(SamePixels(m_view.Shown(), shown));

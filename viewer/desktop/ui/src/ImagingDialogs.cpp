@@ -240,7 +240,7 @@ void CImagingDlg::UpdatePreview() {
     }
     // Sizes in pixels shrink with the copy, so the preview looks as the full image will.
     if (m_command.id == ID_MOSAIC || m_command.id == ID_BLUR || m_command.id == ID_SHARPEN ||
-        m_command.id == ID_OILIFY)
+        m_command.id == ID_OILIFY || m_command.id == ID_BLEND)
         v.level = std::max(1, static_cast<int>(std::lround(v.level * m_previewScale)));
     if (ApplyImaging(m_command.id, v, after) != raster::kOk) {
         after.Free();
