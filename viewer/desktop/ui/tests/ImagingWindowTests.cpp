@@ -311,7 +311,8 @@ TEST_F(ImagingWindowTest, ToolTogglesAndZoomLeavesTheUndoLevel) {
 // Every dialog kind at its default size fits a 1366x768 screen with every control inside it.
 TEST_F(ImagingWindowTest, DialogsFitTheScreenAndShowWhole) {
     const char* shots = std::getenv("LENTARA_DIALOG_SHOTS");
-    for (int id : {ID_ROTATE_ANGLE, ID_SHEAR, ID_RESIZE, ID_COLOR_DEPTH, ID_MOSAIC, ID_GAMMA}) {
+    for (int id :
+         {ID_ROTATE_ANGLE, ID_SHEAR, ID_RESIZE, ID_COLOR_DEPTH, ID_HALFTONE_PRINT, ID_MOSAIC, ID_GAMMA}) {
         const ImagingCommand* command = FindImagingCommand(id);
         CImagingDlg dialog(&Frame(), *command, Shown());
         const wxSize size = dialog.GetSize();
