@@ -182,6 +182,15 @@ TEST_F(ImagingWindowTest, MosaicDialogTextsAndACancelLeavesImageAndUndo) {
     EXPECT_EQ(ok, "Apply");
     EXPECT_EQ(second, "Mosaic??");
     EXPECT_TRUE(SamePixels(Shown(), inverted));
+    // Fill's colour chooser cancelled: the same.
+    int asked = 0;
+    Frame().Imaging().chooseColour = [&]() -> std::optional<wxColour> {
+        ++asked;
+        return std::nullopt;
+    };
+    Command(WxId(ID_FILL));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(SamePixels(Shown(), inverted));
     // Undo still takes back the inversion: the cancel did not overwrite the undo level.
     Command(WxId(ID_UNDO));
     EXPECT_FALSE(SamePixels(Shown(), inverted));
@@ -195,6 +204,11 @@ TEST_F(ImagingWindowTest, MosaicDialogTextsAndACancelLeavesImageAndUndo) {
     EXPECT_FALSE(SamePixels(Shown(), inverted));
     Command(WxId(ID_UNDO));
     EXPECT_TRUE(SamePixels(Shown(), inverted));
+
+    Frame().Imaging().chooseColour = [] { return std::optional<wxColour>(wxColour(255, 0, 0)); };
+    Command(WxId(ID_FILL));
+    EXPECT_EQ(Shown().Bits(), 24);
+    EXPECT_EQ(Shown().Get(3, 4), 0xFF0000u);
 }
 
 TEST_F(ImagingWindowTest, RegionCopyReadsBackFromTheClipboardAndPastesWhereItIsPlaced) {
