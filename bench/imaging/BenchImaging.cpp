@@ -1,10 +1,12 @@
-// Times each imaging operation on a generated 300 dpi A4 colour page (2480 x 3508) against
-// ImageMagick's same operation on the same page. ImageMagick reads and writes the page as PPM;
-// that cost, measured once with no operation, is taken off its times, so both sides count the
+// How fast the desktop viewer's Imaging commands, and the raster operations beneath them, run on a
+// generated 300 dpi A4 colour page (2480 x 3508 RGB) against ImageMagick's same operation on the
+// same page. Ours is the operation on the page in memory; ImageMagick reads and writes the page as
+// PPM, and that cost, measured with no operation, is taken off its times, so both sides count the
 // operation alone. ImageMagick runs on one thread, as ours does. A 1-bit A4 page of text, the
 // usual patent page, is then turned, slanted and flipped the same way.
 // Prints `<case>: ratio=<ours/peer> ours=<seconds> convert=<seconds>`; never fails a build.
 // An optional argument gives the number of runs per case (median taken; default 3).
+#include "lentara/ImagingCommands.h"
 #include "raster/Effects.h"
 #include "raster/Operations.h"
 #include "raster/Region.h"
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using raster::Image;
+constexpr int kWidth = 2480, kHeight = 3508;
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
@@ -65,7 +69,6 @@ std::string Magick() {
 
 // A colour page: soft gradients, blocks of flat colour and lines of dark glyph-sized marks.
 Image MakePage() {
-    constexpr int kWidth = 2480, kHeight = 3508;
     Image page;
     page.Allocate(kWidth, kHeight, 24);
     std::uint32_t r = 12345;
@@ -137,6 +140,65 @@ struct Case {
     bool info = false;
 };
 
+// The Imaging commands as the menu runs them, with ImageMagick's same operation (its arguments
+// separated by spaces).
+struct CommandCase {
+    const char* name;
+    int id;
+    const char* magick;
+    void (*set)(lentara::ImagingValues&);
+};
+
+using namespace lentara;
+
+const CommandCase kCommands[] = {
+    {"flip", ID_FLIP, "-flip", nullptr},
+    {"reverse", ID_REVERSE, "-flop", nullptr},
+    {"rotate-90", ID_ROTATE_90, "-rotate 90", nullptr},
+    {"rotate-180", ID_ROTATE_180, "-rotate 180", nullptr},
+    {"rotate-5", ID_ROTATE_ANGLE, "-background magenta -rotate 5", nullptr},
+    {"shear-5", ID_SHEAR, "-background #ff0080 -shear 5x0", nullptr},
+    {"resize-half", ID_RESIZE, "-filter box -resize 50%",
+     [](ImagingValues& v) { v.width = kWidth / 2, v.height = kHeight / 2; }},
+    {"resample-half", ID_RESAMPLE, "-filter Catrom -resize 50%",
+     [](ImagingValues& v) { v.width = kWidth / 2, v.height = kHeight / 2; }},
+    {"grayscale", ID_GRAYSCALE, "-colorspace gray", nullptr},
+    {"color-depth-1", ID_COLOR_DEPTH, "-colorspace gray -dither FloydSteinberg -monochrome",
+     [](ImagingValues& v) { v.depth = Depth::Bits1, v.dither = 1; }},
+    {"color-depth-8", ID_COLOR_DEPTH, "-dither None -colors 256",
+     [](ImagingValues& v) { v.depth = Depth::Bits8; }},
+    {"invert", ID_INVERT, "-negate", nullptr},
+    {"solarize", ID_SOLARIZE, "-solarize 50%", nullptr},
+    {"fill", ID_FILL, "-fill red -colorize 100",
+     [](ImagingValues& v) {
+         v.colour = {255, 0, 0};
+     }},
+    {"halftone-print", ID_HALFTONE_PRINT, "-colorspace gray -ordered-dither h8x8a", nullptr},
+    {"blend", ID_BLEND, "-statistic mean 21x21", nullptr},
+    {"oilify", ID_OILIFY, "-paint 3", nullptr},
+    {"blur", ID_BLUR, "-blur 3x1.5", nullptr},
+    {"find-edges", ID_FIND_EDGES, "-edge 1", nullptr},
+    {"mosaic", ID_MOSAIC, "-scale 12.5% -scale 800%", nullptr},
+    {"poster", ID_POSTER, "-posterize 8", nullptr},
+    {"sharpen", ID_SHARPEN, "-sharpen 2x1", nullptr},
+    {"smooth", ID_SMOOTH, "-define convolve:scale=! -morphology Convolve Square:1", nullptr},
+    {"stamp", ID_STAMP, "-emboss 1", nullptr},
+    {"brightness", ID_BRIGHTNESS, "-brightness-contrast 20x0", [](ImagingValues& v) { v.level = 20; }},
+    {"contrast", ID_CONTRAST, "-brightness-contrast 0x20", [](ImagingValues& v) { v.level = 20; }},
+    {"gamma", ID_GAMMA, "-gamma 1.5", [](ImagingValues& v) { v.level = 150; }},
+    {"hue", ID_HUE, "-modulate 100,100,150", [](ImagingValues& v) { v.level = 90; }},
+    {"saturation", ID_SATURATION, "-modulate 100,150,100", [](ImagingValues& v) { v.level = 50; }},
+    {"equalize", ID_EQUALIZE, "-equalize", nullptr},
+};
+
+std::vector<std::string> Words(const char* text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -177,10 +239,19 @@ int main(int argc, char** argv) {
     measureBase();
 
     const raster::Rgb white{255, 255, 255};
-    const std::vector<Case> cases = {
-        {"rotate5",
-         [&](Image& i) { return raster::RotateAny(i, 5, white); },
-         {"-background", "white", "-rotate", "5"}},
+    std::vector<Case> cases;
+    for (const CommandCase& c : kCommands) {
+        if (!ImagingAvailable(c.id))
+            continue;
+        ImagingValues values = InitialValues(*FindImagingCommand(c.id), page);
+        if (c.set)
+            c.set(values);
+        cases.push_back(
+            {c.name, [id = c.id, values](Image& i) { return ApplyImaging(id, values, i); }, Words(c.magick)});
+    }
+    // Raster operations no command runs this way: both slants, Lanczos and enlarging resamples,
+    // combining, an operation limited to a region, and counting colours.
+    const std::vector<Case> operations = {
         {"shear10x5",
          [&](Image& i) { return raster::Shear(i, 10, 5, white); },
          {"-background", "white", "-shear", "10x5"}},
@@ -190,44 +261,13 @@ int main(int argc, char** argv) {
         {"resample-up-cubic",
          [](Image& i) { return raster::Resample(i, 3000, 4244, raster::ResampleFilter::Cubic); },
          {"-filter", "Catrom", "-resize", "3000x4244!"}},
-        {"blur2x1", [](Image& i) { return raster::Blur(i, 2, 1.0); }, {"-blur", "2x1"}},
-        {"sharpen2x1", [](Image& i) { return raster::Sharpen(i, 2, 1.0); }, {"-sharpen", "2x1"}},
-        {"smooth",
-         [](Image& i) { return raster::Smooth(i); },
-         {"-define", "convolve:scale=!", "-morphology", "Convolve", "Square:1"}},
-        {"blend3",
-         [](Image& i) { return raster::Blend(i, 3); },
-         {"-define", "convolve:scale=!", "-morphology", "Convolve", "Square:3"}},
-        {"edge1", [](Image& i) { return raster::FindEdges(i, 1); }, {"-edge", "1"}},
-        {"emboss1", [](Image& i) { return raster::Emboss(i, 1, 1.0); }, {"-emboss", "1"}},
-        {"oilify3", [](Image& i) { return raster::Oilify(i, 3); }, {"-paint", "3"}},
-        {"mosaic8", [](Image& i) { return raster::Mosaic(i, 8); }, {"-scale", "12.5%", "-scale", "800%"}},
-        {"equalize", [](Image& i) { return raster::Equalize(i); }, {"-equalize"}},
-        {"gamma2.2", [](Image& i) { return raster::Gamma(i, 2.2); }, {"-gamma", "2.2"}},
-        {"solarize50", [](Image& i) { return raster::Solarize(i, 127); }, {"-solarize", "50%"}},
-        {"posterize5", [](Image& i) { return raster::Posterize(i, 5); }, {"+dither", "-posterize", "5"}},
-        {"brightness-contrast",
-         [](Image& i) { return raster::BrightnessContrast(i, 30, 20); },
-         {"-brightness-contrast", "30x20"}},
-        {"modulate",
-         [](Image& i) { return raster::Modulate(i, 130, 160, 90); },
-         {"-modulate", "130,160,150"}},
-        {"negative", [](Image& i) { return raster::Negative(i, i.Whole(), i, i.Whole()); }, {"-negate"}},
-        {"fill",
-         [](Image& i) {
-             return raster::FillColour(i, raster::Rgb{200, 30, 30});
-         },
-         {"-fill", "rgb(200,30,30)", "-colorize", "100%"}},
         {"combine-add",
          [](Image& i) {
              const Image other = i;
              return raster::Combine(i, other, raster::CombineMode::Add);
          },
          {"(", "+clone", ")", "-compose", "Plus", "-composite"}},
-        // The nearest ImageMagick has to a turned clustered-dot screen is its upright one.
-        {"halftone-vs-ordered-dither",
-         [](Image& i) { return raster::Halftone(i, raster::HalftoneKind::Print, 45); },
-         {"-colorspace", "gray", "-ordered-dither", "h6x6o", "-monochrome"}},
+        // The nearest ImageMagick has to a turned clustered-dot screen is its upright one.,
         {"region-blur-ellipse",
          [](Image& i) {
              return raster::ApplyInRegion(i, raster::Region::Ellipse({200, 300, 2199, 3199}),
@@ -240,6 +280,7 @@ int main(int argc, char** argv) {
          {"-format", "%k"},
          true},
     };
+    cases.insert(cases.end(), operations.begin(), operations.end());
     auto runCases = [&](const std::vector<Case>& list) {
         for (const Case& c : list) {
             std::vector<double> times;

@@ -30,6 +30,8 @@ TEST(RegionMask, HoldsThePixelsOfTheDrawnShape) {
         {"thin ellipse", RegionShape::Box(kRegionEllipse, {10, 10}, {11, 40})},
         {"rounded", RegionShape::Box(kRegionRounded, {0, 0}, {39, 39})},
         {"wide rounded", RegionShape::Box(kRegionRounded, {2, 5}, {65, 21})},
+        {"triangle", RegionShape::Box(kRegionTriangle, {4, 3}, {40, 30})},
+        {"even triangle", RegionShape::Box(kRegionTriangle, {0, 0}, {9, 9})},
         {"polygon", RegionShape::Outline(kRegionPolygon, {{0, 0}, {39, 0}, {0, 39}})},
         {"free hand square", RegionShape::Outline(kRegionFreehand, {{5, 5}, {14, 5}, {14, 14}, {5, 14}})},
         {"empty", RegionShape()},
