@@ -389,10 +389,30 @@ int Rotate180(const Image& src0, const Area& sa0, Image& dst, const Area& da) {
     Source from;
     if (int s = PrepareSource(src0, sa0, dst, from))
         return s;
-    if (int s = Flip(*from.image, from.area, dst, da))
-        return s;
-    if (int s = Mirror(dst, da, dst, da))
-        return s;
+    // One pass: each destination row is its mirror source row read backwards, so the page is
+    // neither copied nor walked twice.
+    const Image& src = *from.image;
+    const Area& sa = from.area;
+    const int w = da.Width();
+    for (int y = 0; y < da.Height(); ++y) {
+        const std::uint8_t* s = src.Row(sa.bottom - y);
+        std::uint8_t* d = dst.Row(da.top + y);
+        if (src.Bits() == 1) {
+            for (int x = 0; x < w; ++x)
+                PutBit(d, da.left + x, GetBit(s, sa.right - x));
+        } else if (src.Bits() == 8) {
+            for (int x = 0; x < w; ++x)
+                d[da.left + x] = s[sa.right - x];
+        } else {
+            std::uint8_t* to = d + static_cast<std::size_t>(da.left) * 3;
+            for (int x = 0; x < w; ++x, to += 3) {
+                const std::uint8_t* p = s + static_cast<std::size_t>(sa.right - x) * 3;
+                to[0] = p[0];
+                to[1] = p[1];
+                to[2] = p[2];
+            }
+        }
+    }
     TakePalette(src0, dst);
     return kOk;
 }
