@@ -697,6 +697,10 @@ TEST_F(PatentWindow, PagesThroughTwelvePagesAndItsSections) {
     EXPECT_EQ(Requests("/.piw"), 1u);
     EXPECT_TRUE(Shows(control, 1));
     EXPECT_EQ(View(control)->UsptoRuns().pageCount, 12);
+    // Sized for patent pages once: Display_Style 6 fits the width, with the pan tool.
+    EXPECT_TRUE(control->GetControl().Fitted());
+    EXPECT_EQ(View(control)->GetImageWindow()->GetZoomMode(), kZoomFitWidth);
+    EXPECT_EQ(View(control)->GetImageWindow()->GetToolType(), ImageWindow::kToolPan);
 
     ASSERT_TRUE(Page(control, ID_NEXT_PAGE));
     EXPECT_TRUE(SawStatusStartingWith("Request 2/12")) << m_statuses.size();
