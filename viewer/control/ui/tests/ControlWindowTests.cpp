@@ -566,6 +566,11 @@ TEST_F(ControlWindow, WebAddressArrivesOverTheNetwork) {
     EXPECT_EQ(sim.CountRequests("/doc.tif"), 1u);
 }
 
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // A patent of the simulated image server, shown as the browser shows it: the control gets the
 // address of its first page image and pages through it itself.
 class PatentWindow : public ControlWindow {
@@ -708,6 +713,7 @@ TEST_F(PatentWindow, PagesThroughTwelvePagesAndItsSections) {
     EXPECT_EQ(Status(control), "Page 2");
     EXPECT_TRUE(Shows(control, 2));
     EXPECT_TRUE(View(control)->ShownAsTiff());
+    EXPECT_EQ(officesim::ReadTiffLabel(ReadFile(View(control)->ShownPageFile())), "US5146634 P2");
 
     ASSERT_TRUE(Page(control, ID_FIRST_PAGE));
     EXPECT_EQ(Status(control), "FRONT PAGE");
