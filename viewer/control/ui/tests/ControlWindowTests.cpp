@@ -21,6 +21,7 @@
 #include "officesim/UsptoPages.h"
 #include "raster/Codecs.h"
 #include "testing/DirectoryFirstTiff.h"
+#include "testing/G4Tiff.h"
 #include "viewercontrol/UsptoAddress.h"
 #include "viewercontrol/ViewCommands.h"
 
@@ -768,12 +769,7 @@ std::string DensePage() {
         std::filesystem::temp_directory_path() / ("dense-" + std::to_string(::getpid()) + ".tif");
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     const int width = 1728, height = 2200;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    testsupport::SetG4PageFields(tif, width, height);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 64);
     std::vector<std::uint8_t> row((width + 7) / 8);
     for (int y = 0; y < height; ++y) {
