@@ -635,7 +635,7 @@ bool CVEKView::ShownAsTiff() const {
 }
 
 std::filesystem::path CVEKView::ShownPageFile() const {
-    return ShownAsTiff() ? m_control.m_dataPath.CacheFile() : std::filesystem::path();
+    return ShownAsTiff() ? m_control.m_dataPath.DocumentFile() : std::filesystem::path();
 }
 
 bool CVEKView::IsUsptoDocument() const {

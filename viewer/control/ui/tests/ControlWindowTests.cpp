@@ -948,6 +948,27 @@ TEST_F(PatentWindow, ActivatedAfterTheDownloadShowsItsTextAtOnce) {
     EXPECT_TRUE(Shows(control, 1));
 }
 
+// The host's reload with another patent's address: the first patent is forgotten, the second
+// one's index read.
+TEST_F(PatentWindow, ReloadWithAnotherPatentReadsItsIndex) {
+    CActiveXDocControl* control = OpenPatent();
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(Page(control, ID_NEXT_PAGE));
+    const component::Value none[] = {};
+    component::Value result;
+    ASSERT_TRUE(m_control.Invoke(CPalometCtrl::kDispResetState, component::CallKind::Method,
+                                 std::span(none, 0), result));
+    const std::string other = std::string("http://") + officesim::kUsptoImageHost1 +
+                              "/.DImg?Docid=US5146620&PageNum=1&IDKey=A1B2C3D4&ImgFormat=tif";
+    ASSERT_TRUE(m_control.PutString(CPalometCtrl::kDispSrc, other));
+    ASSERT_TRUE(
+        WaitFor([&] { return Requests("/.piw") == 2 && View(control)->IsUsptoDocument() && Idle(control); }));
+    EXPECT_EQ(Status(control), "FRONT PAGE");
+    EXPECT_EQ(View(control)->UsptoRuns().pageCount, 9);
+    EXPECT_EQ(View(control)->UsptoRuns().currentPage, 1);
+    EXPECT_EQ(officesim::ReadTiffLabel(ReadFile(View(control)->ShownPageFile())), "US5146620 P1");
+}
+
 // Closing the host while the control waits for its stalled index page: the wait unwinds, the
 // transfer stops without a report, and the control goes once nothing of it is on the stack.
 TEST_F(PatentWindow, ClosingTheHostDuringAStalledIndexUnwinds) {
