@@ -211,6 +211,16 @@ int CompareItems(std::string_view a, std::string_view b) {
     return c;
 }
 
+std::vector<std::size_t> SortedOrder(const std::vector<std::string>& texts, bool ascending) {
+    std::vector<std::size_t> order(texts.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        return ascending ? CompareItems(texts[x], texts[y]) < 0 : CompareItems(texts[y], texts[x]) < 0;
+    });
+    return order;
+}
+
 bool IsPatentSectionName(std::string_view baseName) {
     for (std::string_view suffix : {"-pg1", "-drw", "-spe", "-clm"})
         if (baseName.find(suffix) != std::string_view::npos)

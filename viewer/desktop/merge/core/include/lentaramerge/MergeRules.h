@@ -22,6 +22,10 @@ int NaturalCompare(std::string_view a, std::string_view b);
 // " HH:MM:SS", into seconds from year 0. False for anything else or an impossible date.
 bool ParseDateTime(std::string_view text, long long& seconds);
 
+// The order that sorts `texts` by CompareItems, ascending or descending (descending compares
+// with the two texts swapped); equal texts keep their order. Indexes into `texts`.
+std::vector<std::size_t> SortedOrder(const std::vector<std::string>& texts, bool ascending);
+
 // True when the base name carries one of the section suffixes "-pg1", "-drw", "-spe", "-clm".
 bool IsPatentSectionName(std::string_view baseName);
 
