@@ -202,9 +202,13 @@ CMergeConvertDlg::CMergeConvertDlg(wxWindow* parent, lentara::LentaraPreferences
     Bind(
         wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_prefs.mergeStyle = m_styles[1]->GetValue() ? 1 : 0; },
         kMergeStyle1Id);
-    m_list->Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, [this](wxDataViewEvent&) { UpdateButtons(); });
-    m_list->Bind(wxEVT_DATAVIEW_ITEM_VALUE_CHANGED, [this](wxDataViewEvent&) { UpdateButtons(); });
-    m_list->Bind(wxEVT_DATAVIEW_COLUMN_SORTED, [this](wxDataViewEvent&) { UpdateButtons(); });
+    // The list sorts itself on a header click: these only follow, after it.
+    for (auto type :
+         {wxEVT_DATAVIEW_SELECTION_CHANGED, wxEVT_DATAVIEW_ITEM_VALUE_CHANGED, wxEVT_DATAVIEW_COLUMN_SORTED})
+        m_list->Bind(type, [this](wxDataViewEvent& event) {
+            event.Skip();
+            CallAfter([this] { UpdateButtons(); });
+        });
     Bind(wxEVT_CLOSE_WINDOW, &CMergeConvertDlg::OnClose, this);
 
     m_prefs.ReadMergeStyle();

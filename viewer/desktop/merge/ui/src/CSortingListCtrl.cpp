@@ -27,9 +27,10 @@ CSortingListCtrl::CSortingListCtrl(wxWindow* parent, wxWindowID id, const std::v
     AssociateModel(store.get());
     AppendToggleColumn(wxString(), wxDATAVIEW_CELL_ACTIVATABLE, 32, wxALIGN_CENTER, 0);
     for (const wxString& title : titles)
-        m_textColumns.push_back(
-            AppendTextColumn(title, wxDATAVIEW_CELL_INERT, wxCOL_WIDTH_AUTOSIZE, wxALIGN_LEFT, 0));
-    Bind(wxEVT_DATAVIEW_COLUMN_HEADER_CLICK, &CSortingListCtrl::OnHeaderClick, this);
+        m_textColumns.push_back(AppendTextColumn(title, wxDATAVIEW_CELL_INERT, wxCOL_WIDTH_AUTOSIZE,
+                                                 wxALIGN_LEFT,
+                                                 wxDATAVIEW_COL_SORTABLE | wxDATAVIEW_COL_RESIZABLE));
+    Bind(wxEVT_DATAVIEW_COLUMN_SORTED, &CSortingListCtrl::OnColumnSorted, this);
 }
 
 void CSortingListCtrl::Capture() {
@@ -57,6 +58,9 @@ void CSortingListCtrl::Show() {
     }
     SetSelections(selection);
     Thaw();
+    // Refilling the list clears the header's indicator: draw it again.
+    if (m_sortColumn >= 0)
+        m_textColumns[static_cast<std::size_t>(m_sortColumn)]->SetSortOrder(m_ascending);
 }
 
 void CSortingListCtrl::InsertItemTexts(int index, const std::vector<std::string>& texts) {
@@ -98,19 +102,16 @@ void CSortingListCtrl::SortColumn(int column, bool ascending) {
     m_rows = std::move(sorted);
     m_sortColumn = column;
     m_ascending = ascending;
-    m_textColumns[static_cast<std::size_t>(column)]->SetSortOrder(ascending);
     Show();
 }
 
-void CSortingListCtrl::OnHeaderClick(wxDataViewEvent& event) {
+void CSortingListCtrl::OnColumnSorted(wxDataViewEvent& event) {
+    // The header has already taken its new direction (ascending on a new column, toggled on the
+    // sorted one); the rows follow it.
     const wxDataViewColumn* clicked = event.GetDataViewColumn();
-    for (std::size_t c = 0; c < m_textColumns.size(); ++c) {
-        if (m_textColumns[c] == clicked) {
-            const int column = static_cast<int>(c);
-            SortColumn(column, column == m_sortColumn ? !m_ascending : true);
-            break;
-        }
-    }
+    for (std::size_t c = 0; c < m_textColumns.size(); ++c)
+        if (m_textColumns[c] == clicked)
+            SortColumn(static_cast<int>(c), clicked->IsSortOrderAscending());
     event.Skip();
 }
 

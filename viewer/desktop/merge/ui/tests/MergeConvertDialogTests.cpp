@@ -16,15 +16,12 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -102,24 +99,6 @@ protected:
             texts.push_back(r.text);
         return texts;
     }
-    void Screenshot(const std::string& name) {
-        const char* folder = std::getenv("LENTARA_SCREENSHOT_DIR");
-        if (!folder)
-            return;
-        m_dlg->Raise();
-        for (int i = 0; i < 20; ++i) {
-            wxTheApp->Yield(true);
-            Flush();
-        }
-        const wxRect r = m_dlg->GetScreenRect();
-        wxScreenDC screen;
-        wxBitmap shot(r.width, r.height);
-        wxMemoryDC mem(shot);
-        mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-        mem.SelectObject(wxNullBitmap);
-        shot.SaveFile(wxString(folder) + "/" + name, wxBITMAP_TYPE_PNG);
-    }
-
     testsupport::TempFolder m_dir{"lentara-merge-dialog"};
     desktop::RecordingMessageSink m_messages;
     HookedPump m_pump;
@@ -143,7 +122,6 @@ TEST_F(MergeDialogTest, ShuffledSectionsMergeInPatentOrderAndTheDialogEndsAtDone
     EXPECT_TRUE(Enabled(Dlg::kMergeConvertId));
     EXPECT_FALSE(Enabled(Dlg::kSortSectionsId));
     EXPECT_FALSE(Enabled(Dlg::kSortId));
-    Screenshot("merge-dialog-sections.png");
 
     // The bar moves between pages while events are pumped.
     std::vector<int> positions;
@@ -257,7 +235,6 @@ TEST_F(MergeDialogTest, MovesSortsAndDeletesFollowTheList) {
     EXPECT_EQ(list.GetSortColumn(), 0);
     EXPECT_TRUE(list.IsSortAscending());
     EXPECT_EQ(m_dlg->OutputEdit()->GetValue(), wxString(P("b10.tif").string()));
-    Screenshot("merge-dialog-files.png");
 
     // Moves need exactly one selected row; Sort waits for one.
     EXPECT_FALSE(Enabled(Dlg::kMoveUpId));
@@ -277,9 +254,10 @@ TEST_F(MergeDialogTest, MovesSortsAndDeletesFollowTheList) {
     m_dlg->OnMove(Dlg::kMoveUpId);
     EXPECT_EQ(names(), (std::vector<std::string>{"a.tif", "b10.tif", "b9.tif"}));
 
-    // A header click sorts descending on the sorted column, then ascending again.
+    // A header click on the sorted column turns its direction; the rows follow the header.
     for (bool ascending : {false, true}) {
-        wxDataViewEvent click(wxEVT_DATAVIEW_COLUMN_HEADER_CLICK, &list, list.GetColumn(1));
+        list.GetColumn(1)->SetSortOrder(ascending);
+        wxDataViewEvent click(wxEVT_DATAVIEW_COLUMN_SORTED, &list, list.GetColumn(1));
         list.ProcessWindowEvent(click);
         EXPECT_EQ(list.IsSortAscending(), ascending);
         EXPECT_EQ(names(), ascending ? (std::vector<std::string>{"a.tif", "b9.tif", "b10.tif"})

@@ -60,7 +60,7 @@ private:
     // Shows m_rows as they are.
     void Show();
     bool Swap(int row, int step, int times);
-    void OnHeaderClick(wxDataViewEvent& event);
+    void OnColumnSorted(wxDataViewEvent& event);
 
     std::vector<Row> m_rows;
     std::vector<wxDataViewColumn*> m_textColumns;
