@@ -263,6 +263,16 @@ std::string MergeOutputName(std::string name) {
     return name;
 }
 
+std::string ResolveOutputName(std::string_view typed, const std::string& firstFile) {
+    typed = Trim(typed);
+    if (typed.empty())
+        return {};
+    const std::filesystem::path name{std::string(typed)};
+    if (name.is_absolute())
+        return name.string();
+    return (std::filesystem::path(firstFile).parent_path() / name).string();
+}
+
 ButtonStates EnabledButtons(int itemCount, int selectedCount, bool anyChecked, bool rearranged,
                             bool patentSections) {
     ButtonStates s;

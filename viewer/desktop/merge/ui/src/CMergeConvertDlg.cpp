@@ -52,6 +52,9 @@ std::optional<std::vector<std::string>> ChooseTiffs(wxWindow* parent) {
 
 } // namespace
 
+const char* const CMergeConvertDlg::kNoOutputMessage =
+    "Enter the name of the merged TIFF file under Save File.";
+
 const char* const CMergeConvertDlg::kProcedureText =
     "STEP 1: Click Select TIFF's and choose the Files to be processed. The Selected Files will be "
     "arranged automatically in USPTO order.\n\nSTEP 2: If necessary, select Merge Options to change the "
@@ -327,12 +330,22 @@ void CMergeConvertDlg::OnSettings() {
 std::string CMergeConvertDlg::OutputName() const {
     // The proposed name keeps its own bytes unless the user typed another.
     const wxString typed = m_output->GetValue();
-    return typed == ToWx(m_outputName) ? m_outputName : FromWx(typed);
+    if (typed == ToWx(m_outputName))
+        return m_outputName;
+    const std::vector<std::string> texts = m_list->ColumnTexts(0);
+    return lentara::ResolveOutputName(FromWx(typed), texts.empty() ? std::string() : texts.front());
 }
 
 void CMergeConvertDlg::OnMergeConvert() {
     if (m_bMerging || m_list->GetItemCount() == 0)
         return;
+    const std::string output = OutputName();
+    if (output.empty() && m_list->GetItemCount() > 1) {
+        desktop::Messages().Show(kNoOutputMessage, lentara::kProgramName, desktop::Buttons::Ok,
+                                 desktop::Icon::Warning);
+        m_output->SetFocus();
+        return;
+    }
     m_bMerging = true;
     m_bStop = false;
     m_written.clear();
@@ -367,7 +380,7 @@ void CMergeConvertDlg::OnMergeConvert() {
                                         desktop::Icon::Question) == desktop::Answer::Yes;
     };
     const lentara::MergeResult result =
-        lentara::MergeConvert(paths, OutputName(), m_prefs.mergeStyle == 0, callbacks);
+        lentara::MergeConvert(paths, output, m_prefs.mergeStyle == 0, callbacks);
     for (const auto& path : result.written)
         m_written.push_back(path.string());
     m_bMerging = false;

@@ -153,7 +153,11 @@ TEST_F(MergeDialogTest, ExitMidMergeStopsAfterThePageAndLeavesNoOutput) {
     MakeTiff(P("b.tif"), {"B1", "B2"}, Kind::G4);
     Select({P("b.tif"), P("a.tif")});
     EXPECT_EQ(m_dlg->OutputEdit()->GetValue(), wxString(P("b.tif").string()));
-    m_dlg->OutputEdit()->SetValue(P("merged").string()); // typed without ".tif"
+    m_dlg->OutputEdit()->SetValue("   ");
+    m_dlg->OnMergeConvert(); // a blank name: asked for one, nothing merged
+    EXPECT_EQ(Shown(), std::vector<std::string>{Dlg::kNoOutputMessage});
+    EXPECT_EQ(m_dlg->GetStatus(), "Idle");
+    m_dlg->OutputEdit()->SetValue("merged"); // typed without a folder or ".tif": beside the files
     // After the first page, the user presses Exit: a real button event through the pump.
     m_pump.hook = [&](int call) {
         if (call == 1) {
@@ -204,6 +208,11 @@ TEST_F(MergeDialogTest, ExistingOutputAskedFirstAndNoChangesNothing) {
     EXPECT_EQ(ReadFile(P("a.tif")), before);
     EXPECT_EQ(m_dlg->List()->GetItemCount(), 2);
     EXPECT_EQ(Files(m_dir.Path()), (std::vector<std::string>{"a.tif", "b.tif"}));
+    // Another name, typed without folder or ".tif", lands beside the files.
+    m_dlg->OutputEdit()->SetValue("merged");
+    m_dlg->OnMergeConvert();
+    EXPECT_EQ(m_dlg->GetStatus(), "Done");
+    EXPECT_EQ(Labels(P("merged.tif")), (std::vector<std::string>{"A", "B"}));
 }
 
 TEST_F(MergeDialogTest, OneFileConvertsThatFileEvenWhenJustMerging) {

@@ -45,6 +45,10 @@ ArrangedSelection ArrangeSelection(const std::vector<std::string>& selection);
 
 // The output name as the merge uses it: ".tif" appended when the name holds no ".tif".
 std::string MergeOutputName(std::string name);
+// A typed output name made whole: blanks at both ends dropped, and a relative name placed in the
+// folder of `firstFile` (where the files were chosen), not in the program's working folder.
+// Empty when the name is blank.
+std::string ResolveOutputName(std::string_view typed, const std::string& firstFile);
 
 struct ButtonStates {
     bool move = false;          // Move Up, Move Down, Move To Top, Move To Bottom

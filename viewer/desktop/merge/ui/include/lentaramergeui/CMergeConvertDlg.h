@@ -34,6 +34,8 @@ public:
                          kMergeConvertId = 1033, kProgressId = 1035, kProcedureId = 1048, kSettingsId = 1053,
                          kMergeStyle1Id = 1096;
     static const char* const kProcedureText;
+    // Merge/Convert with several files and a blank output name.
+    static const char* const kNoOutputMessage;
 
     CMergeConvertDlg(wxWindow* parent, lentara::LentaraPreferences& prefs);
 
