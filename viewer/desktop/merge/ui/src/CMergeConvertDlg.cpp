@@ -106,10 +106,10 @@ CMergeConvertDlg::CMergeConvertDlg(wxWindow* parent, lentara::LentaraPreferences
 
     // The list with the arranging buttons beside it.
     auto* upper = new wxBoxSizer(wxHORIZONTAL);
-    m_list = new CSortingListCtrl(this, kListId, {"Filename"}, wxSize(560, 250));
+    m_list = new CSortingListCtrl(this, kListId, {"Filename"}, wxSize(560, 200));
     m_list->SetBackgroundColour(FromColorRef(kListBack));
     m_list->SetForegroundColour(FromColorRef(kListText));
-    upper->Add(m_list, 1, wxEXPAND | wxALL, 8);
+    upper->Add(m_list, 1, wxEXPAND | wxLEFT | wxTOP | wxRIGHT, 8);
     auto* side = new wxBoxSizer(wxVERTICAL);
     auto* arrange = new wxStaticBoxSizer(wxVERTICAL, this, "Re-Arrange File Order");
     for (auto [id, text] :
@@ -119,21 +119,21 @@ CMergeConvertDlg::CMergeConvertDlg(wxWindow* parent, lentara::LentaraPreferences
         Bind(
             wxEVT_BUTTON, [this, id = id](wxCommandEvent&) { OnMove(id); }, id);
     }
-    side->Add(arrange, 0, wxEXPAND | wxBOTTOM, 6);
+    side->Add(arrange, 0, wxEXPAND | wxBOTTOM, 2);
     auto* sortBox = new wxStaticBoxSizer(wxVERTICAL, this, "Sort Order");
     sortBox->Add(new wxButton(sortBox->GetStaticBox(), kSortId, "Sort"), 0, wxEXPAND | wxALL, 2);
     sortBox->Add(new wxButton(sortBox->GetStaticBox(), kSortSectionsId, "Sort USPTO Sections"), 0,
                  wxEXPAND | wxALL, 2);
     sortBox->Add(new wxButton(sortBox->GetStaticBox(), kDeleteCheckedId, "Delete Checked Items"), 0,
                  wxEXPAND | wxALL, 2);
-    side->Add(sortBox, 0, wxEXPAND | wxBOTTOM, 6);
+    side->Add(sortBox, 0, wxEXPAND | wxBOTTOM, 2);
     side->Add(new wxButton(this, kSettingsId, "Settings"), 0, wxEXPAND | wxALL, 2);
     side->Add(new wxButton(this, wxID_CANCEL, "Exit"), 0, wxEXPAND | wxALL, 2);
-    upper->Add(side, 0, wxTOP | wxRIGHT | wxBOTTOM, 8);
-    top->Add(upper, 1, wxEXPAND);
+    upper->Add(side, 0, wxTOP | wxRIGHT, 8);
+    top->Add(upper, 1, wxEXPAND | wxBOTTOM, 6);
 
     // The four steps and the status, each after its red label.
-    auto* steps = new wxFlexGridSizer(2, 6, 8);
+    auto* steps = new wxFlexGridSizer(2, 2, 8);
     steps->AddGrowableCol(1, 1);
     auto stepLabel = [&](int id, const char* text) {
         auto* label =
@@ -179,7 +179,7 @@ CMergeConvertDlg::CMergeConvertDlg(wxWindow* parent, lentara::LentaraPreferences
     m_procedure->SetBkColor(FromColorRef(kProcedureColour));
     m_procedure->SetMinSize(wxSize(-1, m_procedure->GetBestSize().y + 8));
     procedures->Add(m_procedure, 0, wxEXPAND | wxALL, 4);
-    top->Add(procedures, 0, wxEXPAND | wxALL, 8);
+    top->Add(procedures, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
 
     for (int id : {kMoveUpId, kMoveDownId, kMoveTopId, kMoveBottomId, kDeleteCheckedId, kSortId,
                    kSortSectionsId, kMergeConvertId})
