@@ -16,16 +16,15 @@
 #include "testing/RunCommand.h"
 #include "testing/SettingsRootTest.h"
 #include "testing/TempFolder.h"
+#include "testing/WxTestMain.h"
 #include "viewersharedui/CEditToolBar.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/evtloop.h>
 #include <wx/radiobut.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -198,33 +197,13 @@ TEST_F(AssociationWindowTest, Tiff2PdfOpensTheMergeDialogWhilePlayIsNotRunning) 
     EXPECT_EQ(m_dialogIds, std::vector<int>{CMergeConvertDlg::kDialogId});
 }
 
-class TestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(TestApp);
-
 int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
     testsupport::TempFolder xdg("lentara-xdg");
-    g_xdg = xdg.Path();
-    setenv("XDG_DATA_HOME", (g_xdg / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (g_xdg / "config").c_str(), 1);
-    if (!wxEntryStart(argc, argv)) {
-        std::fputs("These tests need a display (run them under xvfb-run).\n", stderr);
-        return 1;
-    }
-    wxTheApp->CallOnInit();
-    int rc = 0;
-    {
-        wxEventLoop loop;
-        wxEventLoopActivator active(&loop);
-        rc = RUN_ALL_TESTS();
-    }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return rc;
+    return testsupport::RunWxTests(argc, argv, [&] {
+        g_xdg = xdg.Path();
+        setenv("XDG_DATA_HOME", (g_xdg / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (g_xdg / "config").c_str(), 1);
+    });
 }

@@ -9,7 +9,6 @@
 #include "viewersharedui/CLabelCtrl.h"
 
 #include <wx/button.h>
-#include <wx/dcmemory.h>
 #include <wx/filedlg.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
@@ -62,18 +61,7 @@ const char* const CMergeConvertDlg::kProcedureText =
     "Merge/Convert to Complete the Process.";
 
 wxBitmap MergeProgressTile() {
-    wxBitmap tile(10, 16);
-    wxMemoryDC dc(tile);
-    dc.SetBackground(wxBrush(wxColour(30, 150, 60)));
-    dc.Clear();
-    dc.SetPen(wxPen(wxColour(150, 230, 160)));
-    dc.DrawLine(0, 0, 9, 0);
-    dc.DrawLine(0, 0, 0, 15);
-    dc.SetPen(wxPen(wxColour(10, 70, 25)));
-    dc.DrawLine(9, 0, 9, 16);
-    dc.DrawLine(0, 15, 10, 15);
-    dc.SelectObject(wxNullBitmap);
-    return tile;
+    return BevelledTile({10, 16}, wxColour(30, 150, 60), wxColour(150, 230, 160), wxColour(10, 70, 25));
 }
 
 wxBitmap MergeToolPicture() {

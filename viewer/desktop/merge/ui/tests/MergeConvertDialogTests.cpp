@@ -11,17 +11,16 @@
 #include "testing/RunCommand.h"
 #include "testing/SettingsRootTest.h"
 #include "testing/TempFolder.h"
+#include "testing/WxTestMain.h"
 #include "viewersharedui/CBitmapProgressCtrl.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/evtloop.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -309,29 +308,8 @@ TEST_F(MergeDialogTest, SectionSortBringsDeletedRowsBackAndSettingsSavesTheStyle
     EXPECT_EQ(again.mergeStyle, 1);
 }
 
-class TestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(TestApp);
-
 int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (!wxEntryStart(argc, argv)) {
-        std::fputs("These tests need a display (run them under xvfb-run).\n", stderr);
-        return 1;
-    }
-    wxTheApp->CallOnInit();
-    int rc = 0;
-    {
-        wxEventLoop loop;
-        wxEventLoopActivator active(&loop);
-        rc = RUN_ALL_TESTS();
-    }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return rc;
+    return testsupport::RunWxTests(argc, argv);
 }
