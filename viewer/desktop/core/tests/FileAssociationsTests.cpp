@@ -252,6 +252,24 @@ TEST_F(Associations, ChangeTakesLocalFilesBackAndUntickingGivesThemToTheEarlierH
     EXPECT_EQ(GioDefault(), "lentara.desktop");
 }
 
+TEST_F(Associations, UntickingKeepsADefaultTheUserChoseLater) {
+    WriteFile(m_root / "config/mimeapps.list", "[Default Applications]\nimage/tiff=earlier.desktop;\n");
+    m_settings.SaveDisplaySettings("", 5, 1, true);
+    ASSERT_EQ(
+        desktop::ReadMimeApps(m_root / "config/mimeapps.list", desktop::kDefaultApplications, "image/tiff"),
+        "lentara.desktop;");
+    // The user then picks another program on the desktop.
+    desktop::WriteMimeApps(m_root / "config/mimeapps.list", desktop::kDefaultApplications, "image/tiff",
+                           "gallery.desktop;");
+    m_settings.SaveDisplaySettings("", 5, 1, false);
+    EXPECT_EQ(
+        desktop::ReadMimeApps(m_root / "config/mimeapps.list", desktop::kDefaultApplications, "image/tiff"),
+        "gallery.desktop;");
+    // The saved copy is spent: a later untick has nothing old to put back.
+    EXPECT_EQ(Get(Hive::CurrentUser, std::string(DisplaySettings::kDesktopDefaultKey), "U_Default"),
+              "<none>");
+}
+
 TEST_F(Associations, RepairsThatCannotBeWrittenSaySoAndKeepTheFlag) {
     Put(Hive::ClassesRoot, ".tif", "", "Other.Tiff");
     // A hive file that cannot be parsed refuses every write.

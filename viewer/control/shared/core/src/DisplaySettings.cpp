@@ -385,16 +385,18 @@ int DisplaySettings::UnregisterExplorerFileExts() {
     }
     const auto file = desktop::MimeAppsFile();
     std::string error;
+    const auto current = desktop::ReadMimeApps(file, desktop::kDefaultApplications, "image/tiff");
     Key savedKey;
     std::string saved;
     if (Key::Open(Hive::CurrentUser, kDesktopDefaultKey, savedKey) == Status::Ok &&
         ReadValue(savedKey, kDesktopDefaultValue, saved)) {
-        if (desktop::WriteMimeApps(file, desktop::kDefaultApplications, "image/tiff", saved, &error))
+        // A default the user chose after ours stays: the saved one only replaces our own.
+        const bool ours = current && FirstId(*current) == kLentaraDesktopId;
+        if (!ours || desktop::WriteMimeApps(file, desktop::kDefaultApplications, "image/tiff", saved, &error))
             savedKey.DeleteValue(kDesktopDefaultValue);
         Note(error);
         return 0;
     }
-    const auto current = desktop::ReadMimeApps(file, desktop::kDefaultApplications, "image/tiff");
     if (current && desktop::ListHas(*current, kLentaraDesktopId)) {
         const std::string rest = desktop::ListWithout(*current, kLentaraDesktopId);
         desktop::WriteMimeApps(file, desktop::kDefaultApplications, "image/tiff",
