@@ -25,7 +25,7 @@ int RunWxTests(int argc, char** argv, const std::function<void()>& beforeToolkit
         std::fputs("These tests need a display (run them under xvfb-run).\n", stderr);
         return 1;
     }
-    wxTheApp->CallOnInit();
+    wxGetApp().CallOnInit();
     int rc = 0;
     {
         wxEventLoop loop;

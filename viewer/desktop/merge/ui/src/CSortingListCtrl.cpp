@@ -41,7 +41,7 @@ void CSortingListCtrl::Capture() {
     }
 }
 
-void CSortingListCtrl::Show() {
+void CSortingListCtrl::ShowRows() {
     Freeze();
     DeleteAllItems();
     wxDataViewItemArray selection;
@@ -67,7 +67,7 @@ void CSortingListCtrl::InsertItemTexts(int index, const std::vector<std::string>
     Capture();
     index = std::clamp(index, 0, GetItemCount());
     m_rows.insert(m_rows.begin() + index, Row{texts, false, false});
-    Show();
+    ShowRows();
 }
 
 int CSortingListCtrl::DeleteItemsIf(const std::function<bool(int)>& test) {
@@ -81,13 +81,13 @@ int CSortingListCtrl::DeleteItemsIf(const std::function<bool(int)>& test) {
             kept.push_back(m_rows[static_cast<std::size_t>(i)]);
     }
     m_rows = std::move(kept);
-    Show();
+    ShowRows();
     return deleted;
 }
 
 void CSortingListCtrl::DeleteAll() {
     m_rows.clear();
-    Show();
+    ShowRows();
 }
 
 void CSortingListCtrl::SortColumn(int column, bool ascending) {
@@ -102,7 +102,7 @@ void CSortingListCtrl::SortColumn(int column, bool ascending) {
     m_rows = std::move(sorted);
     m_sortColumn = column;
     m_ascending = ascending;
-    Show();
+    ShowRows();
 }
 
 void CSortingListCtrl::OnColumnSorted(wxDataViewEvent& event) {
@@ -164,7 +164,7 @@ bool CSortingListCtrl::Swap(int row, int step, int times) {
     Capture();
     for (int i = 0; i < times; ++i, row += step)
         std::swap(m_rows[static_cast<std::size_t>(row)], m_rows[static_cast<std::size_t>(row + step)]);
-    Show();
+    ShowRows();
     return true;
 }
 

@@ -58,7 +58,7 @@ private:
     // Reads the check boxes and the selection from the window into m_rows.
     void Capture();
     // Shows m_rows as they are.
-    void Show();
+    void ShowRows();
     bool Swap(int row, int step, int times);
     void OnColumnSorted(wxDataViewEvent& event);
 
