@@ -2,6 +2,7 @@
 
 #include "desktopwx/WxText.h"
 #include "lentara/CommandIds.h"
+#include "lentaramergeui/CMergeConvertDlg.h"
 #include "lentaraui/CVEKApp.h"
 #include "lentaraui/CVEKView.h"
 #include "lentaraui/ImagingTools.h"
@@ -60,6 +61,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
         {
             Tool(WxId(ID_OPEN_BREVANT), ToolbarPicture(kBrevant), "Brevant",
                  "Search and Download Patents From European Patent Office", true),
+            Tool(WxId(ID_TIFF2PDF), MergeToolPicture(), "Tiff2PDF", "Merge TIFFs or Convert TIFF to PDF"),
             Tool(WxId(ID_ZOOM_RECT), ToolbarPicture(kZoomRect), "ZoomRect",
                  "Select and drag on a region of interest to zoom. Toggles with Mouse Click ", true,
                  wxITEM_CHECK),
@@ -136,8 +138,8 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
         WxId(ID_PROCESS_MENU));
     Bind(
         wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(!m_bPlaying); }, WxId(ID_PREF_MENU));
-    // What comes with the printing, merging and settings work stays disabled until then.
-    for (int id : {WxId(ID_PRINT_OPTIONS), WxId(ID_DISPLAY_OPTIONS), WxId(ID_FIX_ASSOCIATIONS)})
+    // What comes with the printing work stays disabled until then.
+    for (int id : {WxId(ID_PRINT_OPTIONS)})
         Bind(
             wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, id);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
