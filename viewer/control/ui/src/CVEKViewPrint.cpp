@@ -7,6 +7,7 @@
 #include "viewercontrolui/CVEKView.h"
 #include "viewercontrolui/PrintDialogs.h"
 #include "viewershared/CPalometApp.h"
+#include "viewershared/PrintPage.h"
 #include "viewersharedui/CPrintOptionsDlg.h"
 #include "viewersharedui/PrintSetup.h"
 
@@ -19,7 +20,6 @@ using namespace viewer;
 
 namespace {
 
-constexpr double kTextPoints = 10;
 bool g_running = false;
 
 PrintSettings SettingsFrom(const CPalometApp& app) {
@@ -41,20 +41,6 @@ PrintSettings SettingsFrom(const CPalometApp& app) {
     s.footerPageNum = app.m_bFooterPageNum;
     s.footerDate = app.m_bFooterDate;
     return s;
-}
-
-PrintImage ImageOf(const raster::Image& image) {
-    double x = image.resolution.x, y = image.resolution.y;
-    if (image.resolution.unit == raster::ResolutionUnit::Centimetre)
-        x *= 2.54, y *= 2.54;
-    return {image.Width(), image.Height(), x, y};
-}
-
-// Text widths in printer dots.
-MeasureText Measure(const PrinterMetrics& sheet) {
-    return [dpi = sheet.dpiX](std::string_view text) {
-        return static_cast<int>(static_cast<long long>(print::TextWidth(text, kTextPoints)) * dpi / 1000);
-    };
 }
 
 } // namespace
@@ -250,54 +236,23 @@ bool CVEKViewPrint::PrintLocalPage(int page) {
 }
 
 bool CVEKViewPrint::PrintSingle(const raster::Image& image) {
-    if (image.Empty())
-        return false;
     std::optional<PrinterMetrics> portrait = MetricsOf(m_printer);
     if (!portrait)
         portrait = PrinterMetrics{};
-    // Each page turns by its own image: a wide page prints across a turned sheet.
-    const bool landscape = m_landscape && image.Width() >= image.Height();
-    const PrinterMetrics sheet = landscape ? portrait->Turned() : *portrait;
-    const PrintRect rect = ComputePrintRect(sheet, m_settings, ImageOf(image));
-    if (m_job.StartPage({static_cast<double>(sheet.physicalWidth) / sheet.dpiX,
-                         static_cast<double>(sheet.physicalHeight) / sheet.dpiY}) != print::kOk)
-        return false;
-    PrintHeader(sheet, rect, image);
-    PrintFooter(sheet, rect, m_nProgressCounter + m_plan.first - 1);
-    const print::Box box{ToThousandthsX(sheet, rect.x), ToThousandthsY(sheet, rect.y),
-                         ToThousandthsX(sheet, static_cast<std::int64_t>(rect.x) + rect.width),
-                         ToThousandthsY(sheet, static_cast<std::int64_t>(rect.y) + rect.height)};
-    const int drawn = m_job.DrawImage(image, image.Whole(), box);
-    return m_job.EndPage() == print::kOk && drawn == print::kOk;
-}
-
-void CVEKViewPrint::PrintHeader(const PrinterMetrics& sheet, const PrintRect& rect,
-                                const raster::Image& image) {
-    if (!m_settings.AnyHeader())
-        return;
-    HeaderSource source;
-    source.address = m_control.m_dataPath.m_strSrc;
-    source.fileName = m_view.GetDocument().GetPathName().stem().string();
-    source.imageWidth = image.Width();
-    source.imageHeight = image.Height();
-    for (const LineText& t : HeaderLine(m_settings, rect, source, Measure(sheet)))
-        m_job.DrawText(t.text, ToThousandthsX(sheet, t.x), ToThousandthsY(sheet, t.y), kTextPoints);
-}
-
-void CVEKViewPrint::PrintFooter(const PrinterMetrics& sheet, const PrintRect& rect, int page) {
-    if (!m_settings.AnyFooter())
-        return;
-    const auto now =
+    PageTexts texts;
+    texts.header.address = m_control.m_dataPath.m_strSrc;
+    texts.header.fileName = m_view.GetDocument().GetPathName().stem().string();
+    texts.header.imageWidth = image.Width();
+    texts.header.imageHeight = image.Height();
+    const int page = m_nProgressCounter + m_plan.first - 1;
+    texts.page = m_plan.currentPageMode ? m_view.m_nCurrentPage : page;
+    texts.maxPage = m_nMaxPage;
+    texts.usptoPage = m_control.m_dataPath.m_bUsptoPage;
+    texts.now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
-    const int textHeight =
-        static_cast<int>(static_cast<long long>(print::TextHeight(kTextPoints)) * sheet.dpiY / 1000);
-    const int maxPage = m_plan.currentPageMode ? m_nMaxPage : m_nMaxPage;
-    const int shown = m_plan.currentPageMode ? m_view.m_nCurrentPage : page;
-    for (const LineText& t :
-         FooterLine(m_settings, rect, now, shown, maxPage, m_control.m_dataPath.m_bUsptoPage,
-                    sheet.printableWidth, textHeight, Measure(sheet)))
-        m_job.DrawText(t.text, ToThousandthsX(sheet, t.x), ToThousandthsY(sheet, t.y), kTextPoints);
+    // Each page turns by its own image: a wide page prints across a turned sheet.
+    return PrintImagePage(m_job, *portrait, m_landscape, m_settings, image, texts) == print::kOk;
 }
 
 void CVEKViewPrint::OnEndPrinting() {

@@ -46,17 +46,6 @@ void WritePages(const fs::path& path, const std::vector<std::pair<int, int>>& si
     }
 }
 
-// Jobs of the test queue with this title, in any state.
-int JobsTitled(const std::string& title) {
-    cups_job_t* jobs = nullptr;
-    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kTestQueue, 0, CUPS_WHICHJOBS_ALL);
-    int count = 0;
-    for (int i = 0; i < n; ++i)
-        count += jobs[i].title && title == jobs[i].title;
-    cupsFreeJobs(n, jobs);
-    return count;
-}
-
 void SetPreference(const char* name, const char* value) {
     settings::Key key;
     ASSERT_EQ(settings::Key::Create(settings::Hive::CurrentUser, CPalometApp::kPreferencesKey, key),
@@ -260,7 +249,7 @@ TEST_F(PrintRun, CancelInTheProgressDialogSendsNothing) {
     EXPECT_TRUE(Print(view).empty());
     EXPECT_EQ(pages, 1);
     EXPECT_EQ(line, "Page 1 of 3");
-    EXPECT_EQ(JobsTitled("cancelled-run.tif"), 0);
+    EXPECT_EQ(testsupport::JobsTitled("cancelled-run.tif"), 0);
     EXPECT_EQ(m_control->GetFrame()->GetStatusText(), "Print Aborted...");
     EXPECT_FALSE(ThePalometApp().m_bBusy);
 }

@@ -55,7 +55,8 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
         {
             Tool(WxId(ID_OPEN_BREVANT), ToolbarPicture(kBrevant), "Brevant",
                  "Search and Download Patents From European Patent Office", true),
-            Tool(WxId(ID_FILE_SAVE), ToolbarPicture(kSave), "Save", "Save the active document", true),
+            Tool(WxId(ID_FILE_PRINT), ToolbarPicture(kPrint), "Print", "Print the active document", true),
+            Tool(WxId(ID_FILE_SAVE), ToolbarPicture(kSave), "Save", "Save the active document"),
             Tool(WxId(ID_UNDO), Art(wxART_UNDO), "Undo", "Undo the last effect", true),
             Tool(WxId(ID_ORIGINAL), ToolbarPicture(kOriginal), "Original",
                  "Clears all actions and reloads the image in its actual size"),
@@ -69,7 +70,6 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
             Tool(WxId(ID_PLAY), ToolbarPicture(kPlay), "Play", "Play Automatically, with choosen delay"),
             Tool(WxId(ID_STOP), ToolbarPicture(kStop), "Stop", "Stop the Slide Show."),
         });
-    (void)kPrint;
     SetToolBar(m_wndToolBar);
     m_wndToolBar->SetStatusText(wxString());
 
@@ -85,7 +85,6 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
     m_fileMenu = new wxMenu;
     m_fileMenu->Append(WxId(ID_FILE_OPEN), "&Open...\tCtrl+O");
     m_fileMenu->Append(WxId(ID_FILE_PRINT_SETUP), "P&rint Setup...");
-    m_fileMenu->Enable(WxId(ID_FILE_PRINT_SETUP), false); // printing comes with its own work
     m_fileMenu->AppendSeparator();
     m_fileMenu->Append(WxId(ID_APP_EXIT), "E&xit");
     menuBar->Append(m_fileMenu, "&File");
@@ -95,8 +94,9 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
         {wxACCEL_CTRL, 'N', WxId(ID_FILE_NEW)},
         {wxACCEL_CTRL, 'O', WxId(ID_FILE_OPEN)},
         {wxACCEL_CTRL, 'S', WxId(ID_FILE_SAVE)},
+        {wxACCEL_CTRL, 'P', WxId(ID_FILE_PRINT)},
     };
-    SetAcceleratorTable(wxAcceleratorTable(3, keys));
+    SetAcceleratorTable(wxAcceleratorTable(4, keys));
 
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnFileOpen(); }, WxId(ID_FILE_OPEN));
@@ -113,8 +113,8 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
     Bind(wxEVT_MENU, &CMainFrame::OnPrefMenu, this, WxId(ID_PREF_MENU));
     Bind(
         wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(!m_bPlaying); }, WxId(ID_PREF_MENU));
-    // What comes with the printing, merging and settings work stays disabled until then.
-    for (int id : {WxId(ID_PRINT_OPTIONS), WxId(ID_DISPLAY_OPTIONS), WxId(ID_FIX_ASSOCIATIONS)})
+    // What comes with the merging and settings work stays disabled until then.
+    for (int id : {WxId(ID_DISPLAY_OPTIONS), WxId(ID_FIX_ASSOCIATIONS)})
         Bind(
             wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, id);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);

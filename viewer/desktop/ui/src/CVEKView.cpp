@@ -5,6 +5,7 @@
 #include "lentaraui/CMainFrame.h"
 #include "lentaraui/CVEKApp.h"
 #include "lentaraui/LentaraDialogs.h"
+#include "lentaraui/LentaraPrint.h"
 #include "viewersharedui/ImageWindow.h"
 
 #include <wx/utils.h>
@@ -126,6 +127,7 @@ void CVEKView::BindCommands() {
     command(WxId(ID_IMAGE_INFO), &CVEKView::OnImageInfo, [](ViewSession& s) { return s.CanImageInfo(); });
     command(WxId(ID_OPEN_BREVANT), &CVEKView::OnOpenBrevant, [](ViewSession& s) { return !s.IsRunning(); });
     command(WxId(ID_ABOUT), &CVEKView::OnAbout, [](ViewSession&) { return true; });
+    lentaraprint::BindCommands(*this);
 }
 
 void CVEKView::OnFileSave() {

@@ -45,9 +45,6 @@ public:
 private:
     bool PrintLocalPage(int page);
     bool PrintSingle(const raster::Image& image);
-    void PrintHeader(const viewer::PrinterMetrics& sheet, const viewer::PrintRect& rect,
-                     const raster::Image& image);
-    void PrintFooter(const viewer::PrinterMetrics& sheet, const viewer::PrintRect& rect, int page);
     void Progress();
     bool Alive() const;
 
