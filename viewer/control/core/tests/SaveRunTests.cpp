@@ -1,9 +1,12 @@
+#include "viewercontrol/SaveOptionsModel.h"
 #include "viewercontrol/SaveRun.h"
 
 #include "desktop/Desktop.h"
 #include "officesim/Fixtures.h"
 #include "testing/RecordingMessageSink.h"
+#include "testing/SettingsRootTest.h"
 #include "testing/TempFolder.h"
+#include "viewershared/CPalometApp.h"
 
 #include <raster/ImageLibrary.h>
 #include <raster/ViewerFile.h>
@@ -363,6 +366,203 @@ TEST(OpenSavedFile, PdfReachesTheDefaultProgramAndAMissingViewerIsExplained) {
     ASSERT_EQ(site.messages.size(), 1u);
     EXPECT_TRUE(site.messages[0].starts_with("Sorvia cannot locate your TIFF Viewer.\n")) << site.messages[0];
     EXPECT_TRUE(NoReaderMessage(true).starts_with("Sorvia cannot locate your PDF Reader.\n"));
+}
+
+} // namespace
+
+namespace {
+
+using viewer::SaveOptionsContext;
+using viewer::SaveOptionsModel;
+using viewer::SaveOptionsValues;
+
+TEST(SaveOptions, EnablingAndTextsPerUse) {
+    struct Case {
+        const char* name;
+        bool settings, patent, pair, direct;
+        std::array<bool, 4> ranges;
+        const char* ok;
+        bool defaults, directEnabled, open;
+        const char* pages;
+    } cases[] = {
+        {"save, patent",
+         false,
+         true,
+         false,
+         false,
+         {true, true, true, true},
+         "Continue..",
+         false,
+         false,
+         true,
+         "12 Pages"},
+        {"save, direct",
+         false,
+         true,
+         false,
+         true,
+         {true, true, false, false},
+         "Continue..",
+         false,
+         false,
+         true,
+         "12 Pages"},
+        {"settings, patent",
+         true,
+         true,
+         false,
+         false,
+         {true, true, false, false},
+         "Save Settings",
+         true,
+         true,
+         true,
+         "12 Pages"},
+        {"settings, local",
+         true,
+         false,
+         false,
+         false,
+         {false, false, false, false},
+         "Save Settings",
+         true,
+         false,
+         false,
+         " "},
+        {"save, pair",
+         false,
+         true,
+         true,
+         false,
+         {false, false, false, false},
+         "Continue..",
+         false,
+         false,
+         true,
+         " "},
+    };
+    for (const Case& c : cases) {
+        SaveOptionsContext context;
+        context.settingsMode = c.settings;
+        context.patentDocument = c.patent;
+        context.pairMode = c.pair;
+        context.pageCount = 12;
+        SaveOptionsValues values;
+        values.direct = c.direct;
+        const viewer::SaveOptionsLayout l = SaveOptionsModel(context, values).Layout();
+        EXPECT_EQ(l.rangeEnabled, c.ranges) << c.name;
+        EXPECT_EQ(l.okLabel, c.ok) << c.name;
+        EXPECT_EQ(l.showDefaultsEnabled, c.defaults) << c.name;
+        EXPECT_EQ(l.modifyFormatEnabled, c.defaults) << c.name;
+        EXPECT_EQ(l.directEnabled, c.directEnabled) << c.name;
+        EXPECT_EQ(l.openEnabled, c.open) << c.name;
+        EXPECT_EQ(l.pagesText, c.pages) << c.name;
+        EXPECT_EQ(l.title, c.settings ? viewer::kSettingsTitle : viewer::kSaveModeTitle) << c.name;
+    }
+}
+
+TEST(SaveOptions, RangeChoicesDriveTheStyleAndSections) {
+    SaveOptionsContext context;
+    context.patentDocument = true;
+    context.pageCount = 12;
+    SaveOptionsModel model(context, {});
+    EXPECT_EQ(model.Layout().mergeLabel, viewer::kMergeLabel);
+
+    model.ChooseRange(viewer::kSaveCurrent);
+    EXPECT_FALSE(model.Values().merge);
+    EXPECT_FALSE(model.Layout().mergeShown);
+    EXPECT_TRUE(model.Layout().currentEnabled);
+
+    model.ChooseRange(viewer::kSaveRange);
+    EXPECT_TRUE(model.Values().merge);
+    EXPECT_TRUE(model.Layout().fromToEnabled);
+    EXPECT_EQ(model.Layout().mergeLabel, viewer::kMergeSectionLabel);
+
+    model.ChooseRange(viewer::kSaveSections);
+    viewer::SaveOptionsLayout l = model.Layout();
+    EXPECT_FALSE(l.okEnabled) << "while the sections are located";
+    EXPECT_EQ(l.rangeEnabled, (std::array<bool, 4>{false, false, false, true}));
+    model.SectionsLocated({true, false, true, true}, {1, 0, 6, 2});
+    l = model.Layout();
+    EXPECT_EQ(l.sectionEnabled, (std::array<bool, 4>{true, false, true, true}));
+    EXPECT_FALSE(l.okEnabled) << "no section chosen";
+    EXPECT_FALSE(l.perPageShown);
+    model.ChooseSection(2, true);
+    EXPECT_TRUE(model.Layout().okEnabled);
+    model.ChooseSection(2, false);
+    EXPECT_FALSE(model.Layout().okEnabled);
+}
+
+TEST(SaveOptions, FormatAndDefaults) {
+    SaveOptionsContext context;
+    context.patentDocument = true;
+    SaveOptionsValues values;
+    values.folder = "/elsewhere";
+    values.separateFolder = false;
+    values.direct = true;
+    values.open = true;
+    SaveOptionsModel model(context, values);
+    struct Case {
+        int format;
+        bool tiff, pdf;
+        const char* text;
+    } cases[] = {
+        {0, true, true, "TIFF and PDF"}, {1, true, false, "TIFF Only"}, {2, false, true, "PDF Only"}};
+    for (const Case& c : cases) {
+        model.SetFormat(c.format);
+        EXPECT_EQ(model.Layout().tiffEnabled, c.tiff) << c.format;
+        EXPECT_EQ(model.Layout().pdfEnabled, c.pdf) << c.format;
+        EXPECT_EQ(model.Layout().formatText, c.text);
+    }
+    model.SetOpen(false);
+    EXPECT_FALSE(model.Layout().tiffEnabled || model.Layout().pdfEnabled);
+
+    model.ShowDefaults("/home/u/Sorvia");
+    const SaveOptionsValues& v = model.Values();
+    EXPECT_EQ(v.saveFormat, 0);
+    EXPECT_EQ(v.range, viewer::kSaveAll);
+    EXPECT_TRUE(v.merge);
+    EXPECT_EQ(v.folder, "/home/u/Sorvia");
+    EXPECT_TRUE(v.separateFolder);
+    EXPECT_FALSE(v.direct);
+    EXPECT_TRUE(v.open);
+    EXPECT_FALSE(v.openPdf);
+
+    SaveOptionsModel local({}, {});
+    local.ShowDefaults("/d");
+    EXPECT_EQ(local.Values().range, viewer::kSaveCurrent);
+    EXPECT_FALSE(local.Values().merge);
+}
+
+} // namespace
+
+namespace {
+
+class SaveSettings : public testsupport::SettingsRootTest {};
+
+TEST_F(SaveSettings, SettingsModeWritesEverySaveValue) {
+    CPalometApp app;
+    app.InitInstance();
+    SaveOptionsValues v = viewer::SaveOptionsFromPreferences(app);
+    EXPECT_EQ(v.range, viewer::kSaveAll);
+    EXPECT_TRUE(v.merge && v.open && v.separateFolder);
+    v.range = viewer::kSaveCurrent;
+    v.merge = false;
+    v.folder = "/data/patents";
+    v.separateFolder = false;
+    v.saveFormat = 2;
+    v.openPdf = true;
+    v.direct = true;
+    ASSERT_TRUE(viewer::StoreSaveOptions(app, v));
+    CPalometApp again;
+    again.InitInstance();
+    EXPECT_EQ(again.m_nSaveRange, 1);
+    EXPECT_EQ(again.m_nSaveStyle, 1);
+    EXPECT_EQ(again.m_strSaveDir, "/data/patents");
+    EXPECT_FALSE(again.m_bSaveSeparate);
+    EXPECT_EQ(again.m_nSaveFormat, 2);
+    EXPECT_EQ(again.m_nSaveViewFormat, 1);
+    EXPECT_TRUE(again.m_bSaveDirect);
 }
 
 } // namespace
