@@ -37,6 +37,14 @@ std::filesystem::path ReserveTemporaryBeside(const std::filesystem::path& target
     return pattern;
 }
 
+// A CCITT code for a page that is not 1-bit (a colour page in a bilevel patent): PackBits.
+int CodeForPage(int tiffCode, const raster::Image& image) {
+    const int method = tiffCode & 0xF;
+    const bool ccitt =
+        method == raster::kTiffCcittMh || method == raster::kTiffG4 || method == raster::kTiffG3;
+    return ccitt && image.Bits() != 1 ? raster::kTiffPackBits : tiffCode;
+}
+
 } // namespace
 
 std::string_view SaveModeText(SaveMode mode) {
@@ -308,7 +316,8 @@ bool SaveRun::AddPage(int page, const raster::Image* image) {
 
 bool SaveRun::WritePageFile(int page, const raster::Image& image) {
     const std::filesystem::path file = PageFileName(SuffixedName(m_options.chosen, m_options.suffix), page);
-    const int status = raster::SaveViewerImage(file, image, m_options.format, m_options.tiffCode, false);
+    const int status =
+        raster::SaveViewerImage(file, image, m_options.format, CodeForPage(m_options.tiffCode, image), false);
     if (status != raster::kOk) {
         m_site.ShowReport(SaveErrorReport(kSaveWritePage, page, status));
         return false;
@@ -330,7 +339,8 @@ bool SaveRun::WriteMerged(int page, const raster::Image& image) {
                                      : raster::SaveViewerImage(m_temporary, image, m_options.format,
                                                                m_options.tiffCode, false);
     } else {
-        status = raster::SaveViewerImage(m_temporary, image, m_options.format, m_options.tiffCode, true);
+        status = raster::SaveViewerImage(m_temporary, image, m_options.format,
+                                         CodeForPage(m_options.tiffCode, image), true);
     }
     if (status != raster::kOk) {
         // The report only: nothing is written anywhere else, and the target stays as it was.

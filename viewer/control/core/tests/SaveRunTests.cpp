@@ -205,6 +205,20 @@ TEST(SaveRun, MergedRunWritesEveryPageInOrderAsGroup4AndItsPdf) {
     EXPECT_TRUE(site.messages.empty());
 }
 
+TEST(SaveRun, ColourPageInABilevelRunIsKept) {
+    const fs::path folder = SaveFolder("colour");
+    RecordingSite site;
+    SaveRun run({folder / "N.tif", "", false, raster::FileFormat::Tiff, raster::kTiffG4, 1}, site);
+    run.Begin(1, 2);
+    raster::Image grey;
+    ASSERT_TRUE(grey.Allocate(32, 32, 8));
+    EXPECT_TRUE(run.AddPage(1, &LabelledPage(1)));
+    EXPECT_TRUE(run.AddPage(2, &grey));
+    EXPECT_TRUE(run.Finish());
+    EXPECT_EQ(Compressions(folder / "N.tif"),
+              (std::vector<int>{COMPRESSION_CCITTFAX4, COMPRESSION_PACKBITS}));
+}
+
 TEST(SaveRun, RangeSectionAndPerPageNames) {
     const fs::path folder = SaveFolder("names");
     RecordingSite site;
@@ -266,9 +280,11 @@ TEST(SaveRun, FailedAddIsReportedAndWritesNothingElsewhere) {
     SaveRun run({folder / "N.tif", "", false, raster::FileFormat::Tiff, raster::kTiffG4, 0}, site);
     run.Begin(1, 3);
     EXPECT_TRUE(run.AddPage(1, &LabelledPage(1)));
-    raster::Image grey; // group 4 takes only 1-bit pages
-    ASSERT_TRUE(grey.Allocate(32, 32, 8));
-    EXPECT_FALSE(run.AddPage(2, &grey));
+    // Something else takes the half-written file's place: the next page cannot be added to it.
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(".N.tif."))
+            WriteFile(entry.path(), "not a TIFF any more");
+    EXPECT_FALSE(run.AddPage(2, &LabelledPage(2)));
     EXPECT_FALSE(run.AddPage(3, &LabelledPage(3)));
     EXPECT_FALSE(run.Finish());
     ASSERT_GE(site.reports.size(), 1u);
