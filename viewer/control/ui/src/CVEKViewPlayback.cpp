@@ -19,6 +19,11 @@ std::string SlideText(int page, int count) {
 
 } // namespace
 
+std::function<void(CVEKView&)>& CVEKView::SlideHook() {
+    static std::function<void(CVEKView&)> hook;
+    return hook;
+}
+
 bool CVEKView::PlaybackPause() {
     const int delay = ThePalometApp().m_nSlideDelay;
     const int cycles = (delay > 0 ? delay * 1000 : 1000) / 10;
@@ -54,7 +59,10 @@ void CVEKView::OnPlayBack() {
             }
             ShowPage(m_nCurrentPage + 1);
             m_frame->SetStatusText(desktopwx::ToWx(SlideText(m_nCurrentPage, m_nPageCount)));
-            if (!PlaybackPause()) {
+            wxWeakRef<CVEKView> alive(this);
+            if (SlideHook())
+                SlideHook()(*this);
+            if (!alive || !PlaybackPause()) {
                 // The view went away while it waited: nothing of it may be touched.
                 app.m_bBusy = false;
                 return;

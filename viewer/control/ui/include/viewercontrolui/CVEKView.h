@@ -82,6 +82,8 @@ public:
     // Playback (CVEKViewPlayback).
     void OnPlayBack();
     void OnStopPlayBack();
+    // Called after each slide is shown, before the pause (tests).
+    static std::function<void(CVEKView&)>& SlideHook();
     bool m_bPlayback = false;      // a playback run is active
     bool m_bPlaying = false;       // its loop runs
     bool m_bStopRequested = false; // Stop was pressed
