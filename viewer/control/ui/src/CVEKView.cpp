@@ -24,15 +24,11 @@ using desktopwx::ToWx;
 
 constexpr std::string_view kLoadWholeRefusal = "Sorvia does not support LZW TIFF and GIF.";
 
-// Commands whose work belongs to saving, playback and the USPTO pages; they stay
-// disabled in this viewer until those are built.
+// Commands whose work belongs to the USPTO pages; they stay disabled in this viewer until
+// those are built.
 bool NotYetAvailable(int id) {
     switch (id) {
-    case ID_FILE_SAVE:
-    case ID_PLAYBACK_PLAY:
-    case ID_PLAYBACK_STOP:
     case ID_ABORT:
-    case ID_SAVE_OPTIONS:
         return true;
     default:
         return false;
@@ -82,6 +78,10 @@ void CVEKView::BindCommands(wxWindow* target) {
     on(ID_OPEN_LENTARA, &CVEKView::OnOpenLentara);
     on(ID_FILE_PRINT, &CVEKView::OnFilePrint);
     on(ID_PRINT_OPTIONS, &CVEKView::OnPrintOptions);
+    on(ID_FILE_SAVE, &CVEKView::OnSave);
+    on(ID_SAVE_OPTIONS, &CVEKView::OnSaveOptions);
+    on(ID_PLAYBACK_PLAY, &CVEKView::OnPlayBack);
+    on(ID_PLAYBACK_STOP, &CVEKView::OnStopPlayBack);
     const std::pair<int, RegionType> regions[] = {{ID_REGION_RECTANGLE, kRegionRectangle},
                                                   {ID_REGION_ROUNDED, kRegionRounded},
                                                   {ID_REGION_ELLIPSE, kRegionEllipse},
@@ -116,6 +116,7 @@ ViewCommandState CVEKView::CommandState() const {
     s.pairMode = app.m_bPairMode;
     s.usptoPage = m_control.m_dataPath.m_bUsptoPage;
     s.multiPage = m_bMultiPage;
+    s.playing = m_bPlaying;
     s.regionMode = m_bRegionMode;
     s.tool = m_image->GetToolType();
     s.toolSelected = s.tool != ImageWindow::kToolNone;
