@@ -125,7 +125,7 @@ bool CVEKViewPrint::OnPreparePrinting() {
         m_copies = 1;
     } else {
         CVEKCustomPrintDlg::Options options;
-        options.sectionsOffered = m_control.m_dataPath.m_bUsptoPage && !app.m_bPairMode;
+        options.sectionsOffered = m_control.m_dataPath.UsptoPage() && !app.m_bPairMode;
         options.pageNumbers = !app.m_bPairMode;
         options.maxPage = m_nMaxPage;
         options.currentPage = m_view.m_nCurrentPage;
@@ -240,14 +240,14 @@ bool CVEKViewPrint::PrintSingle(const raster::Image& image) {
     if (!portrait)
         portrait = PrinterMetrics{};
     PageTexts texts;
-    texts.header.address = m_control.m_dataPath.m_strSrc;
+    texts.header.address = m_control.m_dataPath.Src();
     texts.header.fileName = m_view.GetDocument().GetPathName().stem().string();
     texts.header.imageWidth = image.Width();
     texts.header.imageHeight = image.Height();
     const int page = m_nProgressCounter + m_plan.first - 1;
     texts.page = m_plan.currentPageMode ? m_view.m_nCurrentPage : page;
     texts.maxPage = m_nMaxPage;
-    texts.usptoPage = m_control.m_dataPath.m_bUsptoPage;
+    texts.usptoPage = m_control.m_dataPath.UsptoPage();
     texts.now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
