@@ -53,7 +53,10 @@ std::string SectionPrintTitle(int section) {
 
 PageArrival FetchUsptoPage(CTiffDataPath& data, const UsptoDocument& doc, int page, raster::Image& image) {
     image.Free();
-    if (data.Running() || !data.Open(BuildPageUrl(doc, page)))
+    // A page still arriving for the view is let finish first: one transfer runs at a time.
+    if (data.Running() && !data.WaitForTransfer())
+        return PageArrival::Aborted;
+    if (!data.Open(BuildPageUrl(doc, page)))
         return PageArrival::NotImage;
     if (!data.WaitForTransfer())
         return PageArrival::Aborted;
