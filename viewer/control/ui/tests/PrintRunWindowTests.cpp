@@ -358,14 +358,17 @@ protected:
             raster::ViewerDocument file;
             raster::Image printed;
             int which = 0;
-            if (file.Open(png) == raster::kOk && file.LoadPage(0, printed) == raster::kOk)
+            if (file.Open(png) == raster::kOk && file.LoadPage(0, printed) == raster::kOk) {
+                const std::string ink = Ink(printed);
                 for (int p = 1; p <= 12 && !which; ++p)
-                    which = SameInk(printed, Page(p)) ? p : 0;
+                    which = ink == PageInk(p) ? p : 0;
+            }
             pages.push_back(which);
             fs::remove(png);
         }
         return pages;
     }
+    // The server's page `p` as the view and the printer get it.
     const raster::Image& Page(int p) {
         raster::Image& page = m_expected[p];
         if (page.Empty()) {
@@ -376,26 +379,28 @@ protected:
         }
         return page;
     }
-    // The same size and the same dark pixels.
-    static bool SameInk(const raster::Image& a, const raster::Image& b) {
-        if (a.Width() != b.Width() || a.Height() != b.Height())
-            return false;
-        auto grey = [](const raster::Image& im) {
-            raster::Image g;
-            g.Allocate(im.Width(), im.Height(), 8);
-            if (im.Bits() == 1)
-                raster::To8Bit(im, im.Whole(), g, g.Whole());
-            else
-                raster::ToGrey(im, im.Whole(), g, g.Whole());
-            return g;
-        };
-        const raster::Image ga = grey(a), gb = grey(b);
-        for (int y = 0; y < ga.Height(); ++y)
-            for (int x = 0; x < ga.Width(); ++x)
-                if ((ga.Row(y)[x] < 128) != (gb.Row(y)[x] < 128))
-                    return false;
-        return true;
+    const std::string& PageInk(int p) {
+        std::string& ink = m_expectedInk[p];
+        if (ink.empty())
+            ink = Ink(Page(p));
+        return ink;
     }
+    // The size and which pixels are dark, whatever the depth the image came in.
+    static std::string Ink(const raster::Image& im) {
+        raster::Image g;
+        g.Allocate(im.Width(), im.Height(), 8);
+        if (im.Bits() == 1)
+            raster::To8Bit(im, im.Whole(), g, g.Whole());
+        else
+            raster::ToGrey(im, im.Whole(), g, g.Whole());
+        std::string ink = std::to_string(im.Width()) + "x" + std::to_string(im.Height()) + ":";
+        ink.reserve(ink.size() + static_cast<std::size_t>(g.Width()) * static_cast<std::size_t>(g.Height()));
+        for (int y = 0; y < g.Height(); ++y)
+            for (int x = 0; x < g.Width(); ++x)
+                ink.push_back(g.Row(y)[x] < 128 ? '1' : '0');
+        return ink;
+    }
+    bool SameInk(const raster::Image& a, int page) { return Ink(a) == PageInk(page); }
     static std::vector<int> Range(int first, int last) {
         std::vector<int> pages;
         for (int p = first; p <= last; ++p)
@@ -407,6 +412,7 @@ protected:
     officesim::Simulator m_sim;
     AnswerDialogs m_answers;
     std::map<int, raster::Image> m_expected;
+    std::map<int, std::string> m_expectedInk;
 };
 
 TEST_F(PatentPrintRun, PrintDirectPrintsEveryPageInOrderAndSavesThePatent) {
@@ -423,7 +429,7 @@ TEST_F(PatentPrintRun, PrintDirectPrintsEveryPageInOrderAndSavesThePatent) {
     // The page the user was looking at is shown again, and the run ends on it.
     EXPECT_EQ(view->UsptoRuns().currentPage, 3);
     EXPECT_FALSE(view->UsptoRuns().printing);
-    EXPECT_TRUE(SameInk(view->GetImageWindow()->GetImage(), Page(3)));
+    EXPECT_TRUE(SameInk(view->GetImageWindow()->GetImage(), 3));
     EXPECT_EQ(m_control->GetFrame()->GetStatusText(), "P-3-Print&Save Done ");
     EXPECT_FALSE(ThePalometApp().m_bBusy);
 }
@@ -470,7 +476,7 @@ TEST_F(PatentPrintRun, APageThatFailsEndsTheRunWithoutPrintingAnotherPageInItsPl
     EXPECT_EQ(m_control->GetFrame()->GetStatusText(), viewer::kPrintNotComplete);
     // No merged file claims to be the whole patent.
     EXPECT_FALSE(fs::exists(m_dir / "saved" / kNumber / (std::string(kNumber) + ".tif")));
-    EXPECT_TRUE(SameInk(view->GetImageWindow()->GetImage(), Page(1)));
+    EXPECT_TRUE(SameInk(view->GetImageWindow()->GetImage(), 1));
 }
 
 TEST_F(PatentPrintRun, CancelInTheProgressDialogCompletesNoJob) {
