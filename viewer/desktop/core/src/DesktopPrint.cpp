@@ -105,9 +105,12 @@ bool DesktopPrintRun::Begin(const PrintRequest& request) {
 bool DesktopPrintRun::PrintPage(int page) {
     if (!m_begun || m_failed || page < m_first || page > m_last)
         return false;
+    // Selection prints the image on screen as it stands: reloading it would drop the user's
+    // unsaved changes.
+    const bool load = !m_selection;
     if (m_session.IsMultiPage()) {
         // A page that does not load is not printed: nothing else goes out under its number.
-        if (!m_session.ShowPrintedPage(page)) {
+        if (load && !m_session.ShowPrintedPage(page)) {
             m_failed = true;
             return false;
         }
@@ -115,7 +118,7 @@ bool DesktopPrintRun::PrintPage(int page) {
         std::snprintf(status, sizeof status, "Printing %d of %d ", page, m_session.PageCount());
         m_session.SetStatus(status);
     } else if (Slides()) {
-        if (!m_session.ShowPrintedSlide(page - 1)) {
+        if (load && !m_session.ShowPrintedSlide(page - 1)) {
             m_failed = true;
             return false;
         }

@@ -3,6 +3,7 @@
 // copies, pages that fail to load and a missing printer. No window.
 #include "TiffFixture.h"
 #include "lentara/DesktopPrint.h"
+#include "raster/Operations.h"
 #include "settings/SettingsStore.h"
 #include "testing/PrintQueue.h"
 #include "testing/RecordingMessageSink.h"
@@ -118,6 +119,11 @@ TEST_F(DesktopPrintTest, SelectionPrintsTheShownPageUnderItsOwnNumber) {
     viewertest::WriteTiff(Path("sel.tif"), viewertest::kG4, 3, 400, 300);
     ASSERT_TRUE(m_session.OpenDocument(Path("sel.tif")));
     m_session.Next();
+    // A change on screen is what prints, and it stays undoable.
+    m_session.SaveUndoCopy();
+    raster::Image& shown = m_session.ShownForEdit();
+    raster::Fill(shown, {0, 0, shown.Width() - 1, 9}, 0);
+    m_session.MarkChanged();
     const fs::path pdf = Print(PrintRange::Selection);
     ASSERT_FALSE(pdf.empty());
     EXPECT_EQ(Widths(pdf), (std::vector<int>{401}));
@@ -125,6 +131,10 @@ TEST_F(DesktopPrintTest, SelectionPrintsTheShownPageUnderItsOwnNumber) {
     EXPECT_NE(text.find("Page 2 of 3"), std::string::npos) << text;
     EXPECT_EQ(m_session.CurrentPage(), 2);
     EXPECT_EQ(m_session.Status(), "Page 2 of 3 ");
+    EXPECT_TRUE(m_session.CanUndo());
+    // Rendered at the printer's resolution, the sheet's first dark row is the image's top row: the
+    // band drawn on screen (the file's page starts with four white rows).
+    EXPECT_EQ(testsupport::DarkRows(pdf, 1, m_sheet.dpiY).first, m_layout.y + m_sheet.offsetY);
 }
 
 TEST_F(DesktopPrintTest, PageRangesAreClampedAndPutInOrder) {

@@ -46,9 +46,9 @@ public:
     int FirstPage() const { return m_first; }
     int LastPage() const { return m_last; }
 
-    // Loads page `page` of the plan into the view (a page of the file, a slide, or the shown
-    // image as it is) and prints it once. False when the page does not load (its message was
-    // shown) or cannot be drawn: the run is then to End, which sends nothing.
+    // Loads page `page` of the plan into the view (a page of the file or a slide; with Selection
+    // and for a single image the shown image as it stands) and prints it once. False when the page does not
+    // load (its message was shown) or cannot be drawn: the run is then to End, which sends nothing.
     bool PrintPage(int page);
 
     // Sends the job, unless it was cancelled or a page failed (then nothing reaches the printer),
