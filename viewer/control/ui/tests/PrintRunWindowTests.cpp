@@ -418,6 +418,10 @@ protected:
 TEST_F(PatentPrintRun, PrintDirectPrintsEveryPageInOrderAndSavesThePatent) {
     SetPreference("PRINT_Direct", "Yes");
     SetPreference("PRINT_SAVE", "Yes");
+    CVEKViewPrint::DialogHook() = [](CVEKCustomPrintDlg&) {
+        ADD_FAILURE() << "the print dialog was shown";
+        return wxID_CANCEL;
+    };
     CVEKView* view = OpenPatent();
     ShowPage(view, 3);
     const fs::path pdf = Print(view);
