@@ -483,6 +483,24 @@ TEST_F(PatentPrintRun, APageThatFailsEndsTheRunWithoutPrintingAnotherPageInItsPl
     EXPECT_TRUE(SameInk(view->GetImageWindow()->GetImage(), 1));
 }
 
+TEST_F(PatentPrintRun, ASectionThatCannotBeFoundPrintsNothing) {
+    {
+        auto lock = m_pages.Lock();
+        m_pages.config.documents[kNumber].sectionFaults[2] = "nopagenum"; // Drawings
+    }
+    CVEKView* view = OpenPatent();
+    CVEKViewPrint::DialogHook() = [](CVEKCustomPrintDlg& dialog) {
+        dialog.Choose(CVEKCustomPrintDlg::kSectionsId);
+        dialog.Choose(CVEKCustomPrintDlg::kDrawingsId);
+        return wxID_OK;
+    };
+    EXPECT_TRUE(Print(view).empty());
+    ASSERT_FALSE(m_messages.shown.empty());
+    EXPECT_EQ(m_messages.shown.back().text, "Requested Section not found to Print. Please try again");
+    EXPECT_FALSE(view->UsptoRuns().printing);
+    EXPECT_FALSE(ThePalometApp().m_bBusy);
+}
+
 TEST_F(PatentPrintRun, CancelInTheProgressDialogCompletesNoJob) {
     SetPreference("PRINT_Direct", "Yes");
     CVEKView* view = OpenPatent();
