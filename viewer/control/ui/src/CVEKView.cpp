@@ -24,20 +24,6 @@ using desktopwx::ToWx;
 
 constexpr std::string_view kLoadWholeRefusal = "Sorvia does not support LZW TIFF and GIF.";
 
-// Commands whose work belongs to saving, playback and the USPTO pages; they stay
-// disabled in this viewer until those are built.
-bool NotYetAvailable(int id) {
-    switch (id) {
-    case ID_FILE_SAVE:
-    case ID_PLAYBACK_PLAY:
-    case ID_PLAYBACK_STOP:
-    case ID_SAVE_OPTIONS:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 CVEKView::CVEKView(CMainFrame* frame, CPalometCtrl& control)
@@ -81,6 +67,10 @@ void CVEKView::BindCommands(wxWindow* target) {
     on(ID_OPEN_LENTARA, &CVEKView::OnOpenLentara);
     on(ID_FILE_PRINT, &CVEKView::OnFilePrint);
     on(ID_PRINT_OPTIONS, &CVEKView::OnPrintOptions);
+    on(ID_FILE_SAVE, &CVEKView::OnSave);
+    on(ID_SAVE_OPTIONS, &CVEKView::OnSaveOptions);
+    on(ID_PLAYBACK_PLAY, &CVEKView::OnPlayBack);
+    on(ID_PLAYBACK_STOP, &CVEKView::OnStopPlayBack);
     on(ID_ABORT, &CVEKView::OnAbort);
     const std::pair<int, RegionType> regions[] = {{ID_REGION_RECTANGLE, kRegionRectangle},
                                                   {ID_REGION_ROUNDED, kRegionRounded},
@@ -95,7 +85,7 @@ void CVEKView::BindCommands(wxWindow* target) {
         if (id == ID_STATUS_EDIT)
             return;
         const ViewCommandState state = CommandState();
-        event.Enable(!NotYetAvailable(id) && IsCommandEnabled(id, state));
+        event.Enable(IsCommandEnabled(id, state));
         if (event.IsCheckable())
             event.Check(IsCommandChecked(id, state));
     };
@@ -123,6 +113,7 @@ ViewCommandState CVEKView::CommandState() const {
         s.usptoPageCount = runs.pageCount;
     }
     s.multiPage = m_bMultiPage;
+    s.playing = m_bPlaying;
     s.regionMode = m_bRegionMode;
     s.tool = m_image->GetToolType();
     s.toolSelected = s.tool != ImageWindow::kToolNone;

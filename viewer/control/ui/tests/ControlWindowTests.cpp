@@ -3,12 +3,14 @@
 #include "SorviaHost.h"
 #include "component/Component.h"
 #include "desktop/Desktop.h"
+#include "raster/ViewerFile.h"
 #include "settings/SettingsStore.h"
 #include "testing/RecordingMessageSink.h"
 #include "viewercontrolui/CMainFrame.h"
 #include "viewercontrolui/CPalometCtrl.h"
 #include "viewercontrolui/CVEKView.h"
 #include "viewercontrolui/ControlDialogs.h"
+#include "viewercontrolui/SaveDialogs.h"
 #include "viewercontrolui/WebTransfer.h"
 #include "viewershared/CPalometApp.h"
 #include "viewershared/CommandIds.h"
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -42,6 +45,8 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -565,6 +570,225 @@ TEST_F(ControlWindow, WebAddressArrivesOverTheNetwork) {
     EXPECT_EQ(m_readyStates, (std::vector<int>{4}));
     EXPECT_TRUE(control->GetFrame()->GetActiveView()->GetDocument().HasFile());
     EXPECT_EQ(sim.CountRequests("/doc.tif"), 1u);
+}
+
+// Puts a value under the control's preferences key.
+void PutPreference(const char* name, const std::string& value) {
+    settings::Key key;
+    ASSERT_EQ(settings::Key::Create(settings::Hive::CurrentUser, CPalometApp::kPreferencesKey, key),
+              settings::Status::Ok);
+    ASSERT_EQ(key.SetString(name, value), settings::Status::Ok);
+}
+
+// Page widths of a TIFF and its hidden neighbours (a temporary file left behind).
+std::vector<int> PageWidths(const std::filesystem::path& file) {
+    raster::ViewerDocument document;
+    std::vector<int> widths;
+    if (document.Open(file) != raster::kOk)
+        return widths;
+    for (int p = 0; p < document.PageCount(); ++p) {
+        raster::ViewerFileInfo info;
+        document.Info(p, info);
+        widths.push_back(info.width);
+    }
+    return widths;
+}
+
+std::vector<std::string> HiddenFiles(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with("."))
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+struct SaveFileAnswer {
+    explicit SaveFileAnswer(std::function<int(CVEKView::SaveFileRequest&)> answer) {
+        CVEKView::SaveFileHook() = std::move(answer);
+    }
+    ~SaveFileAnswer() { CVEKView::SaveFileHook() = nullptr; }
+};
+
+TEST_F(ControlWindow, LocalMultiPageFileIsSavedOverItselfPageByPage) {
+    const std::filesystem::path file = ThreePages();
+    PutPreference("SAVE_Dir", (m_dir / "save").string());
+    PutPreference("SAVE_Format", "1");
+    CActiveXDocControl* control = Open(file);
+    ASSERT_NE(control, nullptr);
+    CMainFrame* frame = control->GetFrame();
+    Command(control, ID_NEXT_PAGE);
+    CVEKView::SaveFileRequest seen;
+    SaveFileAnswer answer([&](CVEKView::SaveFileRequest& r) {
+        seen = r;
+        r.chosen = file;
+        return int{wxID_OK};
+    });
+    control->UpdateCommands();
+    EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(WxId(ID_FILE_SAVE)));
+    Command(control, ID_FILE_SAVE);
+    EXPECT_EQ(seen.title, "Saveas TIFF");
+    EXPECT_EQ(seen.offered, m_dir / "save" / "g4-3pages");
+    EXPECT_TRUE(seen.tiffOnly);
+    EXPECT_EQ(PageWidths(file), (std::vector<int>{1275, 1276, 1277}));
+    EXPECT_TRUE(HiddenFiles(m_dir).empty());
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "g4-3pages.pdf")) << "TIFF only";
+    EXPECT_EQ(frame->GetStatusText(), "Page 1 of 3 ");
+    CVEKView* view = frame->GetActiveView();
+    EXPECT_EQ(view->m_nCurrentPage, 1);
+    Command(control, ID_LAST_PAGE);
+    EXPECT_EQ(view->GetImageWindow()->GetImage().Width(), 1277) << "the replaced file pages on";
+    EXPECT_FALSE(ThePalometApp().m_bBusy);
+
+    // TIFF and PDF, a name without extension: the TIFF filter adds ".tif".
+    PutPreference("SAVE_Format", "0");
+    SaveFileAnswer copy([&](CVEKView::SaveFileRequest& r) {
+        r.chosen = m_dir / "save" / "copy";
+        return int{wxID_OK};
+    });
+    Command(control, ID_FILE_SAVE);
+    EXPECT_EQ(PageWidths(m_dir / "save" / "copy.tif"), (std::vector<int>{1275, 1276, 1277}));
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "save" / "copy.pdf"));
+    EXPECT_EQ(view->GetDocument().GetPathName(), file) << "the view keeps its own file";
+}
+
+TEST_F(ControlWindow, CancelledSaveWritesNothing) {
+    PutPreference("SAVE_Dir", (m_dir / "save").string());
+    CActiveXDocControl* control = Open(ThreePages());
+    ASSERT_NE(control, nullptr);
+    SaveFileAnswer answer([](CVEKView::SaveFileRequest&) { return int{wxID_CANCEL}; });
+    Command(control, ID_FILE_SAVE);
+    EXPECT_EQ(control->GetFrame()->GetStatusText(), "Save Cancelled..");
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir / "save"));
+}
+
+TEST_F(ControlWindow, SingleImageSavedAsPngBecomesTheShownFile) {
+    const auto path = m_dir / "one.tif";
+    viewertest::WriteTiff(path, viewertest::kG4, 1, 200, 100);
+    PutPreference("SAVE_Dir", (m_dir / "save").string());
+    CActiveXDocControl* control = Open(path);
+    ASSERT_NE(control, nullptr);
+    SaveFileAnswer answer([&](CVEKView::SaveFileRequest& r) {
+        EXPECT_FALSE(r.tiffOnly);
+        r.chosen = m_dir / "save" / "one";
+        r.filter = 1;
+        return int{wxID_OK};
+    });
+    Command(control, ID_FILE_SAVE);
+    EXPECT_EQ(PageWidths(m_dir / "save" / "one.png"), std::vector<int>{200});
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "save" / "one.pdf")) << "only a TIFF becomes a PDF";
+    EXPECT_EQ(control->GetFrame()->GetActiveView()->GetDocument().GetPathName(), m_dir / "save" / "one.png");
+}
+
+TEST_F(ControlWindow, SaveOptionsSettingsWriteTheDialogsValues) {
+    PutPreference("SAVE_Dir", (m_dir / "elsewhere").string());
+    PutPreference("SAVE_Direct", "Yes");
+    CActiveXDocControl* control = Open(ThreePages());
+    ASSERT_NE(control, nullptr);
+    wxString okLabel;
+    m_hook.answer = [&](wxDialog* dialog) {
+        if (auto* format = dynamic_cast<CSaveFormatDlg*>(dialog)) {
+            format->SetFormat(2);
+            return int{wxID_OK};
+        }
+        auto* options = dynamic_cast<CSaveOptionsDlg*>(dialog);
+        if (!options)
+            return int{wxID_CANCEL};
+        okLabel = options->OkButton()->GetLabel();
+        options->ShowDefaults();
+        options->ModifyFormat();
+        return int{wxID_OK};
+    };
+    Command(control, ID_SAVE_OPTIONS);
+    EXPECT_EQ(okLabel, "Save Settings");
+    EXPECT_EQ(Preference("SAVE_Format"), "2");
+    EXPECT_EQ(Preference("SAVE_Dir"), CPalometApp::DefaultSaveDir());
+    EXPECT_EQ(Preference("SAVE_Direct"), "No");
+    EXPECT_EQ(Preference("SAVE_Range"), "1") << "no patent: the current page";
+    EXPECT_EQ(Preference("SAVE_Style"), "1");
+    EXPECT_EQ(Preference("SAVE_ViewFormat"), "1") << "PDF only opens the PDF";
+    EXPECT_FALSE(ThePalometApp().m_bSettingsMode);
+}
+
+struct SlideWatch {
+    explicit SlideWatch(std::function<void(CVEKView&)> watch) { CVEKView::SlideHook() = std::move(watch); }
+    ~SlideWatch() { CVEKView::SlideHook() = nullptr; }
+};
+
+TEST_F(ControlWindow, LocalPlaybackShowsEverySlideAndStops) {
+    PutPreference("Slide_Delay", "0");
+    CActiveXDocControl* control = Open(ThreePages());
+    ASSERT_NE(control, nullptr);
+    ThePalometApp().ReadDisplayPreferences();
+    CMainFrame* frame = control->GetFrame();
+    CVEKView* view = frame->GetActiveView();
+    std::vector<wxString> texts;
+    {
+        SlideWatch watch([&](CVEKView&) { texts.push_back(frame->GetStatusText()); });
+        Command(control, ID_PLAYBACK_PLAY);
+    }
+    EXPECT_EQ(texts, (std::vector<wxString>{"Page 2/3-SLIDE", "Page 3/3-SLIDE"}));
+    EXPECT_EQ(frame->GetStatusText(), "Page 1 of 3");
+    EXPECT_FALSE(view->m_bPlayback || view->m_bPlaying || ThePalometApp().m_bBusy);
+
+    // Stop on the second slide keeps it; Stop is enabled while playing, Play is not.
+    bool stopEnabled = false, playEnabled = true;
+    {
+        SlideWatch watch([&](CVEKView&) {
+            control->UpdateCommands();
+            stopEnabled = frame->GetToolBar()->GetToolEnabled(WxId(ID_PLAYBACK_STOP));
+            playEnabled = frame->GetToolBar()->GetToolEnabled(WxId(ID_PLAYBACK_PLAY));
+            Command(control, ID_PLAYBACK_STOP);
+        });
+        Command(control, ID_PLAYBACK_PLAY);
+    }
+    EXPECT_TRUE(stopEnabled);
+    EXPECT_FALSE(playEnabled);
+    EXPECT_EQ(view->m_nCurrentPage, 2);
+    EXPECT_EQ(view->m_nStopPage, 2);
+    EXPECT_EQ(frame->GetStatusText(), "Page 2/3-SLIDE");
+}
+
+TEST_F(ControlWindow, ClosingDuringPlaybackEndsIt) {
+    PutPreference("Slide_Delay", "2");
+    CActiveXDocControl* control = Open(ThreePages());
+    ASSERT_NE(control, nullptr);
+    ThePalometApp().ReadDisplayPreferences();
+    SlideWatch watch([this](CVEKView&) { wxTheApp->CallAfter([this] { m_control.Release(); }); });
+    const auto start = std::chrono::steady_clock::now();
+    Command(control, ID_PLAYBACK_PLAY);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(ThePalometApp().m_bBusy);
+}
+
+TEST_F(ControlWindow, ProgramsStartWithoutAShell) {
+    CActiveXDocControl* control = Open(ThreePages());
+    ASSERT_NE(control, nullptr);
+    const std::filesystem::path folder = m_dir / "my programs";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path program = folder / "it's brevant";
+    const std::filesystem::path marker = m_dir / "started";
+    {
+        std::FILE* f = std::fopen(program.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "#!/bin/sh\necho \"$0\" > '%s'\n", marker.c_str());
+        std::fclose(f);
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+    ThePalometApp().m_strBrevantInstallDir = program.string();
+    Command(control, ID_OPEN_BREVANT);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline)
+        wxMilliSleep(10);
+    EXPECT_TRUE(std::filesystem::exists(marker));
+    EXPECT_TRUE(m_messages.shown.empty());
+
+    ThePalometApp().m_strBrevantInstallDir.clear();
+    ThePalometApp().m_strLentaraInstallDir.clear();
+    Command(control, ID_OPEN_LENTARA); // fails silently
+    EXPECT_TRUE(m_messages.shown.empty());
+    Command(control, ID_OPEN_BREVANT);
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_EQ(m_messages.shown[0].text, "Could not Locate Brevant. Please Re-install Sorvia");
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

@@ -6,6 +6,7 @@
 #include "lentaraui/CVEKApp.h"
 #include "lentaraui/ImagingTools.h"
 #include "lentaraui/LentaraDialogs.h"
+#include "lentaraui/LentaraPrint.h"
 #include "viewersharedui/ImageWindow.h"
 
 #include <wx/utils.h>
@@ -136,6 +137,7 @@ void CVEKView::BindCommands() {
     command(WxId(ID_FIX_ASSOCIATIONS), &CVEKView::OnFixFileAssociations, [](ViewSession&) { return true; });
     command(WxId(ID_DISPLAY_OPTIONS), &CVEKView::OnDisplayOptions,
             [](ViewSession& s) { return s.HasImage() && !s.IsRunning(); });
+    lentaraprint::BindCommands(*this);
 }
 
 void CVEKView::OnFileSave() {

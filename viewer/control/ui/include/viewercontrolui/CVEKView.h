@@ -10,6 +10,7 @@
 #include <wx/panel.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -109,6 +110,33 @@ public:
     void OnFilePrint();
     void OnPrintOptions();
 
+    // Saving (CVEKViewSave).
+    void OnSave();
+    void OnSaveOptions();
+    void SaveImage();
+    void SaveMultiPage();
+    // The save file dialog: the offered name, its title, whether only TIFF is offered; on OK the
+    // chosen file and the writer format its filter picks.
+    struct SaveFileRequest {
+        std::string title;
+        std::filesystem::path offered;
+        bool tiffOnly = false;
+        std::filesystem::path chosen;
+        int filter = 0; // 0 TIFF, 1 PNG, 2 JPEG, 3 BMP
+    };
+    // Instead of showing the save file dialog modally (tests): returns wxID_OK or wxID_CANCEL.
+    static std::function<int(SaveFileRequest&)>& SaveFileHook();
+
+    // Playback (CVEKViewPlayback).
+    void OnPlayBack();
+    void OnStopPlayBack();
+    // Called after each slide is shown, before the pause (tests).
+    static std::function<void(CVEKView&)>& SlideHook();
+    bool m_bPlayback = false;      // a playback run is active
+    bool m_bPlaying = false;       // its loop runs
+    bool m_bStopRequested = false; // Stop was pressed
+    int m_nStopPage = 1;
+
     viewer::ViewCommandState CommandState() const;
     // The context menu (290).
     wxMenu* CreateContextMenu() const;
@@ -129,6 +157,9 @@ public:
 
 private:
     void BindCommands(wxWindow* target);
+    bool ChooseSaveFile(SaveFileRequest& request);
+    // Waits between slides, pumping events; false when the view went away meanwhile.
+    bool PlaybackPause();
     void ZoomByStyle(int context);
     bool UsptoPaging() const;
     void OnContextMenu(wxContextMenuEvent& event);
