@@ -57,6 +57,7 @@ public:
     bool WriteSaveFolder();
     bool WriteSaveFormat();
     bool WriteSavePreferences();
+    bool WriteSaveView();
     bool WriteToolbarPreferences();
     bool WriteDisplayPreferences();
 
