@@ -138,6 +138,8 @@ int SaveFormatFromText(std::string_view text) {
 int TiffCodeForFormat(int formatCode, int bitsPerPixel) {
     namespace fc = raster::formatcode;
     const bool bilevel = bitsPerPixel == 1;
+    // A bilevel page goes into one strip: one CCITT image per page when it becomes a PDF.
+    const int ccittStrip = raster::kTiffOneStrip;
     switch (formatCode) {
     case fc::kTiffNoneRgb:
     case fc::kTiffNoneCmyk:
@@ -145,17 +147,17 @@ int TiffCodeForFormat(int formatCode, int bitsPerPixel) {
         return raster::kTiffNone;
     case fc::kTiffCcitt:
     case fc::kTiffG3OneD:
-        return bilevel ? raster::kTiffCcittMh : raster::kTiffPackBits;
+        return bilevel ? raster::kTiffCcittMh | ccittStrip : raster::kTiffPackBits;
     case fc::kTiffG3TwoD:
-        return bilevel ? raster::kTiffG3 : raster::kTiffPackBits;
+        return bilevel ? raster::kTiffG3 | ccittStrip : raster::kTiffPackBits;
     case fc::kJpeg411:
     case fc::kTiffJpeg411:
     case fc::kJpeg422:
     case fc::kTiffJpeg422:
-        return bilevel ? raster::kTiffG4 : raster::kTiffJpeg;
+        return bilevel ? raster::kTiffG4 | ccittStrip : raster::kTiffJpeg;
     default:
         // Group 4 is what a page without a code of its own gets (the patent pages' format).
-        return bilevel ? raster::kTiffG4 : raster::kTiffPackBits;
+        return bilevel ? raster::kTiffG4 | ccittStrip : raster::kTiffPackBits;
     }
 }
 
@@ -332,15 +334,15 @@ bool SaveRun::WriteMerged(int page, const raster::Image& image) {
     if (m_mergedFailed)
         return false;
     const bool firstPage = m_temporary.empty();
+    const int code = CodeForPage(m_options.tiffCode, image);
     int status = raster::kOk;
     if (firstPage) {
         m_temporary = ReserveTemporaryBeside(MergedTarget());
-        status = m_temporary.empty() ? raster::kOpenFailed
-                                     : raster::SaveViewerImage(m_temporary, image, m_options.format,
-                                                               m_options.tiffCode, false);
+        status = m_temporary.empty()
+                     ? raster::kOpenFailed
+                     : raster::SaveViewerImage(m_temporary, image, m_options.format, code, false);
     } else {
-        status = raster::SaveViewerImage(m_temporary, image, m_options.format,
-                                         CodeForPage(m_options.tiffCode, image), true);
+        status = raster::SaveViewerImage(m_temporary, image, m_options.format, code, true);
     }
     if (status != raster::kOk) {
         // The report only: nothing is written anywhere else, and the target stays as it was.

@@ -118,8 +118,8 @@ struct SaveRunOptions {
     std::string suffix;           // a section's suffix; empty otherwise
     bool perPage = false;         // one file per page (chosen name + "-" + page)
     raster::FileFormat format = raster::FileFormat::Tiff;
-    int tiffCode = 4;   // savetifpage code; CCITT group 4 by default
-    int saveFormat = 0; // SAVE_Format: 1 writes no PDF, 2 trashes the TIFF after the PDF
+    int tiffCode = 0x14; // savetifpage code: CCITT group 4, one strip per page
+    int saveFormat = 0;  // SAVE_Format: 1 writes no PDF, 2 trashes the TIFF after the PDF
 };
 
 struct SaveRunResult {
