@@ -24,7 +24,8 @@ PageArrival UsptoSavePages::FetchPage(int page, raster::Image& image) {
         return PageArrival::Aborted; // the host closed, or the user pressed Abort
     // Only a whole body that came as a TIFF is this page: an HTML answer, a cut transfer or one
     // that failed leaves another page in the cache and on the screen.
-    if (!m_data.CacheNameKnown() || m_data.MimeType().find("image/tiff") == std::string::npos)
+    if (!m_data.ShownAsTiff() || !m_data.CacheNameKnown() ||
+        m_data.MimeType().find("image/tiff") == std::string::npos)
         return PageArrival::NotImage;
     raster::ViewerDocument document;
     if (document.Open(m_data.CacheFile()) != raster::kOk || document.LoadPage(0, image) != raster::kOk)

@@ -78,5 +78,4 @@ void CVEKView::OnStopPlayBack() {
     m_nStopPage = m_nCurrentPage;
     m_bPlaying = false;
     m_bStopRequested = true;
-    m_control.m_dataPath.m_bFinished = true;
 }

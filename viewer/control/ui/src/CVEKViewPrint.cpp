@@ -139,7 +139,7 @@ bool CVEKViewPrint::OnPreparePrinting() {
         m_copies = 1;
     } else {
         CVEKCustomPrintDlg::Options options;
-        options.sectionsOffered = m_control.m_dataPath.m_bUsptoPage && !app.m_bPairMode;
+        options.sectionsOffered = m_control.m_dataPath.UsptoPage() && !app.m_bPairMode;
         options.pageNumbers = !app.m_bPairMode;
         options.maxPage = m_nMaxPage;
         options.currentPage = m_view.m_nCurrentPage;
@@ -276,7 +276,7 @@ void CVEKViewPrint::PrintHeader(const PrinterMetrics& sheet, const PrintRect& re
     if (!m_settings.AnyHeader())
         return;
     HeaderSource source;
-    source.address = m_control.m_dataPath.m_strSrc;
+    source.address = m_control.m_dataPath.Src();
     source.fileName = m_view.GetDocument().GetPathName().stem().string();
     source.imageWidth = image.Width();
     source.imageHeight = image.Height();
@@ -295,7 +295,7 @@ void CVEKViewPrint::PrintFooter(const PrinterMetrics& sheet, const PrintRect& re
     const int maxPage = m_plan.currentPageMode ? m_nMaxPage : m_nMaxPage;
     const int shown = m_plan.currentPageMode ? m_view.m_nCurrentPage : page;
     for (const LineText& t :
-         FooterLine(m_settings, rect, now, shown, maxPage, m_control.m_dataPath.m_bUsptoPage,
+         FooterLine(m_settings, rect, now, shown, maxPage, m_control.m_dataPath.UsptoPage(),
                     sheet.printableWidth, textHeight, Measure(sheet)))
         m_job.DrawText(t.text, ToThousandthsX(sheet, t.x), ToThousandthsY(sheet, t.y), kTextPoints);
 }

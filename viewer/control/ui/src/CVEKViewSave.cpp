@@ -131,7 +131,7 @@ void CVEKView::SaveImage() {
         return;
     std::filesystem::path shown = m_doc.GetPathName();
     if (shown.empty())
-        shown = CacheFileNameFor(m_control.m_dataPath.m_strSrc);
+        shown = CacheFileNameFor(m_control.GetSrc());
     SaveFileRequest request;
     request.title = SaveDialogTitle(app.m_nSaveFormat);
     request.offered = OfferedSaveName(SaveMode::Image, app.m_strSaveFolderSlash, "", 1, shown);
@@ -188,7 +188,7 @@ void CVEKView::OnSaveOptions() {
     app.m_bSettingsMode = true;
     SaveOptionsContext context;
     context.settingsMode = true;
-    context.patentDocument = m_control.m_dataPath.m_bUsptoPage && m_bMultiPage;
+    context.patentDocument = IsUsptoDocument();
     context.pairMode = app.m_bPairMode;
     context.currentPage = m_nCurrentPage;
     context.pageCount = m_nPageCount;
