@@ -10,10 +10,7 @@
 #include <wx/panel.h>
 
 #include <filesystem>
-<<<<<<< HEAD
 #include <functional>
-=======
->>>>>>> web2
 #include <optional>
 #include <string>
 
