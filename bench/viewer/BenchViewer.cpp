@@ -7,9 +7,10 @@
 //   feed-1k-vs-whole: feeding page 1 (directory first) to the progressive decoder in 1 KiB chunks,
 //     as it arrives over the network, against decoding the whole file once;
 //   merged-save-300: the control's save of a local 300-page G4 file into one new G4 file, page by
-//     page, against tiffcp copying it; merged-save-peak-300-vs-30: the save's peak memory (a
-//     child process's maximum resident size) for 300 pages against 30 (near 1: memory stays
-//     flat whatever the length).
+//     page, against tiffcp copying it; merged-save-peak-300-vs-30: the save's peak memory for 300
+//     pages against 30 (near 1: memory stays flat whatever the length), as the largest anonymous
+//     resident size seen after each page in a child process (the file mapped for reading is not
+//     the save's memory: the system drops its pages as it needs).
 // Prints `<case>: ratio=<ours/peer> ours=<seconds> <peer>=<seconds>`; never fails a build.
 #include "raster/Codecs.h"
 #include "raster/FeedDecoder.h"
@@ -21,12 +22,12 @@
 #include "viewercontrol/SaveRun.h"
 #include "viewershared/DisplayScaler.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -81,6 +82,20 @@ void Line(const char* name, double ours, const char* peerName, double peer) {
     std::fflush(stdout);
 }
 
+// The process's anonymous resident memory now, in KiB (0 when unknown).
+long RssAnonKb() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "RssAnon: %ld", &kb) == 1)
+            break;
+    std::fclose(f);
+    return kb;
+}
+
 // Pages of a local file, one at a time, as the control's local save reads them.
 class FilePages : public viewer::SavePageSource {
 public:
@@ -89,12 +104,14 @@ public:
         return m_doc.LoadPage(page - 1, image) == raster::kOk ? viewer::PageArrival::Image
                                                               : viewer::PageArrival::NotImage;
     }
+    void PageDone(int) override { peakKb = std::max(peakKb, RssAnonKb()); }
+    long peakKb = 0;
 
 private:
     raster::ViewerDocument& m_doc;
 };
 
-bool SaveMerged(const std::filesystem::path& in, const std::filesystem::path& out) {
+bool SaveMerged(const std::filesystem::path& in, const std::filesystem::path& out, long* peakKb = nullptr) {
     raster::ViewerDocument doc;
     if (doc.Open(in) != raster::kOk)
         return false;
@@ -104,21 +121,36 @@ bool SaveMerged(const std::filesystem::path& in, const std::filesystem::path& ou
     viewer::SaveSite site;
     viewer::SaveRun run(options, site);
     FilePages pages(doc);
-    return viewer::SaveLoop(run, pages, 1, doc.PageCount()).complete;
+    const bool complete = viewer::SaveLoop(run, pages, 1, doc.PageCount()).complete;
+    if (peakKb)
+        *peakKb = pages.peakKb;
+    return complete;
 }
 
-// Peak resident memory (KiB) of a child process that saves `in` into `out`; -1 on failure.
+// Peak anonymous memory (KiB) of a child process that saves `in` into `out`; -1 on failure.
 long SavePeakKb(const std::filesystem::path& in, const std::filesystem::path& out) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return -1;
     const pid_t pid = fork();
     if (pid < 0)
         return -1;
-    if (pid == 0)
-        _exit(SaveMerged(in, out) ? 0 : 1);
+    if (pid == 0) {
+        long peak = 0;
+        const bool ok = SaveMerged(in, out, &peak);
+        if (write(pipeFds[1], &peak, sizeof peak) != sizeof peak)
+            _exit(1);
+        _exit(ok ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    long peak = -1;
+    if (read(pipeFds[0], &peak, sizeof peak) != sizeof peak)
+        peak = -1;
+    close(pipeFds[0]);
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
-    return usage.ru_maxrss;
+    return peak;
 }
 
 } // namespace

@@ -1385,6 +1385,18 @@ TEST_F(PatentWindow, PlaybackFetchesEveryPageAndReturnsToTheFirst) {
     EXPECT_TRUE(Shows(control, 2));
 }
 
+TEST_F(PatentWindow, ClosingDuringPlaybackUnwinds) {
+    PutPreference("Slide_Delay", "2");
+    CActiveXDocControl* control = OpenPatent();
+    ASSERT_NE(control, nullptr);
+    ThePalometApp().ReadDisplayPreferences();
+    SlideWatch watch([this](CVEKView&) { wxTheApp->CallAfter([this] { m_control.Release(); }); });
+    const auto start = std::chrono::steady_clock::now();
+    Command(control, ID_PLAYBACK_PLAY);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_EQ(Requests("/.DImg"), 2u) << "the shown page, then the first slide, and nothing after it";
+}
+
 } // namespace
 
 namespace {
