@@ -293,14 +293,17 @@ void SaveRun::Begin(int first, int last) {
     m_result = {};
     m_mergedFailed = false;
     m_finished = false;
+    m_firstUnreported = 0;
 }
 
-bool SaveRun::AddPage(int page, const raster::Image* image) {
+bool SaveRun::AddPage(int page, const raster::Image* image, bool failureReported) {
     if (m_finished || m_result.aborted)
         return false;
     if (image == nullptr || image->Empty()) {
         if (m_result.firstMissing == 0)
             m_result.firstMissing = page;
+        if (!failureReported && m_firstUnreported == 0)
+            m_firstUnreported = page;
         // A merged file with a hole would look whole: it is not kept.
         if (!m_options.perPage) {
             m_mergedFailed = true;
@@ -386,8 +389,8 @@ bool SaveRun::Finish() {
             ConvertToPdf(m_result.lastFile, m_options.saveFormat, m_site);
     }
     m_result.complete = complete;
-    if (!complete && !m_result.aborted && m_result.firstMissing != 0)
-        m_site.ShowReport(SaveIncompleteReport(m_result.firstMissing));
+    if (!complete && !m_result.aborted && m_firstUnreported != 0)
+        m_site.ShowReport(SaveIncompleteReport(m_firstUnreported));
     return complete;
 }
 
@@ -400,7 +403,7 @@ SaveRunResult SaveLoop(SaveRun& run, SavePageSource& source, int first, int last
             run.Abort(page);
             break;
         }
-        run.AddPage(page, arrival == PageArrival::Image ? &image : nullptr);
+        run.AddPage(page, arrival == PageArrival::Image ? &image : nullptr, arrival == PageArrival::Failed);
         source.PageDone(page);
     }
     run.Finish();

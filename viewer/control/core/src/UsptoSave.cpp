@@ -23,9 +23,11 @@ PageArrival UsptoSavePages::FetchPage(int page, raster::Image& image) {
     if (!m_data.WaitForTransfer() || stopped())
         return PageArrival::Aborted; // the host closed, or the user pressed Abort
     // Only a whole body that came as a TIFF is this page: an HTML answer, a cut transfer or one
-    // that failed leaves another page in the cache and on the screen.
-    if (!m_data.ShownAsTiff() || !m_data.CacheNameKnown() ||
-        m_data.MimeType().find("image/tiff") == std::string::npos)
+    // that failed leaves another page in the cache and on the screen. A failed transfer was
+    // reported by the data path with the save's explanation; an HTML answer only named its type.
+    if (!m_data.CacheNameKnown() && m_data.MimeType().find("text/html") == std::string::npos)
+        return PageArrival::Failed;
+    if (!m_data.ShownAsTiff() || m_data.MimeType().find("image/tiff") == std::string::npos)
         return PageArrival::NotImage;
     raster::ViewerDocument document;
     if (document.Open(m_data.CacheFile()) != raster::kOk || document.LoadPage(0, image) != raster::kOk)

@@ -139,7 +139,7 @@ TEST_F(UsptoSaveTest, HtmlOrCutPageLeavesTheEarlierSave) {
         EXPECT_EQ(r.firstMissing, 7) << kind;
         EXPECT_EQ(ReadFile(folder() / "5146634.tif"), "an earlier save") << kind;
         EXPECT_FALSE(fs::exists(folder() / "5146634.pdf")) << kind;
-        ASSERT_FALSE(site.reports.empty()) << kind;
+        ASSERT_EQ(site.reports.size(), 1u) << kind << ": one report, at the page";
         EXPECT_TRUE(site.reports.back().explanation.starts_with("Save Process is not complete")) << kind;
         EXPECT_EQ(site.reports.back().page, 7) << kind;
     }
