@@ -1352,6 +1352,37 @@ TEST_F(PatentSave, HtmlPageKeepsTheEarlierSaveAndCancelWritesNothing) {
     EXPECT_EQ(testsupport::ReadFile(Folder() / "5146634.tif"), "an earlier save");
 }
 
+TEST_F(PatentSave, AbortMidSaveKeepsTheEarlierFile) {
+    PutPreference("SAVE_Direct", "Yes");
+    PutPreference("SAVE_Format", "0");
+    {
+        auto lock = m_pages.Lock();
+        m_pages.config.documents[kNumber].pageFaults[4] = "stall";
+    }
+    std::filesystem::create_directories(Folder());
+    testsupport::WriteFile(Folder() / "5146634.tif", "an earlier save");
+    CActiveXDocControl* control = OpenPatent();
+    ASSERT_NE(control, nullptr);
+    bool pressed = false;
+    wxTimer aborter;
+    aborter.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!pressed && control->GetControl().m_dataPath.Running() &&
+            View(control)->UsptoRuns().saveCounter == 4) {
+            pressed = true;
+            Command(control, ID_ABORT);
+        }
+    });
+    aborter.Start(20);
+    Command(control, ID_FILE_SAVE);
+    aborter.Stop();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(Status(control), "Save Abort:Page-1");
+    EXPECT_EQ(testsupport::ReadFile(Folder() / "5146634.tif"), "an earlier save");
+    EXPECT_FALSE(std::filesystem::exists(Folder() / "5146634.pdf"));
+    EXPECT_EQ(Requests("/.DImg", "PageNum", "5"), 0u) << "nothing is fetched after the abort";
+    EXPECT_FALSE(ThePalometApp().m_bBusy);
+}
+
 TEST_F(PatentWindow, PlaybackFetchesEveryPageAndReturnsToTheFirst) {
     {
         auto lock = m_pages.Lock();
