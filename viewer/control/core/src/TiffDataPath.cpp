@@ -62,11 +62,14 @@ void CTiffDataPath::ResetData() {
     if (m_transfer.Running()) {
         m_quiet = true;
         m_transfer.Abort();
-        ++m_depth;
-        while (m_transfer.Step({}, std::chrono::milliseconds(0))) {
+        // Inside a step or a wait, that one delivers the end; else it is run to its end here.
+        if (m_depth == 0) {
+            ++m_depth;
+            while (m_transfer.Step({}, std::chrono::milliseconds(0))) {
+            }
+            --m_depth;
+            m_quiet = false;
         }
-        --m_depth;
-        m_quiet = false;
     }
     m_decoder.reset();
     m_noProgressYet = true;
@@ -372,6 +375,7 @@ void CTiffDataPath::FinishFeed() {
 void CTiffDataPath::OnStopBinding(http::Result result) {
     ViewRuns& runs = m_site.Runs();
     if (m_closing || m_quiet) {
+        m_quiet = false;
         m_complete = m_finished = true;
         return;
     }

@@ -145,7 +145,19 @@ void CPalometCtrl::SetReadyState(int state) {
 }
 
 void CPalometCtrl::SetSrc(const std::string& src) {
-    m_dataPath.ResetData();
+    if (m_dataPath.Stepping()) {
+        // A wait further up the stack owns the transfer: the new document comes once it has
+        // unwound.
+        if (wxTheApp) {
+            std::weak_ptr<bool> alive = m_alive;
+            wxTheApp->CallAfter([this, alive, src] {
+                if (auto a = alive.lock(); a && *a && !m_bClosing)
+                    SetSrc(src);
+            });
+        }
+        return;
+    }
+    ForgetDocument();
     m_dataPath.SetSrc(src);
     SetReadyState(3);
     if (CWebTransfer::IsWebAddress(src)) {
@@ -166,7 +178,17 @@ void CPalometCtrl::SetSrc(const std::string& src) {
 
 void CPalometCtrl::OnResetState() {
     m_bTransferPending = false;
+    if (!m_dataPath.Stepping()) // else the SRC that follows resets once the wait has unwound
+        ForgetDocument();
+}
+
+void CPalometCtrl::ForgetDocument() {
     m_dataPath.ResetData();
+    m_site.Runs() = viewer::ViewRuns{};
+    m_navigation.Reset();
+    ThePalometApp().m_bPatentDocument = false;
+    if (CMainFrame* frame = GetFrame())
+        frame->GetActiveView()->m_bReady = false;
 }
 
 void CPalometCtrl::CompleteTransfer() {

@@ -624,6 +624,10 @@ bool CVEKView::ShownAsTiff() const {
     return m_control.m_dataPath.ShownAsTiff();
 }
 
+std::filesystem::path CVEKView::ShownPageFile() const {
+    return ShownAsTiff() ? m_control.m_dataPath.DocumentFile() : std::filesystem::path();
+}
+
 bool CVEKView::IsUsptoDocument() const {
     return m_control.m_navigation.IndexLoaded();
 }

@@ -24,6 +24,7 @@
 #include "officesim/UsptoPages.h"
 #include "raster/Codecs.h"
 #include "testing/DirectoryFirstTiff.h"
+#include "testing/G4Tiff.h"
 #include "viewercontrol/UsptoAddress.h"
 #include "viewercontrol/ViewCommands.h"
 
@@ -791,6 +792,11 @@ TEST_F(ControlWindow, ProgramsStartWithoutAShell) {
     EXPECT_EQ(m_messages.shown[0].text, "Could not Locate Brevant. Please Re-install Sorvia");
 }
 
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // A patent of the simulated image server, shown as the browser shows it: the control gets the
 // address of its first page image and pages through it itself.
 class PatentWindow : public ControlWindow {
@@ -922,6 +928,10 @@ TEST_F(PatentWindow, PagesThroughTwelvePagesAndItsSections) {
     EXPECT_EQ(Requests("/.piw"), 1u);
     EXPECT_TRUE(Shows(control, 1));
     EXPECT_EQ(View(control)->UsptoRuns().pageCount, 12);
+    // Sized for patent pages once: Display_Style 6 fits the width, with the pan tool.
+    EXPECT_TRUE(control->GetControl().Fitted());
+    EXPECT_EQ(View(control)->GetImageWindow()->GetZoomMode(), kZoomFitWidth);
+    EXPECT_EQ(View(control)->GetImageWindow()->GetToolType(), ImageWindow::kToolPan);
 
     ASSERT_TRUE(Page(control, ID_NEXT_PAGE));
     EXPECT_TRUE(SawStatusStartingWith("Request 2/12")) << m_statuses.size();
@@ -929,6 +939,7 @@ TEST_F(PatentWindow, PagesThroughTwelvePagesAndItsSections) {
     EXPECT_EQ(Status(control), "Page 2");
     EXPECT_TRUE(Shows(control, 2));
     EXPECT_TRUE(View(control)->ShownAsTiff());
+    EXPECT_EQ(officesim::ReadTiffLabel(ReadFile(View(control)->ShownPageFile())), "US5146634 P2");
 
     ASSERT_TRUE(Page(control, ID_FIRST_PAGE));
     EXPECT_EQ(Status(control), "FRONT PAGE");
@@ -983,12 +994,7 @@ std::string DensePage() {
         std::filesystem::temp_directory_path() / ("dense-" + std::to_string(::getpid()) + ".tif");
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     const int width = 1728, height = 2200;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    testsupport::SetG4PageFields(tif, width, height);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 64);
     std::vector<std::uint8_t> row((width + 7) / 8);
     for (int y = 0; y < height; ++y) {
@@ -1165,6 +1171,27 @@ TEST_F(PatentWindow, ActivatedAfterTheDownloadShowsItsTextAtOnce) {
     ASSERT_TRUE(WaitFor([&] { return View(control)->IsUsptoDocument(); }));
     EXPECT_EQ(Status(control), "FRONT PAGE");
     EXPECT_TRUE(Shows(control, 1));
+}
+
+// The host's reload with another patent's address: the first patent is forgotten, the second
+// one's index read.
+TEST_F(PatentWindow, ReloadWithAnotherPatentReadsItsIndex) {
+    CActiveXDocControl* control = OpenPatent();
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(Page(control, ID_NEXT_PAGE));
+    const component::Value none[] = {};
+    component::Value result;
+    ASSERT_TRUE(m_control.Invoke(CPalometCtrl::kDispResetState, component::CallKind::Method,
+                                 std::span(none, 0), result));
+    const std::string other = std::string("http://") + officesim::kUsptoImageHost1 +
+                              "/.DImg?Docid=US5146620&PageNum=1&IDKey=A1B2C3D4&ImgFormat=tif";
+    ASSERT_TRUE(m_control.PutString(CPalometCtrl::kDispSrc, other));
+    ASSERT_TRUE(
+        WaitFor([&] { return Requests("/.piw") == 2 && View(control)->IsUsptoDocument() && Idle(control); }));
+    EXPECT_EQ(Status(control), "FRONT PAGE");
+    EXPECT_EQ(View(control)->UsptoRuns().pageCount, 9);
+    EXPECT_EQ(View(control)->UsptoRuns().currentPage, 1);
+    EXPECT_EQ(officesim::ReadTiffLabel(ReadFile(View(control)->ShownPageFile())), "US5146620 P1");
 }
 
 // Closing the host while the control waits for its stalled index page: the wait unwinds, the

@@ -107,6 +107,8 @@ public:
     const std::string& MimeType() const { return m_mimeType; }
     bool CacheNameKnown() const { return m_cacheNameKnown; }
     const std::filesystem::path& CacheFile() const { return m_cacheFile; }
+    // The last image body written (a later index or section page leaves it in place).
+    const std::filesystem::path& DocumentFile() const { return m_documentFile; }
     int ReadyState() const { return m_readyState; }
     int HitCount() const { return m_hitCount; }
     void SetHitCount(int count) { m_hitCount = count; }

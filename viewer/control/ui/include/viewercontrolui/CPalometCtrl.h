@@ -109,6 +109,8 @@ private:
     friend class CActiveXDocControl;
     void OnDestroy();
     void LoadWhole();
+    // A new document comes: the data path, the patent's pages and the view's readiness reset.
+    void ForgetDocument();
     // The window was created after the document arrived: its final text at once.
     void CreatedAfterArrival(CVEKView& view);
 

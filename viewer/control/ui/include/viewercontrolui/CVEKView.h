@@ -70,6 +70,9 @@ public:
     bool WaitForTransfer();
     // The last page transfer brought a TIFF that the view now shows.
     bool ShownAsTiff() const;
+    // The file of the page shown when it arrived as a TIFF (in the control's cache folder,
+    // removed with the control); empty otherwise.
+    std::filesystem::path ShownPageFile() const;
     // A patent whose index was read: its pages can be fetched.
     bool IsUsptoDocument() const;
     bool IsClosing() const;
