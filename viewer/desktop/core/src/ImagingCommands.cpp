@@ -474,12 +474,18 @@ RunResult CommitImaging(ViewSession& session, raster::Image result, bool sizeCha
     return RunResult::Changed;
 }
 
-RunResult RunImagingCommand(ViewSession& session, int id, const ImagingValues& values) {
+RunResult RunImagingCommand(ViewSession& session, int id, const ImagingValues& values,
+                            const raster::Region* region) {
     const ImagingCommand* command = FindImagingCommand(id);
     if (!command || !session.HasImage())
         return RunResult::Failed;
     raster::Image work = session.Shown();
-    if (const int s = ApplyImaging(id, values, work); s != raster::kOk) {
+    const bool inRegion = region && !region->Empty() && !command->sizeChanges;
+    const int s =
+        inRegion ? raster::ApplyInRegion(work, *region,
+                                         [&](raster::Image& part) { return ApplyImaging(id, values, part); })
+                 : ApplyImaging(id, values, work);
+    if (s != raster::kOk) {
         desktop::Messages().Show(FailureMessage(s), kProgramName, desktop::Buttons::Ok,
                                  desktop::Icon::Warning);
         return RunResult::Failed;

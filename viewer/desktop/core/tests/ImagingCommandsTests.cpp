@@ -4,6 +4,7 @@
 #include "lentara/ImagingCommands.h"
 #include "lentara/ViewSession.h"
 #include "raster/Effects.h"
+#include "raster/Region.h"
 #include "testing/RecordingMessageSink.h"
 #include "testing/TempFolder.h"
 
@@ -222,7 +223,7 @@ TEST(ImagingCommandTable, PastedPiecesKeepThePageDepthWhenTheyFit) {
                 piece.Set(x, y, c.pieceColour);
         const raster::Image before = page;
         // Hanging over the right edge: clipped there.
-        ASSERT_EQ(PasteImage(page, piece, page.Width() - 2, 1), raster::kOk);
+        ASSERT_EQ(lentara::PasteImage(page, piece, page.Width() - 2, 1), raster::kOk);
         EXPECT_EQ(page.Bits(), c.bits) << c.page << " " << c.pieceColour;
         EXPECT_EQ(Colour(page, page.Width() - 1, 3), c.pieceColour);
         EXPECT_EQ(Colour(page, page.Width() - 3, 1), Colour(before, page.Width() - 3, 1))
@@ -325,7 +326,8 @@ TEST_F(ImagingSessionTest, AResultPastTheSizeCapIsRefusedAndChangesNothing) {
     const unsigned version = m_view.ShownVersion();
     for (int id : {ID_RESIZE, ID_RESAMPLE}) {
         ImagingValues v = InitialValues(*FindImagingCommand(id), shown);
-        for (auto [w, h] : {std::pair{raster::kMaxSide + 1, 10}, std::pair{200000, 200000}, std::pair{0, 10}}) {
+        for (auto [w, h] :
+             {std::pair{raster::kMaxSide + 1, 10}, std::pair{200000, 200000}, std::pair{0, 10}}) {
             v.width = w;
             v.height = h;
             EXPECT_EQ(RunImagingCommand(m_view, id, v), RunResult::Failed) << id << ": " << w << "x" << h;
@@ -338,6 +340,26 @@ TEST_F(ImagingSessionTest, AResultPastTheSizeCapIsRefusedAndChangesNothing) {
     EXPECT_EQ(m_messages.shown[1].text, FailureMessage(raster::kNoMemory));
     m_view.Undo();
     EXPECT_FALSE(SamePixels(m_view.Shown(), shown));
+}
+
+TEST_F(ImagingSessionTest, ADrawnRegionLimitsACommandToItsPixels) {
+    const raster::Image before = m_view.Shown();
+    const raster::Area box{10, 20, 59, 49};
+    const raster::Region region = raster::Region::Rectangle(box);
+    const ImagingValues none = InitialValues(*FindImagingCommand(ID_INVERT), before);
+    ASSERT_EQ(RunImagingCommand(m_view, ID_INVERT, none, &region), RunResult::Changed);
+    const raster::Image& after = m_view.Shown();
+    ASSERT_EQ(after.Bits(), before.Bits());
+    for (int y = 0; y < before.Height(); y += 3)
+        for (int x = 0; x < before.Width(); x += 3) {
+            const bool inside = x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+            ASSERT_EQ(after.Get(x, y) != before.Get(x, y), inside) << x << "," << y;
+        }
+    EXPECT_TRUE(m_view.CanUndo());
+    // A turn changes the size: it works on the whole page whatever is drawn.
+    const ImagingValues turn = InitialValues(*FindImagingCommand(ID_ROTATE_90), after);
+    ASSERT_EQ(RunImagingCommand(m_view, ID_ROTATE_90, turn, &region), RunResult::Changed);
+    EXPECT_EQ(m_view.Shown().Width(), before.Height());
 }
 
 TEST(ImagingFindEdges, AFailedFilterIsAnErrorAndLeavesThePage) {

@@ -9,6 +9,7 @@
 #include "lentaraui/CVEKApp.h"
 #include "lentaraui/CVEKView.h"
 #include "lentaraui/ImagingDialogs.h"
+#include "viewershared/RegionMask.h"
 #include "viewersharedui/ImageWindow.h"
 
 #include <wx/clipbrd.h>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using namespace lentara;
 using desktopwx::ToWx;
@@ -213,7 +215,12 @@ void CImagingTools::OnImagingCommand(int id) {
         values = dialog.GetValues();
     }
     wxBusyCursor wait;
-    if (RunImagingCommand(*session, id, values) == RunResult::Changed)
+    // A drawn region limits the command to its pixels, as a selection does in any image editor.
+    const ImageWindow* window = m_frame.GetImageWindow();
+    std::optional<raster::Region> region;
+    if (window->HasRegion())
+        region = viewer::ToRasterRegion(window->GetRegion());
+    if (RunImagingCommand(*session, id, values, region ? &*region : nullptr) == RunResult::Changed)
         Changed();
 }
 
@@ -329,7 +336,7 @@ void CImagingTools::PlaceFloater() {
         return;
     raster::Image result = session->Shown();
     const viewer::RegionPoint at = window->GetFloaterPosition();
-    const int status = PasteImage(result, window->GetFloater(), at.x, at.y);
+    const int status = lentara::PasteImage(result, window->GetFloater(), at.x, at.y);
     window->DropFloater();
     m_frame.SetStatusText("Ready", 0);
     if (status != raster::kOk) {

@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+namespace raster {
+class Region;
+}
+
 namespace lentara {
 
 class ViewSession;
@@ -132,8 +136,11 @@ enum class RunResult { Changed, Unchanged, Failed };
 
 // Runs the command on a copy of the shown image. Only a real change becomes the shown image and
 // takes the undo level; an unchanged result leaves undo, redo and Original as they were; a
-// failure shows its message and leaves everything as it was.
-RunResult RunImagingCommand(ViewSession& session, int id, const ImagingValues& values);
+// failure shows its message and leaves everything as it was. With a drawn `region`, a command
+// that keeps the size changes only the pixels under the region; one that changes the size (turns,
+// shear, resize) works on the whole image.
+RunResult RunImagingCommand(ViewSession& session, int id, const ImagingValues& values,
+                            const raster::Region* region = nullptr);
 // The same for a result made elsewhere (Paste Region).
 RunResult CommitImaging(ViewSession& session, raster::Image result, bool sizeChanges);
 
