@@ -96,8 +96,13 @@ bool CVEKApp::InitInstance(const std::vector<std::string>& args, bool maximise) 
         opened = OpenDocumentFile(args.front());
     else
         OnFileNew();
-    if (!opened)
+    if (!opened) {
+        // The program ends here: close the document and the frame now, while they exist. The
+        // toolkit destroys its windows before this object, so a later clean-up would find a
+        // frame that is gone.
+        ExitInstance();
         return false;
+    }
     if (maximise) {
         // Without a window manager a request to maximise is not honoured: take the screen's work
         // area first.

@@ -114,6 +114,18 @@ protected:
     std::vector<std::string> m_started;
 };
 
+TEST_F(LentaraWindowTest, AFileThatCannotOpenAtStartEndsTheProgramCleanly) {
+    WriteDefaultPrefs();
+    EXPECT_FALSE(Start({Path("missing.tif").string()}));
+    EXPECT_FALSE(Messages().empty());
+    // What the toolkit does when start-up fails: the top-level windows go first, then the
+    // application object, whose clean-up must not reach the destroyed frame.
+    while (!wxTopLevelWindows.empty())
+        delete wxTopLevelWindows.GetFirst()->GetData();
+    m_app.reset();
+    Flush();
+}
+
 TEST_F(LentaraWindowTest, CommandLineFileShowsTitleAndPagesWithThePartTexts) {
     WriteDefaultPrefs();
     ASSERT_TRUE(Start({Path("three.tif").string()}));
