@@ -168,7 +168,7 @@ int ViewerDocument::Open(const std::filesystem::path& path) {
     if (impl->format == FileFormat::Unknown)
         return kBadFormat;
     if (impl->format == FileFormat::Tiff) {
-        if (int s = tiffhandle::Open(path, impl->tiff))
+        if (int s = tiffhandle::Open(path, impl->tiff, true))
             return s;
         impl->pages = tiffhandle::Pages(*impl->tiff);
     } else {
