@@ -322,13 +322,15 @@ TEST(Tiff, DirectoryWithoutEntriesCountsForEveryReader) {
     ASSERT_EQ(tiffgetpagecount(path, &chain), kOk);
     EXPECT_EQ(chain, 3);
     EXPECT_EQ(PageCount(path), 3);
-    ViewerDocument doc;
-    ASSERT_EQ(doc.Open(path), kOk);
-    EXPECT_EQ(doc.PageCount(), 3);
-    Image image;
-    EXPECT_EQ(doc.LoadPage(2, image), kOk);
-    EXPECT_EQ(image.Width(), 22);
-    EXPECT_NE(doc.LoadPage(1, image), kOk);
+    for (PageCounting counting : {PageCounting::Now, PageCounting::Later}) {
+        ViewerDocument doc;
+        ASSERT_EQ(doc.Open(path, counting), kOk);
+        Image image;
+        EXPECT_EQ(doc.LoadPage(2, image), kOk);
+        EXPECT_EQ(image.Width(), 22);
+        EXPECT_NE(doc.LoadPage(1, image), kOk);
+        EXPECT_EQ(doc.CountPages(), 3);
+    }
 
     const ImageDescriptor added = Page(40, 8, 1, 4);
     ASSERT_EQ(savetifpage(path, &added, kTiffNone, chain), kOk);
