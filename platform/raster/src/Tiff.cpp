@@ -530,8 +530,9 @@ public:
         const std::uint64_t countBytes = m_big ? 8 : 2, entryBytes = m_big ? 20 : 12,
                             linkBytes = m_big ? 8 : 4;
         while (!m_ended && m_offsets.size() < count) {
-            if (m_offsets.size() >= static_cast<std::size_t>(kMaxPages) || m_next < 8 ||
-                m_next + countBytes > m_size || !m_seen.insert(m_next).second) {
+            // Compared by subtraction: a BigTIFF offset near 2^64 must not wrap into the file.
+            if (m_offsets.size() >= static_cast<std::size_t>(kMaxPages) || m_next < 8 || m_next > m_size ||
+                m_size - m_next < countBytes || !m_seen.insert(m_next).second) {
                 m_ended = true;
                 break;
             }
