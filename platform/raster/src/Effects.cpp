@@ -3,9 +3,12 @@
 #include "raster/Operations.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -108,8 +111,8 @@ Rgb Lightness(Rgb c) {
 
 // Fills a canvas of width x height by sampling the levels image at inverse-mapped points;
 // `map` turns a canvas pixel centre into source coordinates.
-int Resample(Image& image, int width, int height, Rgb back,
-             const std::function<void(double, double, double&, double&)>& map) {
+int MapOnto(Image& image, int width, int height, Rgb back,
+            const std::function<void(double, double, double&, double&)>& map) {
     if (image.Empty())
         return kNotAllocated;
     if (!SizeAllowed(width, height, image.Bits()))
@@ -267,7 +270,7 @@ int RotateAny(Image& image, double degrees, Rgb back) {
     width += (width - (upright ? image.Width() : image.Height())) & 1;
     height += (height - (upright ? image.Height() : image.Width())) & 1;
     const double cx = (w - 1) / 2, cy = (h - 1) / 2, ox = (width - 1) / 2.0, oy = (height - 1) / 2.0;
-    return Resample(image, width, height, back, [=](double x, double y, double& sx, double& sy) {
+    return MapOnto(image, width, height, back, [=](double x, double y, double& sx, double& sy) {
         const double dx = x - ox, dy = y - oy;
         sx = c * dx + s * dy + cx;
         sy = -s * dx + c * dy + cy;
@@ -283,14 +286,24 @@ int Shear(Image& image, double xDegrees, double yDegrees, Rgb back) {
     const double sx = std::tan(xDegrees * std::numbers::pi / 180),
                  sy = std::tan(yDegrees * std::numbers::pi / 180);
     const double w = image.Width(), h = image.Height();
-    const int width = Side(w + std::abs(sx) * h);
-    if (width < 0)
+    // The canvas just holds the slanted corners (rows slant first, then columns, so with both
+    // slants the column slant acts on the slanted rows' positions).
+    double reachX = 0, reachY = 0;
+    for (double x : {-w / 2, w / 2})
+        for (double y : {-h / 2, h / 2}) {
+            const double slantedX = x - sx * y;
+            reachX = std::max(reachX, std::abs(slantedX));
+            reachY = std::max(reachY, std::abs(y + sy * slantedX));
+        }
+    int width = Side(2 * reachX), height = Side(2 * reachY);
+    if (width < 0 || height < 0)
         return kNoMemory;
-    const int height = Side(h + std::abs(sy) * width);
-    if (height < 0)
-        return kNoMemory;
+    // Even margins keep the centre on the pixel grid: an odd one would shift the picture by half
+    // a pixel and soften every edge across it.
+    width += (width - image.Width()) & 1;
+    height += (height - image.Height()) & 1;
     const double cx = (w - 1) / 2, cy = (h - 1) / 2, ox = (width - 1) / 2.0, oy = (height - 1) / 2.0;
-    return Resample(image, width, height, back, [=](double x, double y, double& px, double& py) {
+    return MapOnto(image, width, height, back, [=](double x, double y, double& px, double& py) {
         const double X = x - ox, Y = y - oy;
         const double y1 = Y - sy * X; // undo the column slant, then the row slant
         px = X + sx * y1 + cx;
@@ -436,27 +449,69 @@ int FindEdges(Image& image, int radius) {
 int Emboss(Image& image, int radius, double sigma) {
     if (!ValidKernel(radius, sigma))
         return kBadArgument;
-    const int side = 2 * radius + 1;
-    std::vector<double> k(static_cast<std::size_t>(side) * side, 0.0);
+    // Gaussian weights on the rising diagonal only (u = -v): positive at the centre, negative off
+    // it, scaled so a flat area keeps its level.
+    std::vector<double> k(static_cast<std::size_t>(2 * radius + 1));
     double sum = 0;
-    // Weights only on the rising diagonal: negative above and left, positive at and past the centre.
     for (int v = -radius; v <= radius; ++v) {
         const int u = -v;
-        const double weight = (u < 0 || v < 0 ? -8.0 : 8.0) * Gauss(u, v, sigma);
-        k[(v + radius) * side + u + radius] = weight;
-        sum += weight;
+        sum += k[static_cast<std::size_t>(v + radius)] = (u < 0 || v < 0 ? -8.0 : 8.0) * Gauss(u, v, sigma);
     }
     if (std::abs(sum) < 1e-12)
         return kBadArgument;
     for (double& v : k)
         v /= sum;
-    Image work = image;
-    if (const int s = OnLevels(work, [&](Image& levels) { return Convolve(levels, k, side); }); s != kOk)
-        return s;
-    if (const int s = Equalize(work); s != kOk)
-        return s;
-    image = std::move(work);
-    return kOk;
+    return OnLevels(image, [&](Image& levels) -> int {
+        // The relief is kept at 16 bits until each channel's levels are spread: the relief of a
+        // smooth picture spans few 8-bit levels, and spreading rounded levels would band it.
+        // Each channel is spread on its own, as a grey image would be.
+        const int w = levels.Width(), h = levels.Height(), ch = Channels(levels);
+        const std::size_t rowBytes = static_cast<std::size_t>(w) * ch;
+        std::vector<std::uint16_t> relief;
+        try {
+            relief.resize(rowBytes * static_cast<std::size_t>(h));
+        } catch (const std::bad_alloc&) {
+            return kNoMemory;
+        }
+        std::vector<std::uint64_t> counts(static_cast<std::size_t>(ch) * 65536, 0);
+        for (int y = 0; y < h; ++y) {
+            std::uint16_t* to = &relief[rowBytes * static_cast<std::size_t>(y)];
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < ch; ++c) {
+                    double acc = 0;
+                    for (int v = -radius; v <= radius; ++v) {
+                        const int sy = std::clamp(y + v, 0, h - 1), sx = std::clamp(x - v, 0, w - 1);
+                        acc += k[static_cast<std::size_t>(v + radius)] * levels.Row(sy)[sx * ch + c];
+                    }
+                    const double q = acc * 257;
+                    const auto level =
+                        static_cast<std::uint16_t>(q <= 0 ? 0 : (q >= 65535 ? 65535 : q + 0.5));
+                    to[x * ch + c] = level;
+                    ++counts[static_cast<std::size_t>(c) * 65536 + level];
+                }
+        }
+        std::vector<std::uint8_t> map(counts.size());
+        for (int c = 0; c < ch; ++c) {
+            std::uint64_t* cumulative = &counts[static_cast<std::size_t>(c) * 65536];
+            for (std::size_t i = 1; i < 65536; ++i)
+                cumulative[i] += cumulative[i - 1];
+            const double black = static_cast<double>(cumulative[0]),
+                         white = static_cast<double>(cumulative[65535]);
+            for (std::size_t i = 0; i < 65536; ++i)
+                map[static_cast<std::size_t>(c) * 65536 + i] =
+                    white == black
+                        ? static_cast<std::uint8_t>((i * 255 + 32767) / 65535)
+                        : Clamp8(255 * (static_cast<double>(cumulative[i]) - black) / (white - black));
+        }
+        for (int y = 0; y < h; ++y) {
+            const std::uint16_t* from = &relief[rowBytes * static_cast<std::size_t>(y)];
+            std::uint8_t* to = levels.Row(y);
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < ch; ++c, ++from)
+                    *to++ = map[static_cast<std::size_t>(c) * 65536 + *from];
+        }
+        return kOk;
+    });
 }
 
 int Equalize(Image& image) {
@@ -475,7 +530,8 @@ int Equalize(Image& image) {
         }
         for (std::size_t i = 1; i < cumulative.size(); ++i)
             cumulative[i] += cumulative[i - 1];
-        const double black = static_cast<double>(cumulative[0]), white = static_cast<double>(cumulative.back());
+        const double black = static_cast<double>(cumulative[0]),
+                     white = static_cast<double>(cumulative.back());
         if (white == black) // one level only: nothing to spread
             return kOk;
         std::array<std::uint8_t, 256> table{};
@@ -510,6 +566,549 @@ int Mosaic(Image& image, int cell) {
             }
         return kOk;
     });
+}
+
+namespace {
+
+double Sinc(double x) {
+    if (x == 0)
+        return 1;
+    const double px = std::numbers::pi * x;
+    return std::sin(px) / px;
+}
+
+double FilterWeight(ResampleFilter filter, double x) {
+    x = std::abs(x);
+    switch (filter) {
+    case ResampleFilter::Triangle:
+        return x < 1 ? 1 - x : 0;
+    case ResampleFilter::Cubic: // Catmull-Rom: B = 0, C = 1/2
+        if (x < 1)
+            return (1.5 * x - 2.5) * x * x + 1;
+        if (x < 2)
+            return ((-0.5 * x + 2.5) * x - 4) * x + 2;
+        return 0;
+    case ResampleFilter::Lanczos:
+        return x < 3 ? Sinc(x) * Sinc(x / 3) : 0;
+    }
+    return 0;
+}
+
+double FilterSupport(ResampleFilter filter) {
+    switch (filter) {
+    case ResampleFilter::Triangle:
+        return 1;
+    case ResampleFilter::Cubic:
+        return 2;
+    case ResampleFilter::Lanczos:
+        return 3;
+    }
+    return 1;
+}
+
+// The source pixels (first, count) and weights each destination pixel of one axis takes.
+struct Contribution {
+    int first = 0;
+    int count = 0;
+    std::size_t weights = 0; // offset into the weight list
+};
+
+void Contributions(int in, int out, ResampleFilter filter, std::vector<Contribution>& list,
+                   std::vector<float>& weights) {
+    const double factor = static_cast<double>(out) / in;
+    const double widen = std::max(1 / factor, 1.0);
+    double support = FilterSupport(filter) * widen, scale = 1 / widen;
+    if (support < 0.5) {
+        support = 0.5;
+        scale = 1;
+    }
+    list.resize(static_cast<std::size_t>(out));
+    weights.clear();
+    for (int i = 0; i < out; ++i) {
+        const double centre = (i + 0.5) / factor;
+        const int start = std::max(static_cast<int>(centre - support + 0.5), 0);
+        const int stop = std::min(static_cast<int>(centre + support + 0.5), in);
+        Contribution& c = list[static_cast<std::size_t>(i)];
+        c.weights = weights.size();
+        double sum = 0;
+        for (int n = start; n < stop; ++n) {
+            const double w = FilterWeight(filter, scale * (n - centre + 0.5));
+            weights.push_back(static_cast<float>(w));
+            sum += w;
+        }
+        c.first = start;
+        c.count = stop - start;
+        if (c.count <= 0 || std::abs(sum) < 1e-12) { // nothing in reach: the nearest pixel
+            weights.resize(c.weights);
+            c.first = std::clamp(static_cast<int>(centre), 0, in - 1);
+            c.count = 1;
+            weights.push_back(1);
+            continue;
+        }
+        for (int n = 0; n < c.count; ++n)
+            weights[c.weights + static_cast<std::size_t>(n)] /= static_cast<float>(sum);
+    }
+}
+
+// Bits of the levels form of an image (what OnLevels hands its work).
+int LevelsBits(const Image& image) {
+    return image.Bits() == 24 || (image.Bits() == 8 && !image.IsGrey()) ? 24 : 8;
+}
+
+// An 8-bit levels image (grey) as RGB.
+int GreyToRgb(Image& levels) {
+    Image rgb;
+    if (!rgb.Allocate(levels.Width(), levels.Height(), 24))
+        return kNoMemory;
+    if (const int s = PaletteToRgb(levels, levels.Whole(), rgb, rgb.Whole()); s != kOk)
+        return s;
+    rgb.resolution = levels.resolution;
+    levels = std::move(rgb);
+    return kOk;
+}
+
+// Lightness of each pixel of a row, in 0..255 (ITU-R 601 weights), whatever the depth.
+void RowLightness(const Image& image, int y, const std::array<std::uint8_t, 256>& paletteLight,
+                  std::uint8_t* out) {
+    const std::uint8_t* row = image.Row(y);
+    const int w = image.Width();
+    switch (image.Bits()) {
+    case 1:
+        for (int x = 0; x < w; ++x)
+            out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0;
+        break;
+    case 8:
+        for (int x = 0; x < w; ++x)
+            out[x] = paletteLight[row[x]];
+        break;
+    default:
+        for (int x = 0; x < w; ++x, row += 3)
+            out[x] = static_cast<std::uint8_t>((row[0] * 299 + row[1] * 587 + row[2] * 114 + 500) / 1000);
+    }
+}
+
+} // namespace
+
+int Resample(Image& image, int width, int height, ResampleFilter filter) {
+    if (image.Empty())
+        return kNotAllocated;
+    if (width < 1 || height < 1 ||
+        (filter != ResampleFilter::Triangle && filter != ResampleFilter::Cubic &&
+         filter != ResampleFilter::Lanczos))
+        return kBadArgument;
+    if (!SizeAllowed(width, height, LevelsBits(image)))
+        return kNoMemory;
+    std::vector<Contribution> across, down;
+    std::vector<float> acrossWeights, downWeights;
+    Contributions(image.Width(), width, filter, across, acrossWeights);
+    Contributions(image.Height(), height, filter, down, downWeights);
+    return OnLevels(image, [&](Image& levels) -> int {
+        const int ch = Channels(levels);
+        const std::size_t rowBytes = static_cast<std::size_t>(levels.Width()) * ch;
+        Image out;
+        if (!out.Allocate(width, height, levels.Bits()))
+            return kNoMemory;
+        // Filters with negative lobes overshoot at hard edges; the first pass is clamped to the
+        // level range, as an 8-bit intermediate image would be, so ringing does not compound.
+        auto clampLevel = [](float v) { return std::clamp(v, 0.0f, 255.0f); };
+        // Along one row: `from` holds a row of levels (any arithmetic type), `to` gets width pixels.
+        auto across1 = [&](const auto* from, auto store) {
+            for (int x = 0; x < width; ++x) {
+                const Contribution& dx = across[static_cast<std::size_t>(x)];
+                const float* wx = &acrossWeights[dx.weights];
+                const auto* p = from + static_cast<std::size_t>(dx.first) * ch;
+                if (ch == 1) {
+                    float sum = 0;
+                    for (int n = 0; n < dx.count; ++n)
+                        sum += wx[n] * static_cast<float>(p[n]);
+                    store(x * 1, sum);
+                } else {
+                    float r = 0, g = 0, b = 0;
+                    for (int n = 0; n < dx.count; ++n, p += 3) {
+                        r += wx[n] * static_cast<float>(p[0]);
+                        g += wx[n] * static_cast<float>(p[1]);
+                        b += wx[n] * static_cast<float>(p[2]);
+                    }
+                    store(x * 3, r);
+                    store(x * 3 + 1, g);
+                    store(x * 3 + 2, b);
+                }
+            }
+        };
+        const std::int64_t inW = levels.Width(), inH = levels.Height();
+        if (std::int64_t{width} * (inH + height) > std::int64_t{height} * (inW + width)) {
+            // Along the rows first (the cheaper order here): each source row once, kept for the
+            // pass down the columns.
+            const std::size_t outRow = static_cast<std::size_t>(width) * ch;
+            std::vector<float> rows;
+            try {
+                rows.resize(outRow * static_cast<std::size_t>(inH));
+            } catch (const std::bad_alloc&) {
+                return kNoMemory;
+            }
+            for (int y = 0; y < inH; ++y) {
+                float* to = &rows[outRow * static_cast<std::size_t>(y)];
+                across1(levels.Row(y), [&](int i, float v) { to[i] = clampLevel(v); });
+            }
+            for (int y = 0; y < height; ++y) {
+                const Contribution& dy = down[static_cast<std::size_t>(y)];
+                std::uint8_t* dst = out.Row(y);
+                for (std::size_t i = 0; i < outRow; ++i) {
+                    float sum = 0;
+                    for (int n = 0; n < dy.count; ++n)
+                        sum += downWeights[dy.weights + static_cast<std::size_t>(n)] *
+                               rows[outRow * static_cast<std::size_t>(dy.first + n) + i];
+                    dst[i] = Clamp8(sum);
+                }
+            }
+        } else {
+            // Down the columns first, one row of sums at a time: no buffer of the whole image.
+            std::vector<float> column(rowBytes);
+            for (int y = 0; y < height; ++y) {
+                const Contribution& dy = down[static_cast<std::size_t>(y)];
+                std::fill(column.begin(), column.end(), 0.0f);
+                for (int n = 0; n < dy.count; ++n) {
+                    const float wy = downWeights[dy.weights + static_cast<std::size_t>(n)];
+                    const std::uint8_t* src = levels.Row(dy.first + n);
+                    for (std::size_t i = 0; i < rowBytes; ++i)
+                        column[i] += wy * src[i];
+                }
+                for (float& v : column)
+                    v = clampLevel(v);
+                std::uint8_t* dst = out.Row(y);
+                across1(column.data(), [&](int i, float v) { dst[i] = Clamp8(v); });
+            }
+        }
+        out.resolution = levels.resolution;
+        levels = std::move(out);
+        return kOk;
+    });
+}
+
+int FillColour(Image& image, Rgb colour) {
+    if (image.Empty())
+        return kNotAllocated;
+    const bool grey = colour.r == colour.g && colour.g == colour.b;
+    int bits = 24, index = -1;
+    if (image.Bits() == 1 && grey && (colour.r == 0 || colour.r == 255)) {
+        bits = 1;
+    } else if (image.Bits() == 8 && !image.IsGrey()) {
+        for (int i = 0; i < image.PaletteSize() && index < 0; ++i)
+            if (image.Palette()[static_cast<std::size_t>(i)] == colour)
+                index = i;
+        bits = index >= 0 ? 8 : 24;
+    } else if (image.Bits() != 24 && grey) {
+        bits = 8;
+        index = colour.r;
+    }
+    Image out;
+    if (!out.Allocate(image.Width(), image.Height(), bits))
+        return kNoMemory;
+    if (bits == 8 && !image.IsGrey() && image.Bits() == 8) {
+        out.Palette() = image.Palette();
+        out.SetPaletteSize(image.PaletteSize());
+    }
+    if (bits == 24) {
+        std::uint8_t* first = out.Row(0);
+        for (int x = 0; x < out.Width(); ++x) {
+            first[x * 3] = colour.r;
+            first[x * 3 + 1] = colour.g;
+            first[x * 3 + 2] = colour.b;
+        }
+        for (int y = 1; y < out.Height(); ++y)
+            std::copy_n(first, out.Stride(), out.Row(y));
+    } else {
+        const int value = bits == 1 ? (colour.r ? 0xFF : 0) : index;
+        std::fill(out.Pixels().begin(), out.Pixels().end(), static_cast<std::uint8_t>(value));
+    }
+    out.resolution = image.resolution;
+    image = std::move(out);
+    return kOk;
+}
+
+int Halftone(Image& image, HalftoneKind kind, double degrees) {
+    if (image.Empty())
+        return kNotAllocated;
+    if (!std::isfinite(degrees) || (kind != HalftoneKind::Print && kind != HalftoneKind::View))
+        return kBadArgument;
+    double cell = 8;
+    if (kind == HalftoneKind::Print) {
+        double dpi = image.resolution.x;
+        if (image.resolution.unit == ResolutionUnit::Centimetre)
+            dpi *= 2.54;
+        if (!(dpi > 0) || image.resolution.unit == ResolutionUnit::None)
+            dpi = 72;
+        cell = std::max(4.0, dpi / 60);
+    }
+    // One cell of the screen as 64 x 64 positions, ordered by a round-dot spot function so the
+    // dots grow from the cell corners.
+    constexpr int kSteps = 64;
+    std::vector<std::pair<double, int>> spots;
+    spots.reserve(kSteps * kSteps);
+    for (int v = 0; v < kSteps; ++v)
+        for (int u = 0; u < kSteps; ++u)
+            // The small slope breaks the spot function's mirror symmetries: without it whole
+            // groups of a cell's pixels share one threshold and grey levels jump in steps.
+            spots.emplace_back(std::cos(2 * std::numbers::pi * (u + 0.5) / kSteps) +
+                                   std::cos(2 * std::numbers::pi * (v + 0.5) / kSteps) +
+                                   0.12 * (u + 0.5) / kSteps + 0.05 * (v + 0.5) / kSteps,
+                               v * kSteps + u);
+    std::sort(spots.begin(), spots.end());
+
+    const double t = std::fmod(degrees, 360.0) * std::numbers::pi / 180;
+    const double scale = kSteps / cell, c = std::cos(t) * scale, s = std::sin(t) * scale;
+    // Screen coordinates stay positive so truncation floors them. Each position is computed
+    // afresh rather than stepped, so rounding cannot drift along a row and the screen repeats
+    // exactly where its cells fall on whole pixels.
+    constexpr double kOffset = double(std::int64_t{1} << 40);
+    auto position = [&](int x, int y) {
+        const double px = x + 0.5, py = y + 0.5;
+        const auto iu = static_cast<std::int64_t>(kOffset + px * c - py * s) & (kSteps - 1),
+                   iv = static_cast<std::int64_t>(kOffset + px * s + py * c) & (kSteps - 1);
+        return static_cast<std::size_t>(iv * kSteps + iu);
+    };
+    // Pixels fall on only some of the positions (on an upright screen of whole-pixel cells, on
+    // exactly cell x cell of them), so the thresholds are ranked by how often pixels land on each
+    // position: a flat level then covers its share of the pixels, not of the positions.
+    std::array<std::uint32_t, kSteps * kSteps> hits{};
+    constexpr int kProbe = 256;
+    for (int y = 0; y < kProbe; ++y)
+        for (int x = 0; x < kProbe; ++x)
+            ++hits[position(x, y)];
+    std::array<std::uint8_t, kSteps * kSteps> threshold{};
+    std::uint64_t below = 0;
+    for (const auto& spot : spots) {
+        const auto i = static_cast<std::size_t>(spot.second);
+        threshold[i] = static_cast<std::uint8_t>(below * 255 / (kProbe * kProbe));
+        below += hits[i];
+    }
+
+    Image out;
+    if (!out.Allocate(image.Width(), image.Height(), 1))
+        return kNoMemory;
+    std::array<std::uint8_t, 256> paletteLight{};
+    for (int i = 0; i < 256; ++i)
+        paletteLight[static_cast<std::size_t>(i)] = Lightness(image.Palette()[static_cast<std::size_t>(i)]).r;
+    std::vector<std::uint8_t> light(static_cast<std::size_t>(image.Width()));
+    for (int y = 0; y < image.Height(); ++y) {
+        RowLightness(image, y, paletteLight, light.data());
+        std::uint8_t* dst = out.Row(y);
+        std::fill_n(dst, out.Stride(), 0);
+        for (int x = 0; x < image.Width(); ++x)
+            if (light[static_cast<std::size_t>(x)] > threshold[position(x, y)])
+                dst[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
+    }
+    out.resolution = image.resolution;
+    image = std::move(out);
+    return kOk;
+}
+
+int Combine(Image& image, const Image& other, CombineMode mode) {
+    if (image.Empty() || other.Empty())
+        return kNotAllocated;
+    if (image.Width() != other.Width() || image.Height() != other.Height() || static_cast<int>(mode) < 0 ||
+        static_cast<int>(mode) > static_cast<int>(CombineMode::Lighter))
+        return kBadArgument;
+    Image a, b;
+    if (const int s = ToLevels(image, a); s != kOk)
+        return s;
+    if (const int s = ToLevels(other, b); s != kOk)
+        return s;
+    if (a.Bits() != b.Bits())
+        if (const int s = GreyToRgb(a.Bits() == 8 ? a : b); s != kOk)
+            return s;
+    std::array<std::uint8_t, 256 * 256> table{};
+    for (int i = 0; i < 256; ++i)
+        for (int j = 0; j < 256; ++j) {
+            int v = 0;
+            switch (mode) {
+            case CombineMode::Add:
+                v = i + j;
+                break;
+            case CombineMode::Subtract:
+                v = i - j;
+                break;
+            case CombineMode::Difference:
+                v = std::abs(i - j);
+                break;
+            case CombineMode::Multiply:
+                v = (i * j + 127) / 255;
+                break;
+            case CombineMode::Average:
+                v = (i + j) / 2;
+                break;
+            case CombineMode::Darker:
+                v = std::min(i, j);
+                break;
+            case CombineMode::Lighter:
+                v = std::max(i, j);
+                break;
+            }
+            table[static_cast<std::size_t>(i * 256 + j)] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+        }
+    const std::size_t bytes = static_cast<std::size_t>(a.Width()) * Channels(a);
+    for (int y = 0; y < a.Height(); ++y) {
+        std::uint8_t* p = a.Row(y);
+        const std::uint8_t* q = b.Row(y);
+        for (std::size_t i = 0; i < bytes; ++i)
+            p[i] = table[std::size_t{p[i]} * 256 + q[i]];
+    }
+    image = std::move(a);
+    return kOk;
+}
+
+int Oilify(Image& image, int radius) {
+    if (radius < 1 || radius > 32)
+        return kBadArgument;
+    return OnLevels(image, [&](Image& levels) {
+        const int w = levels.Width(), h = levels.Height(), ch = Channels(levels);
+        // Lightness binned to bytes (ITU-R 709 weights), one plane for the whole image.
+        std::vector<std::uint8_t> light(static_cast<std::size_t>(w) * h);
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* p = levels.Row(y);
+            std::uint8_t* l = &light[static_cast<std::size_t>(y) * w];
+            for (int x = 0; x < w; ++x, p += ch)
+                l[x] = ch == 1 ? p[0] : Clamp8(0.212656 * p[0] + 0.715158 * p[1] + 0.072186 * p[2]);
+        }
+        // Column of each neighbour, edges repeated.
+        std::vector<int> columns(static_cast<std::size_t>(w + 2 * radius));
+        for (int i = 0; i < w + 2 * radius; ++i)
+            columns[static_cast<std::size_t>(i)] = std::clamp(i - radius, 0, w - 1);
+        Image out;
+        if (!out.Allocate(w, h, levels.Bits()))
+            return kNoMemory;
+        std::array<std::uint16_t, 256> counts{};
+        for (int y = 0; y < h; ++y) {
+            std::uint8_t* dst = out.Row(y);
+            for (int x = 0; x < w; ++x) {
+                // The lightness whose count first reaches the highest, scanning rows top down;
+                // its pixel there gives the colour.
+                int best = 0, bestRow = y, bestColumn = x;
+                for (int v = -radius; v <= radius; ++v) {
+                    const int row = std::clamp(y + v, 0, h - 1);
+                    const std::uint8_t* l = &light[static_cast<std::size_t>(row) * w];
+                    for (int u = 0; u <= 2 * radius; ++u) {
+                        const int column = columns[static_cast<std::size_t>(x + u)];
+                        const int n = ++counts[l[column]];
+                        if (n > best) {
+                            best = n;
+                            bestRow = row;
+                            bestColumn = column;
+                        }
+                    }
+                }
+                for (int v = -radius; v <= radius; ++v) {
+                    const std::uint8_t* l = &light[static_cast<std::size_t>(std::clamp(y + v, 0, h - 1)) * w];
+                    for (int u = 0; u <= 2 * radius; ++u)
+                        counts[l[columns[static_cast<std::size_t>(x + u)]]] = 0;
+                }
+                const std::uint8_t* from = levels.Row(bestRow) + static_cast<std::size_t>(bestColumn) * ch;
+                std::copy_n(from, ch, dst + static_cast<std::size_t>(x) * ch);
+            }
+        }
+        out.Palette() = levels.Palette();
+        out.resolution = levels.resolution;
+        levels = std::move(out);
+        return kOk;
+    });
+}
+
+namespace {
+
+// Sums of each pixel's (2 * r + 1) run along a row, edges repeated.
+void RowSums(const std::uint8_t* row, int w, int ch, int r, std::uint32_t* sums) {
+    for (int c = 0; c < ch; ++c) {
+        std::uint32_t s = 0;
+        for (int u = -r; u <= r; ++u)
+            s += row[std::clamp(u, 0, w - 1) * ch + c];
+        for (int x = 0; x < w; ++x) {
+            sums[x * ch + c] = s;
+            s += row[std::min(x + r + 1, w - 1) * ch + c];
+            s -= row[std::max(x - r, 0) * ch + c];
+        }
+    }
+}
+
+} // namespace
+
+int Blend(Image& image, int range) {
+    if (range < 1 || range > 100)
+        return kBadArgument;
+    return OnLevels(image, [&](Image& levels) {
+        const int w = levels.Width(), h = levels.Height(), ch = Channels(levels), r = range;
+        const std::size_t n = static_cast<std::size_t>(w) * ch;
+        const std::uint32_t area = static_cast<std::uint32_t>((2 * r + 1) * (2 * r + 1));
+        Image out;
+        if (!out.Allocate(w, h, levels.Bits()))
+            return kNoMemory;
+        // Running column sums of the row sums: each row adds the row entering the window and
+        // drops the one leaving it.
+        std::vector<std::uint32_t> window(n, 0), sums(n);
+        for (int v = -r; v <= r; ++v) {
+            RowSums(levels.Row(std::clamp(v, 0, h - 1)), w, ch, r, sums.data());
+            for (std::size_t i = 0; i < n; ++i)
+                window[i] += sums[i];
+        }
+        for (int y = 0; y < h; ++y) {
+            std::uint8_t* dst = out.Row(y);
+            for (std::size_t i = 0; i < n; ++i)
+                dst[i] = static_cast<std::uint8_t>((window[i] + area / 2) / area);
+            if (y + 1 == h)
+                break;
+            RowSums(levels.Row(std::min(y + r + 1, h - 1)), w, ch, r, sums.data());
+            for (std::size_t i = 0; i < n; ++i)
+                window[i] += sums[i];
+            RowSums(levels.Row(std::max(y - r, 0)), w, ch, r, sums.data());
+            for (std::size_t i = 0; i < n; ++i)
+                window[i] -= sums[i];
+        }
+        out.Palette() = levels.Palette();
+        out.resolution = levels.resolution;
+        levels = std::move(out);
+        return kOk;
+    });
+}
+
+std::int64_t UniqueColours(const Image& image) {
+    if (image.Empty())
+        return 0;
+    const int w = image.Width();
+    if (image.Bits() == 1) {
+        bool black = false, white = false;
+        for (int y = 0; y < image.Height() && !(black && white); ++y) {
+            const std::uint8_t* row = image.Row(y);
+            for (int x = 0; x < w; ++x) {
+                const bool bit = (row[x >> 3] >> (7 - (x & 7))) & 1;
+                (bit ? white : black) = true;
+            }
+        }
+        return int{black} + int{white};
+    }
+    std::vector<std::uint64_t> seen((std::size_t{1} << 24) / 64, 0);
+    auto mark = [&](std::uint32_t c) { seen[c >> 6] |= std::uint64_t{1} << (c & 63); };
+    if (image.Bits() == 8) {
+        std::array<bool, 256> used{};
+        for (int y = 0; y < image.Height(); ++y) {
+            const std::uint8_t* row = image.Row(y);
+            for (int x = 0; x < w; ++x)
+                used[row[x]] = true;
+        }
+        for (int i = 0; i < 256; ++i)
+            if (used[static_cast<std::size_t>(i)]) {
+                const Rgb c = image.Palette()[static_cast<std::size_t>(i)];
+                mark(std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b);
+            }
+    } else {
+        for (int y = 0; y < image.Height(); ++y) {
+            const std::uint8_t* p = image.Row(y);
+            for (int x = 0; x < w; ++x, p += 3)
+                mark(std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]);
+        }
+    }
+    std::int64_t n = 0;
+    for (std::uint64_t word : seen)
+        n += std::popcount(word);
+    return n;
 }
 
 } // namespace raster

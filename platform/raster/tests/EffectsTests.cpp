@@ -96,6 +96,14 @@ Image ReadPpm(const std::filesystem::path& p) {
 
 const Rgb kWhite{255, 255, 255};
 
+// Combines the image with itself turned upside down.
+int CombineFlipped(Image& image, CombineMode mode) {
+    Image flipped = image;
+    if (const int s = Flip(image, image.Whole(), flipped, flipped.Whole()); s != kOk)
+        return s;
+    return Combine(image, flipped, mode);
+}
+
 struct Difference {
     double mean = 0; // mean absolute level difference over all channels
     int largest = 0;
@@ -140,9 +148,8 @@ struct Case {
     std::function<int(Image&)> ours;
     double meanBound; // 0 with largestBound 0: exact
     int largestBound;
-    int sizeSlack = 0;           // how many pixels the result's sides may differ by
-    double bilevelMean = -1;     // for a 1-bit page turned as 1-bit (pixels only flip); -1: meanBound
-    bool levelsOnlyGrey = false; // compared on 1-bit and grey only
+    int sizeSlack = 0;       // how many pixels the result's sides may differ by
+    double bilevelMean = -1; // for a 1-bit page turned as 1-bit (pixels only flip); -1: meanBound
 };
 
 // Runs every case on the four fixtures. ImageMagick gets the fixture as levels, which is what
@@ -152,8 +159,6 @@ void CheckAgainstMagick(const Case& c) {
         GTEST_SKIP() << "ImageMagick not installed";
     rastertest::TempDir dir;
     for (int depth : {kBilevel, kGrey, kPalette, kColour}) {
-        if (c.levelsOnlyGrey && (depth == kPalette || depth == kColour))
-            continue;
         const Image fixture = Fixture(depth);
         Image levels;
         ASSERT_EQ(ToLevels(fixture, levels), kOk);
@@ -237,8 +242,72 @@ const std::vector<Case>& Cases() {
          0.6,
          1},
         {"edge1", {"-edge", "1"}, [](Image& i) { return FindEdges(i, 1); }, 0, 0},
-        {"emboss1", {"-emboss", "1"}, [](Image& i) { return Emboss(i, 1, 1.0); }, 0.6, 2, 0, -1, true},
+        {"emboss1", {"-emboss", "1"}, [](Image& i) { return Emboss(i, 1, 1.0); }, 0.6, 2},
+        {"emboss2x1.5", {"-emboss", "2x1.5"}, [](Image& i) { return Emboss(i, 2, 1.5); }, 0.6, 2},
         {"mosaic5", {"-scale", "20%", "-scale", "500%"}, [](Image& i) { return Mosaic(i, 5); }, 0.6, 1},
+        {"blend3",
+         {"-define", "convolve:scale=!", "-morphology", "Convolve", "Square:3"},
+         [](Image& i) { return Blend(i, 3); },
+         0.6,
+         1},
+        {"oilify2", {"-paint", "2"}, [](Image& i) { return Oilify(i, 2); }, 0, 0},
+        // Filtered resampling, shrinking and enlarging.
+        {"resample-linear",
+         {"-filter", "Triangle", "-resize", "23x17!"},
+         [](Image& i) { return Resample(i, 23, 17, ResampleFilter::Triangle); },
+         0.6,
+         1},
+        {"resample-cubic",
+         {"-filter", "Catrom", "-resize", "61x47!"},
+         [](Image& i) { return Resample(i, 61, 47, ResampleFilter::Cubic); },
+         0.6,
+         1},
+        {"resample-lanczos",
+         {"-filter", "Lanczos", "-resize", "27x19!"},
+         [](Image& i) { return Resample(i, 27, 19, ResampleFilter::Lanczos); },
+         0.6,
+         1},
+        {"resample-lanczos-up",
+         {"-filter", "Lanczos", "-resize", "100x31!"},
+         [](Image& i) { return Resample(i, 100, 31, ResampleFilter::Lanczos); },
+         0.6,
+         1},
+        // Combining with the image turned upside down.
+        {"combine-add",
+         {"(", "+clone", "-flip", ")", "-compose", "Plus", "-composite"},
+         [](Image& i) { return CombineFlipped(i, CombineMode::Add); },
+         0,
+         0},
+        {"combine-subtract",
+         {"(", "+clone", "-flip", ")", "-compose", "MinusSrc", "-composite"},
+         [](Image& i) { return CombineFlipped(i, CombineMode::Subtract); },
+         0,
+         0},
+        {"combine-difference",
+         {"(", "+clone", "-flip", ")", "-compose", "Difference", "-composite"},
+         [](Image& i) { return CombineFlipped(i, CombineMode::Difference); },
+         0,
+         0},
+        {"combine-multiply",
+         {"(", "+clone", "-flip", ")", "-compose", "Multiply", "-composite"},
+         [](Image& i) { return CombineFlipped(i, CombineMode::Multiply); },
+         0.6,
+         1},
+        {"combine-average",
+         {"(", "+clone", "-flip", ")", "-compose", "Blend", "-define", "compose:args=50", "-composite"},
+         [](Image& i) { return CombineFlipped(i, CombineMode::Average); },
+         0.6,
+         1},
+        {"combine-darker",
+         {"(", "+clone", "-flip", ")", "-compose", "Darken", "-composite"},
+         [](Image& i) { return CombineFlipped(i, CombineMode::Darker); },
+         0,
+         0},
+        {"combine-lighter",
+         {"(", "+clone", "-flip", ")", "-compose", "Lighten", "-composite"},
+         [](Image& i) { return CombineFlipped(i, CombineMode::Lighter); },
+         0,
+         0},
         // Turns and slants: interpolation differs (bilinear against sheared), so a bound on the
         // mean with a loose largest difference along edges; 1-bit pages only flip a few pixels.
         {"rotate5",
@@ -276,6 +345,22 @@ const std::vector<Case>& Cases() {
          25,
          2,
          6},
+        // Both slants at once: ImageMagick slants in two passes of its own interpolation, so
+        // the largest difference along edges is wider than for one slant.
+        {"shear10x5",
+         {"-background", "white", "-shear", "10x5"},
+         [](Image& i) { return Shear(i, 10, 5, kWhite); },
+         2,
+         45,
+         2,
+         8},
+        {"shear-8x12",
+         {"-background", "white", "-shear", "-8x12"},
+         [](Image& i) { return Shear(i, -8, 12, kWhite); },
+         2,
+         45,
+         2,
+         8},
     };
     return cases;
 }
@@ -384,4 +469,33 @@ TEST(Effects, BackColourFillsTheCorners) {
     EXPECT_EQ(colour.Get(0, 0), 0x0000FFu);
     EXPECT_EQ(grey.Get(0, 0), 29u); // 0.114 * 255
     EXPECT_EQ(colour.Get(colour.Width() - 1, colour.Height() - 1), 0x0000FFu);
+}
+
+// The colour count matches ImageMagick's on every depth; a palette image counts the colours its
+// pixels use, not its entries.
+TEST(Effects, UniqueColoursMatchImageMagick) {
+    if (!std::filesystem::exists(Magick()))
+        GTEST_SKIP() << "ImageMagick not installed";
+    rastertest::TempDir dir;
+    for (int depth : {kBilevel, kGrey, kPalette, kColour}) {
+        SCOPED_TRACE(depth);
+        const Image fixture = Fixture(depth);
+        Image levels;
+        ASSERT_EQ(ToLevels(fixture, levels), kOk);
+        const auto in = dir / ("count" + std::to_string(depth) + (levels.Bits() == 24 ? ".ppm" : ".pgm"));
+        WritePnm(in, levels);
+        std::string out;
+        ASSERT_TRUE(rastertest::Run({Magick(), in.string(), "-format", "%k", "info:"}, &out)) << out;
+        EXPECT_EQ(UniqueColours(fixture), std::stoll(out));
+    }
+    Image palette = Fixture(kPalette);
+    palette.Palette()[7] = palette.Palette()[3]; // two entries of one colour count once
+    Image one;
+    ASSERT_TRUE(one.Allocate(5, 5, 8));
+    one.Palette() = palette.Palette();
+    one.Set(0, 0, 7);
+    one.Set(1, 0, 3);
+    // the rest index 0
+    EXPECT_EQ(UniqueColours(one), 2);
+    EXPECT_EQ(UniqueColours(Image{}), 0);
 }

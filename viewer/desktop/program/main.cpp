@@ -3,6 +3,7 @@
 #include "lentaraui/CVEKApp.h"
 
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/image.h>
 
 #include <memory>
@@ -22,6 +23,8 @@ public:
     }
     int OnExit() override {
         m_app.reset();
+        // What the user copied stays on the clipboard after the program ends.
+        wxTheClipboard->Flush();
         return wxApp::OnExit();
     }
 

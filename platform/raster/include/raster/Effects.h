@@ -43,12 +43,59 @@ int Sharpen(Image& image, int radius, double sigma);
 int Smooth(Image& image);
 // Edges: each level minus its neighbours over a (2 * radius + 1) square.
 int FindEdges(Image& image, int radius);
-// Relief along the diagonal, then levels spread by Equalize.
+// Relief along the diagonal, then each channel's levels spread as Equalize spreads grey.
 int Emboss(Image& image, int radius, double sigma);
 // Levels spread so the lightness histogram is as even as its counts allow; one map serves
 // every channel, keeping colours in balance.
 int Equalize(Image& image);
 // Each cell x cell block (clipped at the right and bottom edges) painted its mean colour.
 int Mosaic(Image& image, int cell);
+
+// Kernels of Resample: Triangle is linear interpolation (support 1), Cubic the Catmull-Rom
+// spline (support 2), Lanczos the three-lobe windowed sinc (support 3). When shrinking, the
+// kernel is widened by the scale so every source pixel contributes.
+enum class ResampleFilter { Triangle, Cubic, Lanczos };
+// Scales the whole image to width x height through the filter, as levels. kBadArgument for a
+// side below 1; kNoMemory for a result past the size cap.
+int Resample(Image& image, int width, int height, ResampleFilter filter);
+
+// Fills the whole image with one colour. The depth is kept where it can hold the colour (black
+// or white on 1-bit, a grey on grey, a colour of the palette on a palette image); otherwise the
+// image becomes grey (for a grey colour) or RGB.
+int FillColour(Image& image, Rgb colour);
+
+// Kinds of halftone: Print uses a screen of 60 lines per inch at the image's resolution (72 dpi
+// when it has none), at least 4 pixels a cell; View a fixed 8-pixel cell that reads well on a
+// screen at full size.
+enum class HalftoneKind { Print = 0, View = 1 };
+// Turns the image into a 1-bit page of round dots on a screen turned by `degrees`
+// (counter-clockwise); the dots cover each area in proportion to its darkness.
+int Halftone(Image& image, HalftoneKind kind, double degrees);
+
+// Ways Combine joins two levels per channel (a = the image, b = the other), clamped to 0..255.
+enum class CombineMode {
+    Add,        // a + b
+    Subtract,   // a - b
+    Difference, // |a - b|
+    Multiply,   // a * b / 255
+    Average,    // (a + b) / 2
+    Darker,     // min(a, b)
+    Lighter,    // max(a, b)
+};
+// Joins `other` (same width and height, any depth) into the image channel by channel. Both are
+// taken as levels; when either is RGB the result is RGB, otherwise grey. kBadArgument when the
+// sizes differ.
+int Combine(Image& image, const Image& other, CombineMode mode);
+
+// Oil paint: each pixel takes the colour of the most frequent lightness of its
+// (2 * radius + 1) square neighbourhood. radius 1..32.
+int Oilify(Image& image, int radius);
+// Each pixel blended evenly with its (2 * range + 1) square neighbourhood (a box mean).
+// range 1..100.
+int Blend(Image& image, int range);
+
+// Number of distinct colours the image shows (a palette image counts the colours of the entries
+// its pixels use). 0 for an empty image.
+std::int64_t UniqueColours(const Image& image);
 
 } // namespace raster

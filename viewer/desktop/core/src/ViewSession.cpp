@@ -339,6 +339,12 @@ void ViewSession::MarkChanged(bool sizeChanged) {
     ++m_version;
 }
 
+void ViewSession::ReplaceShown(raster::Image result, bool sizeChanged) {
+    m_undo = std::move(m_shown);
+    SetShown(std::move(result));
+    MarkChanged(sizeChanged);
+}
+
 void ViewSession::Undo() {
     if (!CanUndo())
         return;

@@ -4,6 +4,7 @@
 #include "lentara/CommandIds.h"
 #include "lentaraui/CVEKApp.h"
 #include "lentaraui/CVEKView.h"
+#include "lentaraui/ImagingTools.h"
 #include "viewersharedui/CEditToolBar.h"
 #include "viewersharedui/ImageWindow.h"
 
@@ -31,12 +32,16 @@ enum Picture {
     kPlay = 10,
     kStop = 11,
     kPref = 12,
+    kPan = 14,
+    kZoomRect = 15,
+    kZoom = 16,
+    kCopy = 18,
     kOriginal = 19
 };
 
 CEditToolBar::Tool Tool(int id, const wxBitmap& picture, const char* tip, const char* help,
-                        bool separator = false) {
-    return {id, picture, tip, help, separator};
+                        bool separator = false, wxItemKind kind = wxITEM_NORMAL) {
+    return {id, picture, tip, help, separator, kind};
 }
 
 wxBitmap Art(const wxArtID& id) {
@@ -55,12 +60,25 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
         {
             Tool(WxId(ID_OPEN_BREVANT), ToolbarPicture(kBrevant), "Brevant",
                  "Search and Download Patents From European Patent Office", true),
+            Tool(WxId(ID_ZOOM_RECT), ToolbarPicture(kZoomRect), "ZoomRect",
+                 "Select and drag on a region of interest to zoom. Toggles with Mouse Click ", true,
+                 wxITEM_CHECK),
+            Tool(WxId(ID_ZOOM), ToolbarPicture(kZoom), "Zoom",
+                 "Zoom in/out on left/right mouse click on the image.Toggles with Mouse Click ", false,
+                 wxITEM_CHECK),
+            Tool(WxId(ID_MAGNIFY), Art(wxART_FIND), "Magnify", "Magnifying Glass, Toggles with mouse click",
+                 false, wxITEM_CHECK),
+            Tool(WxId(ID_PAN), ToolbarPicture(kPan), "Pan Image",
+                 "Enables image scrolling. Toggles with Mouse Click ", false, wxITEM_CHECK),
             Tool(WxId(ID_FILE_SAVE), ToolbarPicture(kSave), "Save", "Save the active document", true),
+            Tool(WxId(ID_COPY), ToolbarPicture(kCopy), "Copy", "Copy To ClipBoard", true),
             Tool(WxId(ID_UNDO), Art(wxART_UNDO), "Undo", "Undo the last effect", true),
             Tool(WxId(ID_ORIGINAL), ToolbarPicture(kOriginal), "Original",
                  "Clears all actions and reloads the image in its actual size"),
             Tool(WxId(ID_EDIT_REDO), Art(wxART_REDO), "Redo", "Redo the previously undone action"),
             Tool(WxId(ID_PREF_MENU), ToolbarPicture(kPref), "Pref", "User Preferences", true),
+            Tool(WxId(ID_PROCESS_MENU), Art(wxART_EXECUTABLE_FILE), "Process",
+                 "Collection of Image Processing Features"),
             Tool(WxId(ID_FIRST), ToolbarPicture(kFirst), "First", "First Slide", true),
             Tool(WxId(ID_PREVIOUS), ToolbarPicture(kPrevious), "Previous", "Previous Image", true),
             Tool(WxId(ID_GOTO), ToolbarPicture(kGoTo), "GoTo", "Go to any page"),
@@ -80,6 +98,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
 
     m_image = new ImageWindow(this);
     m_image->SetBackgroundColour(wxColour(128, 128, 128));
+    m_imaging = std::make_unique<CImagingTools>(*this);
 
     auto* menuBar = new wxMenuBar;
     m_fileMenu = new wxMenu;
@@ -111,6 +130,10 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
         },
         kRecentFirstId, kRecentFirstId + 3);
     Bind(wxEVT_MENU, &CMainFrame::OnPrefMenu, this, WxId(ID_PREF_MENU));
+    Bind(wxEVT_MENU, &CMainFrame::OnProcessMenu, this, WxId(ID_PROCESS_MENU));
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(!m_bPlaying && m_bImageShown); },
+        WxId(ID_PROCESS_MENU));
     Bind(
         wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(!m_bPlaying); }, WxId(ID_PREF_MENU));
     // What comes with the printing, merging and settings work stays disabled until then.
@@ -156,6 +179,13 @@ void CMainFrame::OnPrefMenu(wxCommandEvent&) {
     std::unique_ptr<wxMenu> menu(CreatePrefMenu());
     PopupMenu(menu.get());
 }
+
+void CMainFrame::OnProcessMenu(wxCommandEvent&) {
+    std::unique_ptr<wxMenu> menu(m_imaging->CreateImagingMenu());
+    PopupMenu(menu.get());
+}
+
+CMainFrame::~CMainFrame() = default;
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
     // Play stops before the document and its view go away.

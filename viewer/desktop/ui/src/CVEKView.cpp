@@ -4,6 +4,7 @@
 #include "lentara/CommandIds.h"
 #include "lentaraui/CMainFrame.h"
 #include "lentaraui/CVEKApp.h"
+#include "lentaraui/ImagingTools.h"
 #include "lentaraui/LentaraDialogs.h"
 #include "viewersharedui/ImageWindow.h"
 
@@ -89,6 +90,9 @@ void CVEKView::OnInitialUpdate() {
     if (Session().HasImage()) {
         m_frame->m_bImageShown = true;
         m_frame->GetImageWindow()->SetZoomMode(ZoomForStyle(TheApp().m_prefs.displayStyle));
+        // A file opens with the pan tool on; the tool toggles start over.
+        m_frame->Imaging().ResetTools();
+        m_frame->GetImageWindow()->SetToolType(ImageWindow::kToolPan);
     }
 }
 
@@ -125,7 +129,9 @@ void CVEKView::BindCommands() {
             id);
     };
     command(WxId(ID_FILE_SAVE), &CVEKView::OnFileSave, [](ViewSession& s) { return s.CanSave(); });
-    command(WxId(ID_UNDO), &CVEKView::OnUndo, [](ViewSession& s) { return s.CanUndo(); });
+    command(WxId(ID_UNDO), &CVEKView::OnUndo, [this](ViewSession& s) {
+        return s.CanUndo() && !(m_frame && m_frame->GetImageWindow()->HasFloater());
+    });
     command(WxId(ID_EDIT_REDO), &CVEKView::OnRedo, [](ViewSession& s) { return s.CanRedo(); });
     command(WxId(ID_ORIGINAL), &CVEKView::OnOriginal, [](ViewSession& s) { return s.CanOriginal(); });
     command(WxId(ID_GOTO), &CVEKView::OnGoTo, [](ViewSession& s) { return s.CanGoTo(); });
@@ -184,6 +190,7 @@ void CVEKView::OnRedo() {
 
 void CVEKView::OnOriginal() {
     Session().Original();
+    m_frame->Imaging().ResetTools();
     m_frame->GetImageWindow()->SetZoomMode(ZoomForStyle(TheApp().m_prefs.displayStyle));
     Refresh();
 }

@@ -22,7 +22,8 @@ RegionShape RegionShape::Outline(RegionType type, std::vector<RegionPoint> point
 }
 
 bool RegionShape::Empty() const {
-    const bool box = m_type == kRegionRectangle || m_type == kRegionEllipse || m_type == kRegionRounded;
+    const bool box = m_type == kRegionRectangle || m_type == kRegionEllipse || m_type == kRegionRounded ||
+                     m_type == kRegionTriangle;
     return box ? m_points.size() != 2 : m_points.size() < 3;
 }
 
@@ -41,6 +42,26 @@ int RegionShape::CornerRadius() const {
     const raster::Area b = Bounds();
     return std::max(1, std::min(b.Width(), b.Height()) / 8);
 }
+
+std::vector<RegionPoint> RegionShape::TriangleCorners() const {
+    const raster::Area b = Bounds();
+    return {{(b.left + b.right + 1) / 2, b.top}, {b.right + 1, b.bottom + 1}, {b.left, b.bottom + 1}};
+}
+
+namespace {
+// Even-odd rule over a closed outline, points taken at (x + shift, y + shift).
+bool InsideOutline(const std::vector<RegionPoint>& points, double shift, double px, double py) {
+    bool inside = false;
+    const std::size_t n = points.size();
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const double xi = points[i].x + shift, yi = points[i].y + shift;
+        const double xj = points[j].x + shift, yj = points[j].y + shift;
+        if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi)
+            inside = !inside;
+    }
+    return inside;
+}
+} // namespace
 
 bool RegionShape::Contains(int x, int y) const {
     if (Empty())
@@ -64,18 +85,10 @@ bool RegionShape::Contains(int x, int y) const {
         const double cx = std::clamp(px, left, right), cy = std::clamp(py, top, bottom);
         return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r;
     }
-    default: {
-        // Even-odd rule over the closed outline.
-        bool inside = false;
-        const std::size_t n = m_points.size();
-        for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-            const double xi = m_points[i].x + 0.5, yi = m_points[i].y + 0.5;
-            const double xj = m_points[j].x + 0.5, yj = m_points[j].y + 0.5;
-            if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi)
-                inside = !inside;
-        }
-        return inside;
-    }
+    case kRegionTriangle:
+        return InsideOutline(TriangleCorners(), 0.0, px, py);
+    default:
+        return InsideOutline(m_points, 0.5, px, py);
     }
 }
 

@@ -33,6 +33,7 @@ TEST(RegionShape, CopiesBoundingBoxWhiteOutsideTheShape) {
         {"corners in any order", RegionShape::Box(kRegionRectangle, {29, 19}, {10, 10}), 20, 10, 200, 200},
         {"ellipse", RegionShape::Box(kRegionEllipse, {0, 0}, {39, 39}), 40, 40, 1200, 1290}, // pi*20^2 = 1257
         {"rounded", RegionShape::Box(kRegionRounded, {0, 0}, {39, 39}), 40, 40, 1560, 1599},
+        {"triangle in its box", RegionShape::Box(kRegionTriangle, {39, 39}, {0, 0}), 40, 40, 760, 840}, // 800
         {"polygon triangle", RegionShape::Outline(kRegionPolygon, {{0, 0}, {39, 0}, {0, 39}}), 40, 40, 740,
          840},
         {"free hand square", RegionShape::Outline(kRegionFreehand, {{5, 5}, {14, 5}, {14, 14}, {5, 14}}), 10,

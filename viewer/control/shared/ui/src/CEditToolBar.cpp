@@ -291,7 +291,7 @@ void CEditToolBar::BuildTools(int editId, int editWidth, const std::vector<Tool>
     for (const Tool& tool : tools) {
         if (tool.separatorBefore)
             AddSeparator();
-        AddTool(tool.id, tool.shortHelp, tool.picture, tool.shortHelp, wxITEM_NORMAL);
+        AddTool(tool.id, tool.shortHelp, tool.picture, tool.shortHelp, tool.kind);
         SetToolLongHelp(tool.id, tool.longHelp);
     }
     Realize();

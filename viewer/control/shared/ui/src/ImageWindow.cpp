@@ -39,10 +39,17 @@ ImageWindow::ImageWindow(wxWindow* parent, wxWindowID id)
     Bind(wxEVT_LEFT_DCLICK, &ImageWindow::OnLeftDouble, this);
     Bind(wxEVT_MOTION, &ImageWindow::OnMotion, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &ImageWindow::OnCaptureLost, this);
+    Bind(wxEVT_RIGHT_DOWN, &ImageWindow::OnRightDown, this);
+    Bind(wxEVT_KEY_DOWN, &ImageWindow::OnKey, this);
 }
 
 void ImageWindow::SetImage(raster::Image image) {
     m_image = std::move(image);
+    const bool dropped = !m_floater.Empty();
+    m_floater.Free();
+    m_floaterDrag = m_magnifying = false;
+    if (dropped && onDropFloater)
+        onDropFloater();
     m_region = {};
     m_outline.clear();
     m_cache = wxBitmap();
@@ -143,12 +150,98 @@ void ImageWindow::SetViewState(const ViewState& state) {
 
 void ImageWindow::SetToolType(ToolType tool) {
     m_tool = tool;
-    m_dragging = false;
+    m_dragging = m_magnifying = false;
     if (HasCapture())
         ReleaseMouse();
     SetCursor(tool == kToolPan    ? wxCursor(wxCURSOR_HAND)
               : tool == kToolNone ? wxNullCursor
                                   : wxCursor(wxCURSOR_CROSS));
+}
+
+void ImageWindow::ZoomAt(const wxPoint& window, bool in) {
+    const double factor = 1.0 + std::max(0.01, m_zoomFactor);
+    const int now = GetZoomPercent();
+    const int next = std::clamp(static_cast<int>(std::lround(in ? now * factor : now / factor)), 5, 3200);
+    const wxPoint logical = CalcUnscrolledPosition(window);
+    const wxPoint image(static_cast<int>(logical.x / ScaleX()), static_cast<int>(logical.y / ScaleY()));
+    m_percent = next;
+    m_mode = viewer::kZoomNormal;
+    Rescale(m_centerOnZoom ? &image : nullptr);
+}
+
+void ImageWindow::SetFloater(raster::Image piece, viewer::RegionPoint at) {
+    m_floater = std::move(piece);
+    m_floaterAt = at;
+    m_floaterDrag = false;
+    Refresh();
+}
+
+void ImageWindow::DropFloater() {
+    m_floater.Free();
+    m_floaterDrag = false;
+    Refresh();
+}
+
+wxRect ImageWindow::FloaterRect() const {
+    if (m_floater.Empty())
+        return {};
+    return wxRect(ToLogical(m_floaterAt),
+                  ToLogical({m_floaterAt.x + m_floater.Width(), m_floaterAt.y + m_floater.Height()}));
+}
+
+void ImageWindow::DrawFloater(wxDC& dc) const {
+    // Only the part the window shows is drawn, so a large piece costs no more than the window.
+    const wxRect r = FloaterRect();
+    const wxRect part = r.Intersect(wxRect(GetScrollPixels(), GetClientSize()));
+    if (r.IsEmpty() || part.IsEmpty())
+        return;
+    wxImage picture(part.width, part.height, false);
+    viewer::RenderScaled(m_floater, r.width, r.height, part.x - r.x, part.y - r.y, part.width, part.height,
+                         picture.GetData());
+    dc.DrawBitmap(wxBitmap(picture), part.x, part.y);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_SHORT_DASH));
+    dc.DrawRectangle(r);
+}
+
+void ImageWindow::DrawLens(wxDC& dc) const {
+    // The page at three times its shown size around the mouse, in a grey frame.
+    const double scale = kLensZoomPercent / 100.0;
+    const wxSize shown = GetScaledSize();
+    const int sw = static_cast<int>(std::min(1e9, shown.x * scale));
+    const int sh = static_cast<int>(std::min(1e9, shown.y * scale));
+    const int x0 = static_cast<int>(m_lensAt.x * scale) - kLensSide / 2;
+    const int y0 = static_cast<int>(m_lensAt.y * scale) - kLensSide / 2;
+    wxImage lens(kLensSide, kLensSide, false);
+    viewer::RenderScaled(m_image, sw, sh, x0, y0, kLensSide, kLensSide, lens.GetData());
+    const wxPoint at(m_lensAt.x - kLensSide / 2, m_lensAt.y - kLensSide / 2);
+    dc.DrawBitmap(wxBitmap(lens), at);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetPen(wxPen(wxColour(0x80, 0x80, 0x80), 1));
+    dc.DrawRectangle(wxRect(at, wxSize(kLensSide, kLensSide)));
+}
+
+void ImageWindow::OnRightDown(wxMouseEvent& event) {
+    if (m_tool == kToolZoom && !m_image.Empty()) {
+        ZoomAt(event.GetPosition(), false);
+        return;
+    }
+    event.Skip();
+}
+
+void ImageWindow::OnKey(wxKeyEvent& event) {
+    if (!m_floater.Empty() && event.GetKeyCode() == WXK_ESCAPE) {
+        DropFloater();
+        if (onDropFloater)
+            onDropFloater();
+        return;
+    }
+    if (!m_floater.Empty() && (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER)) {
+        if (onPlaceFloater)
+            onPlaceFloater();
+        return;
+    }
+    event.Skip();
 }
 
 void ImageWindow::CancelRgn() {
@@ -244,6 +337,10 @@ void ImageWindow::OnPaint(wxPaintEvent&) {
         }
     }
     DrawOutline(dc);
+    if (!m_floater.Empty())
+        DrawFloater(dc);
+    if (m_magnifying)
+        DrawLens(dc);
 }
 
 void ImageWindow::DrawOutline(wxDC& dc) const {
@@ -270,6 +367,13 @@ void ImageWindow::DrawOutline(wxDC& dc) const {
         case viewer::kRegionRounded:
             dc.DrawRoundedRectangle(r, m_region.CornerRadius() * ScaleX());
             return;
+        case viewer::kRegionTriangle: {
+            std::vector<wxPoint> corners;
+            for (const viewer::RegionPoint& p : m_region.TriangleCorners())
+                corners.push_back(ToLogical(p));
+            dc.DrawPolygon(static_cast<int>(corners.size()), corners.data());
+            return;
+        }
         default:
             points.clear();
             for (const viewer::RegionPoint& p : m_region.Points())
@@ -289,8 +393,27 @@ void ImageWindow::OnWheel(wxMouseEvent& event) {
 
 void ImageWindow::OnLeftDown(wxMouseEvent& event) {
     SetFocus();
+    if (!m_floater.Empty() && FloaterRect().Contains(CalcUnscrolledPosition(event.GetPosition()))) {
+        m_floaterDrag = true;
+        m_floaterGrab = CalcUnscrolledPosition(event.GetPosition()) - FloaterRect().GetTopLeft();
+        if (!HasCapture())
+            CaptureMouse();
+        return;
+    }
     if (m_image.Empty() || m_tool == kToolNone) {
         event.Skip();
+        return;
+    }
+    if (m_tool == kToolZoom) {
+        ZoomAt(event.GetPosition(), true);
+        return;
+    }
+    if (m_tool == kToolMagnifier) {
+        m_magnifying = true;
+        m_lensAt = CalcUnscrolledPosition(event.GetPosition());
+        if (!HasCapture())
+            CaptureMouse();
+        Refresh();
         return;
     }
     m_dragStart = event.GetPosition();
@@ -314,6 +437,18 @@ void ImageWindow::OnLeftDown(wxMouseEvent& event) {
 }
 
 void ImageWindow::OnMotion(wxMouseEvent& event) {
+    if (m_floaterDrag && event.LeftIsDown()) {
+        const wxPoint corner = CalcUnscrolledPosition(event.GetPosition()) - m_floaterGrab;
+        m_floaterAt = {static_cast<int>(std::lround(corner.x / ScaleX())),
+                       static_cast<int>(std::lround(corner.y / ScaleY()))};
+        Refresh();
+        return;
+    }
+    if (m_magnifying && event.LeftIsDown()) {
+        m_lensAt = CalcUnscrolledPosition(event.GetPosition());
+        Refresh();
+        return;
+    }
     if (!m_dragging || !event.LeftIsDown()) {
         event.Skip();
         return;
@@ -344,6 +479,12 @@ void ImageWindow::OnMotion(wxMouseEvent& event) {
 }
 
 void ImageWindow::OnLeftUp(wxMouseEvent& event) {
+    if (m_floaterDrag || m_magnifying) {
+        m_floaterDrag = m_magnifying = false;
+        FinishDrag();
+        Refresh();
+        return;
+    }
     if (!m_dragging) {
         event.Skip();
         return;
@@ -372,6 +513,11 @@ void ImageWindow::OnLeftUp(wxMouseEvent& event) {
 }
 
 void ImageWindow::OnLeftDouble(wxMouseEvent& event) {
+    if (!m_floater.Empty() && FloaterRect().Contains(CalcUnscrolledPosition(event.GetPosition()))) {
+        if (onPlaceFloater)
+            onPlaceFloater();
+        return;
+    }
     if (m_tool == kToolRegion && m_regionType == viewer::kRegionPolygon && m_outline.size() >= 3) {
         m_region = viewer::RegionShape::Outline(viewer::kRegionPolygon, m_outline);
         m_outline.clear();
@@ -382,7 +528,7 @@ void ImageWindow::OnLeftDouble(wxMouseEvent& event) {
 }
 
 void ImageWindow::OnCaptureLost(wxMouseCaptureLostEvent&) {
-    m_dragging = false;
+    m_dragging = m_floaterDrag = m_magnifying = false;
     m_zoomRect = {};
 }
 

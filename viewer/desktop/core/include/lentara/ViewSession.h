@@ -66,11 +66,19 @@ public:
     // The wait between steps in milliseconds: 0 for fast (next step when idle), 1000 or 2000.
     int PlayDelayMs() const;
 
-    // One level of undo around an image command: SaveUndoCopy before it, MarkChanged after it
-    // succeeded (the command changed Shown() in place).
+    // One level of undo around an in-place edit: SaveUndoCopy before it, MarkChanged after it
+    // succeeded (the edit changed Shown() in place). The Imaging commands use ReplaceShown
+    // instead, so only a real change takes the undo level (lentara/ImagingCommands.h).
     void SaveUndoCopy();
     void MarkChanged(bool sizeChanged = false);
     raster::Image& ShownForEdit() { return m_shown; }
+    // An image command's result: the shown image becomes the undo level, the result is shown.
+    void ReplaceShown(raster::Image result, bool sizeChanged);
+    // Whether the last image command changed the image's size.
+    bool SizeChanged() const { return m_sizeChanged; }
+    // The view was zoomed by a tool: Original (which also resets the zoom) becomes available;
+    // the undo level is left alone.
+    void MarkViewChanged() { m_originalDisabled = false; }
     void Undo();
     void Redo();
     void Original();

@@ -4,15 +4,18 @@
 
 #include <wx/docview.h>
 
+#include <memory>
 #include <vector>
 
 class CEditToolBar;
+class CImagingTools;
 class CVEKApp;
 class ImageWindow;
 
 class CMainFrame : public wxDocParentFrame {
 public:
     CMainFrame(wxDocManager* manager, CVEKApp& app);
+    ~CMainFrame() override;
 
     ImageWindow* GetImageWindow() const { return m_image; }
     CEditToolBar* GetEditToolBar() const { return m_wndToolBar; }
@@ -22,6 +25,8 @@ public:
     void UpdateRecentFiles(const std::vector<std::string>& files);
     // The Preferences popup as the Pref button shows it.
     wxMenu* CreatePrefMenu() const;
+    // The Imaging menu and the image tools (Process button, Zoom, Pan, Copy ...).
+    CImagingTools& Imaging() const { return *m_imaging; }
 
     // Play is running / an image has been shown.
     bool m_bPlaying = false;
@@ -29,11 +34,13 @@ public:
 
 private:
     void OnPrefMenu(wxCommandEvent& event);
+    void OnProcessMenu(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
 
     CVEKApp& m_app;
     CEditToolBar* m_wndToolBar = nullptr;
     ImageWindow* m_image = nullptr;
+    std::unique_ptr<CImagingTools> m_imaging;
     wxMenu* m_fileMenu = nullptr;
     std::vector<wxMenuItem*> m_recentItems;
 };

@@ -14,6 +14,7 @@ enum RegionType : int {
     kRegionRectangle = 1,
     kRegionEllipse = 2,
     kRegionRounded = 3,
+    kRegionTriangle = 4, // apex at the top middle of its box, base along the bottom
     kRegionFreehand = 5,
 };
 
@@ -25,7 +26,7 @@ struct RegionPoint {
 class RegionShape {
 public:
     RegionShape() = default;
-    // Rectangle, ellipse or rounded rectangle spanned by two corners (either order, inclusive).
+    // Rectangle, ellipse, rounded rectangle or triangle spanned by two corners (either order, inclusive).
     static RegionShape Box(RegionType type, RegionPoint a, RegionPoint b);
     // Polygon or free-hand outline; closed from the last point back to the first.
     static RegionShape Outline(RegionType type, std::vector<RegionPoint> points);
@@ -39,6 +40,8 @@ public:
     bool Contains(int x, int y) const;
     // Corner radius of a rounded rectangle, in pixels.
     int CornerRadius() const;
+    // The corners of a triangle (apex, bottom right, bottom left), in pixel edges.
+    std::vector<RegionPoint> TriangleCorners() const;
 
 private:
     RegionType m_type = kRegionRectangle;

@@ -27,6 +27,7 @@ public:
         wxBitmap picture;
         wxString shortHelp, longHelp;
         bool separatorBefore = false;
+        wxItemKind kind = wxITEM_NORMAL; // wxITEM_CHECK for a tool that shows when it is on
     };
     void BuildTools(int editId, int editWidth, const std::vector<Tool>& tools);
 

@@ -1,5 +1,6 @@
 // The viewers' image window: one page on a scrolled canvas, zoomed by mode or percent, with the
-// pan, zoom-rectangle and region tools and copying to the clipboard.
+// pan, zoom, zoom-rectangle, magnifier and region tools, copying to the clipboard and a pasted
+// picture that floats over the page until it is placed.
 //
 // A reduced page is drawn with each screen pixel averaging the pixels it covers (1-bit pages show
 // grey instead of losing strokes); the drawn picture is kept per zoom so scrolling and repainting
@@ -14,11 +15,22 @@
 #include <wx/image.h>
 #include <wx/scrolwin.h>
 
+#include <functional>
 #include <vector>
 
 class ImageWindow : public wxScrolledCanvas {
 public:
-    enum ToolType : int { kToolNone = 0, kToolPan = 1, kToolZoomRect = 2, kToolRegion = 3 };
+    enum ToolType : int {
+        kToolNone = 0,
+        kToolPan = 1,
+        kToolZoomRect = 2,
+        kToolRegion = 3,
+        kToolZoom = 4,     // left click zooms in, right click out, by the zoom factor
+        kToolMagnifier = 5 // while the button is held, a lens follows the mouse
+    };
+    // Lens of the magnifier: side in window pixels and enlargement over the shown page.
+    static constexpr int kLensSide = 500;
+    static constexpr int kLensZoomPercent = 300;
     // Pixels one wheel notification scrolls, whatever its size.
     static constexpr int kWheelStep = 50;
 
@@ -58,6 +70,8 @@ public:
     ToolType GetToolType() const { return m_tool; }
     void SetRegionType(viewer::RegionType type) { m_regionType = type; }
     viewer::RegionType GetRegionType() const { return m_regionType; }
+    // Step of the zoom tool: 0.2 zooms by a fifth per click.
+    void SetZoomFactor(double factor) { m_zoomFactor = factor; }
     // Outline style of the region being drawn: 0 dashed, others solid.
     void SetRgnFrameType(int type) { m_frameType = type; }
     void CancelRgn();
@@ -73,6 +87,18 @@ public:
     bool CopyRegionToClipboard();
     bool CopyImageToClipboard();
 
+    // A picture floating over the page with its top left at image pixel `at`: dragged with the
+    // mouse, placed by a double click on it or Enter (onPlaceFloater), dropped with Escape.
+    void SetFloater(raster::Image piece, viewer::RegionPoint at);
+    bool HasFloater() const { return !m_floater.Empty(); }
+    const raster::Image& GetFloater() const { return m_floater; }
+    viewer::RegionPoint GetFloaterPosition() const { return m_floaterAt; }
+    void DropFloater();
+    std::function<void()> onPlaceFloater;
+    std::function<void()> onDropFloater; // Escape or a new image dropped it
+    // Whether the magnifier's lens is showing, and its centre in window coordinates.
+    bool IsMagnifying() const { return m_magnifying; }
+
     // Window point to image pixel and back, at the current zoom and scroll.
     viewer::RegionPoint ToImage(const wxPoint& window) const;
 
@@ -85,6 +111,12 @@ private:
     void OnLeftDouble(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnRightDown(wxMouseEvent& event);
+    void OnKey(wxKeyEvent& event);
+    void ZoomAt(const wxPoint& window, bool in);
+    wxRect FloaterRect() const; // logical
+    void DrawFloater(wxDC& dc) const;
+    void DrawLens(wxDC& dc) const;
 
     void Rescale(const wxPoint* keepCentreImage);
     double ScaleX() const;
@@ -101,6 +133,13 @@ private:
     viewer::RegionType m_regionType = viewer::kRegionRectangle;
     int m_frameType = 0;
     viewer::RegionShape m_region;
+    double m_zoomFactor = 0.2;
+    raster::Image m_floater;
+    viewer::RegionPoint m_floaterAt;
+    bool m_floaterDrag = false;
+    wxPoint m_floaterGrab; // logical offset of the mouse within the floater
+    bool m_magnifying = false;
+    wxPoint m_lensAt; // logical
 
     // Drawn picture cache: valid while its size matches the scaled size.
     wxBitmap m_cache;
