@@ -106,6 +106,8 @@ public:
     const raster::ViewerFileInfo& ShownInfo() const { return m_info; }
 
     int CurrentPage() const { return m_currentPage; }
+    // While a count is pending (PagesPending), PageCount and ShownInfo().pages hold only the pages
+    // known so far: a caller that needs them all runs CountPages first.
     int PageCount() const { return m_pageCount; }
     bool IsMultiPage() const { return m_multiPage; }
     bool HasSlides() const { return m_slideTotal > 0; }
