@@ -1,4 +1,5 @@
 #include "desktop/Desktop.h"
+#include "desktop/Freedesktop.h"
 
 #include <atomic>
 #include <cerrno>
@@ -108,6 +109,20 @@ bool OpenWithDefault(const std::filesystem::path& file, std::string* error) {
         return false;
     }
     return true;
+}
+
+std::string DefaultApplicationFor(std::string_view mimeType) {
+    const std::string type(mimeType);
+    char* contentType = g_content_type_from_mime_type(type.c_str());
+    GAppInfo* app = g_app_info_get_default_for_type(contentType ? contentType : type.c_str(), FALSE);
+    g_free(contentType);
+    std::string id;
+    if (app) {
+        if (const char* appId = g_app_info_get_id(app))
+            id = appId;
+        g_object_unref(app);
+    }
+    return id;
 }
 
 bool MoveToTrash(const std::filesystem::path& file, std::string* error) {

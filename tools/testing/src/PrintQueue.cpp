@@ -63,6 +63,59 @@ int CompletedJobTitled(const std::string& title) {
     return 0;
 }
 
+int JobsTitled(const std::string& title) {
+    cups_job_t* jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kTestQueue, 0, CUPS_WHICHJOBS_ALL);
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        count += jobs[i].title && title == jobs[i].title;
+    cupsFreeJobs(n, jobs);
+    return count;
+}
+
+int JobCopies(int id) {
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const std::string uri = "ipp://localhost/jobs/" + std::to_string(id);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "copies");
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    int copies = 0;
+    if (response) {
+        if (ipp_attribute_t* a = ippFindAttribute(response, "copies", IPP_TAG_INTEGER))
+            copies = ippGetInteger(a, 0);
+        ippDelete(response);
+    }
+    return copies;
+}
+
+std::pair<int, int> DarkRows(const fs::path& pdf, int page, int dpi) {
+    const std::string p = std::to_string(page);
+    const std::string pgm = RunCommand("pdftoppm -gray -r " + std::to_string(dpi) + " -f " + p + " -l " + p +
+                                       " '" + pdf.string() + "' 2>/dev/null");
+    // "P5\n<width> <height>\n255\n" then one byte per pixel.
+    std::istringstream in(pgm);
+    std::string magic;
+    int width = 0, height = 0, maxval = 0;
+    if (!(in >> magic >> width >> height >> maxval) || magic != "P5" || width <= 0 || height <= 0)
+        return {-1, -1};
+    in.get();
+    const auto start = static_cast<std::size_t>(in.tellg());
+    if (pgm.size() < start + static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return {-1, -1};
+    int first = -1, last = -1;
+    for (int y = 0; y < height; ++y) {
+        const char* row = pgm.data() + start + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (int x = 0; x < width; ++x)
+            if (static_cast<unsigned char>(row[x]) < 128) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    }
+    return {first, last};
+}
+
 int PdfPageCount(const fs::path& pdf) {
     std::istringstream in(RunCommand("pdfinfo '" + pdf.string() + "' 2>/dev/null"));
     std::string line;

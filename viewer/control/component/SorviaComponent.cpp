@@ -14,7 +14,7 @@ namespace {
 
 class SorviaControl : public component::ServerObject {
 public:
-    SorviaControl() {
+    SorviaControl() : m_ctrlOwned(new CPalometCtrl), m_ctrl(*m_ctrlOwned) {
         m_ctrl.m_onReadyStateChange = [this](int state) {
             if (!m_sink)
                 return;
@@ -73,8 +73,14 @@ public:
         return true;
     }
 
+    // A control released while it waits for a transfer is deleted once the wait has unwound.
+    ~SorviaControl() override { CPalometCtrl::Release(m_ctrlOwned); }
+    SorviaControl(const SorviaControl&) = delete;
+    SorviaControl& operator=(const SorviaControl&) = delete;
+
 private:
-    CPalometCtrl m_ctrl;
+    CPalometCtrl* m_ctrlOwned;
+    CPalometCtrl& m_ctrl;
     component::EventSink* m_sink = nullptr;
 };
 

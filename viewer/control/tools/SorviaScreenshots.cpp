@@ -5,19 +5,27 @@
 #include "SorviaHost.h"
 #include "component/Component.h"
 #include "desktop/Desktop.h"
+#include "http/Session.h"
+#include "officesim/Simulator.h"
+#include "officesim/UsptoPages.h"
 #include "raster/ImageLibrary.h"
 #include "raster/Operations.h"
 #include "testing/RecordingMessageSink.h"
 #include "viewercontrol/ControlTexts.h"
+#include "viewercontrol/TransferTexts.h"
+#include "viewercontrolui/CMainFrame.h"
 #include "viewercontrolui/CPalometCtrl.h"
+#include "viewercontrolui/CVEKView.h"
 #include "viewercontrolui/ControlDialogs.h"
 #include "viewershared/CPalometApp.h"
+#include "viewershared/CommandIds.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/modalhook.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -102,6 +110,62 @@ void WriteDocument(const std::filesystem::path& path) {
     }
 }
 
+// The host showing a simulated twelve-page patent from the image server: its front page,
+// then page 2 after Next.
+void ShootPatent() {
+    // The "NEW in this Version.." dialog a first patent brings is answered at once.
+    struct Dismiss : wxModalDialogHook {
+        int Enter(wxDialog*) override { return wxID_CANCEL; }
+        void Exit(wxDialog*) override {}
+    } dismiss;
+    dismiss.Register();
+    officesim::Simulator sim;
+    officesim::UsptoPages pages;
+    {
+        auto lock = pages.Lock();
+        officesim::UsptoDocument doc;
+        doc.pages = 12;
+        pages.config.documents["5146634"] = doc;
+        pages.config.pagesDirectoryFirst = true;
+    }
+    pages.Register(sim);
+    if (!sim.Start())
+        return;
+    std::vector<http::HostMapping> map;
+    for (const auto& host : sim.Hosts())
+        map.push_back(http::HostMapping{host, 0, "127.0.0.1", sim.Port()});
+    http::SetHostMap(map);
+    const std::string address = std::string("http://") + officesim::kUsptoImageHost1 +
+                                "/.DImg?Docid=US5146634&PageNum=1&IDKey=A1B2C3D4&ImgFormat=tif";
+    auto* host = new HostFrame;
+    if (!host->CreateControl(address)) {
+        host->Destroy();
+        return;
+    }
+    host->Open(address);
+    host->Show();
+    auto* control = dynamic_cast<CActiveXDocControl*>(host->ControlWindow());
+    auto waitFor = [&](const wxString& status) {
+        for (int i = 0; i < 500 && control && control->GetFrame()->GetStatusText() != status; ++i) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+        }
+    };
+    if (control) {
+        waitFor("FRONT PAGE");
+        Shoot(host, "sorvia-host-patent-front-page");
+        wxCommandEvent next(wxEVT_MENU, viewer::WxId(viewer::ID_NEXT_PAGE));
+        control->GetFrame()->GetEventHandler()->ProcessEvent(next);
+        waitFor("Page 2");
+        ShootScreen("sorvia-host-patent-page-2-1366x768");
+    }
+    host->Close(true);
+    Settle();
+    pages.ReleaseStalls();
+    sim.Stop();
+    dismiss.Unregister();
+}
+
 class ShotsApp : public wxApp {
 public:
     bool OnInit() override {
@@ -143,14 +207,17 @@ public:
         ShootDialog(new CGoToPageDlg(host, 2, sections), "dialog-294-go-to");
         ShootDialog(new CHitCountDlg(host, 57), "dialog-296-hit-count");
         ShootDialog(new CNewFeaturesDlg(host), "dialog-281-new-features");
-        ShootDialog(
-            new CAbortInfoDlg(host, "Page 3", "Download Aborted", "The transfer was stopped.",
-                              "Reason: the user pressed Abort.",
-                              "The pages shown so far stay in the viewer. Press Reload to start again."),
-            "dialog-279-transfer-report");
+        viewer::ViewRuns runs;
+        runs.currentPage = 3;
+        const viewer::TransferReport aborted = viewer::AbortReport(runs);
+        ShootDialog(new CAbortInfoDlg(host, aborted.pageLine, aborted.heading, aborted.shortLine,
+                                      aborted.reason, aborted.explanation),
+                    "dialog-279-transfer-report");
         ShootDialog(new CDisplaySettingsDlg(host, 6, 1, false), "dialog-263-display-settings");
         ShootDialog(new CPalometPropPage(host), "dialog-100-general");
         host->Close(true);
+        Settle();
+        ShootPatent();
         return false; // done: no event loop
     }
 

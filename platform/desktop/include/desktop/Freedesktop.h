@@ -53,4 +53,9 @@ bool ListHas(std::string_view list, std::string_view id);
 std::string ListWith(std::string_view list, std::string_view id);
 std::string ListWithout(std::string_view list, std::string_view id);
 
+// The desktop id (such as "lentara.desktop") of the application GIO opens `mimeType` with, as the
+// user's desktop sees it: mimeapps.list defaults and the installed desktop entries, where an
+// entry whose program is missing does not count. Empty when there is none.
+std::string DefaultApplicationFor(std::string_view mimeType);
+
 } // namespace desktop

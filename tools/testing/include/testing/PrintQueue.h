@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -27,6 +28,16 @@ bool WaitForCompletedJob(const std::string& printer, int id);
 
 // The id of the completed job of the test queue with this title; 0 when none comes within ten seconds.
 int CompletedJobTitled(const std::string& title);
+
+// Jobs of the test queue with this title, in any state (0 when none).
+int JobsTitled(const std::string& title);
+
+// The "copies" the print system holds for job `id` of the test queue; 0 when it has none.
+int JobCopies(int id);
+
+// The rows of page `page` (1-based) of the PDF, rendered grey at `dpi`, where the first and the
+// last pixel darker than mid-grey are; {-1, -1} when the page has none or cannot be rendered.
+std::pair<int, int> DarkRows(const std::filesystem::path& pdf, int page, int dpi);
 
 // The page count pdfinfo reports; -1 when it reports none.
 int PdfPageCount(const std::filesystem::path& pdf);

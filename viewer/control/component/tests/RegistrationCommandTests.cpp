@@ -59,7 +59,7 @@ TEST(RegistrationCommand, GioSeesTheViewersAndGetsTheEarlierDefaultBack) {
     EXPECT_NE(LineStarting(mime, "Default application").find("lentara.desktop"), std::string::npos) << mime;
     EXPECT_NE(mime.find("\tsorvia-host.desktop"), std::string::npos) << mime;
     EXPECT_NE(ReadFile(r / "data/applications/lentara.desktop")
-                  .find("Exec=" + (r / "prefix/bin/lentara").string() + " %f\n"),
+                  .find("Exec=\"" + (r / "prefix/bin/lentara").string() + "\" %f\n"),
               std::string::npos);
 
     EXPECT_NE(testsupport::RunCommand(env + REGCOMPONENT " --unregister " + library + " 2>&1").find("Unregistered"),

@@ -70,4 +70,8 @@ std::string PrintedPageStatus(int page, int count) {
     return "Page " + std::to_string(page) + " of " + std::to_string(count) + " ";
 }
 
+std::string PrintDoneStatus(bool printAndSave, int currentPage) {
+    return "P-" + std::to_string(currentPage) + (printAndSave ? "-Print&Save Done " : "-Print Done ");
+}
+
 } // namespace viewer

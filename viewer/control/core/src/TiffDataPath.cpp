@@ -58,8 +58,50 @@ void CTiffDataPath::SetReadyState(int state) {
     m_site.ReadyStateChanged(state);
 }
 
+void CTiffDataPath::ResetData() {
+    if (m_transfer.Running()) {
+        m_quiet = true;
+        m_transfer.Abort();
+        // Inside a step or a wait, that one delivers the end; else it is run to its end here.
+        if (m_depth == 0) {
+            ++m_depth;
+            while (m_transfer.Step({}, std::chrono::milliseconds(0))) {
+            }
+            --m_depth;
+            m_quiet = false;
+        }
+    }
+    m_decoder.reset();
+    m_noProgressYet = true;
+    m_fed = 0;
+    m_bytes = 0;
+    m_cacheFile.clear();
+    m_cacheNameKnown = m_loadedWhole = m_complete = m_aborted = m_usptoPage = m_shownAsTiff = false;
+    m_pairMode = false;
+    m_finished = true;
+    m_readyState = 3;
+}
+
+void CTiffDataPath::OpenLocal(const std::filesystem::path& file) {
+    ResetData();
+    m_cacheFile = file;
+    m_cacheNameKnown = true;
+    m_complete = true;
+    m_finished = true;
+    m_shownAsTiff = false;
+    SetReadyState(4);
+}
+
+void CTiffDataPath::RemoveOwnCacheFile(const std::filesystem::path& file) {
+    // Only files this data path wrote go: a local document is its own cache file.
+    if (file.empty() || file.parent_path() != m_cacheFolder)
+        return;
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+}
+
 bool CTiffDataPath::Open(const std::string& address) {
-    if (m_transfer.Running())
+    if (m_transfer.Running() || m_depth > 0)
         return false;
     const std::string previous = m_currentAddress;
     m_currentAddress = address;
@@ -70,6 +112,7 @@ bool CTiffDataPath::Open(const std::string& address) {
         return false;
     }
     SetReadyState(3);
+    m_site.TransferStarted();
     return true;
 }
 
@@ -93,13 +136,27 @@ void CTiffDataPath::OnStartBinding() {
     m_patentMissing = false;
     m_thisUspto = false;
     m_pairMode = false;
+    if (m_imageTransfer)
+        m_shownAsTiff = false;
 }
 
 bool CTiffDataPath::Step() {
-    return m_transfer.Step({}, std::chrono::milliseconds(0));
+    if (m_depth > 0)
+        return m_transfer.Running();
+    ++m_depth;
+    const bool running = m_transfer.Step({}, std::chrono::milliseconds(0));
+    --m_depth;
+    return running;
 }
 
 bool CTiffDataPath::WaitForTransfer() {
+    if (m_depth > 0) // waited for already further up: that wait ends the transfer
+        return !m_closing;
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(m_depth);
     bool closed = false;
     m_transfer.Wait([&] {
         if (!closed && !m_site.Pump()) {
@@ -116,6 +173,7 @@ void CTiffDataPath::Abort(bool closing) {
     if (closing)
         m_closing = true;
     m_aborted = true;
+    m_shownAsTiff = false;
     m_decoder.reset();
     if (!m_closing && m_usptoPage) {
         ViewRuns& runs = m_site.Runs();
@@ -131,6 +189,8 @@ void CTiffDataPath::Abort(bool closing) {
 }
 
 void CTiffDataPath::OnNotification(const http::Notification& n) {
+    if (m_quiet && n.event != http::Event::Stop)
+        return;
     switch (n.event) {
     case http::Event::Connecting:
         OnProgress(kConnecting, 0, {});
@@ -307,13 +367,15 @@ void CTiffDataPath::FinishFeed() {
     if (m_cacheNameKnown && raster::TiffPageCount(m_cacheFile, pages) != raster::kOk)
         pages = 1;
     m_pageCount = pages;
+    m_shownAsTiff = true;
     m_site.ShowDocument(m_cacheFile, m_decoder->Picture(), pages);
     m_site.SetStatus(std::string(kCompleteText));
 }
 
 void CTiffDataPath::OnStopBinding(http::Result result) {
     ViewRuns& runs = m_site.Runs();
-    if (m_closing) {
+    if (m_closing || m_quiet) {
+        m_quiet = false;
         m_complete = m_finished = true;
         return;
     }
@@ -359,6 +421,7 @@ void CTiffDataPath::OnStopBinding(http::Result result) {
     m_complete = true;
     m_finished = true;
     m_aborted = false;
+    m_site.TransferEnded();
 }
 
 void CTiffDataPath::ReportTransferError() {
@@ -387,10 +450,10 @@ bool CTiffDataPath::WriteCacheFile(const std::string& body) {
     const std::filesystem::path path = m_cacheFolder / CacheFileNameFor(m_currentAddress);
     // Only two files are kept: the shown document and the last text page.
     const bool image = !Contains(m_mimeType, "text/html");
-    if (!m_cacheFile.empty() && m_cacheFile != path && m_cacheFile != m_documentFile)
-        std::filesystem::remove(m_cacheFile, ec);
-    if (image && !m_documentFile.empty() && m_documentFile != path)
-        std::filesystem::remove(m_documentFile, ec);
+    if (m_cacheFile != path && m_cacheFile != m_documentFile)
+        RemoveOwnCacheFile(m_cacheFile);
+    if (image && m_documentFile != path)
+        RemoveOwnCacheFile(m_documentFile);
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(body.data(), static_cast<std::streamsize>(body.size()));

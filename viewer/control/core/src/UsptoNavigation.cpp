@@ -22,6 +22,12 @@ std::optional<std::string> UsptoNavigation::FetchText(const std::string& address
     return body;
 }
 
+void UsptoNavigation::Reset() {
+    m_doc.reset();
+    m_index = {};
+    m_timeOut = false;
+}
+
 bool UsptoNavigation::StartUsptoDocument(const std::string& documentAddress) {
     m_doc = ParseImageUrl(documentAddress);
     if (!m_doc)

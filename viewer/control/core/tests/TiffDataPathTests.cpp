@@ -265,3 +265,35 @@ TEST_F(TiffDataPathTest, RefusesAddressesItCannotFetch) {
     EXPECT_TRUE(path.IsTransferFinished());
     EXPECT_TRUE(site.statuses.empty());
 }
+
+// A local document is its own cache file: neither a later web document, nor a later text page,
+// nor the control going away removes it; only files the data path wrote are removed.
+TEST_F(TiffDataPathTest, LocalDocumentIsNeverRemoved) {
+    testsupport::TempFolder local;
+    const auto file = local.Path() / "mine.tif";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << tiff;
+    }
+    std::filesystem::path written;
+    {
+        CTiffDataPath path(site, settings);
+        path.OpenLocal(file);
+        EXPECT_EQ(path.CacheFile(), file);
+        EXPECT_TRUE(path.Complete());
+        EXPECT_FALSE(path.ShownAsTiff());
+        ASSERT_TRUE(path.Open(Url("/doc.tif")));
+        ASSERT_TRUE(path.WaitForTransfer());
+        EXPECT_TRUE(path.ShownAsTiff());
+        written = path.CacheFile();
+        path.SetImageTransfer(false);
+        ASSERT_TRUE(path.Open(Url("/index.html")));
+        ASSERT_TRUE(path.WaitForTransfer());
+        path.SetImageTransfer(true);
+        EXPECT_TRUE(std::filesystem::exists(file));
+        path.OpenLocal(file);
+        path.ResetData();
+    }
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(written));
+}

@@ -10,9 +10,12 @@
 #include "viewershared/CPalometApp.h"
 
 #include <wx/app.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace {
 
@@ -44,13 +47,33 @@ void StartApplication() {
     }
 }
 
-} // namespace
+// Where the control finds the image server and the PAIR host, and the home page it names in
+// section page addresses: settings of its preferences key, with these defaults.
+struct UsptoSettings {
+    viewer::DataPathSettings dataPath;
+    std::string homeUrl = "http://patft.uspto.gov";
+};
 
-void CTiffDataPath::ResetData() {
-    m_cacheFile.clear();
-    m_bCacheNameKnown = m_bLoadedWhole = m_bComplete = m_bAborted = m_bUsptoPage = false;
-    m_bFinished = true;
+const UsptoSettings& ReadUsptoSettings() {
+    static const UsptoSettings values = [] {
+        UsptoSettings v;
+        settings::Key key;
+        if (settings::Key::Open(settings::Hive::CurrentUser, CPalometApp::kPreferencesKey, key) ==
+            settings::Status::Ok) {
+            std::string text;
+            if (key.GetString("USPTO_Domain", text) == settings::Status::Ok && !text.empty())
+                v.dataPath.usptoDomain = text;
+            if (key.GetString("PAIR_Host", text) == settings::Status::Ok && !text.empty())
+                v.dataPath.pairHost = text;
+            if (key.GetString("HomeUrl", text) == settings::Status::Ok && !text.empty())
+                v.homeUrl = text;
+        }
+        return v;
+    }();
+    return values;
 }
+
+} // namespace
 
 CActiveXDocControl::CActiveXDocControl(wxWindow* parent, CPalometCtrl& control)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize(), wxBORDER_SIMPLE),
@@ -81,15 +104,32 @@ void CActiveXDocControl::OnTimer(wxTimerEvent&) {
     UpdateCommands();
 }
 
-CPalometCtrl::CPalometCtrl() {
-    StartApplication();
-}
+CPalometCtrl::CPalometCtrl()
+    : m_site(*this), m_dataPath(m_site, (StartApplication(), ReadUsptoSettings().dataPath)),
+      m_navigation(m_dataPath, m_site, ReadUsptoSettings().homeUrl) {}
 
 CPalometCtrl::~CPalometCtrl() {
     *m_alive = false;
-    m_web.reset();
     if (CActiveXDocControl* window = m_window.get())
         delete window; // runs OnDestroy
+    m_site.Detach();
+}
+
+void CPalometCtrl::Release(CPalometCtrl* control) {
+    if (!control || control->m_bReleased)
+        return;
+    control->m_bReleased = true;
+    control->m_onReadyStateChange = nullptr;
+    if (!control->m_dataPath.Stepping() || !wxTheApp) {
+        delete control;
+        return;
+    }
+    // A wait or a step is under way further up the stack: stop the transfer so it unwinds, and
+    // delete the control from the event loop once it has.
+    control->m_bClosing = true;
+    control->m_bTransferPending = false;
+    control->m_dataPath.Abort(true);
+    wxTheApp->CallAfter([control] { delete control; });
 }
 
 CMainFrame* CPalometCtrl::GetFrame() const {
@@ -105,15 +145,24 @@ void CPalometCtrl::SetReadyState(int state) {
 }
 
 void CPalometCtrl::SetSrc(const std::string& src) {
-    m_dataPath.ResetData();
-    m_dataPath.m_strSrc = src;
-    m_dataPath.m_bFinished = false;
+    if (m_dataPath.Stepping()) {
+        // A wait further up the stack owns the transfer: the new document comes once it has
+        // unwound.
+        if (wxTheApp) {
+            std::weak_ptr<bool> alive = m_alive;
+            wxTheApp->CallAfter([this, alive, src] {
+                if (auto a = alive.lock(); a && *a && !m_bClosing)
+                    SetSrc(src);
+            });
+        }
+        return;
+    }
+    ForgetDocument();
+    m_dataPath.SetSrc(src);
+    SetReadyState(3);
     if (CWebTransfer::IsWebAddress(src)) {
-        if (!m_web)
-            m_web = std::make_unique<CWebTransfer>(*this);
         m_bTransferPending = false;
-        if (!m_web->Start(src))
-            m_dataPath.m_bFinished = true;
+        m_site.Start(src);
         return;
     }
     m_bTransferPending = true;
@@ -129,41 +178,65 @@ void CPalometCtrl::SetSrc(const std::string& src) {
 
 void CPalometCtrl::OnResetState() {
     m_bTransferPending = false;
+    if (!m_dataPath.Stepping()) // else the SRC that follows resets once the wait has unwound
+        ForgetDocument();
+}
+
+void CPalometCtrl::ForgetDocument() {
     m_dataPath.ResetData();
+    m_site.Runs() = viewer::ViewRuns{};
+    m_navigation.Reset();
+    ThePalometApp().m_bPatentDocument = false;
+    if (CMainFrame* frame = GetFrame())
+        frame->GetActiveView()->m_bReady = false;
 }
 
 void CPalometCtrl::CompleteTransfer() {
     m_bTransferPending = false;
-    m_dataPath.m_cacheFile = LocalPath(m_dataPath.m_strSrc);
-    m_dataPath.m_bCacheNameKnown = true;
-    m_dataPath.m_bFinished = true;
+    m_dataPath.OpenLocal(LocalPath(m_dataPath.Src()));
     if (GetFrame())
         LoadWhole();
     else
-        m_dataPath.m_bLoadedWhole = true;
-    m_dataPath.m_bComplete = true;
+        m_dataPath.SetLoadedWhole(true);
     SetReadyState(4);
 }
 
-void CPalometCtrl::OnWebReadyState(int state) {
-    SetReadyState(state);
-}
-
-void CPalometCtrl::OnWebDocument(const std::filesystem::path& file) {
-    m_dataPath.m_cacheFile = file;
-    m_dataPath.m_bCacheNameKnown = true;
-    m_dataPath.m_bFinished = true;
-    m_dataPath.m_bComplete = true;
-    if (GetFrame())
-        LoadWhole();
-    else
-        m_dataPath.m_bLoadedWhole = true;
+void CPalometCtrl::OnWebDocument(const std::filesystem::path&) {
+    // With a window the view shows the fed page itself; without one, the window shows the
+    // arrived document when it is created.
+    if (!GetFrame())
+        m_dataPath.SetLoadedWhole(true);
 }
 
 void CPalometCtrl::LoadWhole() {
-    m_dataPath.m_bLoadedWhole = true;
+    m_dataPath.SetLoadedWhole(true);
     if (CMainFrame* frame = GetFrame())
-        frame->GetActiveView()->LoadWhole(m_dataPath.m_cacheFile);
+        frame->GetActiveView()->LoadWhole(m_dataPath.CacheFile());
+}
+
+void CPalometCtrl::FitControlToScreen() {
+    CActiveXDocControl* window = m_window.get();
+    wxWindow* parent = window ? window->GetParent() : nullptr;
+    const wxSize client = parent ? parent->GetClientSize() : wxSize(m_nBrowserWidth, m_nBrowserHeight);
+    const int screen = wxSystemSettings::GetMetric(wxSYS_SCREEN_X);
+    int width = screen <= 800 ? 570 : screen - 198;
+    if (parent && client.x > 0)
+        width = std::min(width, client.x); // never wider than the host shows
+    m_nBrowserWidth = client.x > 0 ? client.x : width;
+    m_nBrowserHeight = client.y > 0 ? client.y : m_nBrowserHeight;
+    CMainFrame* frame = GetFrame();
+    if (!frame)
+        return;
+    if (parent && parent->GetSizer() == nullptr)
+        window->SetSize(0, 0, width, m_nBrowserHeight);
+    CVEKView* view = frame->GetActiveView();
+    ImageWindow* image = view->GetImageWindow();
+    if (image->HasImage())
+        image->SetZoomMode(viewer::ZoomByDisplayStyle(
+            ThePalometApp().m_nDisplayStyle, viewer::ZoomContext::UsptoSizing, image->GetImage().Width(),
+            image->GetImage().Height(), width, m_nBrowserHeight));
+    image->SetToolType(ImageWindow::kToolPan);
+    m_bFitted = true;
 }
 
 CActiveXDocControl* CPalometCtrl::OnCreate(wxWindow* parent) {
@@ -174,9 +247,9 @@ CActiveXDocControl* CPalometCtrl::OnCreate(wxWindow* parent) {
     m_bClosing = false;
     // The cache file opens as the document unless it is a slide list.
     std::filesystem::path path;
-    const std::string cache = m_dataPath.m_cacheFile.string();
-    if (m_dataPath.m_bCacheNameKnown && !cache.empty() && cache.find(".sld") == std::string::npos)
-        path = m_dataPath.m_cacheFile;
+    const std::string cache = m_dataPath.CacheFile().string();
+    if (m_dataPath.CacheNameKnown() && !cache.empty() && cache.find(".sld") == std::string::npos)
+        path = m_dataPath.CacheFile();
     window->m_pFrame = new CMainFrame(window, *this);
     window->m_pFrame->SetSize(window->GetClientSize());
     CVEKView* view = window->m_pFrame->GetActiveView();
@@ -189,11 +262,8 @@ CActiveXDocControl* CPalometCtrl::OnCreate(wxWindow* parent) {
     view->OnInitialUpdate();
     window->m_timer.Start(CActiveXDocControl::kTimerPeriodMs);
 
-    if (m_dataPath.m_bLoadedWhole) {
-        const std::string text = viewer::CreatedText(m_nImageIndex + 1, m_nImageCount,
-                                                     view->GetDocument().HasFile() ? view->m_nPageCount : 1);
-        view->m_bReady = true;
-        window->m_pFrame->SetStatusText(desktopwx::ToWx(text));
+    if (m_dataPath.LoadedWhole()) {
+        CreatedAfterArrival(*view);
     } else {
         window->m_pFrame->SetStatusText(desktopwx::ToWx(viewer::kContacting));
     }
@@ -205,14 +275,43 @@ void CPalometCtrl::OnDestroy() {
         return;
     m_bClosing = true;
     m_bTransferPending = false;
-    if (m_web)
-        m_web->Abort(true); // unwinds a wait before the window goes
-    m_dataPath.m_bAborted = !m_dataPath.m_bFinished;
+    m_site.Abort(true); // unwinds a wait before the window goes
     m_window = nullptr;
     SetReadyState(4);
     m_nImageIndex = 0;
     m_nImageCount = 1;
     ThePalometApp().WriteHitCount();
+}
+
+void CPalometCtrl::CreatedAfterArrival(CVEKView& view) {
+    CMainFrame* frame = GetFrame();
+    if (m_dataPath.UsptoPage() && !m_dataPath.PairMode())
+        FitControlToScreen();
+    std::string text = viewer::CreatedText(m_nImageIndex + 1, m_nImageCount,
+                                           view.GetDocument().HasFile() ? view.m_nPageCount : 1);
+    viewer::ViewRuns& runs = m_site.Runs();
+    if (m_dataPath.PairMode()) {
+        view.m_bMultiPage = true;
+        if (m_dataPath.ImageTransfer())
+            m_site.ReadPairPageInfo(m_dataPath.BeginAddress());
+        text = "Page " + std::to_string(runs.currentPage);
+        view.m_bReady = true;
+    } else if (m_dataPath.UsptoPage()) {
+        const std::optional<int> page = viewer::ReadPageNumber(m_dataPath.BeginAddress());
+        text = "Page " + std::to_string(page.value_or(1));
+        if (!runs.ready && runs.pageCount == 0) {
+            if (m_dataPath.PatentMissing()) {
+                text = "Error...";
+                frame->SetStatusText(desktopwx::ToWx(text));
+                m_site.ShowMessage(std::string(viewer::kPatentMissingMessage));
+                return;
+            }
+            m_site.StartUsptoDocument(); // from the event loop: it fetches the index
+        }
+    } else {
+        view.m_bReady = true;
+    }
+    frame->SetStatusText(desktopwx::ToWx(text));
 }
 
 void CPalometCtrl::ShowPropertyPage(wxWindow* parent) {

@@ -24,21 +24,6 @@ using desktopwx::ToWx;
 
 constexpr std::string_view kLoadWholeRefusal = "Sorvia does not support LZW TIFF and GIF.";
 
-// Commands whose work belongs to saving, playback and the USPTO pages; they stay
-// disabled in this viewer until those are built.
-bool NotYetAvailable(int id) {
-    switch (id) {
-    case ID_FILE_SAVE:
-    case ID_PLAYBACK_PLAY:
-    case ID_PLAYBACK_STOP:
-    case ID_ABORT:
-    case ID_SAVE_OPTIONS:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 CVEKView::CVEKView(CMainFrame* frame, CPalometCtrl& control)
@@ -82,6 +67,11 @@ void CVEKView::BindCommands(wxWindow* target) {
     on(ID_OPEN_LENTARA, &CVEKView::OnOpenLentara);
     on(ID_FILE_PRINT, &CVEKView::OnFilePrint);
     on(ID_PRINT_OPTIONS, &CVEKView::OnPrintOptions);
+    on(ID_FILE_SAVE, &CVEKView::OnSave);
+    on(ID_SAVE_OPTIONS, &CVEKView::OnSaveOptions);
+    on(ID_PLAYBACK_PLAY, &CVEKView::OnPlayBack);
+    on(ID_PLAYBACK_STOP, &CVEKView::OnStopPlayBack);
+    on(ID_ABORT, &CVEKView::OnAbort);
     const std::pair<int, RegionType> regions[] = {{ID_REGION_RECTANGLE, kRegionRectangle},
                                                   {ID_REGION_ROUNDED, kRegionRounded},
                                                   {ID_REGION_ELLIPSE, kRegionEllipse},
@@ -95,7 +85,7 @@ void CVEKView::BindCommands(wxWindow* target) {
         if (id == ID_STATUS_EDIT)
             return;
         const ViewCommandState state = CommandState();
-        event.Enable(!NotYetAvailable(id) && IsCommandEnabled(id, state));
+        event.Enable(IsCommandEnabled(id, state));
         if (event.IsCheckable())
             event.Check(IsCommandChecked(id, state));
     };
@@ -110,12 +100,20 @@ void CVEKView::BindCommands(wxWindow* target) {
 ViewCommandState CVEKView::CommandState() const {
     const CPalometApp& app = ThePalometApp();
     ViewCommandState s;
-    s.ready = m_bReady;
-    s.complete = m_control.m_dataPath.m_bComplete;
+    const ViewRuns& runs = m_control.m_site.Runs();
+    s.ready = m_bReady || runs.ready;
+    s.complete = m_control.m_dataPath.Complete();
     s.busy = app.m_bBusy;
-    s.pairMode = app.m_bPairMode;
-    s.usptoPage = m_control.m_dataPath.m_bUsptoPage;
+    s.pairMode = m_control.m_dataPath.PairMode();
+    s.usptoPage = m_control.m_dataPath.UsptoPage();
+    s.aborted = m_control.m_dataPath.Aborted();
+    s.playing = runs.playback;
+    if (IsUsptoDocument()) {
+        s.usptoCurrentPage = runs.currentPage;
+        s.usptoPageCount = runs.pageCount;
+    }
     s.multiPage = m_bMultiPage;
+    s.playing = m_bPlaying;
     s.regionMode = m_bRegionMode;
     s.tool = m_image->GetToolType();
     s.toolSelected = s.tool != ImageWindow::kToolNone;
@@ -214,20 +212,41 @@ void CVEKView::ResetTools() {
     m_bPanToggle = m_bZoomRectToggle = true;
 }
 
+bool CVEKView::UsptoPaging() const {
+    return m_control.m_dataPath.UsptoPage() && IsUsptoDocument();
+}
+
 void CVEKView::OnFirstPage() {
     ResetTools();
-    ShowPage(1);
+    if (UsptoPaging())
+        ShowUsptoPage(1);
+    else
+        ShowPage(1);
 }
 
 void CVEKView::OnLastPage() {
     ResetTools();
-    ShowPage(m_nPageCount);
+    if (UsptoPaging())
+        ShowUsptoPage(UsptoRuns().pageCount);
+    else
+        ShowPage(m_nPageCount);
 }
 
 void CVEKView::OnPreviousPage() {
     CPalometApp& app = ThePalometApp();
     app.m_bBusy = true;
     ResetTools();
+    if (m_control.m_dataPath.Running())
+        return; // the end of the transfer clears the busy flag
+    if (UsptoPaging()) {
+        if (UsptoRuns().currentPage >= 2) {
+            m_image->SetToolType(ImageWindow::kToolNone);
+            Navigation().Previous();
+        }
+        if (!m_control.m_dataPath.Running())
+            app.m_bBusy = false;
+        return;
+    }
     ShowPage(std::max(1, m_nCurrentPage - 1));
     app.m_bBusy = false;
 }
@@ -236,16 +255,70 @@ void CVEKView::OnNextPage() {
     CPalometApp& app = ThePalometApp();
     app.m_bBusy = true;
     ResetTools();
-    ShowPage(std::min(m_nPageCount, m_nCurrentPage + 1));
+    if (!m_control.m_dataPath.Running()) {
+        if (UsptoPaging()) {
+            if (UsptoRuns().currentPage + 1 <= UsptoRuns().pageCount) {
+                m_image->SetToolType(ImageWindow::kToolNone);
+                Navigation().Next();
+            }
+        } else {
+            ShowPage(std::min(m_nPageCount, m_nCurrentPage + 1));
+        }
+    }
     app.m_bBusy = false;
 }
 
 void CVEKView::OnGoToPage() {
-    CGoToPageDlg dialog(this, m_nCurrentPage, {});
-    if (dialog.ShowModal() != wxID_OK || dialog.GetChoice() != 0)
+    CPalometApp& app = ThePalometApp();
+    if (!UsptoPaging()) {
+        CGoToPageDlg dialog(this, m_nCurrentPage, {});
+        if (dialog.ShowModal() != wxID_OK || dialog.GetChoice() != 0)
+            return;
+        const int page = dialog.GetPage();
+        if (page == m_nCurrentPage)
+            return;
+        if (page > m_nPageCount) {
+            desktop::Messages().Show(
+                "The requested page number exceeds the total number of pages in this Multi-Page File",
+                "Sorvia", desktop::Buttons::Ok, desktop::Icon::Warning);
+            return;
+        }
+        ResetTools();
+        ShowPage(std::max(1, page));
         return;
-    ResetTools();
-    ShowPage(std::clamp(dialog.GetPage(), 1, m_nPageCount));
+    }
+    // The section ranges first: this may fetch section pages.
+    FindSectionPages();
+    if (IsClosing())
+        return;
+    app.m_bBusy = true;
+    CGoToPageDlg::Sections sections;
+    sections.uspto = true;
+    const imagepages::SectionTable& table = Navigation().Index().sections;
+    for (int k = 1; k <= 4; ++k)
+        if (const auto at = table.Find(SectionNameFor(k))) {
+            if (k == 2)
+                sections.drawings = true;
+            else if (k == 3)
+                sections.specifications = true;
+            else if (k == 4)
+                sections.claims = true;
+            sections.first[k - 1] =
+                table.records[*at].m_bFirstPageKnown ? table.records[*at].m_nFirstPage : 0;
+        }
+    sections.first[0] = 1;
+    const int current = UsptoRuns().currentPage;
+    CGoToPageDlg dialog(this, current, sections);
+    if (dialog.ShowModal() == wxID_OK) {
+        if (dialog.GetChoice() > 0) {
+            UsptoRuns().sectionStatus = true;
+            GoToSection(dialog.GetChoice());
+        } else {
+            GoToUsptoPage(dialog.GetPage());
+        }
+    }
+    if (!IsClosing())
+        app.m_bBusy = m_control.m_dataPath.Running();
 }
 
 void CVEKView::OnPanTool() {
@@ -274,7 +347,7 @@ void CVEKView::OnZoomRegional() {
 }
 
 void CVEKView::OnZoomIn() {
-    if (m_control.m_dataPath.m_bUsptoPage)
+    if (m_control.m_dataPath.UsptoPage())
         m_image->EnableCenterOnZoom(false);
     wxBusyCursor wait;
     m_undo = m_image->GetViewState();
@@ -282,7 +355,7 @@ void CVEKView::OnZoomIn() {
 }
 
 void CVEKView::OnZoomOut() {
-    if (m_control.m_dataPath.m_bUsptoPage)
+    if (m_control.m_dataPath.UsptoPage())
         m_image->EnableCenterOnZoom(false);
     wxBusyCursor wait;
     m_undo = m_image->GetViewState();
@@ -324,7 +397,7 @@ void CVEKView::OnReload() {
     m_image->SetImage(m_reference); // also cancels any region
     // Reset the view: tools off, the display style's zoom again.
     ResetTools();
-    m_image->SetToolType(m_control.m_dataPath.m_bUsptoPage ? ImageWindow::kToolPan : ImageWindow::kToolNone);
+    m_image->SetToolType(m_control.m_dataPath.UsptoPage() ? ImageWindow::kToolPan : ImageWindow::kToolNone);
     m_image->SetViewState({kZoomNormal, 100, {0, 0}});
     if (ThePalometApp().m_nDisplayStyle != 0)
         ZoomByStyle(static_cast<int>(ZoomContext::Load));
@@ -348,6 +421,7 @@ void CVEKView::OnHitCount() {
     CHitCountDlg dialog(this, app.m_nHitCount);
     if (dialog.ShowModal() == CHitCountDlg::kResetId) {
         app.m_nHitCount = 1;
+        m_control.m_dataPath.SetHitCount(1);
         app.WriteHitCount();
     }
 }
@@ -444,4 +518,157 @@ void CVEKView::OnContextMenu(wxContextMenuEvent& event) {
     at = at == wxDefaultPosition ? wxPoint(5, 5) : ScreenToClient(at);
     std::unique_ptr<wxMenu> menu(CreateContextMenu());
     PopupMenu(menu.get(), at);
+}
+
+void CVEKView::BeginArrivingPage() {
+    m_bFeedStarted = false;
+}
+
+void CVEKView::PaintArrivingRows(const raster::Image& page, int first, int end) {
+    if (m_bFeedStarted) {
+        m_image->UpdateRows(page, first, end);
+        return;
+    }
+    m_bFeedStarted = true;
+    // A patent page is sized for the patent before its first rows show, so it does not jump.
+    const CTiffDataPath& data = m_control.m_dataPath;
+    if (!m_control.Fitted() &&
+        IsUsptoImageAddress(data.BeginAddress(), data.CurrentAddress(), data.Settings().usptoDomain)) {
+        m_image->SetImage(page);
+        m_control.FitControlToScreen();
+        return;
+    }
+    m_image->SetImage(page);
+}
+
+void CVEKView::ShowFedDocument(const std::filesystem::path& file, const raster::Image& firstPage,
+                               int pageCount) {
+    const bool fed = m_bFeedStarted && m_image->GetImage().Width() == firstPage.Width() &&
+                     m_image->GetImage().Height() == firstPage.Height();
+    if (!fed)
+        m_image->SetImage(firstPage);
+    m_reference = firstPage;
+    m_undo.reset();
+    m_bRegionMode = false;
+    m_nCurrentPage = 1;
+    m_nPageCount = std::max(1, pageCount);
+    m_bMultiPage = pageCount >= 2;
+    m_nBitsPerPixel = firstPage.Bits();
+    std::error_code ec;
+    if (!file.empty() && std::filesystem::is_regular_file(file, ec))
+        m_doc.OnOpenDocument(file); // the file's further pages for local paging
+    if (m_control.m_dataPath.UsptoPage()) {
+        if (!m_control.Fitted())
+            m_control.FitControlToScreen();
+    } else if (ThePalometApp().m_nDisplayStyle != 0) {
+        ZoomByStyle(static_cast<int>(ZoomContext::Load));
+    }
+}
+
+void CVEKView::RestoreReference() {
+    m_image->SetImage(m_reference);
+}
+
+bool CVEKView::StartUsptoDocument() {
+    UsptoNavigation& navigation = Navigation();
+    const bool loaded = navigation.StartUsptoDocument(m_control.m_dataPath.BeginAddress());
+    if (IsClosing())
+        return false;
+    if (!navigation.Document()) {
+        // No image page of a patent after all: a plain document.
+        m_bReady = true;
+        return false;
+    }
+    if (loaded) {
+        m_bReady = true;
+        m_bMultiPage = true;
+        ThePalometApp().m_bPatentDocument = true;
+        m_image->SetToolType(ImageWindow::kToolPan);
+    }
+    return loaded;
+}
+
+void CVEKView::ShowUsptoPage(int page) {
+    Navigation().ShowUsptoPage(page);
+}
+
+void CVEKView::GoToUsptoPage(int page) {
+    Navigation().GoToPage(page);
+}
+
+void CVEKView::GoToSection(int k) {
+    Navigation().GoToSection(k);
+    if (!IsClosing())
+        m_frame->Update(); // the status shows at once
+}
+
+bool CVEKView::FindSectionPages() {
+    const bool found = Navigation().FindSectionPages();
+    if (IsClosing())
+        return false;
+    CPalometApp& app = ThePalometApp();
+    const imagepages::SectionTable& table = Navigation().Index().sections;
+    for (int k = 1; k <= 4; ++k) {
+        const auto at = table.Find(SectionNameFor(k));
+        const bool known = at && table.records[*at].m_bFirstPageKnown;
+        app.m_nSectionFirst[k - 1] = known ? table.records[*at].m_nFirstPage : 0;
+        app.m_nSectionLast[k - 1] = known ? table.records[*at].m_nLastPage : 0;
+    }
+    return found;
+}
+
+bool CVEKView::WaitForTransfer() {
+    return m_control.m_dataPath.WaitForTransfer();
+}
+
+bool CVEKView::ShownAsTiff() const {
+    return m_control.m_dataPath.ShownAsTiff();
+}
+
+std::filesystem::path CVEKView::ShownPageFile() const {
+    return ShownAsTiff() ? m_control.m_dataPath.DocumentFile() : std::filesystem::path();
+}
+
+bool CVEKView::IsUsptoDocument() const {
+    return m_control.m_navigation.IndexLoaded();
+}
+
+bool CVEKView::IsClosing() const {
+    return m_control.m_bClosing;
+}
+
+void CVEKView::OnAbort() {
+    CTiffDataPath& data = m_control.m_dataPath;
+    if (!data.Running())
+        return;
+    ViewRuns& runs = UsptoRuns();
+    if (!data.UsptoPage()) {
+        data.Abort();
+        return;
+    }
+    ThePalometApp().m_bPatentDocument = true;
+    data.SetAbortConfirmed(false);
+    data.Abort(); // the report; its OK confirms
+    if (IsClosing())
+        return;
+    if (runs.saving || runs.printing) {
+        if (data.AbortConfirmed()) {
+            runs.abortedRun = true;
+            EndRun();
+        } else if (runs.saving) {
+            --runs.saveCounter;
+        }
+    }
+}
+
+void CVEKView::EndRun() {
+    Navigation().EndRun();
+}
+
+ViewRuns& CVEKView::UsptoRuns() {
+    return m_control.m_site.Runs();
+}
+
+UsptoNavigation& CVEKView::Navigation() {
+    return m_control.m_navigation;
 }

@@ -2,11 +2,13 @@
 
 #include "desktop/Desktop.h"
 #include "desktopwx/WxText.h"
+#include "viewercontrol/UsptoPrintRun.h"
 #include "viewercontrolui/CMainFrame.h"
 #include "viewercontrolui/CPalometCtrl.h"
 #include "viewercontrolui/CVEKView.h"
 #include "viewercontrolui/PrintDialogs.h"
 #include "viewershared/CPalometApp.h"
+#include "viewershared/PrintPage.h"
 #include "viewersharedui/CPrintOptionsDlg.h"
 #include "viewersharedui/PrintSetup.h"
 
@@ -19,7 +21,6 @@ using namespace viewer;
 
 namespace {
 
-constexpr double kTextPoints = 10;
 bool g_running = false;
 
 PrintSettings SettingsFrom(const CPalometApp& app) {
@@ -41,20 +42,6 @@ PrintSettings SettingsFrom(const CPalometApp& app) {
     s.footerPageNum = app.m_bFooterPageNum;
     s.footerDate = app.m_bFooterDate;
     return s;
-}
-
-PrintImage ImageOf(const raster::Image& image) {
-    double x = image.resolution.x, y = image.resolution.y;
-    if (image.resolution.unit == raster::ResolutionUnit::Centimetre)
-        x *= 2.54, y *= 2.54;
-    return {image.Width(), image.Height(), x, y};
-}
-
-// Text widths in printer dots.
-MeasureText Measure(const PrinterMetrics& sheet) {
-    return [dpi = sheet.dpiX](std::string_view text) {
-        return static_cast<int>(static_cast<long long>(print::TextWidth(text, kTextPoints)) * dpi / 1000);
-    };
 }
 
 } // namespace
@@ -96,23 +83,8 @@ int CVEKViewPrint::Run() {
         return 0;
     int id = 0;
     if (OnBeginPrinting()) {
-        for (int page = m_plan.first; page <= m_plan.last; ++page) {
-            if (!OnPrepareDC(page))
-                break;
-            if (!Alive())
-                return 0; // the control went away: the job is dropped with this object
-            if (!OnPrint(page))
-                break;
-            if (CPrintProgressDlg* dialog = m_progress.get(); dialog && PageHook())
-                PageHook()(*dialog, page);
-            wxSafeYield(m_progress.get(), true);
-            if (!Alive())
-                return 0;
-            if (m_progress && m_progress->Cancelled()) {
-                m_bStopped = true;
-                break;
-            }
-        }
+        if (!(m_uspto ? RunUsptoPages() : RunLocalPages()))
+            return 0; // the control went away: the job is dropped with this object
         const bool cancelled = m_progress && m_progress->Cancelled();
         if (cancelled || m_job.Pages() == 0) {
             m_job.Cancel(); // nothing reaches the queue
@@ -127,11 +99,36 @@ int CVEKViewPrint::Run() {
     return id;
 }
 
+bool CVEKViewPrint::RunLocalPages() {
+    for (int page = m_plan.first; page <= m_plan.last; ++page) {
+        if (!OnPrepareDC(page))
+            break;
+        if (!Alive())
+            return false;
+        if (!OnPrint(page))
+            break;
+        if (CPrintProgressDlg* dialog = m_progress.get(); dialog && PageHook())
+            PageHook()(*dialog, page);
+        wxSafeYield(m_progress.get(), true);
+        if (!Alive())
+            return false;
+        if (m_progress && m_progress->Cancelled()) {
+            m_bStopped = true;
+            break;
+        }
+    }
+    return true;
+}
+
 bool CVEKViewPrint::OnPreparePrinting() {
     CPalometApp& app = ThePalometApp();
     app.m_bBusy = true;
+    m_uspto = m_view.IsUsptoDocument();
     const bool local = m_view.GetDocument().HasFile();
-    m_nMaxPage = local ? std::max(1, m_view.m_nPageCount) : std::max(1, m_control.m_nImageCount);
+    if (m_uspto)
+        m_nMaxPage = app.m_bPairMode ? 1 : std::max(1, m_view.UsptoRuns().pageCount);
+    else
+        m_nMaxPage = local ? std::max(1, m_view.m_nPageCount) : std::max(1, m_control.m_nImageCount);
     app.ReadPrintPreferences();
     if (app.m_bPrintDirect) {
         m_printer = ChosenPrinter();
@@ -139,10 +136,16 @@ bool CVEKViewPrint::OnPreparePrinting() {
         m_copies = 1;
     } else {
         CVEKCustomPrintDlg::Options options;
-        options.sectionsOffered = m_control.m_dataPath.m_bUsptoPage && !app.m_bPairMode;
+        options.sectionsOffered = m_uspto && !app.m_bPairMode;
         options.pageNumbers = !app.m_bPairMode;
         options.maxPage = m_nMaxPage;
-        options.currentPage = m_view.m_nCurrentPage;
+        options.currentPage = m_uspto ? m_view.UsptoRuns().currentPage : m_view.m_nCurrentPage;
+        if (m_uspto) {
+            const imagepages::SectionTable& table = m_view.Navigation().Index().sections;
+            options.drawings = table.Find(SectionNameFor(2)).has_value();
+            options.specifications = table.Find(SectionNameFor(3)).has_value();
+            options.claims = table.Find(SectionNameFor(4)).has_value();
+        }
         options.printSave = app.m_bPrintSave;
         options.printSaveOpen = app.m_bPrintSaveOpen;
         options.printDirect = app.m_bPrintDirect;
@@ -175,13 +178,20 @@ bool CVEKViewPrint::OnBeginPrinting() {
             "Print Button.");
         return false;
     }
-    const bool local = m_view.GetDocument().HasFile() && m_view.m_nPageCount >= 2;
-    m_plan = PlanLocalRun(m_range, m_from, m_to, m_view.m_nCurrentPage, local ? m_view.m_nPageCount : 1);
-    if (!m_plan.valid)
-        return false;
+    if (m_uspto) {
+        if (!PlanUsptoPages())
+            return false;
+    } else {
+        const bool local = m_view.GetDocument().HasFile() && m_view.m_nPageCount >= 2;
+        m_plan = PlanLocalRun(m_range, m_from, m_to, m_view.m_nCurrentPage, local ? m_view.m_nPageCount : 1);
+        if (!m_plan.valid)
+            return false;
+    }
     m_settings = SettingsFrom(app);
     m_landscape = app.m_bLandscape;
     std::string title = m_view.GetDocument().GetPathName().filename().string();
+    if (const std::optional<UsptoDocument>& doc = m_view.Navigation().Document(); m_uspto && doc)
+        title = "US" + doc->number;
     if (title.empty())
         title = "Sorvia";
     const int status = m_job.Start(m_printer, title, {{"copies", std::to_string(std::max(1, m_copies))}});
@@ -191,6 +201,15 @@ bool CVEKViewPrint::OnBeginPrinting() {
     }
     m_bPrinting = true;
     m_nProgressCounter = 1;
+    if (m_uspto) {
+        // The page on screen, put back when the run is over.
+        m_backup = m_view.GetImageWindow()->GetImage();
+        ViewRuns& runs = m_view.UsptoRuns();
+        runs.printing = true;
+        runs.printCounter = m_plan.first;
+        if (app.m_bPrintSave)
+            StartPrintPlusSave();
+    }
     return true;
 }
 
@@ -198,18 +217,23 @@ bool CVEKViewPrint::OnPrepareDC(int page) {
     if (m_control.m_bClosing)
         return false;
     if (!m_progress) {
-        auto* dialog = new CPrintProgressDlg(&m_view, "Sorvia", PrintModeLine(false), m_printer);
+        auto* dialog = new CPrintProgressDlg(&m_view, "Sorvia", PrintModeLine(m_saver != nullptr), m_printer);
         dialog->SetRange(0, m_plan.total);
         dialog->SetStep(1);
         dialog->SetPos(m_plan.currentPageMode ? 1 : 0);
         dialog->Show();
         m_progress = dialog;
     }
-    const bool local = m_view.m_nPageCount >= 2;
-    const int shown = m_plan.currentPageMode ? m_view.m_nCurrentPage : page;
-    const int of = m_plan.currentPageMode ? m_view.m_nPageCount : m_plan.last;
-    m_progress->SetPageLine(local ? PrintPageLine(false, false, shown, of, "")
-                                  : PrintPageLine(false, false, 1, 1, ""));
+    if (m_uspto) {
+        const int shown = m_plan.currentPageMode ? m_view.UsptoRuns().currentPage : page;
+        m_progress->SetPageLine(PrintPageLine(true, m_plan.currentPageMode, shown, 0, m_sectionTitle));
+    } else {
+        const bool local = m_view.m_nPageCount >= 2;
+        const int shown = m_plan.currentPageMode ? m_view.m_nCurrentPage : page;
+        const int of = m_plan.currentPageMode ? m_view.m_nPageCount : m_plan.last;
+        m_progress->SetPageLine(local ? PrintPageLine(false, false, shown, of, "")
+                                      : PrintPageLine(false, false, 1, 1, ""));
+    }
     m_progress->SetTotalLine(PrintTotalLine(m_plan.total));
     m_progress->Update();
     return true;
@@ -250,54 +274,27 @@ bool CVEKViewPrint::PrintLocalPage(int page) {
 }
 
 bool CVEKViewPrint::PrintSingle(const raster::Image& image) {
-    if (image.Empty())
-        return false;
     std::optional<PrinterMetrics> portrait = MetricsOf(m_printer);
     if (!portrait)
         portrait = PrinterMetrics{};
-    // Each page turns by its own image: a wide page prints across a turned sheet.
-    const bool landscape = m_landscape && image.Width() >= image.Height();
-    const PrinterMetrics sheet = landscape ? portrait->Turned() : *portrait;
-    const PrintRect rect = ComputePrintRect(sheet, m_settings, ImageOf(image));
-    if (m_job.StartPage({static_cast<double>(sheet.physicalWidth) / sheet.dpiX,
-                         static_cast<double>(sheet.physicalHeight) / sheet.dpiY}) != print::kOk)
-        return false;
-    PrintHeader(sheet, rect, image);
-    PrintFooter(sheet, rect, m_nProgressCounter + m_plan.first - 1);
-    const print::Box box{ToThousandthsX(sheet, rect.x), ToThousandthsY(sheet, rect.y),
-                         ToThousandthsX(sheet, static_cast<std::int64_t>(rect.x) + rect.width),
-                         ToThousandthsY(sheet, static_cast<std::int64_t>(rect.y) + rect.height)};
-    const int drawn = m_job.DrawImage(image, image.Whole(), box);
-    return m_job.EndPage() == print::kOk && drawn == print::kOk;
-}
-
-void CVEKViewPrint::PrintHeader(const PrinterMetrics& sheet, const PrintRect& rect,
-                                const raster::Image& image) {
-    if (!m_settings.AnyHeader())
-        return;
-    HeaderSource source;
-    source.address = m_control.m_dataPath.m_strSrc;
-    source.fileName = m_view.GetDocument().GetPathName().stem().string();
-    source.imageWidth = image.Width();
-    source.imageHeight = image.Height();
-    for (const LineText& t : HeaderLine(m_settings, rect, source, Measure(sheet)))
-        m_job.DrawText(t.text, ToThousandthsX(sheet, t.x), ToThousandthsY(sheet, t.y), kTextPoints);
-}
-
-void CVEKViewPrint::PrintFooter(const PrinterMetrics& sheet, const PrintRect& rect, int page) {
-    if (!m_settings.AnyFooter())
-        return;
-    const auto now =
+    PageTexts texts;
+    const std::string& begin = m_control.m_dataPath.BeginAddress();
+    texts.header.address = m_uspto && !begin.empty() ? begin : m_control.m_dataPath.Src();
+    texts.header.fileName = m_view.GetDocument().GetPathName().stem().string();
+    texts.header.imageWidth = image.Width();
+    texts.header.imageHeight = image.Height();
+    const int page = m_nProgressCounter + m_plan.first - 1;
+    if (m_uspto)
+        texts.page = m_plan.currentPageMode ? m_view.UsptoRuns().currentPage : page;
+    else
+        texts.page = m_plan.currentPageMode ? m_view.m_nCurrentPage : page;
+    texts.maxPage = m_nMaxPage;
+    texts.usptoPage = m_uspto;
+    texts.now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
-    const int textHeight =
-        static_cast<int>(static_cast<long long>(print::TextHeight(kTextPoints)) * sheet.dpiY / 1000);
-    const int maxPage = m_plan.currentPageMode ? m_nMaxPage : m_nMaxPage;
-    const int shown = m_plan.currentPageMode ? m_view.m_nCurrentPage : page;
-    for (const LineText& t :
-         FooterLine(m_settings, rect, now, shown, maxPage, m_control.m_dataPath.m_bUsptoPage,
-                    sheet.printableWidth, textHeight, Measure(sheet)))
-        m_job.DrawText(t.text, ToThousandthsX(sheet, t.x), ToThousandthsY(sheet, t.y), kTextPoints);
+    // Each page turns by its own image: a wide page prints across a turned sheet.
+    return PrintImagePage(m_job, *portrait, m_landscape, m_settings, image, texts) == print::kOk;
 }
 
 void CVEKViewPrint::OnEndPrinting() {
@@ -317,12 +314,153 @@ void CVEKViewPrint::OnEndPrinting() {
             m_view.ShowPage(1);
         m_frame.SetStatusText(desktopwx::ToWx(PrintedPageStatus(page, m_view.m_nPageCount)));
     }
+    if (m_uspto && m_bPrinting) {
+        // The page the user was looking at comes back; the run ends on it.
+        ViewRuns& runs = m_view.UsptoRuns();
+        if (!m_backup.Empty()) {
+            m_view.GetImageWindow()->SetImage(m_backup);
+            m_view.m_reference = m_backup;
+            m_backup.Free();
+        }
+        runs.printing = false;
+        runs.printCounter = runs.currentPage;
+        m_frame.SetStatusText(desktopwx::ToWx(PrintDoneStatus(m_saver != nullptr, runs.currentPage)));
+    }
+    if (m_range == PrintRange::Sections && m_section < 0)
+        m_frame.SetStatusText("Print NOT Activated");
     if (cancelled)
         m_frame.SetStatusText(kPrintAborted);
     if (m_bIncomplete)
         m_frame.SetStatusText(kPrintNotComplete);
+    m_saver.reset();
     m_bPrinting = false;
     app.m_bBusy = false;
+}
+
+bool CVEKViewPrint::PlanUsptoPages() {
+    CPalometApp& app = ThePalometApp();
+    ViewRuns& runs = m_view.UsptoRuns();
+    m_sectionTitle.clear();
+    int first = 0, last = 0;
+    if (m_range == PrintRange::Sections) {
+        m_sectionTitle = SectionPrintTitle(m_section);
+        m_frame.SetStatusText("Begin PRINTING....");
+        const bool found = m_view.FindSectionPages();
+        if (m_view.IsClosing())
+            return false;
+        first = app.m_nSectionFirst[m_section];
+        last = app.m_nSectionLast[m_section];
+        if (!found || first < 1 || first > last) {
+            app.ShowMessage(m_view.Navigation().TimedOut()
+                                ? "Time Out Searching and Printing the Requested Section. Please try again"
+                                : "Requested Section not found to Print. Please try again");
+            return false;
+        }
+        m_frame.SetStatusText(wxString::Format("Page %d ", runs.currentPage));
+    }
+    m_plan = PlanUsptoRun(m_range, m_from, m_to, runs.currentPage, runs.pageCount, first, last);
+    return m_plan.valid;
+}
+
+namespace {
+
+// Reports of print plus save go to message boxes; its status to the frame.
+class PrintSaveSite : public SaveSite {
+public:
+    explicit PrintSaveSite(CMainFrame& frame) : m_frame(frame) {}
+    void SetStatus(const std::string& text) override { m_frame.SetStatusText(desktopwx::ToWx(text)); }
+
+private:
+    CMainFrame& m_frame;
+};
+
+} // namespace
+
+void CVEKViewPrint::StartPrintPlusSave() {
+    CPalometApp& app = ThePalometApp();
+    const std::optional<UsptoDocument>& doc = m_view.Navigation().Document();
+    app.ReadSavePreferences();
+    if (!doc || !app.ComposeSaveFolder(doc->number, true))
+        return; // the folder's message was shown: the pages print without being saved
+    SaveRunOptions options;
+    options.chosen = std::filesystem::path(app.m_strSaveFolderSlash + doc->number + ".tif");
+    if (m_range == PrintRange::Sections) {
+        options.suffix = std::string(SectionSuffix(m_section)); // a section is one merged file
+    } else {
+        options.perPage = m_plan.currentPageMode || app.m_nSaveStyle == 1;
+    }
+    options.saveFormat = app.m_nSaveFormat;
+    m_saveSite = std::make_unique<PrintSaveSite>(m_frame);
+    m_saver = std::make_unique<PrintedPageSaver>(options, *m_saveSite, m_plan.first, m_plan.last,
+                                                 app.m_bPrintSaveOpen, app.m_nSaveViewFormat == 1);
+}
+
+namespace {
+
+// The patent's pages for the run, fetched over the control's data path.
+class ServerPages : public SavePageSource {
+public:
+    ServerPages(CTiffDataPath& data, const UsptoDocument& doc, ViewRuns& runs)
+        : m_data(data), m_doc(doc), m_runs(runs) {}
+    PageArrival FetchPage(int page, raster::Image& image) override {
+        m_runs.printCounter = page;
+        return FetchUsptoPage(m_data, m_doc, page, image);
+    }
+
+private:
+    CTiffDataPath& m_data;
+    const UsptoDocument& m_doc;
+    ViewRuns& m_runs;
+};
+
+} // namespace
+
+class CVEKViewPrint::UsptoSink : public PrintPageSink {
+public:
+    explicit UsptoSink(CVEKViewPrint& run) : m_run(run) {}
+    bool PrintPage(int page, const raster::Image& image) override {
+        if (!m_run.OnPrepareDC(page))
+            return false;
+        const bool ok = m_run.PrintUsptoPage(page, image);
+        if (CPrintProgressDlg* dialog = m_run.m_progress.get(); dialog && PageHook())
+            PageHook()(*dialog, page);
+        wxSafeYield(m_run.m_progress.get(), true);
+        return ok;
+    }
+    bool Stopped() override {
+        // The progress dialog's Cancel, the toolbar's Abort (it ends the run) or the control closing.
+        return !m_run.Alive() || m_run.m_control.m_bClosing ||
+               (m_run.m_progress && m_run.m_progress->Cancelled()) || !m_run.m_view.UsptoRuns().printing;
+    }
+
+private:
+    CVEKViewPrint& m_run;
+};
+
+bool CVEKViewPrint::RunUsptoPages() {
+    const std::optional<UsptoDocument>& doc = m_view.Navigation().Document();
+    if (!doc)
+        return true;
+    ViewRuns& runs = m_view.UsptoRuns();
+    ServerPages pages(m_control.m_dataPath, *doc, runs);
+    UsptoSink sink(*this);
+    const UsptoPrintResult result =
+        PrintUsptoPages(m_plan, runs.currentPage, m_backup, pages, sink, m_saver.get());
+    if (!Alive() || m_control.m_bClosing)
+        return false;
+    if (result.failedPage)
+        m_bIncomplete = true; // the data path has reported why the page did not come
+    return true;
+}
+
+bool CVEKViewPrint::PrintUsptoPage(int page, const raster::Image& image) {
+    ViewRuns& runs = m_view.UsptoRuns();
+    runs.printCounter = page;
+    if (page == runs.currentPage)
+        m_frame.SetStatusText(wxString::Format("Printing  %d", page));
+    const bool ok = PrintSingle(image);
+    Progress();
+    return ok;
 }
 
 void CVEKView::OnFilePrint() {

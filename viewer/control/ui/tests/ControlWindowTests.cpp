@@ -3,23 +3,33 @@
 #include "SorviaHost.h"
 #include "component/Component.h"
 #include "desktop/Desktop.h"
+#include "raster/ViewerFile.h"
 #include "settings/SettingsStore.h"
 #include "testing/RecordingMessageSink.h"
 #include "viewercontrolui/CMainFrame.h"
 #include "viewercontrolui/CPalometCtrl.h"
 #include "viewercontrolui/CVEKView.h"
 #include "viewercontrolui/ControlDialogs.h"
+#include "viewercontrolui/SaveDialogs.h"
 #include "viewercontrolui/WebTransfer.h"
 #include "viewershared/CPalometApp.h"
 #include "viewershared/CommandIds.h"
 #include "viewersharedui/CEditToolBar.h"
 
 #include "../../shared/core/tests/TiffFixture.h"
+#include "http/Session.h"
 #include "officesim/Fixtures.h"
 #include "officesim/Simulator.h"
+#include "officesim/UsptoPages.h"
+#include "raster/Codecs.h"
+#include "testing/DirectoryFirstTiff.h"
+#include "testing/G4Tiff.h"
+#include "viewercontrol/UsptoAddress.h"
+#include "viewercontrol/ViewCommands.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -31,9 +41,17 @@
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <tuple>
 
 using namespace viewer;
 
@@ -191,7 +209,7 @@ TEST_F(ControlWindow, GoToPageOfALocalDocument) {
     Command(control, ID_GOTO_PAGE);
     EXPECT_TRUE(sectionsOff);
     EXPECT_EQ(control->GetFrame()->GetStatusText(), "Page 3 of 3");
-    // A page past the end goes to the last page.
+    // A page past the end is refused with its message; the page shown stays.
     m_hook.answer = [](wxDialog* dialog) {
         if (auto* go = dynamic_cast<CGoToPageDlg*>(dialog))
             go->GetPageEdit()->SetValue(9999);
@@ -199,7 +217,10 @@ TEST_F(ControlWindow, GoToPageOfALocalDocument) {
     };
     Command(control, ID_FIRST_PAGE);
     Command(control, ID_GOTO_PAGE);
-    EXPECT_EQ(control->GetFrame()->GetStatusText(), "Page 3 of 3");
+    EXPECT_EQ(control->GetFrame()->GetStatusText(), "Page 1 of 3");
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_EQ(m_messages.shown[0].text,
+              "The requested page number exceeds the total number of pages in this Multi-Page File");
 }
 
 TEST_F(ControlWindow, ZoomPanWheelAndReload) {
@@ -568,6 +589,657 @@ TEST_F(ControlWindow, WebAddressArrivesOverTheNetwork) {
     EXPECT_EQ(m_readyStates, (std::vector<int>{4}));
     EXPECT_TRUE(control->GetFrame()->GetActiveView()->GetDocument().HasFile());
     EXPECT_EQ(sim.CountRequests("/doc.tif"), 1u);
+}
+
+// Puts a value under the control's preferences key.
+void PutPreference(const char* name, const std::string& value) {
+    settings::Key key;
+    ASSERT_EQ(settings::Key::Create(settings::Hive::CurrentUser, CPalometApp::kPreferencesKey, key),
+              settings::Status::Ok);
+    ASSERT_EQ(key.SetString(name, value), settings::Status::Ok);
+}
+
+// Page widths of a TIFF and its hidden neighbours (a temporary file left behind).
+std::vector<int> PageWidths(const std::filesystem::path& file) {
+    raster::ViewerDocument document;
+    std::vector<int> widths;
+    if (document.Open(file) != raster::kOk)
+        return widths;
+    for (int p = 0; p < document.PageCount(); ++p) {
+        raster::ViewerFileInfo info;
+        document.Info(p, info);
+        widths.push_back(info.width);
+    }
+    return widths;
+}
+
+std::vector<std::string> HiddenFiles(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with("."))
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+struct SaveFileAnswer {
+    explicit SaveFileAnswer(std::function<int(CVEKView::SaveFileRequest&)> answer) {
+        CVEKView::SaveFileHook() = std::move(answer);
+    }
+    ~SaveFileAnswer() { CVEKView::SaveFileHook() = nullptr; }
+};
+
+TEST_F(ControlWindow, LocalMultiPageFileIsSavedOverItselfPageByPage) {
+    const std::filesystem::path file = ThreePages();
+    PutPreference("SAVE_Dir", (m_dir / "save").string());
+    PutPreference("SAVE_Format", "1");
+    CActiveXDocControl* control = Open(file);
+    ASSERT_NE(control, nullptr);
+    CMainFrame* frame = control->GetFrame();
+    Command(control, ID_NEXT_PAGE);
+    CVEKView::SaveFileRequest seen;
+    SaveFileAnswer answer([&](CVEKView::SaveFileRequest& r) {
+        seen = r;
+        r.chosen = file;
+        return int{wxID_OK};
+    });
+    control->UpdateCommands();
+    EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(WxId(ID_FILE_SAVE)));
+    Command(control, ID_FILE_SAVE);
+    EXPECT_EQ(seen.title, "Saveas TIFF");
+    EXPECT_EQ(seen.offered, m_dir / "save" / "g4-3pages");
+    EXPECT_TRUE(seen.tiffOnly);
+    EXPECT_EQ(PageWidths(file), (std::vector<int>{1275, 1276, 1277}));
+    EXPECT_TRUE(HiddenFiles(m_dir).empty());
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "g4-3pages.pdf")) << "TIFF only";
+    EXPECT_EQ(frame->GetStatusText(), "Page 1 of 3 ");
+    CVEKView* view = frame->GetActiveView();
+    EXPECT_EQ(view->m_nCurrentPage, 1);
+    Command(control, ID_LAST_PAGE);
+    EXPECT_EQ(view->GetImageWindow()->GetImage().Width(), 1277) << "the replaced file pages on";
+    EXPECT_FALSE(ThePalometApp().m_bBusy);
+
+    // TIFF and PDF, a name without extension: the TIFF filter adds ".tif".
+    PutPreference("SAVE_Format", "0");
+    SaveFileAnswer copy([&](CVEKView::SaveFileRequest& r) {
+        r.chosen = m_dir / "save" / "copy";
+        return int{wxID_OK};
+    });
+    Command(control, ID_FILE_SAVE);
+    EXPECT_EQ(PageWidths(m_dir / "save" / "copy.tif"), (std::vector<int>{1275, 1276, 1277}));
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "save" / "copy.pdf"));
+    EXPECT_EQ(view->GetDocument().GetPathName(), file) << "the view keeps its own file";
+}
+
+TEST_F(ControlWindow, CancelledSaveWritesNothing) {
+    PutPreference("SAVE_Dir", (m_dir / "save").string());
+    CActiveXDocControl* control = Open(ThreePages());
+    ASSERT_NE(control, nullptr);
+    SaveFileAnswer answer([](CVEKView::SaveFileRequest&) { return int{wxID_CANCEL}; });
+    Command(control, ID_FILE_SAVE);
+    EXPECT_EQ(control->GetFrame()->GetStatusText(), "Save Cancelled..");
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir / "save"));
+}
+
+TEST_F(ControlWindow, SingleImageSavedAsPngBecomesTheShownFile) {
+    const auto path = m_dir / "one.tif";
+    viewertest::WriteTiff(path, viewertest::kG4, 1, 200, 100);
+    PutPreference("SAVE_Dir", (m_dir / "save").string());
+    CActiveXDocControl* control = Open(path);
+    ASSERT_NE(control, nullptr);
+    SaveFileAnswer answer([&](CVEKView::SaveFileRequest& r) {
+        EXPECT_FALSE(r.tiffOnly);
+        r.chosen = m_dir / "save" / "one";
+        r.filter = 1;
+        return int{wxID_OK};
+    });
+    Command(control, ID_FILE_SAVE);
+    EXPECT_EQ(PageWidths(m_dir / "save" / "one.png"), std::vector<int>{200});
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "save" / "one.pdf")) << "only a TIFF becomes a PDF";
+    EXPECT_EQ(control->GetFrame()->GetActiveView()->GetDocument().GetPathName(), m_dir / "save" / "one.png");
+}
+
+TEST_F(ControlWindow, SaveOptionsSettingsWriteTheDialogsValues) {
+    PutPreference("SAVE_Dir", (m_dir / "elsewhere").string());
+    PutPreference("SAVE_Direct", "Yes");
+    CActiveXDocControl* control = Open(ThreePages());
+    ASSERT_NE(control, nullptr);
+    wxString okLabel;
+    m_hook.answer = [&](wxDialog* dialog) {
+        if (auto* format = dynamic_cast<CSaveFormatDlg*>(dialog)) {
+            format->SetFormat(2);
+            return int{wxID_OK};
+        }
+        auto* options = dynamic_cast<CSaveOptionsDlg*>(dialog);
+        if (!options)
+            return int{wxID_CANCEL};
+        okLabel = options->OkButton()->GetLabel();
+        options->ShowDefaults();
+        options->ModifyFormat();
+        return int{wxID_OK};
+    };
+    Command(control, ID_SAVE_OPTIONS);
+    EXPECT_EQ(okLabel, "Save Settings");
+    EXPECT_EQ(Preference("SAVE_Format"), "2");
+    EXPECT_EQ(Preference("SAVE_Dir"), CPalometApp::DefaultSaveDir());
+    EXPECT_EQ(Preference("SAVE_Direct"), "No");
+    EXPECT_EQ(Preference("SAVE_Range"), "1") << "no patent: the current page";
+    EXPECT_EQ(Preference("SAVE_Style"), "1");
+    EXPECT_EQ(Preference("SAVE_ViewFormat"), "1") << "PDF only opens the PDF";
+    EXPECT_FALSE(ThePalometApp().m_bSettingsMode);
+}
+
+struct SlideWatch {
+    explicit SlideWatch(std::function<void(CVEKView&)> watch) { CVEKView::SlideHook() = std::move(watch); }
+    ~SlideWatch() { CVEKView::SlideHook() = nullptr; }
+};
+
+TEST_F(ControlWindow, LocalPlaybackShowsEverySlideAndStops) {
+    PutPreference("Slide_Delay", "0");
+    CActiveXDocControl* control = Open(ThreePages());
+    ASSERT_NE(control, nullptr);
+    ThePalometApp().ReadDisplayPreferences();
+    CMainFrame* frame = control->GetFrame();
+    CVEKView* view = frame->GetActiveView();
+    std::vector<wxString> texts;
+    {
+        SlideWatch watch([&](CVEKView&) { texts.push_back(frame->GetStatusText()); });
+        Command(control, ID_PLAYBACK_PLAY);
+    }
+    EXPECT_EQ(texts, (std::vector<wxString>{"Page 2/3-SLIDE", "Page 3/3-SLIDE"}));
+    EXPECT_EQ(frame->GetStatusText(), "Page 1 of 3");
+    EXPECT_FALSE(view->m_bPlayback || view->m_bPlaying || ThePalometApp().m_bBusy);
+
+    // Stop on the second slide keeps it; Stop is enabled while playing, Play is not.
+    bool stopEnabled = false, playEnabled = true;
+    {
+        SlideWatch watch([&](CVEKView&) {
+            control->UpdateCommands();
+            stopEnabled = frame->GetToolBar()->GetToolEnabled(WxId(ID_PLAYBACK_STOP));
+            playEnabled = frame->GetToolBar()->GetToolEnabled(WxId(ID_PLAYBACK_PLAY));
+            Command(control, ID_PLAYBACK_STOP);
+        });
+        Command(control, ID_PLAYBACK_PLAY);
+    }
+    EXPECT_TRUE(stopEnabled);
+    EXPECT_FALSE(playEnabled);
+    EXPECT_EQ(view->m_nCurrentPage, 2);
+    EXPECT_EQ(view->m_nStopPage, 2);
+    EXPECT_EQ(frame->GetStatusText(), "Page 2/3-SLIDE");
+}
+
+TEST_F(ControlWindow, ClosingDuringPlaybackEndsIt) {
+    PutPreference("Slide_Delay", "2");
+    CActiveXDocControl* control = Open(ThreePages());
+    ASSERT_NE(control, nullptr);
+    ThePalometApp().ReadDisplayPreferences();
+    SlideWatch watch([this](CVEKView&) { wxTheApp->CallAfter([this] { m_control.Release(); }); });
+    const auto start = std::chrono::steady_clock::now();
+    Command(control, ID_PLAYBACK_PLAY);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(ThePalometApp().m_bBusy);
+}
+
+TEST_F(ControlWindow, ProgramsStartWithoutAShell) {
+    CActiveXDocControl* control = Open(ThreePages());
+    ASSERT_NE(control, nullptr);
+    const std::filesystem::path folder = m_dir / "my programs";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path program = folder / "it's brevant";
+    const std::filesystem::path marker = m_dir / "started";
+    {
+        std::FILE* f = std::fopen(program.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "#!/bin/sh\necho \"$0\" > '%s'\n", marker.c_str());
+        std::fclose(f);
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+    ThePalometApp().m_strBrevantInstallDir = program.string();
+    Command(control, ID_OPEN_BREVANT);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline)
+        wxMilliSleep(10);
+    EXPECT_TRUE(std::filesystem::exists(marker));
+    EXPECT_TRUE(m_messages.shown.empty());
+
+    ThePalometApp().m_strBrevantInstallDir.clear();
+    ThePalometApp().m_strLentaraInstallDir.clear();
+    Command(control, ID_OPEN_LENTARA); // fails silently
+    EXPECT_TRUE(m_messages.shown.empty());
+    Command(control, ID_OPEN_BREVANT);
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_EQ(m_messages.shown[0].text, "Could not Locate Brevant. Please Re-install Sorvia");
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A patent of the simulated image server, shown as the browser shows it: the control gets the
+// address of its first page image and pages through it itself.
+class PatentWindow : public ControlWindow {
+protected:
+    static constexpr const char* kNumber = "5146634";
+
+    void SetUp() override {
+        ControlWindow::SetUp();
+        {
+            auto lock = m_pages.Lock();
+            officesim::UsptoDocument doc;
+            doc.pages = 12;
+            doc.sections = {{"Front Page", 1}, {"Drawings", 2}, {"Specifications", 6}, {"Claims", 10}};
+            m_pages.config.documents[kNumber] = doc;
+            m_pages.config.pagesDirectoryFirst = true;
+        }
+        m_pages.Register(m_sim);
+        ASSERT_TRUE(m_sim.Start());
+        std::vector<http::HostMapping> map;
+        for (const auto& host : m_sim.Hosts())
+            map.push_back(http::HostMapping{host, 0, "127.0.0.1", m_sim.Port()});
+        http::SetHostMap(map);
+        // Every report dialog is answered with OK; its heading is kept.
+        m_hook.answer = [this](wxDialog* dialog) {
+            if (auto* heading = dialog->FindWindow(1088))
+                m_headings.push_back(static_cast<wxStaticText*>(heading)->GetLabel().ToStdString());
+            return wxID_OK;
+        };
+    }
+
+    void TearDown() override {
+        m_pages.ReleaseStalls();
+        m_sim.ReleaseStalls();
+        ControlWindow::TearDown();
+        m_sim.Stop();
+        http::SetHostMap({});
+    }
+
+    static std::string PageAddress(int page) {
+        return std::string("http://") + officesim::kUsptoImageHost1 + "/.DImg?Docid=US" + kNumber +
+               "&PageNum=" + std::to_string(page) + "&IDKey=A1B2C3D4&ImgFormat=tif";
+    }
+
+    // Opens page 1 and waits for the index: the view is ready on "FRONT PAGE".
+    CActiveXDocControl* OpenPatent(bool loadFirst = false) {
+        CActiveXDocControl* control = Open(PageAddress(1), loadFirst);
+        if (!control)
+            return nullptr;
+        Observe(control);
+        EXPECT_TRUE(WaitFor([&] { return View(control)->IsUsptoDocument() && Idle(control); }));
+        return control;
+    }
+
+    void Observe(CActiveXDocControl* control) {
+        control->GetControl().GetWebTransfer()->m_onStatus = [this](const std::string& text) {
+            m_statuses.push_back(text);
+        };
+    }
+
+    template <typename Pred> static bool WaitFor(Pred pred, int seconds = 10) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            wxTheApp->Yield(true);
+            wxMilliSleep(2);
+        }
+        return true;
+    }
+
+    static CVEKView* View(CActiveXDocControl* control) { return control->GetFrame()->GetActiveView(); }
+    static bool Idle(CActiveXDocControl* control) {
+        return !control->GetControl().m_dataPath.Running() && control->GetControl().m_dataPath.Complete();
+    }
+    static std::string Status(CActiveXDocControl* control) {
+        return control->GetFrame()->GetStatusText().ToStdString();
+    }
+    // Runs a paging command and waits until its page has arrived.
+    bool Page(CActiveXDocControl* control, int id) {
+        Command(control, id);
+        return WaitFor([&] { return Idle(control); });
+    }
+
+    // The shown image is the simulator's page `page` of the patent, row for row.
+    static bool Shows(CActiveXDocControl* control, int page) {
+        const std::string tiff =
+            officesim::MakeLabelledG4Tiff("US" + std::string(kNumber) + " P" + std::to_string(page));
+        raster::Image expected;
+        if (raster::Decode(raster::FileFormat::Tiff,
+                           {reinterpret_cast<const std::uint8_t*>(tiff.data()), tiff.size()}, 0,
+                           expected) != 0)
+            return false;
+        const raster::Image& shown = View(control)->GetImageWindow()->GetImage();
+        return shown.Width() == expected.Width() && shown.Height() == expected.Height() &&
+               std::equal(shown.Pixels().begin(), shown.Pixels().end(), expected.Pixels().begin());
+    }
+
+    size_t Requests(const std::string& path, const std::string& param = {}, const std::string& value = {}) {
+        auto lock = m_pages.Lock();
+        return std::count_if(m_pages.requests.begin(), m_pages.requests.end(),
+                             [&](const officesim::UsptoRequest& r) {
+                                 if (r.path != path)
+                                     return false;
+                                 if (param.empty())
+                                     return true;
+                                 const auto it = r.params.find(param);
+                                 return it != r.params.end() && it->second == value;
+                             });
+    }
+
+    bool SawStatusStartingWith(const std::string& prefix) const {
+        return std::any_of(m_statuses.begin(), m_statuses.end(),
+                           [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+    }
+
+    officesim::UsptoPages m_pages;
+    officesim::Simulator m_sim;
+    std::vector<std::string> m_statuses;
+    std::vector<std::string> m_headings;
+};
+
+// The first page's address gives the patent: one index fetch, "FRONT PAGE"; Next reads page 2
+// with its progress text and shows it; First, Last and Go To page and section follow, each
+// section page fetched once. The ready state went to 4 once, for the first page.
+TEST_F(PatentWindow, PagesThroughTwelvePagesAndItsSections) {
+    CActiveXDocControl* control = OpenPatent();
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(Status(control), "FRONT PAGE");
+    EXPECT_EQ(Requests("/.piw"), 1u);
+    EXPECT_TRUE(Shows(control, 1));
+    EXPECT_EQ(View(control)->UsptoRuns().pageCount, 12);
+    // Sized for patent pages once: Display_Style 6 fits the width, with the pan tool.
+    EXPECT_TRUE(control->GetControl().Fitted());
+    EXPECT_EQ(View(control)->GetImageWindow()->GetZoomMode(), kZoomFitWidth);
+    EXPECT_EQ(View(control)->GetImageWindow()->GetToolType(), ImageWindow::kToolPan);
+
+    ASSERT_TRUE(Page(control, ID_NEXT_PAGE));
+    EXPECT_TRUE(SawStatusStartingWith("Request 2/12")) << m_statuses.size();
+    EXPECT_TRUE(SawStatusStartingWith("Read 2/12-"));
+    EXPECT_EQ(Status(control), "Page 2");
+    EXPECT_TRUE(Shows(control, 2));
+    EXPECT_TRUE(View(control)->ShownAsTiff());
+    EXPECT_EQ(officesim::ReadTiffLabel(ReadFile(View(control)->ShownPageFile())), "US5146634 P2");
+
+    ASSERT_TRUE(Page(control, ID_FIRST_PAGE));
+    EXPECT_EQ(Status(control), "FRONT PAGE");
+    EXPECT_TRUE(Shows(control, 1));
+    ASSERT_TRUE(Page(control, ID_LAST_PAGE));
+    EXPECT_EQ(Status(control), "LAST PAGE");
+    EXPECT_TRUE(Shows(control, 12));
+    ASSERT_TRUE(Page(control, ID_PREVIOUS_PAGE));
+    EXPECT_EQ(Status(control), "Page 11");
+
+    // Go To page 5.
+    m_hook.answer = [](wxDialog* dialog) {
+        if (auto* go = dynamic_cast<CGoToPageDlg*>(dialog)) {
+            go->GetPageEdit()->SetValue(5);
+            return wxID_OK;
+        }
+        return wxID_CANCEL;
+    };
+    ASSERT_TRUE(Page(control, ID_GOTO_PAGE));
+    EXPECT_EQ(Status(control), "Page 5");
+    EXPECT_TRUE(Shows(control, 5));
+    // Go To worked out every section's range: each section page once.
+    for (const char* section : {"2", "3", "4"})
+        EXPECT_EQ(Requests("/.piw", "SectionNum", section), 1u) << section;
+    EXPECT_EQ(ThePalometApp().m_nSectionFirst[3], 10);
+    EXPECT_EQ(ThePalometApp().m_nSectionLast[1], 5);
+
+    // Go To Claims and then Drawings: no section page again.
+    for (const auto& [choice, page, text] :
+         {std::tuple{4, 10, "Claims - 10"}, std::tuple{2, 2, "Drawings - 2"}}) {
+        m_hook.answer = [choice = choice](wxDialog* dialog) {
+            if (auto* go = dynamic_cast<CGoToPageDlg*>(dialog)) {
+                go->GetRadio(choice)->SetValue(true);
+                return wxID_OK;
+            }
+            return wxID_CANCEL;
+        };
+        ASSERT_TRUE(Page(control, ID_GOTO_PAGE));
+        EXPECT_EQ(Status(control), text);
+        EXPECT_TRUE(Shows(control, page));
+    }
+    for (const char* section : {"2", "3", "4"})
+        EXPECT_EQ(Requests("/.piw", "SectionNum", section), 1u) << section;
+    EXPECT_EQ(Requests("/.piw", "SectionNum", ""), 0u);
+    EXPECT_EQ(m_readyStates, (std::vector<int>{4}));
+    EXPECT_TRUE(m_headings.empty());
+}
+
+// A dense page (every row differs) in strips of 64 rows, directory first, as raw bytes.
+std::string DensePage() {
+    const auto path =
+        std::filesystem::temp_directory_path() / ("dense-" + std::to_string(::getpid()) + ".tif");
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    const int width = 1728, height = 2200;
+    testsupport::SetG4PageFields(tif, width, height);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 64);
+    std::vector<std::uint8_t> row((width + 7) / 8);
+    for (int y = 0; y < height; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        const int start = (y * 37) % (width - 120);
+        for (int x = start; x < start + 90 + (y % 23); ++x)
+            row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        TIFFWriteScanline(tif, row.data(), y, 0);
+    }
+    TIFFClose(tif);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    const auto moved = testsupport::DirectoryFirstTiff(bytes);
+    return std::string(moved.begin(), moved.end());
+}
+
+// A page whose answer stalls part-way shows the rows that arrived and nothing below; Abort
+// reports "READING ABORTED" and the status says so. The page can be read whole afterwards.
+TEST_F(PatentWindow, StalledPageShowsItsTopAndAbortReports) {
+    const std::string dense = DensePage();
+    const std::string first = officesim::MakeLabelledG4Tiff("US" + std::string(kNumber) + " P1");
+    m_sim.Get("/.DImg", [&](const officesim::Request& request) {
+        return officesim::Response::Tiff(request.Param("PageNum") == "2" ? dense : first);
+    });
+    CActiveXDocControl* control = OpenPatent();
+    ASSERT_NE(control, nullptr);
+    officesim::Fault stall;
+    stall.stallAfter = dense.size() * 2 / 5;
+    stall.times = 1;
+    m_sim.SetFault("/.DImg", stall);
+    Command(control, ID_NEXT_PAGE);
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string status = Status(control);
+        return status == "Read 2/12-" + std::to_string(*stall.stallAfter);
+    }));
+    Flush();
+    // The rows that arrived are page 2's; the rest is white.
+    raster::Image expected;
+    ASSERT_EQ(raster::Decode(raster::FileFormat::Tiff,
+                             {reinterpret_cast<const std::uint8_t*>(dense.data()), dense.size()}, 0,
+                             expected),
+              0);
+    const raster::Image& shown = View(control)->GetImageWindow()->GetImage();
+    ASSERT_EQ(shown.Height(), expected.Height());
+    int rows = 0;
+    while (rows < shown.Height() && std::memcmp(shown.Row(rows), expected.Row(rows), shown.Stride()) == 0)
+        ++rows;
+    EXPECT_GT(rows, 300);
+    EXPECT_LT(rows, 1500);
+    for (int y = rows + 64; y < shown.Height(); ++y)
+        ASSERT_TRUE(std::all_of(shown.Row(y), shown.Row(y) + shown.Stride(), [](std::uint8_t b) {
+            return b == 0xFF;
+        })) << y;
+    if (const char* dir = std::getenv("SORVIA_SHOT_DIR")) {
+        EXPECT_EQ(std::system(("import -window root " + std::string(dir) + "/stalled-page.png").c_str()), 0);
+    }
+
+    control->UpdateCommands();
+    EXPECT_TRUE(control->GetFrame()->GetToolBar()->GetToolEnabled(WxId(ID_ABORT)));
+    Command(control, ID_ABORT);
+    ASSERT_TRUE(WaitFor([&] { return Idle(control); }));
+    EXPECT_EQ(m_headings, (std::vector<std::string>{"READING ABORTED"}));
+    EXPECT_EQ(Status(control), "Aborted");
+    EXPECT_FALSE(View(control)->ShownAsTiff());
+    m_sim.ReleaseStalls();
+
+    ASSERT_TRUE(Page(control, ID_FIRST_PAGE));
+    ASSERT_TRUE(Page(control, ID_NEXT_PAGE));
+    EXPECT_EQ(Status(control), "Page 2");
+    EXPECT_TRUE(View(control)->ShownAsTiff());
+    EXPECT_TRUE(std::equal(shown.Pixels().begin(), shown.Pixels().end(), expected.Pixels().begin()));
+    EXPECT_EQ(m_headings.size(), 1u);
+}
+
+// Answers that are no page give their reports and leave the patent usable.
+TEST_F(PatentWindow, FaultyAnswersGiveTheirReports) {
+    CActiveXDocControl* control = OpenPatent();
+    ASSERT_NE(control, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* heading; // the report dialog's, or empty
+        const char* message; // the message box's, or empty
+    };
+    const Case cases[] = {
+        {"cut",
+         [&] {
+             auto lock = m_pages.Lock();
+             m_pages.config.documents[kNumber].pageFaults[2] = "cut";
+         },
+         "NETWORK  ERROR", ""},
+        {"redirect",
+         [&] {
+             officesim::Fault moved;
+             moved.redirectTo = "/moved.tif";
+             moved.times = 1;
+             m_sim.SetFault("/.DImg", moved);
+         },
+         "NETWORK  ERROR", ""},
+        {"html",
+         [&] {
+             auto lock = m_pages.Lock();
+             m_pages.config.documents[kNumber].pageFaults[2] = "html";
+         },
+         "", "Invalid Mime Type"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto lock = m_pages.Lock();
+            m_pages.config.documents[kNumber].pageFaults.clear();
+        }
+        m_sim.ClearFaults();
+        c.arrange();
+        m_headings.clear();
+        m_messages.shown.clear();
+        ASSERT_TRUE(Page(control, ID_NEXT_PAGE));
+        if (*c.heading) {
+            EXPECT_EQ(m_headings, (std::vector<std::string>{c.heading}));
+            EXPECT_EQ(Status(control).rfind("Please use the Arrow Buttons", 0), 0u) << Status(control);
+        } else {
+            EXPECT_TRUE(m_headings.empty());
+        }
+        if (*c.message) {
+            ASSERT_FALSE(m_messages.shown.empty());
+            EXPECT_EQ(m_messages.shown.back().text, c.message);
+        }
+        EXPECT_FALSE(View(control)->ShownAsTiff());
+        // Back to page 1 for the next case.
+        {
+            auto lock = m_pages.Lock();
+            m_pages.config.documents[kNumber].pageFaults.clear();
+        }
+        m_sim.ClearFaults();
+        ASSERT_TRUE(Page(control, ID_FIRST_PAGE));
+        EXPECT_TRUE(Shows(control, 1));
+    }
+}
+
+// An index page saying "not found": its message and "Error..."; the patent stays unpaged.
+TEST_F(PatentWindow, PatentNotFoundOnTheIndex) {
+    m_sim.Get("/.piw", [](const officesim::Request&) {
+        return officesim::Response::Html("<html><body>Patent not found.</body></html>");
+    });
+    CActiveXDocControl* control = Open(PageAddress(1));
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Status(control) == "Error..."; }));
+    ASSERT_FALSE(m_messages.shown.empty());
+    EXPECT_EQ(m_messages.shown.back().text, std::string(kNotFoundMessage));
+    EXPECT_FALSE(View(control)->IsUsptoDocument());
+    EXPECT_FALSE(IsCommandEnabled(ID_NEXT_PAGE, View(control)->CommandState()));
+}
+
+// A control activated after its patent page arrived shows the page's text at once, then reads
+// the index.
+TEST_F(PatentWindow, ActivatedAfterTheDownloadShowsItsTextAtOnce) {
+    ASSERT_EQ(component::Create("SORVIA.SorviaCtrl.1", m_control), component::CreateStatus::Ok);
+    m_control.Advise([this](std::int32_t id, std::span<const component::Value> args) {
+        if (id == CPalometCtrl::kDispReadyStateChange && args.size() == 1)
+            m_readyStates.push_back(std::get<std::int32_t>(args[0]));
+    });
+    ASSERT_TRUE(m_control.PutString(CPalometCtrl::kDispSrc, PageAddress(1)));
+    ASSERT_TRUE(WaitFor([&] { return Requests("/.DImg") == 1 && m_readyStates == std::vector<int>{4}; }));
+    Flush();
+    void* window = nullptr;
+    ASSERT_TRUE(m_control.Activate(static_cast<wxWindow*>(m_area), &window));
+    auto* control = dynamic_cast<CActiveXDocControl*>(static_cast<wxWindow*>(window));
+    ASSERT_NE(control, nullptr);
+    m_area->GetSizer()->Add(control, 1, wxEXPAND);
+    m_area->Layout();
+    EXPECT_EQ(Status(control), "Page 1");
+    ASSERT_TRUE(WaitFor([&] { return View(control)->IsUsptoDocument(); }));
+    EXPECT_EQ(Status(control), "FRONT PAGE");
+    EXPECT_TRUE(Shows(control, 1));
+}
+
+// The host's reload with another patent's address: the first patent is forgotten, the second
+// one's index read.
+TEST_F(PatentWindow, ReloadWithAnotherPatentReadsItsIndex) {
+    CActiveXDocControl* control = OpenPatent();
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(Page(control, ID_NEXT_PAGE));
+    const component::Value none[] = {};
+    component::Value result;
+    ASSERT_TRUE(m_control.Invoke(CPalometCtrl::kDispResetState, component::CallKind::Method,
+                                 std::span(none, 0), result));
+    const std::string other = std::string("http://") + officesim::kUsptoImageHost1 +
+                              "/.DImg?Docid=US5146620&PageNum=1&IDKey=A1B2C3D4&ImgFormat=tif";
+    ASSERT_TRUE(m_control.PutString(CPalometCtrl::kDispSrc, other));
+    ASSERT_TRUE(
+        WaitFor([&] { return Requests("/.piw") == 2 && View(control)->IsUsptoDocument() && Idle(control); }));
+    EXPECT_EQ(Status(control), "FRONT PAGE");
+    EXPECT_EQ(View(control)->UsptoRuns().pageCount, 9);
+    EXPECT_EQ(View(control)->UsptoRuns().currentPage, 1);
+    EXPECT_EQ(officesim::ReadTiffLabel(ReadFile(View(control)->ShownPageFile())), "US5146620 P1");
+}
+
+// Closing the host while the control waits for its stalled index page: the wait unwinds, the
+// transfer stops without a report, and the control goes once nothing of it is on the stack.
+TEST_F(PatentWindow, ClosingTheHostDuringAStalledIndexUnwinds) {
+    officesim::Fault stall;
+    stall.stall = true;
+    m_sim.SetFault("/.piw", stall);
+    auto* host = new HostFrame;
+    ASSERT_TRUE(host->CreateControl(PageAddress(1)));
+    host->Open(PageAddress(1));
+    host->Show();
+    wxWeakRef<HostFrame> alive(host);
+    // The close arrives from inside the nested wait for the index, as a click on the window's
+    // close box would.
+    bool closed = false;
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (alive && !closed && Requests("/.piw") == 1) {
+            closed = true;
+            alive->Close(true);
+        }
+    });
+    closer.Start(20);
+    EXPECT_TRUE(WaitFor([&] { return !alive; }));
+    closer.Stop();
+    Flush();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(m_headings.empty());
+    EXPECT_EQ(Requests("/.piw"), 1u);
 }
 
 } // namespace

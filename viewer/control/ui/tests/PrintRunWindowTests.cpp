@@ -1,10 +1,18 @@
-// The control's print runs on a local document, sent to the test print queue
-// (tools/start-print-queue): pages, order, orientation, natural size, header and footer texts,
-// print direct and Cancel. Needs a display (xvfb-run); every test has a time limit.
+// The control's print runs sent to the test print queue (tools/start-print-queue): a local
+// document (pages, order, orientation, natural size, header and footer texts, print direct,
+// Cancel) and a 12-page patent of the simulated image server (all pages, a range, the current
+// page, a section, print plus save, a page that fails). Needs a display (xvfb-run); every test
+// has a time limit.
 #include "desktop/Desktop.h"
+#include "http/Session.h"
+#include "officesim/Fixtures.h"
+#include "officesim/Simulator.h"
+#include "officesim/UsptoPages.h"
 #include "print/Printing.h"
+#include "raster/Codecs.h"
 #include "raster/ImageLibrary.h"
 #include "raster/Operations.h"
+#include "raster/ViewerFile.h"
 #include "settings/SettingsStore.h"
 #include "testing/PrintQueue.h"
 #include "testing/RecordingMessageSink.h"
@@ -23,8 +31,10 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/modalhook.h>
 #include <wx/spinctrl.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -44,17 +54,6 @@ void WritePages(const fs::path& path, const std::vector<std::pair<int, int>>& si
         d.image.resolution = {dpi, dpi, raster::ResolutionUnit::Inch};
         ASSERT_EQ(raster::savetifpage(path, &d, raster::kTiffG4, index++), 0);
     }
-}
-
-// Jobs of the test queue with this title, in any state.
-int JobsTitled(const std::string& title) {
-    cups_job_t* jobs = nullptr;
-    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kTestQueue, 0, CUPS_WHICHJOBS_ALL);
-    int count = 0;
-    for (int i = 0; i < n; ++i)
-        count += jobs[i].title && title == jobs[i].title;
-    cupsFreeJobs(n, jobs);
-    return count;
 }
 
 void SetPreference(const char* name, const char* value) {
@@ -260,9 +259,264 @@ TEST_F(PrintRun, CancelInTheProgressDialogSendsNothing) {
     EXPECT_TRUE(Print(view).empty());
     EXPECT_EQ(pages, 1);
     EXPECT_EQ(line, "Page 1 of 3");
-    EXPECT_EQ(JobsTitled("cancelled-run.tif"), 0);
+    EXPECT_EQ(testsupport::JobsTitled("cancelled-run.tif"), 0);
     EXPECT_EQ(m_control->GetFrame()->GetStatusText(), "Print Aborted...");
     EXPECT_FALSE(ThePalometApp().m_bBusy);
+}
+
+// Answers every modal dialog (the data path's reports) with OK, keeping its title.
+class AnswerDialogs : public wxModalDialogHook {
+public:
+    std::vector<wxString> seen;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        seen.push_back(dialog->GetTitle());
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// A patent of the simulated image server, shown as the browser shows it: the control gets its
+// first page's address and fetches the rest itself.
+class PatentPrintRun : public PrintRun {
+protected:
+    static constexpr const char* kNumber = "5146634";
+
+    void SetUp() override {
+        PrintRun::SetUp();
+        if (IsSkipped())
+            return;
+        {
+            auto lock = m_pages.Lock();
+            officesim::UsptoDocument doc;
+            doc.pages = 12;
+            doc.sections = {{"Front Page", 1}, {"Drawings", 2}, {"Specifications", 6}, {"Claims", 10}};
+            m_pages.config.documents[kNumber] = doc;
+        }
+        m_pages.Register(m_sim);
+        ASSERT_TRUE(m_sim.Start());
+        std::vector<http::HostMapping> map;
+        for (const auto& host : m_sim.Hosts())
+            map.push_back(http::HostMapping{host, 0, "127.0.0.1", m_sim.Port()});
+        http::SetHostMap(map);
+        m_answers.Register();
+        SetPreference("SAVE_Dir", (m_dir / "saved").string().c_str());
+        SetPreference("SAVE_Format", "1"); // TIFF only
+    }
+    void TearDown() override {
+        m_answers.Unregister();
+        m_pages.ReleaseStalls();
+        m_sim.ReleaseStalls();
+        PrintRun::TearDown();
+        m_sim.Stop();
+        http::SetHostMap({});
+    }
+
+    template <typename Pred> static bool WaitFor(Pred pred) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            wxTheApp->Yield(true);
+            wxMilliSleep(2);
+        }
+        return true;
+    }
+    bool Idle() const { return !m_control->m_dataPath.Running() && m_control->m_dataPath.Complete(); }
+
+    // Shows page 1 of the patent and waits until its index was read.
+    CVEKView* OpenPatent() {
+        m_control = std::make_unique<CPalometCtrl>();
+        m_control->OnCreate(m_frame);
+        m_control->SetSrc(std::string("http://") + officesim::kUsptoImageHost1 + "/.DImg?Docid=US" + kNumber +
+                          "&PageNum=1&IDKey=A1B2C3D4&ImgFormat=tif");
+        CVEKView* view = m_control->GetFrame()->GetActiveView();
+        EXPECT_TRUE(WaitFor([&] { return view->IsUsptoDocument() && Idle(); }));
+        return view;
+    }
+    // Pages to a page with the view's own paging and waits for it.
+    void ShowPage(CVEKView* view, int page) {
+        view->ShowUsptoPage(page);
+        EXPECT_TRUE(WaitFor([&] { return Idle(); }));
+    }
+
+    // Which pages of the patent the PDF holds, in order: each printed image is compared, pixel
+    // for pixel, with the server's labelled pages; 0 for an image that is none of them.
+    std::vector<int> PrintedPages(const fs::path& pdf) {
+        std::vector<int> pages;
+        if (pdf.empty())
+            return pages;
+        const fs::path prefix = m_dir / "printed";
+        testsupport::RunCommand("pdfimages -png '" + pdf.string() + "' '" + prefix.string() + "'");
+        for (int i = 0;; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "-%03d.png", i);
+            const fs::path png = prefix.string() + name;
+            if (!fs::exists(png))
+                break;
+            raster::ViewerDocument file;
+            raster::Image printed;
+            int which = 0;
+            if (file.Open(png) == raster::kOk && file.LoadPage(0, printed) == raster::kOk) {
+                const std::string ink = Ink(printed);
+                for (int p = 1; p <= 12 && !which; ++p)
+                    which = ink == PageInk(p) ? p : 0;
+            }
+            pages.push_back(which);
+            fs::remove(png);
+        }
+        return pages;
+    }
+    // The server's page `p` as the view and the printer get it.
+    const raster::Image& Page(int p) {
+        raster::Image& page = m_expected[p];
+        if (page.Empty()) {
+            const std::string tiff =
+                officesim::MakeLabelledG4Tiff("US" + std::string(kNumber) + " P" + std::to_string(p));
+            raster::Decode(raster::FileFormat::Tiff,
+                           {reinterpret_cast<const std::uint8_t*>(tiff.data()), tiff.size()}, 0, page);
+        }
+        return page;
+    }
+    const std::string& PageInk(int p) {
+        std::string& ink = m_expectedInk[p];
+        if (ink.empty())
+            ink = Ink(Page(p));
+        return ink;
+    }
+    // The size and which pixels are dark, whatever the depth the image came in.
+    static std::string Ink(const raster::Image& im) {
+        raster::Image g;
+        g.Allocate(im.Width(), im.Height(), 8);
+        if (im.Bits() == 1)
+            raster::To8Bit(im, im.Whole(), g, g.Whole());
+        else
+            raster::ToGrey(im, im.Whole(), g, g.Whole());
+        std::string ink = std::to_string(im.Width()) + "x" + std::to_string(im.Height()) + ":";
+        ink.reserve(ink.size() + static_cast<std::size_t>(g.Width()) * static_cast<std::size_t>(g.Height()));
+        for (int y = 0; y < g.Height(); ++y)
+            for (int x = 0; x < g.Width(); ++x)
+                ink.push_back(g.Row(y)[x] < 128 ? '1' : '0');
+        return ink;
+    }
+    bool SameInk(const raster::Image& a, int page) { return Ink(a) == PageInk(page); }
+    static std::vector<int> Range(int first, int last) {
+        std::vector<int> pages;
+        for (int p = first; p <= last; ++p)
+            pages.push_back(p);
+        return pages;
+    }
+
+    officesim::UsptoPages m_pages;
+    officesim::Simulator m_sim;
+    AnswerDialogs m_answers;
+    std::map<int, raster::Image> m_expected;
+    std::map<int, std::string> m_expectedInk;
+};
+
+TEST_F(PatentPrintRun, PrintDirectPrintsEveryPageInOrderAndSavesThePatent) {
+    SetPreference("PRINT_Direct", "Yes");
+    SetPreference("PRINT_SAVE", "Yes");
+    CVEKViewPrint::DialogHook() = [](CVEKCustomPrintDlg&) {
+        ADD_FAILURE() << "the print dialog was shown";
+        return wxID_CANCEL;
+    };
+    CVEKView* view = OpenPatent();
+    ShowPage(view, 3);
+    const fs::path pdf = Print(view);
+    EXPECT_EQ(PrintedPages(pdf), Range(1, 12));
+    // Print plus save: the patent beside, every page in order.
+    raster::ViewerDocument saved;
+    ASSERT_EQ(saved.Open(m_dir / "saved" / kNumber / (std::string(kNumber) + ".tif")), raster::kOk);
+    EXPECT_EQ(saved.PageCount(), 12);
+    // The page the user was looking at is shown again, and the run ends on it.
+    EXPECT_EQ(view->UsptoRuns().currentPage, 3);
+    EXPECT_FALSE(view->UsptoRuns().printing);
+    EXPECT_TRUE(SameInk(view->GetImageWindow()->GetImage(), 3));
+    EXPECT_EQ(m_control->GetFrame()->GetStatusText(), "P-3-Print&Save Done ");
+    EXPECT_FALSE(ThePalometApp().m_bBusy);
+}
+
+TEST_F(PatentPrintRun, TheDialogsRangesPrintTheirPages) {
+    CVEKView* view = OpenPatent();
+    ShowPage(view, 8);
+    struct Case {
+        const char* name;
+        int id, from, to;
+        std::vector<int> pages;
+    } cases[] = {
+        {"pages 4-6", CVEKCustomPrintDlg::kPagesId, 4, 6, Range(4, 6)},
+        {"current page", CVEKCustomPrintDlg::kCurrentPageId, 1, 1, {8}},
+        {"drawings", CVEKCustomPrintDlg::kDrawingsId, 1, 1, Range(2, 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.id == CVEKCustomPrintDlg::kDrawingsId) {
+            CVEKViewPrint::DialogHook() = [](CVEKCustomPrintDlg& dialog) {
+                dialog.Choose(CVEKCustomPrintDlg::kSectionsId);
+                dialog.Choose(CVEKCustomPrintDlg::kDrawingsId);
+                return dialog.PrintEnabled() ? wxID_OK : wxID_CANCEL;
+            };
+        } else {
+            ChooseInDialog(c.id, c.from, c.to);
+        }
+        EXPECT_EQ(PrintedPages(Print(view)), c.pages);
+        EXPECT_EQ(view->UsptoRuns().currentPage, 8);
+        EXPECT_EQ(m_control->GetFrame()->GetStatusText(), "P-8-Print Done ");
+    }
+}
+
+TEST_F(PatentPrintRun, APageThatFailsEndsTheRunWithoutPrintingAnotherPageInItsPlace) {
+    {
+        auto lock = m_pages.Lock();
+        m_pages.config.documents[kNumber].pageFaults[7] = "cut";
+    }
+    SetPreference("PRINT_Direct", "Yes");
+    SetPreference("PRINT_SAVE", "Yes");
+    CVEKView* view = OpenPatent();
+    EXPECT_EQ(PrintedPages(Print(view)), Range(1, 6));
+    EXPECT_FALSE(m_answers.seen.empty()) << "the failure is reported";
+    EXPECT_EQ(m_control->GetFrame()->GetStatusText(), viewer::kPrintNotComplete);
+    // No merged file claims to be the whole patent.
+    EXPECT_FALSE(fs::exists(m_dir / "saved" / kNumber / (std::string(kNumber) + ".tif")));
+    EXPECT_TRUE(SameInk(view->GetImageWindow()->GetImage(), 1));
+}
+
+TEST_F(PatentPrintRun, ASectionThatCannotBeFoundPrintsNothing) {
+    {
+        auto lock = m_pages.Lock();
+        m_pages.config.documents[kNumber].sectionFaults[2] = "nopagenum"; // Drawings
+    }
+    CVEKView* view = OpenPatent();
+    CVEKViewPrint::DialogHook() = [](CVEKCustomPrintDlg& dialog) {
+        dialog.Choose(CVEKCustomPrintDlg::kSectionsId);
+        dialog.Choose(CVEKCustomPrintDlg::kDrawingsId);
+        return wxID_OK;
+    };
+    EXPECT_TRUE(Print(view).empty());
+    ASSERT_FALSE(m_messages.shown.empty());
+    EXPECT_EQ(m_messages.shown.back().text, "Requested Section not found to Print. Please try again");
+    EXPECT_FALSE(view->UsptoRuns().printing);
+    EXPECT_FALSE(ThePalometApp().m_bBusy);
+}
+
+TEST_F(PatentPrintRun, CancelInTheProgressDialogCompletesNoJob) {
+    SetPreference("PRINT_Direct", "Yes");
+    CVEKView* view = OpenPatent();
+    int pages = 0;
+    std::string line;
+    CVEKViewPrint::PageHook() = [&](CPrintProgressDlg& dialog, int) {
+        if (++pages == 2) {
+            line = std::string(dialog.PageLine().utf8_string());
+            dialog.OnCancel();
+        }
+    };
+    EXPECT_TRUE(Print(view).empty());
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(line, "Page 2  ");
+    EXPECT_EQ(m_control->GetFrame()->GetStatusText(), "Print Aborted...");
+    EXPECT_FALSE(view->UsptoRuns().printing);
 }
 
 class TestApp : public wxApp {

@@ -202,6 +202,17 @@ bool ViewSession::ShowPage(int page) {
     return true;
 }
 
+bool ViewSession::ShowPrintedSlide(int index) {
+    if (index < 0 || index >= m_slideTotal)
+        return false;
+    const int was = m_slideIndex;
+    m_slideIndex = index;
+    if (ShowSlide())
+        return true;
+    m_slideIndex = was;
+    return false;
+}
+
 bool ViewSession::CanPrevious() const {
     if (m_running)
         return false;

@@ -44,21 +44,6 @@ std::string HugeHeaderTiff(std::uint32_t width, std::uint32_t height) {
     return b;
 }
 
-// Overwrites the strip of page `page` (0-based) of a G4 file with bytes no decoder accepts.
-void DamagePage(const fs::path& path, int page) {
-    TIFF* t = TIFFOpen(path.c_str(), "r");
-    ASSERT_NE(t, nullptr);
-    ASSERT_TRUE(TIFFSetDirectory(t, static_cast<tdir_t>(page)));
-    toff_t* offsets = nullptr;
-    ASSERT_TRUE(TIFFGetField(t, TIFFTAG_STRIPOFFSETS, &offsets));
-    const toff_t at = offsets[0];
-    TIFFClose(t);
-    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(static_cast<std::streamoff>(at));
-    const std::string junk(8, '\0');
-    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
-}
-
 class ViewSessionTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -319,7 +304,7 @@ TEST_F(ViewSessionTest, BadInputGivesMessagesNeverACrash) {
     }
 
     viewertest::WriteTiff(Path("five.tif"), viewertest::kG4, 5);
-    DamagePage(Path("five.tif"), 2);
+    viewertest::DamagePage(Path("five.tif"), 2);
     ASSERT_TRUE(m_view.OpenDocument(Path("five.tif")));
     m_view.Next();
     m_messages.shown.clear();

@@ -1,5 +1,7 @@
 #include "lentaramerge/MergeJob.h"
 
+#include "MergeFixtures.h"
+
 #include "officesim/Fixtures.h"
 #include "raster/Codecs.h"
 #include "raster/ImageLibrary.h"
@@ -22,40 +24,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using mergetest::Kind;
+using mergetest::Labels;
+using mergetest::MakeTiff;
 using testsupport::ReadFile;
 using testsupport::TempFolder;
 using testsupport::WriteFile;
-
-enum class Kind { G4, Lzw, JpegGrey };
-
-// A TIFF with one labelled page per label, stored as `kind` (LZW and JPEG pages are 8-bit grey).
-void MakeTiff(const fs::path& path, const std::vector<std::string>& labels, Kind kind) {
-    for (const auto& label : labels) {
-        const fs::path one = path.string() + ".page";
-        WriteFile(one, officesim::MakeLabelledG4Tiff(label, 640, 240));
-        raster::Image bits;
-        ASSERT_EQ(raster::TiffLoad(one, 0, bits), raster::kOk);
-        fs::remove(one);
-        raster::Image page;
-        int code = raster::kTiffG4;
-        if (kind == Kind::G4) {
-            page = bits;
-        } else {
-            ASSERT_TRUE(page.Allocate(bits.Width(), bits.Height(), 8));
-            ASSERT_EQ(raster::To8Bit(bits, bits.Whole(), page, page.Whole()), raster::kOk);
-            code = kind == Kind::Lzw ? raster::kTiffLzw : raster::kTiffJpeg;
-        }
-        ASSERT_EQ(raster::TiffWritePage(path, page, page.Whole(), code, INT_MAX, {}), raster::kOk);
-    }
-}
-
-std::vector<std::string> Labels(const fs::path& tiff) {
-    const std::string bytes = ReadFile(tiff);
-    std::vector<std::string> labels;
-    for (std::size_t i = 0; i < officesim::CountTiffPages(bytes); ++i)
-        labels.push_back(officesim::ReadTiffLabel(bytes, static_cast<int>(i)).value_or("?"));
-    return labels;
-}
 
 void ExpectAllPagesG4(const fs::path& tiff) {
     raster::ViewerDocument doc;

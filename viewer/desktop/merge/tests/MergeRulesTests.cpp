@@ -143,6 +143,18 @@ TEST(MergeRules, OutputNameGetsTifOnlyWhenMissing) {
     EXPECT_EQ(lentara::MergeOutputName("/d/merged.TIF"), "/d/merged.TIF.tif");
 }
 
+TEST(MergeRules, TypedOutputNamesLandBesideTheFiles) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"merged", "/d/merged"},
+        {" sub/merged.tif ", "/d/sub/merged.tif"},
+        {"/other/merged.tif", "/other/merged.tif"},
+        {"   ", ""},
+        {"", ""},
+    };
+    for (const auto& [typed, resolved] : cases)
+        EXPECT_EQ(lentara::ResolveOutputName(typed, "/d/a.tif"), resolved) << typed;
+}
+
 TEST(MergeRules, ButtonsFollowSelectionChecksAndRearrangement) {
     struct Case {
         int items, selected;

@@ -2,6 +2,7 @@
 
 #include "desktopwx/WxText.h"
 #include "lentara/CommandIds.h"
+#include "lentaramergeui/CMergeConvertDlg.h"
 #include "lentaraui/CVEKApp.h"
 #include "lentaraui/CVEKView.h"
 #include "lentaraui/ImagingTools.h"
@@ -60,6 +61,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
         {
             Tool(WxId(ID_OPEN_BREVANT), ToolbarPicture(kBrevant), "Brevant",
                  "Search and Download Patents From European Patent Office", true),
+            Tool(WxId(ID_TIFF2PDF), MergeToolPicture(), "Tiff2PDF", "Merge TIFFs or Convert TIFF to PDF"),
             Tool(WxId(ID_ZOOM_RECT), ToolbarPicture(kZoomRect), "ZoomRect",
                  "Select and drag on a region of interest to zoom. Toggles with Mouse Click ", true,
                  wxITEM_CHECK),
@@ -70,7 +72,8 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
                  false, wxITEM_CHECK),
             Tool(WxId(ID_PAN), ToolbarPicture(kPan), "Pan Image",
                  "Enables image scrolling. Toggles with Mouse Click ", false, wxITEM_CHECK),
-            Tool(WxId(ID_FILE_SAVE), ToolbarPicture(kSave), "Save", "Save the active document", true),
+            Tool(WxId(ID_FILE_PRINT), ToolbarPicture(kPrint), "Print", "Print the active document", true),
+            Tool(WxId(ID_FILE_SAVE), ToolbarPicture(kSave), "Save", "Save the active document"),
             Tool(WxId(ID_COPY), ToolbarPicture(kCopy), "Copy", "Copy To ClipBoard", true),
             Tool(WxId(ID_UNDO), Art(wxART_UNDO), "Undo", "Undo the last effect", true),
             Tool(WxId(ID_ORIGINAL), ToolbarPicture(kOriginal), "Original",
@@ -87,7 +90,6 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
             Tool(WxId(ID_PLAY), ToolbarPicture(kPlay), "Play", "Play Automatically, with choosen delay"),
             Tool(WxId(ID_STOP), ToolbarPicture(kStop), "Stop", "Stop the Slide Show."),
         });
-    (void)kPrint;
     SetToolBar(m_wndToolBar);
     m_wndToolBar->SetStatusText(wxString());
 
@@ -104,7 +106,6 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
     m_fileMenu = new wxMenu;
     m_fileMenu->Append(WxId(ID_FILE_OPEN), "&Open...\tCtrl+O");
     m_fileMenu->Append(WxId(ID_FILE_PRINT_SETUP), "P&rint Setup...");
-    m_fileMenu->Enable(WxId(ID_FILE_PRINT_SETUP), false); // printing comes with its own work
     m_fileMenu->AppendSeparator();
     m_fileMenu->Append(WxId(ID_APP_EXIT), "E&xit");
     menuBar->Append(m_fileMenu, "&File");
@@ -114,8 +115,9 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
         {wxACCEL_CTRL, 'N', WxId(ID_FILE_NEW)},
         {wxACCEL_CTRL, 'O', WxId(ID_FILE_OPEN)},
         {wxACCEL_CTRL, 'S', WxId(ID_FILE_SAVE)},
+        {wxACCEL_CTRL, 'P', WxId(ID_FILE_PRINT)},
     };
-    SetAcceleratorTable(wxAcceleratorTable(3, keys));
+    SetAcceleratorTable(wxAcceleratorTable(4, keys));
 
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { m_app.OnFileOpen(); }, WxId(ID_FILE_OPEN));
@@ -136,10 +138,6 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
         WxId(ID_PROCESS_MENU));
     Bind(
         wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(!m_bPlaying); }, WxId(ID_PREF_MENU));
-    // What comes with the printing, merging and settings work stays disabled until then.
-    for (int id : {WxId(ID_PRINT_OPTIONS), WxId(ID_DISPLAY_OPTIONS), WxId(ID_FIX_ASSOCIATIONS)})
-        Bind(
-            wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, id);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
 }
 

@@ -79,6 +79,11 @@ wxString CVEKApp::OpenFilters() {
 
 bool CVEKApp::InitInstance(const std::vector<std::string>& args, bool maximise) {
     m_prefs.Load();
+    if (m_prefs.browserControlInstalled || m_prefs.otherWebViewerInstalled) {
+        m_prefs.ReadInitialCheck();
+        if (m_prefs.checkAtStartup)
+            CheckAssociationsAtStartup();
+    }
     m_recent.Load();
     m_docManager = new LentaraDocManager;
     m_template =

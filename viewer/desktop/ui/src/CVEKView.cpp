@@ -6,6 +6,7 @@
 #include "lentaraui/CVEKApp.h"
 #include "lentaraui/ImagingTools.h"
 #include "lentaraui/LentaraDialogs.h"
+#include "lentaraui/LentaraPrint.h"
 #include "viewersharedui/ImageWindow.h"
 
 #include <wx/utils.h>
@@ -144,6 +145,11 @@ void CVEKView::BindCommands() {
     command(WxId(ID_IMAGE_INFO), &CVEKView::OnImageInfo, [](ViewSession& s) { return s.CanImageInfo(); });
     command(WxId(ID_OPEN_BREVANT), &CVEKView::OnOpenBrevant, [](ViewSession& s) { return !s.IsRunning(); });
     command(WxId(ID_ABOUT), &CVEKView::OnAbout, [](ViewSession&) { return true; });
+    command(WxId(ID_TIFF2PDF), &CVEKView::OnTiff2Pdf, [](ViewSession& s) { return !s.IsRunning(); });
+    command(WxId(ID_FIX_ASSOCIATIONS), &CVEKView::OnFixFileAssociations, [](ViewSession&) { return true; });
+    command(WxId(ID_DISPLAY_OPTIONS), &CVEKView::OnDisplayOptions,
+            [](ViewSession& s) { return s.HasImage() && !s.IsRunning(); });
+    lentaraprint::BindCommands(*this);
 }
 
 void CVEKView::OnFileSave() {

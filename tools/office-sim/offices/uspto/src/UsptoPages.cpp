@@ -2,6 +2,7 @@
 
 #include "officesim/Fixtures.h"
 #include "officesim/Simulator.h"
+#include "testing/DirectoryFirstTiff.h"
 
 #include <algorithm>
 #include <cctype>
@@ -391,14 +392,19 @@ void UsptoPages::Register(Simulator& sim) {
         std::string tiff;
         {
             std::lock_guard lock(m_mutex);
-            auto it = m_tiffs.find(label);
+            auto it = m_tiffs.find(label + (cfg.pagesDirectoryFirst ? "/first" : ""));
             if (it != m_tiffs.end())
                 tiff = it->second;
         }
         if (tiff.empty()) {
             tiff = MakeLabelledG4Tiff(label);
+            if (cfg.pagesDirectoryFirst) {
+                const auto moved =
+                    testsupport::DirectoryFirstTiff(std::vector<std::uint8_t>(tiff.begin(), tiff.end()));
+                tiff.assign(moved.begin(), moved.end());
+            }
             std::lock_guard lock(m_mutex);
-            m_tiffs.emplace(label, tiff);
+            m_tiffs.emplace(label + (cfg.pagesDirectoryFirst ? "/first" : ""), tiff);
         }
         Response res = Response::Tiff(tiff);
         if (kind == "cut")

@@ -32,6 +32,8 @@ std::string PrintPercentText(int counter, int total);
 // The status during and after a local run: "Printing %d of %d " and "Page %d of %d ".
 std::string PrintingStatus(int page, int count);
 std::string PrintedPageStatus(int page, int count);
+// The status after a USPTO run: "P-%d-Print&Save Done " or "P-%d-Print Done " (the current page).
+std::string PrintDoneStatus(bool printAndSave, int currentPage);
 
 inline constexpr const char* kPrintAborted = "Print Aborted...";
 inline constexpr const char* kPrintNotComplete = "Print Process is not complete.";

@@ -46,6 +46,10 @@ public:
     virtual void ReadPairPageInfo(const std::string& /*beginAddress*/) {}
     // The first USPTO page of a document arrived and the view is not set up yet.
     virtual void StartUsptoDocument() {}
+    // A transfer was opened: whoever steps transfers (a timer) should start.
+    virtual void TransferStarted() {}
+    // The transfer has ended (after its end texts and reports).
+    virtual void TransferEnded() {}
     // Lets the window system run during a nested wait; false when the host is closing.
     virtual bool Pump() { return true; }
 };
@@ -63,9 +67,20 @@ public:
     CTiffDataPath(const CTiffDataPath&) = delete;
     CTiffDataPath& operator=(const CTiffDataPath&) = delete;
 
+    // "SRC": the document's address as the host gave it.
+    const std::string& Src() const { return m_src; }
+    const DataPathSettings& Settings() const { return m_settings; }
+    void SetSrc(const std::string& src) { m_src = src; }
+    // Forgets the document: a running transfer stops without a report, no cache file is known.
+    void ResetData();
+    // A local document: the file itself is the cache file and has arrived whole.
+    void OpenLocal(const std::filesystem::path& file);
+
     // Starts fetching `address`; false when it is no http or https address or a transfer runs.
     bool Open(const std::string& address);
-    // One step of the running transfer (for a timer); true while it runs.
+    // One step of the running transfer (for a timer); true while it runs. Does nothing while
+    // another step or a wait of this data path is under way (a dialog shown from a
+    // notification, or the pump of a nested wait, must not step it again).
     bool Step();
     // Steps the transfer, letting the site pump, until it ends. False only when the host
     // closed meanwhile: the transfer is then stopped before this returns.
@@ -75,6 +90,14 @@ public:
 
     bool IsTransferFinished() const { return m_finished; }
     bool Running() const { return m_transfer.Running(); }
+    // True while a step or a nested wait of this data path is on the stack.
+    bool Stepping() const { return m_depth > 0; }
+    // The whole document had arrived when the view first showed it (it was not fed).
+    bool LoadedWhole() const { return m_loadedWhole; }
+    void SetLoadedWhole(bool whole) { m_loadedWhole = whole; }
+    // The last image transfer brought a TIFF that was shown (not a placeholder, an HTML page, a
+    // cut or an aborted one).
+    bool ShownAsTiff() const { return m_shownAsTiff; }
 
     // The last text/html body without line breaks (index and section pages).
     const std::string& HtmlBody() const { return m_htmlBody; }
@@ -84,6 +107,8 @@ public:
     const std::string& MimeType() const { return m_mimeType; }
     bool CacheNameKnown() const { return m_cacheNameKnown; }
     const std::filesystem::path& CacheFile() const { return m_cacheFile; }
+    // The last image body written (a later index or section page leaves it in place).
+    const std::filesystem::path& DocumentFile() const { return m_documentFile; }
     int ReadyState() const { return m_readyState; }
     int HitCount() const { return m_hitCount; }
     void SetHitCount(int count) { m_hitCount = count; }
@@ -113,6 +138,7 @@ private:
     void SetReadyState(int state);
     TransferKind Kind() const;
     bool WriteCacheFile(const std::string& body);
+    void RemoveOwnCacheFile(const std::filesystem::path& file);
     void Feed();
 
     DataPathSite& m_site;
@@ -123,6 +149,7 @@ private:
     std::filesystem::path m_cacheFile;    // the last body written
     std::filesystem::path m_documentFile; // the last image body written
 
+    std::string m_src;
     std::string m_redirectTarget;
     std::string m_currentAddress;
     std::string m_beginAddress;
@@ -148,6 +175,10 @@ private:
     bool m_closing = false;
     bool m_thisUspto = false; // this transfer brought a USPTO image page
     bool m_abortConfirmed = false;
+    bool m_loadedWhole = false;
+    bool m_shownAsTiff = false;
+    bool m_quiet = false; // a reset stops the transfer: no texts, no reports
+    int m_depth = 0;
 };
 
 } // namespace viewer

@@ -33,8 +33,9 @@ struct ViewRuns {
     bool lastPage = false;
     bool sectionStatus = false;
     std::string sectionTitle;
-    int imageIndex = 0; // page shown of a local multi-page document
-    bool ready = false; // the USPTO document has been set up
+    int imageIndex = 0;      // page shown of a local multi-page document
+    bool ready = false;      // the USPTO document has been set up
+    bool abortedRun = false; // a save, print or playback run was ended by a report or an abort
 };
 
 struct TransferKind {

@@ -18,6 +18,8 @@ public:
     // The first page of a document arrived: reads its address and loads the index page
     // (waiting for it). False when the address is no image page or the index was not loaded.
     bool StartUsptoDocument(const std::string& documentAddress);
+    // Another document comes: no patent is known any more.
+    void Reset();
     bool LoadIndexPage();
 
     // The page number of the shown page's address becomes the current page (outside runs).

@@ -296,6 +296,10 @@ bool CPalometApp::WriteSavePreferences() {
                         {"SAVE_ViewFormat", std::to_string(m_nSaveViewFormat)}});
 }
 
+bool CPalometApp::WriteSaveView() {
+    return WriteValues({{"SAVE_View", YesNo(m_bSaveView)}});
+}
+
 bool CPalometApp::WriteToolbarPreferences() {
     Key key;
     if (Key::Create(settings::Hive::CurrentUser, kPreferencesKey, key) != Status::Ok)

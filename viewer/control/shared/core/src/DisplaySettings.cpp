@@ -66,6 +66,12 @@ std::string CutCharacters(std::string_view text, size_t limit) {
     return std::string(text.substr(0, i));
 }
 
+// The program of an Exec line, always in double quotes.
+std::string QuotedExecPath(const fs::path& program) {
+    const std::string quoted = desktop::QuoteExecArgument(program.string());
+    return quoted.front() == '"' ? quoted : "\"" + quoted + "\"";
+}
+
 void ShowFailure(std::string_view text) {
     desktop::Messages().Show(text, kCaption, desktop::Buttons::Ok, desktop::Icon::Warning);
 }
@@ -228,7 +234,7 @@ int DisplaySettings::RegisterLocalFileCommands() {
                                 {"Name", "Lentara"},
                                 {"GenericName", "TIFF Image Viewer"},
                                 {"Comment", "Desktop TIFF Image Viewer and TIFFtoPDF Convertor"},
-                                {"Exec", desktop::QuoteExecArgument(LentaraProgram().string()) + " %f"},
+                                {"Exec", QuotedExecPath(LentaraProgram()) + " %f"},
                                 {"Icon", LentaraIcon().string()},
                                 {"Terminal", "false"},
                                 {"MimeType", "image/tiff;"},
@@ -245,7 +251,9 @@ int DisplaySettings::UnregisterLocalFileCommands() {
         for (const char* sub : {"\\DefaultIcon", "\\shell\\open\\command", "\\shell\\open", "\\shell", ""})
             Key::Delete(Hive::ClassesRoot, progId + sub);
     }
-    RemoveFile(desktop::ApplicationsFolder() / kLentaraDesktopId);
+    // lentara.desktop stays: it is the program's own entry (menus, "Open With") and what a
+    // later repair writes the default against; taking the default back is the job of
+    // UnregisterExplorerFileExts. Only the control's unregistration removes the entry.
     return 0;
 }
 
@@ -377,16 +385,18 @@ int DisplaySettings::UnregisterExplorerFileExts() {
     }
     const auto file = desktop::MimeAppsFile();
     std::string error;
+    const auto current = desktop::ReadMimeApps(file, desktop::kDefaultApplications, "image/tiff");
     Key savedKey;
     std::string saved;
     if (Key::Open(Hive::CurrentUser, kDesktopDefaultKey, savedKey) == Status::Ok &&
         ReadValue(savedKey, kDesktopDefaultValue, saved)) {
-        if (desktop::WriteMimeApps(file, desktop::kDefaultApplications, "image/tiff", saved, &error))
+        // A default the user chose after ours stays: the saved one only replaces our own.
+        const bool ours = current && FirstId(*current) == kLentaraDesktopId;
+        if (!ours || desktop::WriteMimeApps(file, desktop::kDefaultApplications, "image/tiff", saved, &error))
             savedKey.DeleteValue(kDesktopDefaultValue);
         Note(error);
         return 0;
     }
-    const auto current = desktop::ReadMimeApps(file, desktop::kDefaultApplications, "image/tiff");
     if (current && desktop::ListHas(*current, kLentaraDesktopId)) {
         const std::string rest = desktop::ListWithout(*current, kLentaraDesktopId);
         desktop::WriteMimeApps(file, desktop::kDefaultApplications, "image/tiff",
@@ -480,6 +490,7 @@ int DllUnregisterServer() {
     dlg.UnregisterMimeExtensions();
     dlg.UnregisterLocalFileCommands();
     dlg.UnregisterExplorerFileExts();
+    RemoveFile(desktop::ApplicationsFolder() / DisplaySettings::kLentaraDesktopId);
     return kSOk;
 }
 

@@ -150,7 +150,7 @@ TEST_F(Registration, RegisterTwiceOverOtherHandlersThenUnregister) {
               "[Added Associations]\nimage/png=gallery.desktop;\n"
               "image/tiff=sorvia-host.desktop;\n");
     const std::string lentaraEntry = ReadFile(Applications() / "lentara.desktop");
-    EXPECT_NE(lentaraEntry.find("\nExec=" + (m_bin / "lentara").string() + " %f\n"), std::string::npos);
+    EXPECT_NE(lentaraEntry.find("\nExec=\"" + (m_bin / "lentara").string() + "\" %f\n"), std::string::npos);
     EXPECT_NE(lentaraEntry.find("\nMimeType=image/tiff;\n"), std::string::npos);
     EXPECT_NE(ReadFile(Applications() / "sorvia-host.desktop")
                   .find("\nExec=" + (m_bin / "sorvia-host").string() + " %u\n"),

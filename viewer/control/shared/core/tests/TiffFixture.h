@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace viewertest {
@@ -20,9 +22,10 @@ struct TiffKind {
 
 inline constexpr TiffKind kG4{COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 1, 1};
 
-// `pages` pages of width x height (page p is p pixels wider), a pattern of stripes.
+// `pages` pages of width x height (page p is p pixels wider), a pattern of stripes, at `dpi`
+// (no resolution tags when 0).
 inline void WriteTiff(const std::filesystem::path& path, const TiffKind& k, int pages = 1, int width = 64,
-                      int height = 32) {
+                      int height = 32, float dpi = 300) {
     TIFF* t = TIFFOpen(path.c_str(), "w");
     ASSERT_NE(t, nullptr);
     for (int p = 0; p < pages; ++p) {
@@ -35,9 +38,11 @@ inline void WriteTiff(const std::filesystem::path& path, const TiffKind& k, int 
         TIFFSetField(t, TIFFTAG_COMPRESSION, k.compression);
         TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, height);
-        TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0f);
-        TIFFSetField(t, TIFFTAG_YRESOLUTION, 300.0f);
-        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        if (dpi > 0) {
+            TIFFSetField(t, TIFFTAG_XRESOLUTION, dpi);
+            TIFFSetField(t, TIFFTAG_YRESOLUTION, dpi);
+            TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        }
         if (k.compression == COMPRESSION_CCITTFAX3)
             TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, k.group3Options);
         if (k.photometric == PHOTOMETRIC_YCBCR && k.compression != COMPRESSION_JPEG)
@@ -53,6 +58,21 @@ inline void WriteTiff(const std::filesystem::path& path, const TiffKind& k, int 
         ASSERT_TRUE(TIFFWriteDirectory(t));
     }
     TIFFClose(t);
+}
+
+// Overwrites the strip of page `page` (0-based) of a G4 file with bytes no decoder accepts.
+inline void DamagePage(const std::filesystem::path& path, int page) {
+    TIFF* t = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(TIFFSetDirectory(t, static_cast<tdir_t>(page)));
+    toff_t* offsets = nullptr;
+    ASSERT_TRUE(TIFFGetField(t, TIFFTAG_STRIPOFFSETS, &offsets));
+    const toff_t at = offsets[0];
+    TIFFClose(t);
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(at));
+    const std::string junk(8, '\0');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
 }
 
 } // namespace viewertest

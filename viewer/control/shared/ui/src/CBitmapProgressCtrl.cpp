@@ -82,17 +82,22 @@ void CBitmapProgressCtrl::Draw(wxDC& dc) const {
     dc.DrawBitmap(buffer, fill.x, fill.y);
 }
 
-wxBitmap PrintProgressTile() {
-    wxBitmap tile(12, 16);
+wxBitmap BevelledTile(const wxSize& size, const wxColour& face, const wxColour& light, const wxColour& dark) {
+    const int w = size.GetWidth(), h = size.GetHeight();
+    wxBitmap tile(w, h);
     wxMemoryDC dc(tile);
-    dc.SetBackground(wxBrush(wxColour(40, 90, 200)));
+    dc.SetBackground(wxBrush(face));
     dc.Clear();
-    dc.SetPen(wxPen(wxColour(140, 180, 255)));
-    dc.DrawLine(0, 0, 11, 0);
-    dc.DrawLine(0, 0, 0, 15);
-    dc.SetPen(wxPen(wxColour(10, 40, 120)));
-    dc.DrawLine(11, 0, 11, 16);
-    dc.DrawLine(0, 15, 12, 15);
+    dc.SetPen(wxPen(light));
+    dc.DrawLine(0, 0, w - 1, 0);
+    dc.DrawLine(0, 0, 0, h - 1);
+    dc.SetPen(wxPen(dark));
+    dc.DrawLine(w - 1, 0, w - 1, h);
+    dc.DrawLine(0, h - 1, w, h - 1);
     dc.SelectObject(wxNullBitmap);
     return tile;
+}
+
+wxBitmap PrintProgressTile() {
+    return BevelledTile({12, 16}, wxColour(40, 90, 200), wxColour(140, 180, 255), wxColour(10, 40, 120));
 }

@@ -2,6 +2,7 @@
 
 #include "settings/SettingsStore.h"
 #include "viewershared/DisplayScaler.h"
+#include "viewershared/PrintPage.h"
 #include "viewersharedui/CLabelCtrl.h"
 #include "viewersharedui/PrintSetup.h"
 
@@ -32,7 +33,6 @@ enum : int {
     kHeightEditId = 1053,
     kWidthEditId = 1054,
     kWidthSpinId = 1055,
-    kHeightSpinId = 10056,
     kMinimumId = 1038,
     kDefaultsId = 1020,
     kPrintSetupId = 1065,
@@ -91,9 +91,7 @@ CPrintOptionsDlg::CPrintOptionsDlg(wxWindow* parent, const Form& form, const Pri
       m_model(form.key, form.printModes), m_image(image), m_printModes(form.printModes),
       m_colour(FromColorRef(form.colour)) {
     m_model.values = values;
-    m_model.image = {image.Width(), image.Height(), image.resolution.x, image.resolution.y};
-    if (image.resolution.unit == raster::ResolutionUnit::Centimetre)
-        m_model.image.xResolution *= 2.54, m_model.image.yResolution *= 2.54;
+    m_model.image = PrintImageOf(image);
     m_printer = form.printer ? form.printer : [] { return ChosenPrinterMetrics(); };
     SetBackgroundColour(m_colour);
     Build(form);
@@ -145,8 +143,10 @@ void CPrintOptionsDlg::Build(const Form& form) {
         sizeRow->Add(edit, 0, wxALIGN_CENTRE_VERTICAL);
         sizeRow->Add(spin, 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 10);
     };
-    addSize("Width", 10057, kWidthEditId, kWidthSpinId, m_width, m_widthSpin, m_widthLabel);
-    addSize("Height", 10058, kHeightEditId, kHeightSpinId, m_height, m_heightSpin, m_heightLabel);
+    // The desktop viewer's form numbers the size labels and the height spin its own way.
+    const int idBase = form.printModes ? 10000 : 0;
+    addSize("Width", idBase + 1057, kWidthEditId, kWidthSpinId, m_width, m_widthSpin, m_widthLabel);
+    addSize("Height", idBase + 1058, kHeightEditId, idBase + 1056, m_height, m_heightSpin, m_heightLabel);
     size->Add(sizeRow, 0, wxALL, 4);
     left->Add(size, 0, wxEXPAND | wxBOTTOM, 6);
 

@@ -57,6 +57,38 @@ void ImageWindow::SetImage(raster::Image image) {
     Rescale(nullptr);
 }
 
+void ImageWindow::UpdateRows(const raster::Image& page, int first, int end) {
+    first = std::max(first, 0);
+    end = std::min(end, page.Height());
+    if (page.Empty() || first >= end)
+        return;
+    if (m_image.Width() != page.Width() || m_image.Height() != page.Height() ||
+        m_image.Bits() != page.Bits() || m_image.Stride() != page.Stride()) {
+        SetImage(page);
+        return;
+    }
+    for (int y = first; y < end; ++y)
+        std::memcpy(m_image.Row(y), page.Row(y), page.Stride());
+    if (page.Bits() == 8)
+        m_image.Palette() = page.Palette();
+    // The rows' band in the drawn picture, one pixel wider on each side (a drawn pixel averages
+    // the page rows it covers).
+    const wxSize scaled = GetScaledSize();
+    const int top = std::max(0, static_cast<int>(std::floor(first * ScaleY())) - 1);
+    const int bottom = std::min(scaled.y, static_cast<int>(std::ceil(end * ScaleY())) + 1);
+    if (bottom <= top)
+        return;
+    if (m_cache.IsOk() && m_cacheSize == scaled) {
+        wxImage band(scaled.x, bottom - top, false);
+        viewer::RenderScaled(m_image, scaled.x, scaled.y, 0, top, scaled.x, bottom - top, band.GetData());
+        wxMemoryDC memory(m_cache);
+        memory.DrawBitmap(wxBitmap(band), 0, top);
+    }
+    // GTK draws only in the paint handler: ask for the band's part of the window.
+    const wxPoint at = CalcScrolledPosition(wxPoint(0, top));
+    RefreshRect(wxRect(at.x, at.y, scaled.x, bottom - top), false);
+}
+
 void ImageWindow::ClearImage() {
     SetImage(raster::Image());
 }

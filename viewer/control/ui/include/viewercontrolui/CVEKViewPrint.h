@@ -7,6 +7,7 @@
 #include "print/Printing.h"
 #include "raster/Image.h"
 #include "viewercontrol/PrintRun.h"
+#include "viewercontrol/SaveRun.h"
 #include "viewershared/PrintLayout.h"
 
 #include <wx/weakref.h>
@@ -43,11 +44,16 @@ public:
     static bool Running();
 
 private:
+    class UsptoSink;
+    // The page loops: false when the control went away meanwhile.
+    bool RunLocalPages();
+    bool RunUsptoPages();
+    // The pages of a USPTO run (a section's range worked out first); false when nothing prints.
+    bool PlanUsptoPages();
+    void StartPrintPlusSave();
+    bool PrintUsptoPage(int page, const raster::Image& image);
     bool PrintLocalPage(int page);
     bool PrintSingle(const raster::Image& image);
-    void PrintHeader(const viewer::PrinterMetrics& sheet, const viewer::PrintRect& rect,
-                     const raster::Image& image);
-    void PrintFooter(const viewer::PrinterMetrics& sheet, const viewer::PrintRect& rect, int page);
     void Progress();
     bool Alive() const;
 
@@ -68,4 +74,11 @@ private:
     bool m_bPrinting = false, m_bStopped = false, m_bIncomplete = false;
     print::PrintJob m_job;
     wxWeakRef<CPrintProgressDlg> m_progress;
+    // A USPTO patent: the page on screen while the run fetches others, the section's title in the
+    // page lines, and print plus save.
+    bool m_uspto = false;
+    raster::Image m_backup;
+    std::string m_sectionTitle;
+    std::unique_ptr<viewer::SaveSite> m_saveSite;
+    std::unique_ptr<viewer::PrintedPageSaver> m_saver;
 };

@@ -131,6 +131,12 @@ public:
     int SaveSingle(const std::filesystem::path& target, raster::FileFormat format, int tiffCode);
     int SaveAllPages(const std::filesystem::path& target, int tiffCode);
 
+    // Printing shows every page or slide as it prints it. Each is loaded as a page change loads
+    // it (the undo level cleared; the load message and false on failure, the view unchanged).
+    bool ShowPrintedPage(int page) { return ShowPage(page); }
+    bool ShowPrintedSlide(int index);
+    void SetStatus(std::string text) { m_status = std::move(text); }
+
 private:
     void ClearUndo();
     bool ShowSlide();

@@ -211,6 +211,16 @@ int CompareItems(std::string_view a, std::string_view b) {
     return c;
 }
 
+std::vector<std::size_t> SortedOrder(const std::vector<std::string>& texts, bool ascending) {
+    std::vector<std::size_t> order(texts.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        return ascending ? CompareItems(texts[x], texts[y]) < 0 : CompareItems(texts[y], texts[x]) < 0;
+    });
+    return order;
+}
+
 bool IsPatentSectionName(std::string_view baseName) {
     for (std::string_view suffix : {"-pg1", "-drw", "-spe", "-clm"})
         if (baseName.find(suffix) != std::string_view::npos)
@@ -251,6 +261,16 @@ std::string MergeOutputName(std::string name) {
     if (name.find(".tif") == std::string::npos)
         name += ".tif";
     return name;
+}
+
+std::string ResolveOutputName(std::string_view typed, const std::string& firstFile) {
+    typed = Trim(typed);
+    if (typed.empty())
+        return {};
+    const std::filesystem::path name{std::string(typed)};
+    if (name.is_absolute())
+        return name.string();
+    return (std::filesystem::path(firstFile).parent_path() / name).string();
 }
 
 ButtonStates EnabledButtons(int itemCount, int selectedCount, bool anyChecked, bool rearranged,

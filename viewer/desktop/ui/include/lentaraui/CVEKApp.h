@@ -3,6 +3,7 @@
 // program owns one; tests make their own and replace the choosers, so no test waits on a dialog.
 #pragma once
 
+#include "lentara/FileAssociations.h"
 #include "lentara/LentaraPreferences.h"
 #include "lentara/RecentFiles.h"
 #include "lentara/ViewSession.h"
@@ -18,6 +19,7 @@ class CMainFrame;
 class CVEKView;
 class LentaraDocManager;
 class wxDialog;
+class wxWindow;
 class wxDocTemplate;
 
 // The frame's title; the file's name follows it after " - ".
@@ -60,7 +62,14 @@ public:
     // Brevant's launch (desktop::StartProgram by default).
     std::function<bool(const std::string& program)> startProgram;
 
+    // The start-up check of the TIFF associations: dialog 131 only when one is not ours
+    // (LentaraAssociations.cpp).
+    void CheckAssociationsAtStartup();
+    // Dialog 131 over `parent` for the flags found, then the chosen repairs.
+    void RunAssociationDialog(lentara::AssociationSettings& settings, int whenToCheck, wxWindow* parent);
+
     lentara::LentaraPreferences m_prefs;
+    lentara::AssociationFlags m_associations;
     lentara::RecentFiles m_recent;
     CMainFrame* GetMainFrame() const { return m_frame; }
     CVEKView* GetView() const;

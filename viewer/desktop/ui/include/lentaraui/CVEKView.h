@@ -57,6 +57,11 @@ public:
     void OnImageInfo();
     void OnOpenBrevant();
     void OnAbout();
+    // Merge and PDF conversion (CVEKView_Merge.cpp).
+    void OnTiff2Pdf();
+    // Association check from the menu and Display Settings (LentaraAssociations.cpp).
+    void OnFixFileAssociations();
+    void OnDisplayOptions();
 
 private:
     void Refresh(); // image, status and title after a change

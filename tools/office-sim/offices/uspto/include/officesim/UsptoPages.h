@@ -63,6 +63,9 @@ struct UsptoConfig {
     std::set<std::string> unknown;                  // numbers the full-text server does not know
     std::map<std::string, UsptoDocument> documents; // by number without commas; others get the default
     UsptoDocument defaultDocument;
+    // Page images with their directory before the data, so a viewer can paint a page as it
+    // arrives (as written by the TIFF library, the directory follows the data).
+    bool pagesDirectoryFirst = false;
 };
 
 struct UsptoRequest {

@@ -57,6 +57,7 @@ public:
     bool WriteSaveFolder();
     bool WriteSaveFormat();
     bool WriteSavePreferences();
+    bool WriteSaveView();
     bool WriteToolbarPreferences();
 
     // The save folder: SAVE_Dir, with "/<number>" when the number is not empty, a document folder

@@ -73,7 +73,7 @@ public:
     int UnregisterMimeType();           // 0
     int RegisterFullPageViewer();       // 0 when the control's class key is missing or unwritable
     int RegisterLocalFileCommands();    // 1
-    int UnregisterLocalFileCommands();  // 0
+    int UnregisterLocalFileCommands();  // 0; the LENTARA.TIFF keys go, lentara.desktop stays
     int RegisterSorviaPreferences();    // 0 when the key cannot be written
     int RegisterLentaraPreferences();   // 0 when the key cannot be written
     int UnregisterSorviaPreferences();  // 0
@@ -116,7 +116,8 @@ int DllRegisterServer(const std::filesystem::path& programFolder);
 // Steps 3 and 4 of the above alone: the seven operations with their messages, then the browser
 // version check.
 void RunRegistrationSteps(const std::filesystem::path& programFolder);
-// The six unregistration operations; the class keys go with the classes. Returns kSOk.
+// The six unregistration operations, then lentara.desktop; the class keys go with the classes.
+// Returns kSOk.
 int DllUnregisterServer();
 
 // The class registered to show an image/tiff document in full page: the MIME key's CLSID with a

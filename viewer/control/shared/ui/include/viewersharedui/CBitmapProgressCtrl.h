@@ -38,5 +38,7 @@ private:
     wxGauge* m_gauge;
 };
 
-// Tile 272 of the print progress bar: a blue bevelled block drawn here.
+// A block of `face` with a light top and left edge and a dark bottom and right edge.
+wxBitmap BevelledTile(const wxSize& size, const wxColour& face, const wxColour& light, const wxColour& dark);
+// Tile 272 of the print progress bar: a blue bevelled block.
 wxBitmap PrintProgressTile();

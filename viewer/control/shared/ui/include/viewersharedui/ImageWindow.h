@@ -39,6 +39,10 @@ public:
     // Shows the image (taking it over); any region is cancelled, the zoom mode kept.
     void SetImage(raster::Image image);
     void ClearImage();
+    // A page arriving row by row: rows [first, end) of `page` are new. The first call for a page
+    // of another size (or after SetImage) takes the whole page; later calls copy only those rows
+    // and repaint only where they show.
+    void UpdateRows(const raster::Image& page, int first, int end);
     bool HasImage() const { return !m_image.Empty(); }
     const raster::Image& GetImage() const { return m_image; }
 

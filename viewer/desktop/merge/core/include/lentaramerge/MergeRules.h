@@ -22,6 +22,10 @@ int NaturalCompare(std::string_view a, std::string_view b);
 // " HH:MM:SS", into seconds from year 0. False for anything else or an impossible date.
 bool ParseDateTime(std::string_view text, long long& seconds);
 
+// The order that sorts `texts` by CompareItems, ascending or descending (descending compares
+// with the two texts swapped); equal texts keep their order. Indexes into `texts`.
+std::vector<std::size_t> SortedOrder(const std::vector<std::string>& texts, bool ascending);
+
 // True when the base name carries one of the section suffixes "-pg1", "-drw", "-spe", "-clm".
 bool IsPatentSectionName(std::string_view baseName);
 
@@ -41,6 +45,10 @@ ArrangedSelection ArrangeSelection(const std::vector<std::string>& selection);
 
 // The output name as the merge uses it: ".tif" appended when the name holds no ".tif".
 std::string MergeOutputName(std::string name);
+// A typed output name made whole: blanks at both ends dropped, and a relative name placed in the
+// folder of `firstFile` (where the files were chosen), not in the program's working folder.
+// Empty when the name is blank.
+std::string ResolveOutputName(std::string_view typed, const std::string& firstFile);
 
 struct ButtonStates {
     bool move = false;          // Move Up, Move Down, Move To Top, Move To Bottom

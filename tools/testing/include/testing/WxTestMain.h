@@ -1,0 +1,14 @@
+// The main of a GoogleTest program whose tests need wxWidgets windows (run under xvfb-run).
+#pragma once
+
+#include <functional>
+
+namespace testsupport {
+
+// Starts wxWidgets with a bare application, runs every test inside an active event loop (so
+// timers fire while a test yields), then shuts wxWidgets down. `beforeToolkit` runs first, for
+// what must be set before the toolkit reads its environment. Returns the tests' exit code, 1
+// when there is no display.
+int RunWxTests(int argc, char** argv, const std::function<void()>& beforeToolkit = {});
+
+} // namespace testsupport
