@@ -5,7 +5,12 @@
 //   page-500-vs-5: loading page 500 of a 600-page file against loading page 5 from the same open
 //     document; a ratio near 1 means a page's place in the file costs nothing;
 //   feed-1k-vs-whole: feeding page 1 (directory first) to the progressive decoder in 1 KiB chunks,
-//     as it arrives over the network, against decoding the whole file once.
+//     as it arrives over the network, against decoding the whole file once;
+//   merged-save-300: the control's save of a local 300-page G4 file into one new G4 file, page by
+//     page, against tiffcp copying it; merged-save-peak-300-vs-30: the save's peak memory for 300
+//     pages against 30 (near 1: memory stays flat whatever the length), as the largest anonymous
+//     resident size seen after each page in a child process (the file mapped for reading is not
+//     the save's memory: the system drops its pages as it needs).
 // Prints `<case>: ratio=<ours/peer> ours=<seconds> <peer>=<seconds>`; never fails a build.
 #include "raster/Codecs.h"
 #include "raster/FeedDecoder.h"
@@ -14,11 +19,15 @@
 #include "raster/ViewerFile.h"
 #include "testing/DirectoryFirstTiff.h"
 #include "testing/TempFolder.h"
+#include "viewercontrol/SaveRun.h"
 #include "viewershared/DisplayScaler.h"
+
+#include <unistd.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -71,6 +80,77 @@ void Line(const char* name, double ours, const char* peerName, double peer) {
     std::printf("%s: ratio=%.3f ours=%.6f %s=%.6f\n", name, peer > 0 ? ours / peer : 0.0, ours, peerName,
                 peer);
     std::fflush(stdout);
+}
+
+// The process's anonymous resident memory now, in KiB (0 when unknown).
+long RssAnonKb() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "RssAnon: %ld", &kb) == 1)
+            break;
+    std::fclose(f);
+    return kb;
+}
+
+// Pages of a local file, one at a time, as the control's local save reads them.
+class FilePages : public viewer::SavePageSource {
+public:
+    explicit FilePages(raster::ViewerDocument& doc) : m_doc(doc) {}
+    viewer::PageArrival FetchPage(int page, raster::Image& image) override {
+        return m_doc.LoadPage(page - 1, image) == raster::kOk ? viewer::PageArrival::Image
+                                                              : viewer::PageArrival::NotImage;
+    }
+    void PageDone(int) override { peakKb = std::max(peakKb, RssAnonKb()); }
+    long peakKb = 0;
+
+private:
+    raster::ViewerDocument& m_doc;
+};
+
+bool SaveMerged(const std::filesystem::path& in, const std::filesystem::path& out, long* peakKb = nullptr) {
+    raster::ViewerDocument doc;
+    if (doc.Open(in) != raster::kOk)
+        return false;
+    viewer::SaveRunOptions options;
+    options.chosen = out;
+    options.saveFormat = 1; // the TIFF alone
+    viewer::SaveSite site;
+    viewer::SaveRun run(options, site);
+    FilePages pages(doc);
+    const bool complete = viewer::SaveLoop(run, pages, 1, doc.PageCount()).complete;
+    if (peakKb)
+        *peakKb = pages.peakKb;
+    return complete;
+}
+
+// Peak anonymous memory (KiB) of a child process that saves `in` into `out`; -1 on failure.
+long SavePeakKb(const std::filesystem::path& in, const std::filesystem::path& out) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        long peak = 0;
+        const bool ok = SaveMerged(in, out, &peak);
+        if (write(pipeFds[1], &peak, sizeof peak) != sizeof peak)
+            _exit(1);
+        _exit(ok ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    long peak = -1;
+    if (read(pipeFds[0], &peak, sizeof peak) != sizeof peak)
+        peak = -1;
+    close(pipeFds[0]);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return peak;
 }
 
 } // namespace
@@ -158,5 +238,35 @@ int main() {
     const double p5 = timeLoad(4);
     const double p500 = timeLoad(499);
     Line("page-500-vs-5", p500, "page5", p5);
+
+    // The control's merged save of a local file, page by page, against tiffcp.
+    const auto three = work.Path() / "300.tif";
+    const auto thirty = work.Path() / "30.tif";
+    for (int p = 0; p < 300; ++p) {
+        const raster::ImageDescriptor d = MakePage(static_cast<unsigned>(p % 7));
+        if (raster::savetifpage(three, &d, raster::kTiffG4, p) != raster::kOk ||
+            (p < 30 && raster::savetifpage(thirty, &d, raster::kTiffG4, p) != raster::kOk))
+            return 1;
+    }
+    double saved = 1e9, copied = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        auto t0 = Clock::now();
+        if (!SaveMerged(three, work.Path() / "saved.tif"))
+            return 1;
+        saved = std::min(saved, Seconds(t0, Clock::now()));
+        t0 = Clock::now();
+        if (!Run({"tiffcp", "-c", "g4", three.string(), (work.Path() / "copied.tif").string()}))
+            break;
+        copied = std::min(copied, Seconds(t0, Clock::now()));
+    }
+    if (copied < 1e9)
+        Line("merged-save-300", saved, "tiffcp", copied);
+    else
+        std::printf("merged-save-300: ours=%.6f (tiffcp not found)\n", saved);
+    const long peak30 = SavePeakKb(thirty, work.Path() / "saved30.tif");
+    const long peak300 = SavePeakKb(three, work.Path() / "saved300.tif");
+    std::printf("merged-save-peak-300-vs-30: ratio=%.3f ours=%ldKiB 30pages=%ldKiB\n",
+                peak30 > 0 ? static_cast<double>(peak300) / static_cast<double>(peak30) : 0.0, peak300,
+                peak30);
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "viewercontrolui/CPalometCtrl.h"
 #include "viewercontrolui/CVEKView.h"
 #include "viewercontrolui/ControlDialogs.h"
+#include "viewercontrolui/SaveDialogs.h"
 #include "viewershared/CPalometApp.h"
 #include "viewershared/CommandIds.h"
 
@@ -215,6 +216,28 @@ public:
                     "dialog-279-transfer-report");
         ShootDialog(new CDisplaySettingsDlg(host, 6, 1, false), "dialog-263-display-settings");
         ShootDialog(new CPalometPropPage(host), "dialog-100-general");
+        {
+            viewer::SaveOptionsContext patent;
+            patent.patentDocument = true;
+            patent.pageCount = 12;
+            patent.currentPage = 3;
+            patent.sectionsLocated = true;
+            patent.present = {true, true, true, true};
+            patent.sectionPages = {1, 5, 4, 2};
+            viewer::SaveOptionsValues values;
+            values.folder = CPalometApp::DefaultSaveDir();
+            viewer::SaveOptionsModel asked(patent, values);
+            asked.ChooseRange(viewer::kSaveSections);
+            asked.ChooseSection(1, true);
+            ShootDialog(new CSaveOptionsDlg(host, ThePalometApp(), asked),
+                        "dialog-270-save-options-sections");
+            ShootDialog(new CSaveOptionsDlg(host, ThePalometApp(), viewer::SaveOptionsModel(patent, values)),
+                        "dialog-270-save-options");
+            patent.settingsMode = true;
+            ShootDialog(new CSaveOptionsDlg(host, ThePalometApp(), viewer::SaveOptionsModel(patent, values)),
+                        "dialog-270-save-options-settings");
+            ShootDialog(new CSaveFormatDlg(host, 1), "dialog-514-save-format");
+        }
         host->Close(true);
         Settle();
         ShootPatent();

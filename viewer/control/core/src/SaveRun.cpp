@@ -138,6 +138,8 @@ int SaveFormatFromText(std::string_view text) {
 int TiffCodeForFormat(int formatCode, int bitsPerPixel) {
     namespace fc = raster::formatcode;
     const bool bilevel = bitsPerPixel == 1;
+    // A bilevel page goes into one strip: one CCITT image per page when it becomes a PDF.
+    const int ccittStrip = raster::kTiffOneStrip;
     switch (formatCode) {
     case fc::kTiffNoneRgb:
     case fc::kTiffNoneCmyk:
@@ -145,17 +147,17 @@ int TiffCodeForFormat(int formatCode, int bitsPerPixel) {
         return raster::kTiffNone;
     case fc::kTiffCcitt:
     case fc::kTiffG3OneD:
-        return bilevel ? raster::kTiffCcittMh : raster::kTiffPackBits;
+        return bilevel ? raster::kTiffCcittMh | ccittStrip : raster::kTiffPackBits;
     case fc::kTiffG3TwoD:
-        return bilevel ? raster::kTiffG3 : raster::kTiffPackBits;
+        return bilevel ? raster::kTiffG3 | ccittStrip : raster::kTiffPackBits;
     case fc::kJpeg411:
     case fc::kTiffJpeg411:
     case fc::kJpeg422:
     case fc::kTiffJpeg422:
-        return bilevel ? raster::kTiffG4 : raster::kTiffJpeg;
+        return bilevel ? raster::kTiffG4 | ccittStrip : raster::kTiffJpeg;
     default:
         // Group 4 is what a page without a code of its own gets (the patent pages' format).
-        return bilevel ? raster::kTiffG4 : raster::kTiffPackBits;
+        return bilevel ? raster::kTiffG4 | ccittStrip : raster::kTiffPackBits;
     }
 }
 
@@ -291,14 +293,17 @@ void SaveRun::Begin(int first, int last) {
     m_result = {};
     m_mergedFailed = false;
     m_finished = false;
+    m_firstUnreported = 0;
 }
 
-bool SaveRun::AddPage(int page, const raster::Image* image) {
+bool SaveRun::AddPage(int page, const raster::Image* image, bool failureReported) {
     if (m_finished || m_result.aborted)
         return false;
     if (image == nullptr || image->Empty()) {
         if (m_result.firstMissing == 0)
             m_result.firstMissing = page;
+        if (!failureReported && m_firstUnreported == 0)
+            m_firstUnreported = page;
         // A merged file with a hole would look whole: it is not kept.
         if (!m_options.perPage) {
             m_mergedFailed = true;
@@ -332,15 +337,15 @@ bool SaveRun::WriteMerged(int page, const raster::Image& image) {
     if (m_mergedFailed)
         return false;
     const bool firstPage = m_temporary.empty();
+    const int code = CodeForPage(m_options.tiffCode, image);
     int status = raster::kOk;
     if (firstPage) {
         m_temporary = ReserveTemporaryBeside(MergedTarget());
-        status = m_temporary.empty() ? raster::kOpenFailed
-                                     : raster::SaveViewerImage(m_temporary, image, m_options.format,
-                                                               m_options.tiffCode, false);
+        status = m_temporary.empty()
+                     ? raster::kOpenFailed
+                     : raster::SaveViewerImage(m_temporary, image, m_options.format, code, false);
     } else {
-        status = raster::SaveViewerImage(m_temporary, image, m_options.format,
-                                         CodeForPage(m_options.tiffCode, image), true);
+        status = raster::SaveViewerImage(m_temporary, image, m_options.format, code, true);
     }
     if (status != raster::kOk) {
         // The report only: nothing is written anywhere else, and the target stays as it was.
@@ -384,8 +389,8 @@ bool SaveRun::Finish() {
             ConvertToPdf(m_result.lastFile, m_options.saveFormat, m_site);
     }
     m_result.complete = complete;
-    if (!complete && !m_result.aborted && m_result.firstMissing != 0)
-        m_site.ShowReport(SaveIncompleteReport(m_result.firstMissing));
+    if (!complete && !m_result.aborted && m_firstUnreported != 0)
+        m_site.ShowReport(SaveIncompleteReport(m_firstUnreported));
     return complete;
 }
 
@@ -398,7 +403,7 @@ SaveRunResult SaveLoop(SaveRun& run, SavePageSource& source, int first, int last
             run.Abort(page);
             break;
         }
-        run.AddPage(page, arrival == PageArrival::Image ? &image : nullptr);
+        run.AddPage(page, arrival == PageArrival::Image ? &image : nullptr, arrival == PageArrival::Failed);
         source.PageDone(page);
     }
     run.Finish();

@@ -21,8 +21,8 @@ TEST(ViewCommands, PagingFollowsThePageAndTheBusyFlag) {
         bool busy;
         bool first, next;
     } cases[] = {
-        {"page 1 of 3", 1, 3, false, false, true},  {"page 2 of 3", 2, 3, false, true, true},
-        {"page 3 of 3", 3, 3, false, true, false},  {"single page", 1, 1, false, false, false},
+        {"page 1 of 3", 1, 3, false, false, true},    {"page 2 of 3", 2, 3, false, true, true},
+        {"page 3 of 3", 3, 3, false, true, false},    {"single page", 1, 1, false, false, false},
         {"busy on page 2", 2, 3, true, false, false},
     };
     for (const Case& c : cases) {

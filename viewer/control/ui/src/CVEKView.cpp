@@ -107,13 +107,12 @@ ViewCommandState CVEKView::CommandState() const {
     s.pairMode = m_control.m_dataPath.PairMode();
     s.usptoPage = m_control.m_dataPath.UsptoPage();
     s.aborted = m_control.m_dataPath.Aborted();
-    s.playing = runs.playback;
+    s.playing = runs.playback || m_bPlaying;
     if (IsUsptoDocument()) {
         s.usptoCurrentPage = runs.currentPage;
         s.usptoPageCount = runs.pageCount;
     }
     s.multiPage = m_bMultiPage;
-    s.playing = m_bPlaying;
     s.regionMode = m_bRegionMode;
     s.tool = m_image->GetToolType();
     s.toolSelected = s.tool != ImageWindow::kToolNone;

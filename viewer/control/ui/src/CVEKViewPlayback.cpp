@@ -24,21 +24,50 @@ std::function<void(CVEKView&)>& CVEKView::SlideHook() {
     return hook;
 }
 
-bool CVEKView::PlaybackPause() {
-    const int delay = ThePalometApp().m_nSlideDelay;
-    const int cycles = (delay > 0 ? delay * 1000 : 1000) / 10;
+bool CVEKView::PlaybackPause(int ms, bool sleep) {
     wxWeakRef<CVEKView> alive(this);
-    for (int i = 0; i < cycles; ++i) {
+    for (int i = 0; i < ms / 10; ++i) {
         if (wxTheApp)
             wxTheApp->Yield(true);
         if (!alive || m_control.m_bClosing)
             return false;
         if (!m_bPlaying)
             return true;
-        if (delay > 0)
+        if (sleep)
             wxMilliSleep(10);
     }
     return true;
+}
+
+void CVEKView::PlayUspto() {
+    CPalometApp& app = ThePalometApp();
+    viewer::ViewRuns& runs = UsptoRuns();
+    wxWeakRef<CVEKView> alive(this);
+    runs.playback = true;
+    while (m_bPlaying && runs.currentPage <= runs.pageCount) {
+        app.m_bBusy = true;
+        m_image->SetToolType(ImageWindow::kToolNone);
+        if (!m_control.m_dataPath.Running()) {
+            Navigation().ShowUsptoPage(runs.currentPage);
+            if (!WaitForTransfer() || !alive || IsClosing())
+                return;
+        }
+        if (SlideHook())
+            SlideHook()(*this);
+        if (!alive || IsClosing())
+            return;
+        // The pause is pumped, so Stop and closing the window work during it.
+        const int delay = app.m_nSlideDelay;
+        if (!PlaybackPause(delay > 0 ? delay * 1000 : 500, true))
+            return;
+        if (!m_bStopRequested)
+            ++runs.currentPage;
+    }
+    m_bPlaying = false;
+    runs.playback = false;
+    if (runs.currentPage > runs.pageCount)
+        runs.currentPage = runs.pageCount;
+    Navigation().ShowUsptoPage(m_bStopRequested ? m_nStopPage : 1);
 }
 
 void CVEKView::OnPlayBack() {
@@ -49,7 +78,15 @@ void CVEKView::OnPlayBack() {
     app.m_bBusy = true;
     m_bStopRequested = false;
     m_bPlayback = true;
-    if (m_doc.HasFile() && m_nPageCount > 1) {
+    wxWeakRef<CVEKView> view(this);
+    if (IsUsptoDocument()) {
+        m_bPlaying = true;
+        PlayUspto();
+        if (!view) {
+            app.m_bBusy = false;
+            return;
+        }
+    } else if (m_doc.HasFile() && m_nPageCount > 1) {
         m_bPlaying = true;
         while (m_bPlaying) {
             if (m_nCurrentPage >= m_nPageCount) {
@@ -62,7 +99,8 @@ void CVEKView::OnPlayBack() {
             wxWeakRef<CVEKView> alive(this);
             if (SlideHook())
                 SlideHook()(*this);
-            if (!alive || !PlaybackPause()) {
+            const int delay = app.m_nSlideDelay;
+            if (!alive || !PlaybackPause(delay > 0 ? delay * 1000 : 1000, delay > 0)) {
                 // The view went away while it waited: nothing of it may be touched.
                 app.m_bBusy = false;
                 return;
@@ -75,7 +113,14 @@ void CVEKView::OnPlayBack() {
 }
 
 void CVEKView::OnStopPlayBack() {
-    m_nStopPage = m_nCurrentPage;
+    const bool uspto = IsUsptoDocument();
+    m_nStopPage = uspto ? UsptoRuns().currentPage : m_nCurrentPage;
     m_bPlaying = false;
     m_bStopRequested = true;
+    // A page on its way is stopped; during a playback the data path shows no report for it.
+    if (uspto && m_control.m_dataPath.Running()) {
+        ThePalometApp().m_bPatentDocument = true;
+        m_control.m_dataPath.SetAbortConfirmed(true);
+        m_control.m_dataPath.Abort();
+    }
 }

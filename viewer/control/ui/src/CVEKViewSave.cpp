@@ -1,11 +1,12 @@
-// The view's Save and Save Options commands for what the view shows from a file: a single image
-// or every page of a local multi-page file.
+// The view's Save and Save Options commands: a single image, every page of a local multi-page
+// file, or a USPTO patent's pages fetched one by one from the image server.
 #include "viewercontrolui/CVEKView.h"
 
 #include "desktopwx/WxText.h"
 #include "viewercontrol/ControlTexts.h"
 #include "viewercontrol/SaveOptionsModel.h"
 #include "viewercontrol/SaveRun.h"
+#include "viewercontrol/UsptoSave.h"
 #include "viewercontrolui/CMainFrame.h"
 #include "viewercontrolui/CPalometCtrl.h"
 #include "viewercontrolui/ControlDialogs.h"
@@ -113,7 +114,16 @@ void CVEKView::OnSave() {
     CPalometApp& app = ThePalometApp();
     BusyScope busy;
     app.m_bSettingsMode = false;
+    m_bSaveCancelled = false;
+    UsptoRuns().abortedRun = false;
     app.ReadSavePreferences();
+    if (IsUsptoDocument() && !m_control.m_dataPath.PairMode()) {
+        if (app.m_bSaveDirect)
+            SaveDirect();
+        else
+            SaveWithOptions();
+        return;
+    }
     if (!app.ComposeSaveFolder("", false))
         return;
     if (m_bMultiPage && m_nPageCount > 1 && m_doc.HasFile()) {
@@ -131,7 +141,7 @@ void CVEKView::SaveImage() {
         return;
     std::filesystem::path shown = m_doc.GetPathName();
     if (shown.empty())
-        shown = CacheFileNameFor(m_control.m_dataPath.Src());
+        shown = CacheFileNameFor(m_control.GetSrc());
     SaveFileRequest request;
     request.title = SaveDialogTitle(app.m_nSaveFormat);
     request.offered = OfferedSaveName(SaveMode::Image, app.m_strSaveFolderSlash, "", 1, shown);
@@ -182,13 +192,256 @@ void CVEKView::SaveMultiPage() {
     m_frame->SetStatusText(ToWx(PageOfText(1, m_nPageCount) + " "));
 }
 
+std::string CVEKView::UsptoNumber() {
+    const auto& doc = Navigation().Document();
+    return doc ? doc->number : std::string();
+}
+
+bool CVEKView::ComposeUsptoFolder() {
+    return ThePalometApp().ComposeSaveFolder(UsptoNumber(), true);
+}
+
+void CVEKView::TakeRunBackup() {
+    if (m_runBackup)
+        return;
+    m_runBackup =
+        RunBackup{m_image->GetImage(), m_reference, m_bMultiPage, m_nPageCount, m_doc.GetPathName()};
+}
+
+void CVEKView::SaveDirect() {
+    CPalometApp& app = ThePalometApp();
+    if (!ComposeUsptoFolder())
+        return;
+    m_bSaveOpen = app.m_bSaveView;
+    m_bSaveOpenPdf = app.m_nSaveViewFormat == 1;
+    // Ranges and sections are chosen per save: a direct save takes the whole patent or its
+    // current page.
+    if (app.m_nSaveRange == kSaveCurrent)
+        SaveUsptoSingle();
+    else
+        SaveUsptoAll(1, UsptoRuns().pageCount, app.m_nSaveStyle == 1);
+}
+
+void CVEKView::SaveWithOptions() {
+    CPalometApp& app = ThePalometApp();
+    SaveOptionsContext context;
+    context.patentDocument = true;
+    context.pairMode = m_control.m_dataPath.PairMode();
+    context.currentPage = UsptoRuns().currentPage;
+    context.pageCount = UsptoRuns().pageCount;
+    SaveOptionsValues values = SaveOptionsFromPreferences(app);
+    values.from = 1;
+    values.to = context.pageCount;
+    values.sections = {};
+    auto locate = [this](std::array<bool, 4>& present, std::array<int, 4>& pages) {
+        if (!FindSectionPages())
+            return false;
+        const CPalometApp& a = ThePalometApp();
+        for (std::size_t k = 0; k < 4; ++k) {
+            present[k] = a.m_nSectionFirst[k] > 0;
+            pages[k] = present[k] ? std::max(0, a.m_nSectionLast[k] - a.m_nSectionFirst[k] + 1) : 0;
+        }
+        return true;
+    };
+    CSaveOptionsDlg dialog(this, app, SaveOptionsModel(context, values), locate);
+    if (dialog.ShowModal() != wxID_OK) {
+        if (!IsClosing())
+            m_frame->SetStatusText(ToWx(kSaveCancelled));
+        return;
+    }
+    if (IsClosing())
+        return;
+    const SaveOptionsValues v = dialog.GetValues();
+    app.m_nSaveRange = v.range;
+    if (!ComposeUsptoFolder())
+        return;
+    m_bSaveOpen = v.open;
+    m_bSaveOpenPdf = v.openPdf;
+    const bool perPage = !v.merge;
+    switch (v.range) {
+    case kSaveCurrent:
+        SaveUsptoSingle();
+        break;
+    case kSaveRange: {
+        const SaveRangeCheck check =
+            CheckSaveRange(v.from, v.to, UsptoRuns().pageCount, UsptoRuns().currentPage);
+        if (check.kind == SaveRangeCheck::Refused) {
+            app.ShowMessage(check.message);
+            return;
+        }
+        if (check.kind == SaveRangeCheck::SingleCurrent)
+            SaveUsptoSingle();
+        else
+            SaveUsptoAll(v.from, v.to, perPage || v.from == v.to);
+        break;
+    }
+    case kSaveSections:
+        app.m_bFolderChanged = false;
+        app.m_bSectionNameChosen = false;
+        if (!SaveSections(v.sections, perPage) && !IsClosing())
+            m_frame->SetStatusText(ToWx(SaveErrorStatus(UsptoRuns().currentPage)));
+        break;
+    default:
+        SaveUsptoAll(1, UsptoRuns().pageCount, perPage);
+        break;
+    }
+}
+
+bool CVEKView::SaveUsptoSingle() {
+    CPalometApp& app = ThePalometApp();
+    ViewSaveSite site(this, m_frame);
+    const int page = UsptoRuns().currentPage;
+    SaveFileRequest request;
+    request.title = SaveDialogTitle(app.m_nSaveFormat);
+    request.offered = OfferedSaveName(SaveMode::UsptoSingle, app.m_strSaveFolderSlash, UsptoNumber(), page);
+    request.tiffOnly = true;
+    if (app.m_bSaveDirect) {
+        request.chosen = request.offered;
+    } else if (!ChooseSaveFile(request)) {
+        if (!IsClosing())
+            m_frame->SetStatusText(ToWx(kSaveCancelled));
+        return false;
+    }
+    if (IsClosing())
+        return false;
+    // Only a page that arrived as a TIFF is this page: anything else is not written.
+    if (!ShownAsTiff() || !m_image->HasImage()) {
+        site.ShowReport(SaveErrorReport(kSaveCopyCurrent, page, raster::kNotAllocated));
+        return false;
+    }
+    const raster::Image& image = m_image->GetImage();
+    const int status =
+        raster::SaveViewerImage(request.chosen, image, raster::FileFormat::Tiff,
+                                TiffCodeForFormat(raster::formatcode::kTiffG4, image.Bits()), false);
+    if (status != raster::kOk) {
+        site.ShowReport(SaveErrorReport(kSaveWriteCurrent, page, status));
+        return false;
+    }
+    if (app.m_nSaveFormat != 1)
+        ConvertToPdf(request.chosen, app.m_nSaveFormat, site);
+    m_frame->SetStatusText(ToWx(SavedPageStatus(page)));
+    if (m_bSaveOpen)
+        OpenSavedFile(request.chosen, m_bSaveOpenPdf, site);
+    return true;
+}
+
+namespace {
+
+// The run options of a USPTO save: the page writer keeps group 4.
+SaveRunOptions UsptoRunOptions(const std::filesystem::path& chosen, bool perPage) {
+    SaveRunOptions options;
+    options.chosen = chosen;
+    options.perPage = perPage;
+    options.saveFormat = ThePalometApp().m_nSaveFormat;
+    return options;
+}
+
+} // namespace
+
+bool CVEKView::SaveUsptoAll(int first, int last, bool perPage) {
+    CPalometApp& app = ThePalometApp();
+    ViewSaveSite site(this, m_frame);
+    SaveFileRequest request;
+    request.title = SaveDialogTitle(app.m_nSaveFormat);
+    request.offered = OfferedSaveName(SaveMode::UsptoAll, app.m_strSaveFolderSlash, UsptoNumber(), first);
+    request.tiffOnly = true;
+    if (app.m_bSaveDirect) {
+        request.chosen = request.offered;
+    } else if (!ChooseSaveFile(request)) {
+        if (!IsClosing()) {
+            m_frame->SetStatusText(ToWx(kSaveCancelled));
+            m_bSaveCancelled = true;
+        }
+        return false;
+    }
+    if (IsClosing())
+        return false;
+    TakeRunBackup();
+    CTiffDataPath& data = m_control.m_dataPath;
+    data.SetAbortConfirmed(false);
+    UsptoSaveChoice choice;
+    choice.first = first;
+    choice.last = last;
+    choice.options = UsptoRunOptions(request.chosen, perPage);
+    const SaveRunResult result =
+        SaveUsptoRange(data, *Navigation().Document(), UsptoRuns(), site, choice, [this, &data] {
+            if (IsClosing())
+                return true;
+            ThePalometApp().m_bBusy = true;
+            return data.AbortConfirmed();
+        });
+    if (IsClosing())
+        return false; // the view is going away: nothing more of it is touched
+    if (m_bSaveOpen && result.complete)
+        OpenSavedFile(result.lastFile, m_bSaveOpenPdf, site);
+    SaveFinished(result.aborted);
+    return result.complete;
+}
+
+bool CVEKView::SaveSections(const std::array<bool, 4>& sections, bool perPage) {
+    CPalometApp& app = ThePalometApp();
+    ViewSaveSite site(this, m_frame);
+    SaveFileRequest request;
+    request.title = SaveDialogTitle(app.m_nSaveFormat);
+    request.offered = OfferedSaveName(SaveMode::UsptoSections, app.m_strSaveFolderSlash, UsptoNumber(), 1);
+    request.tiffOnly = true;
+    if (!ChooseSaveFile(request)) {
+        if (!IsClosing()) {
+            m_frame->SetStatusText(ToWx(kSaveCancelled));
+            m_bSaveCancelled = true;
+            app.m_bSectionNameChosen = false;
+        }
+        return true;
+    }
+    if (IsClosing())
+        return false;
+    app.m_bSectionNameChosen = true;
+    TakeRunBackup();
+    m_frame->SetStatusText(ToWx(kBeginSaving));
+    m_frame->Update();
+    CTiffDataPath& data = m_control.m_dataPath;
+    data.SetAbortConfirmed(false);
+    std::vector<SaveRunResult> results;
+    const bool located = SaveUsptoSections(Navigation(), data, UsptoRuns(), site, sections,
+                                           UsptoRunOptions(request.chosen, perPage), &results, [this, &data] {
+                                               if (IsClosing())
+                                                   return true;
+                                               ThePalometApp().m_bBusy = true;
+                                               return data.AbortConfirmed();
+                                           });
+    if (IsClosing())
+        return false;
+    bool aborted = false;
+    for (const SaveRunResult& r : results) {
+        aborted = aborted || r.aborted;
+        if (m_bSaveOpen && r.complete)
+            OpenSavedFile(r.lastFile, m_bSaveOpenPdf, site);
+    }
+    SaveFinished(aborted);
+    return located;
+}
+
+void CVEKView::SaveFinished(bool aborted) {
+    if (m_runBackup) {
+        // The page shown before the run comes back, with the document it belongs to.
+        m_image->SetImage(std::move(m_runBackup->image));
+        m_reference = std::move(m_runBackup->reference);
+        m_bMultiPage = m_runBackup->multiPage;
+        m_nPageCount = m_runBackup->pageCount;
+        m_runBackup.reset();
+    }
+    OnInitialUpdate();
+    m_frame->SetStatusText(ToWx(SaveFinishedStatus(false, aborted, UsptoRuns().currentPage)));
+    EndRun();
+}
+
 void CVEKView::OnSaveOptions() {
     CPalometApp& app = ThePalometApp();
     app.ReadSavePreferences();
     app.m_bSettingsMode = true;
     SaveOptionsContext context;
     context.settingsMode = true;
-    context.patentDocument = m_control.m_dataPath.UsptoPage() && m_bMultiPage;
+    context.patentDocument = IsUsptoDocument();
     context.pairMode = app.m_bPairMode;
     context.currentPage = m_nCurrentPage;
     context.pageCount = m_nPageCount;

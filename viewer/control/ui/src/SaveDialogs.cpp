@@ -12,7 +12,6 @@
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
-#include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -30,6 +29,12 @@ wxSpinCtrl* PageEdit(wxWindow* parent, int id, int value) {
     return edit;
 }
 
+wxStaticText* Heading(wxWindow* parent, const wxString& text) {
+    auto* heading = new wxStaticText(parent, wxID_ANY, text);
+    heading->SetFont(heading->GetFont().Bold());
+    return heading;
+}
+
 } // namespace
 
 CSaveOptionsDlg::CSaveOptionsDlg(wxWindow* parent, CPalometApp& app, SaveOptionsModel model,
@@ -42,7 +47,8 @@ CSaveOptionsDlg::CSaveOptionsDlg(wxWindow* parent, CPalometApp& app, SaveOptions
     const SaveOptionsContext& c = m_model.Context();
     auto* top = new wxBoxSizer(wxVERTICAL);
 
-    auto* rangeBox = new wxStaticBoxSizer(wxVERTICAL, this, "Pages");
+    auto* rangeBox = new wxBoxSizer(wxVERTICAL);
+    rangeBox->Add(Heading(this, "Pages"), 0, wxBOTTOM, 4);
     auto* grid = new wxFlexGridSizer(2, 6, 10);
     static constexpr const char* kRangeLabels[4] = {
         "Save All:", "Save Current Page:", "Save Range:", "Save Sections:"};
@@ -91,12 +97,13 @@ CSaveOptionsDlg::CSaveOptionsDlg(wxWindow* parent, CPalometApp& app, SaveOptions
         grid->Add(right, 0, wxEXPAND);
     }
     rangeBox->Add(grid, 0, wxALL, 6);
-    m_status = new CLabelCtrl(rangeBox->GetStaticBox(), 1131, "");
+    m_status = new CLabelCtrl(this, 1131, "");
     m_status->SetBkColor(FromColorRef(0xFFFF));
     rangeBox->Add(m_status, 0, wxALL | wxEXPAND, 6);
     top->Add(rangeBox, 0, wxALL | wxEXPAND, 10);
 
-    auto* styleBox = new wxStaticBoxSizer(wxVERTICAL, this, "Style");
+    auto* styleBox = new wxBoxSizer(wxVERTICAL);
+    styleBox->Add(Heading(this, "Style"), 0, wxBOTTOM, 4);
     m_merge = new wxRadioButton(this, 1104, kMergeLabel, wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     m_perPage = new wxRadioButton(this, 1096, "Save each page as individual File");
     styleBox->Add(m_merge, 0, wxALL, 4);

@@ -6,6 +6,7 @@
 #include "raster/ViewerFile.h"
 #include "settings/SettingsStore.h"
 #include "testing/RecordingMessageSink.h"
+#include "testing/TempFolder.h"
 #include "viewercontrolui/CMainFrame.h"
 #include "viewercontrolui/CPalometCtrl.h"
 #include "viewercontrolui/CVEKView.h"
@@ -1240,6 +1241,237 @@ TEST_F(PatentWindow, ClosingTheHostDuringAStalledIndexUnwinds) {
     EXPECT_TRUE(closed);
     EXPECT_TRUE(m_headings.empty());
     EXPECT_EQ(Requests("/.piw"), 1u);
+}
+
+// The labels of a saved TIFF's pages.
+std::vector<std::string> SavedLabels(const std::filesystem::path& tiff) {
+    const std::string bytes = testsupport::ReadFile(tiff);
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; i < officesim::CountTiffPages(bytes); ++i)
+        labels.push_back(officesim::ReadTiffLabel(bytes, static_cast<int>(i)).value_or("?"));
+    return labels;
+}
+
+std::vector<std::string> PatentLabels(int first, int last) {
+    std::vector<std::string> labels;
+    for (int p = first; p <= last; ++p)
+        labels.push_back("US5146634 P" + std::to_string(p));
+    return labels;
+}
+
+class PatentSave : public PatentWindow {
+protected:
+    void SetUp() override {
+        PatentWindow::SetUp();
+        PutPreference("SAVE_Dir", (m_dir / "save").string());
+        PutPreference("SAVE_View", "No");
+        PutPreference("SAVE_Format", "1");
+        CVEKView::SaveFileHook() = [](CVEKView::SaveFileRequest& r) {
+            r.chosen = r.offered;
+            return int{wxID_OK};
+        };
+    }
+    void TearDown() override {
+        CVEKView::SaveFileHook() = nullptr;
+        PatentWindow::TearDown();
+    }
+    std::filesystem::path Folder() const { return m_dir / "save" / kNumber; }
+    // Save with the Save Options dialog answered by `choose` (then Continue..).
+    void SaveWith(CActiveXDocControl* control, std::function<void(CSaveOptionsDlg&)> choose) {
+        auto report = m_hook.answer;
+        m_hook.answer = [choose, report](wxDialog* dialog) {
+            if (auto* options = dynamic_cast<CSaveOptionsDlg*>(dialog)) {
+                choose(*options);
+                return int{wxID_OK};
+            }
+            return report(dialog);
+        };
+        Command(control, ID_FILE_SAVE);
+        m_hook.answer = report;
+    }
+};
+
+TEST_F(PatentSave, DirectMergedSaveWritesEveryPageAndItsPdf) {
+    PutPreference("SAVE_Direct", "Yes");
+    PutPreference("SAVE_Format", "0");
+    CActiveXDocControl* control = OpenPatent();
+    ASSERT_NE(control, nullptr);
+    Command(control, ID_FILE_SAVE);
+    EXPECT_EQ(SavedLabels(Folder() / "5146634.tif"), PatentLabels(1, 12));
+    EXPECT_TRUE(std::filesystem::exists(Folder() / "5146634.pdf"));
+    EXPECT_EQ(Status(control), "Save Done:Page-1");
+    EXPECT_TRUE(Shows(control, 1)) << "the page shown before the run comes back";
+    EXPECT_TRUE(m_headings.empty());
+    EXPECT_FALSE(ThePalometApp().m_bBusy);
+    ASSERT_TRUE(Page(control, ID_NEXT_PAGE));
+    EXPECT_EQ(Status(control), "Page 2") << "paging goes on after the save";
+}
+
+TEST_F(PatentSave, RangesPerPageAndTheCurrentPage) {
+    CActiveXDocControl* control = OpenPatent();
+    ASSERT_NE(control, nullptr);
+    SaveWith(control, [](CSaveOptionsDlg& d) {
+        d.ChooseRange(kSaveRange);
+        d.FromEdit()->SetValue(3);
+        d.ToEdit()->SetValue(5);
+    });
+    EXPECT_EQ(SavedLabels(Folder() / "5146634.tif"), PatentLabels(3, 5));
+
+    struct Refused {
+        int from, to;
+        const char* message;
+    } refused[] = {{3, 13, "Requested End Page is Out of Range."},
+                   {5, 3, "The Range is Invalid Please Select the correct Range. "}};
+    for (const Refused& r : refused) {
+        m_messages.shown.clear();
+        SaveWith(control, [&](CSaveOptionsDlg& d) {
+            d.ChooseRange(kSaveRange);
+            d.FromEdit()->SetValue(r.from);
+            d.ToEdit()->SetValue(r.to);
+        });
+        ASSERT_EQ(m_messages.shown.size(), 1u);
+        EXPECT_EQ(m_messages.shown[0].text, r.message);
+    }
+    // From = To = the current page: that page alone, through the single-page save.
+    SaveWith(control, [](CSaveOptionsDlg& d) {
+        d.ChooseRange(kSaveRange);
+        d.FromEdit()->SetValue(1);
+        d.ToEdit()->SetValue(1);
+    });
+    EXPECT_EQ(SavedLabels(Folder() / "5146634-1.tif"), PatentLabels(1, 1));
+    EXPECT_EQ(Status(control), "Saved Page 1 ");
+    // All pages, one file each.
+    SaveWith(control, [](CSaveOptionsDlg& d) {
+        d.ChooseRange(kSaveAll);
+        d.FindWindow(1096)->GetEventHandler(); // the per-page radio exists
+        static_cast<wxRadioButton*>(d.FindWindow(1096))->SetValue(true);
+    });
+    for (int p = 1; p <= 12; ++p)
+        EXPECT_EQ(SavedLabels(Folder() / ("5146634-" + std::to_string(p) + ".tif")), PatentLabels(p, p)) << p;
+    EXPECT_TRUE(m_headings.empty());
+}
+
+TEST_F(PatentSave, SectionsGiveTheirFourFiles) {
+    CActiveXDocControl* control = OpenPatent();
+    ASSERT_NE(control, nullptr);
+    bool okWhileNoneChosen = true;
+    SaveWith(control, [&](CSaveOptionsDlg& d) {
+        d.ChooseRange(kSaveSections);
+        okWhileNoneChosen = d.OkButton()->IsEnabled();
+        for (int s = 0; s < 4; ++s) {
+            d.SectionCheck(s)->SetValue(true);
+            wxCommandEvent click(wxEVT_CHECKBOX, d.SectionCheck(s)->GetId());
+            click.SetInt(1);
+            click.SetEventObject(d.SectionCheck(s));
+            d.SectionCheck(s)->GetEventHandler()->ProcessEvent(click);
+        }
+    });
+    EXPECT_FALSE(okWhileNoneChosen);
+    EXPECT_EQ(SavedLabels(Folder() / "5146634-pg1.tif"), PatentLabels(1, 1));
+    EXPECT_EQ(SavedLabels(Folder() / "5146634-drw.tif"), PatentLabels(2, 5));
+    EXPECT_EQ(SavedLabels(Folder() / "5146634-spe.tif"), PatentLabels(6, 9));
+    EXPECT_EQ(SavedLabels(Folder() / "5146634-clm.tif"), PatentLabels(10, 12));
+    EXPECT_EQ(Status(control), "Save Done:Page-1");
+}
+
+TEST_F(PatentSave, HtmlPageKeepsTheEarlierSaveAndCancelWritesNothing) {
+    PutPreference("SAVE_Direct", "Yes");
+    PutPreference("SAVE_Format", "0");
+    {
+        auto lock = m_pages.Lock();
+        m_pages.config.documents[kNumber].pageFaults[7] = "html";
+    }
+    std::filesystem::create_directories(Folder());
+    testsupport::WriteFile(Folder() / "5146634.tif", "an earlier save");
+    CActiveXDocControl* control = OpenPatent();
+    ASSERT_NE(control, nullptr);
+    Command(control, ID_FILE_SAVE);
+    EXPECT_EQ(testsupport::ReadFile(Folder() / "5146634.tif"), "an earlier save");
+    EXPECT_FALSE(std::filesystem::exists(Folder() / "5146634.pdf"));
+    ASSERT_FALSE(m_headings.empty());
+    EXPECT_EQ(m_headings.back(), "NETWORK  ERROR");
+
+    PutPreference("SAVE_Direct", "No");
+    CVEKView::SaveFileHook() = [](CVEKView::SaveFileRequest&) { return int{wxID_CANCEL}; };
+    SaveWith(control, [](CSaveOptionsDlg&) {});
+    EXPECT_EQ(Status(control), "Save Cancelled..");
+    EXPECT_EQ(testsupport::ReadFile(Folder() / "5146634.tif"), "an earlier save");
+}
+
+TEST_F(PatentSave, AbortMidSaveKeepsTheEarlierFile) {
+    PutPreference("SAVE_Direct", "Yes");
+    PutPreference("SAVE_Format", "0");
+    {
+        auto lock = m_pages.Lock();
+        m_pages.config.documents[kNumber].pageFaults[4] = "stall";
+    }
+    std::filesystem::create_directories(Folder());
+    testsupport::WriteFile(Folder() / "5146634.tif", "an earlier save");
+    CActiveXDocControl* control = OpenPatent();
+    ASSERT_NE(control, nullptr);
+    bool pressed = false;
+    wxTimer aborter;
+    aborter.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!pressed && control->GetControl().m_dataPath.Running() &&
+            View(control)->UsptoRuns().saveCounter == 4) {
+            pressed = true;
+            Command(control, ID_ABORT);
+        }
+    });
+    aborter.Start(20);
+    Command(control, ID_FILE_SAVE);
+    aborter.Stop();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(Status(control), "Save Abort:Page-1");
+    EXPECT_EQ(testsupport::ReadFile(Folder() / "5146634.tif"), "an earlier save");
+    EXPECT_FALSE(std::filesystem::exists(Folder() / "5146634.pdf"));
+    EXPECT_EQ(Requests("/.DImg", "PageNum", "5"), 0u) << "nothing is fetched after the abort";
+    EXPECT_FALSE(ThePalometApp().m_bBusy);
+}
+
+TEST_F(PatentWindow, PlaybackFetchesEveryPageAndReturnsToTheFirst) {
+    {
+        auto lock = m_pages.Lock();
+        m_pages.config.documents[kNumber].pages = 5;
+        m_pages.config.documents[kNumber].sections = {{"Front Page", 1}, {"Drawings", 2}};
+    }
+    PutPreference("Slide_Delay", "0");
+    CActiveXDocControl* control = OpenPatent();
+    ASSERT_NE(control, nullptr);
+    ThePalometApp().ReadDisplayPreferences();
+    std::vector<int> shown;
+    {
+        SlideWatch watch([&](CVEKView& view) { shown.push_back(view.UsptoRuns().currentPage); });
+        Command(control, ID_PLAYBACK_PLAY);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 5}));
+    ASSERT_TRUE(WaitFor([&] { return Idle(control); }));
+    EXPECT_TRUE(Shows(control, 1));
+    EXPECT_FALSE(ThePalometApp().m_bBusy);
+
+    // Stop on page 2 keeps it.
+    {
+        SlideWatch watch([&](CVEKView& view) {
+            if (view.UsptoRuns().currentPage == 2)
+                Command(control, ID_PLAYBACK_STOP);
+        });
+        Command(control, ID_PLAYBACK_PLAY);
+    }
+    ASSERT_TRUE(WaitFor([&] { return Idle(control); }));
+    EXPECT_EQ(View(control)->UsptoRuns().currentPage, 2);
+    EXPECT_TRUE(Shows(control, 2));
+}
+
+TEST_F(PatentWindow, ClosingDuringPlaybackUnwinds) {
+    PutPreference("Slide_Delay", "2");
+    CActiveXDocControl* control = OpenPatent();
+    ASSERT_NE(control, nullptr);
+    ThePalometApp().ReadDisplayPreferences();
+    SlideWatch watch([this](CVEKView&) { wxTheApp->CallAfter([this] { m_control.Release(); }); });
+    const auto start = std::chrono::steady_clock::now();
+    Command(control, ID_PLAYBACK_PLAY);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_EQ(Requests("/.DImg"), 2u) << "the shown page, then the first slide, and nothing after it";
 }
 
 } // namespace

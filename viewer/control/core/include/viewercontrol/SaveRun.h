@@ -118,8 +118,8 @@ struct SaveRunOptions {
     std::string suffix;           // a section's suffix; empty otherwise
     bool perPage = false;         // one file per page (chosen name + "-" + page)
     raster::FileFormat format = raster::FileFormat::Tiff;
-    int tiffCode = 4;   // savetifpage code; CCITT group 4 by default
-    int saveFormat = 0; // SAVE_Format: 1 writes no PDF, 2 trashes the TIFF after the PDF
+    int tiffCode = 0x14; // savetifpage code: CCITT group 4, one strip per page
+    int saveFormat = 0;  // SAVE_Format: 1 writes no PDF, 2 trashes the TIFF after the PDF
 };
 
 struct SaveRunResult {
@@ -143,8 +143,8 @@ public:
     void Begin(int first, int last);
     // Page `page` arrived as `image`, or did not arrive as an image (nullptr). Writes it; false
     // when it was not written (the run is then incomplete; a SAVE ERROR was reported for a
-    // failed write, nothing for a missing page: Finish reports that).
-    bool AddPage(int page, const raster::Image* image);
+    // failed write; a missing page is reported by Finish unless `failureReported`).
+    bool AddPage(int page, const raster::Image* image, bool failureReported = false);
     // Stops the run at `page`: nothing more is written, a merged target stays as it was.
     void Abort(int page);
     // Ends the run: a merged file replaces its target only when complete, then becomes a PDF
@@ -171,10 +171,13 @@ private:
     int m_first = 1, m_last = 1;
     bool m_mergedFailed = false;
     bool m_finished = false;
+    int m_firstUnreported = 0; // the first missing page the user was not told of
 };
 
 // What a save loop fetches its pages from: the image server or a local file.
-enum class PageArrival { Image, NotImage, Aborted };
+// NotImage: the page did not come as an image and nobody told the user yet; Failed: the fetch
+// failed and its report was already shown (the run's end does not repeat it).
+enum class PageArrival { Image, NotImage, Failed, Aborted };
 class SavePageSource {
 public:
     virtual ~SavePageSource() = default;

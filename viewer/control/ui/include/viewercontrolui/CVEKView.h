@@ -9,6 +9,7 @@
 
 #include <wx/panel.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -115,6 +116,14 @@ public:
     void OnSaveOptions();
     void SaveImage();
     void SaveMultiPage();
+    // A USPTO patent: without or with the Save Options question, the current page, pages
+    // `first` to `last` (merged or one file per page), the chosen sections.
+    void SaveDirect();
+    void SaveWithOptions();
+    bool SaveUsptoSingle();
+    bool SaveUsptoAll(int first, int last, bool perPage);
+    bool SaveSections(const std::array<bool, 4>& sections, bool perPage);
+    void SaveFinished(bool aborted);
     // The save file dialog: the offered name, its title, whether only TIFF is offered; on OK the
     // chosen file and the writer format its filter picks.
     struct SaveFileRequest {
@@ -132,6 +141,9 @@ public:
     void OnStopPlayBack();
     // Called after each slide is shown, before the pause (tests).
     static std::function<void(CVEKView&)>& SlideHook();
+    // Save choices of the running save.
+    bool m_bSaveOpen = false, m_bSaveOpenPdf = false;
+    bool m_bSaveCancelled = false;
     bool m_bPlayback = false;      // a playback run is active
     bool m_bPlaying = false;       // its loop runs
     bool m_bStopRequested = false; // Stop was pressed
@@ -158,8 +170,21 @@ public:
 private:
     void BindCommands(wxWindow* target);
     bool ChooseSaveFile(SaveFileRequest& request);
-    // Waits between slides, pumping events; false when the view went away meanwhile.
-    bool PlaybackPause();
+    bool ComposeUsptoFolder();
+    std::string UsptoNumber();
+    void TakeRunBackup();
+    // Waits `ms` between slides in cycles of 10 ms, pumping events (sleeping only when `sleep`);
+    // false when the view went away meanwhile.
+    bool PlaybackPause(int ms, bool sleep);
+    void PlayUspto();
+
+    struct RunBackup {
+        raster::Image image, reference;
+        bool multiPage = false;
+        int pageCount = 1;
+        std::filesystem::path file;
+    };
+    std::optional<RunBackup> m_runBackup;
     void ZoomByStyle(int context);
     bool UsptoPaging() const;
     void OnContextMenu(wxContextMenuEvent& event);
