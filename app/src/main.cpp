@@ -14,7 +14,7 @@ class BrevantWxApp : public wxApp {
 public:
     bool OnInit() override {
         // Every message box and every wait in the program goes through the desktop layer.
-        desktopwx::InstallWxDesktop("Brevant");
+        desktopwx::InstallWxDesktop("Brevant", desktop::WriteSystemLog);
         wxInitAllImageHandlers();
         return true;
     }

@@ -1,7 +1,9 @@
 // How fast the desktop viewer opens a long file and pages through it. Files of 5, 500 and 5000
 // A4 pages at 300 dpi, G4 compressed, are generated; each case times what the program does before
 // the page can be drawn, plus drawing it fitted to the width of a 1280 x 1024 window:
-//   open-N: opening the file to its first drawn page;
+//   open-N: opening the file to its first drawn page, as the window does (the pages are counted
+//     after the page is drawn);
+//   count-N: counting the pages after that, which completes the status "Page 1/N";
 //   next-at-P: Next from page P of the 5000-page file.
 // Prints `<case>: ms=<median of runs>` and the ratios the viewer must keep (large file against
 // small, end of the file against its start); never fails a build.
@@ -98,17 +100,23 @@ int main() {
     for (int pages : {5, 500, 5000}) {
         const auto path = dir.Path() / ("pages-" + std::to_string(pages) + ".tif");
         WritePages(path, pages);
-        std::vector<double> times;
+        std::vector<double> times, counts;
         for (int run = 0; run < kRuns; ++run) {
             lentara::ViewSession view(prefs);
             const auto a = Clock::now();
-            if (!view.OpenDocument(path))
+            if (!view.OpenDocument(path, raster::PageCounting::Later))
                 return 1;
             Draw(view.Shown(), rgb);
-            times.push_back(Ms(a, Clock::now()));
+            const auto b = Clock::now();
+            view.CountPages();
+            counts.push_back(Ms(b, Clock::now()));
+            times.push_back(Ms(a, b));
+            if (view.Status() != "Page 1/" + std::to_string(pages))
+                return 1;
         }
         const double ms = Median(times);
         std::printf("open-%d: ms=%.1f\n", pages, ms);
+        std::printf("count-%d: ms=%.1f\n", pages, Median(counts));
         if (pages == 5)
             open5 = ms;
         if (pages == 5000)

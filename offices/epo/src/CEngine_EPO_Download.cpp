@@ -71,8 +71,17 @@ int CountPdfPages(const std::string& file) {
 
 } // namespace
 
-bool CEngine_EPO::MergedPagesOk(int pages) const {
-    return !m_strMergedFile.empty() && CountPdfPages(m_strMergedFile) == pages;
+bool CEngine_EPO::MergedPagesOk(int pages) {
+    if (m_strMergedFile.empty())
+        return false;
+    if (CountPdfPages(m_strMergedFile) == pages)
+        return true;
+    // A page file that held more or fewer pages than one made the merged file the wrong length;
+    // it must not stay beside the kept page files looking like the document.
+    std::error_code ec;
+    std::filesystem::remove(m_strMergedFile, ec);
+    m_strMergedFile.clear();
+    return false;
 }
 
 void CEngine_EPO::DownloadAll(offices::EngineHost& host) {

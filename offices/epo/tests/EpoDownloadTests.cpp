@@ -263,9 +263,10 @@ TEST_F(EpoDownload, MergedPageCountOtherThanFetchedKeepsEveryPageFile) {
         const char* name;
         std::string options;
         int twoPagePage;
+        const char* merged;
     } cases[] = {
-        {"whole document", "IMY", 4},
-        {"claims section", "IMY-FUN-CLMY", 10},
+        {"whole document", "IMY", 4, "EP1000001-FULL.pdf"},
+        {"claims section", "IMY-FUN-CLMY", 10, "EP1000001-claims.pdf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,6 +297,8 @@ TEST_F(EpoDownload, MergedPageCountOtherThanFetchedKeepsEveryPageFile) {
             expected.push_back("EP1000001--" + std::to_string(n) + ".pdf");
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(pageFiles, expected);
+        // The merged file that failed the check is no result: it does not stay beside them.
+        EXPECT_FALSE(fs::exists(Folder() / c.merged));
         EXPECT_TRUE(shell.opened.empty());
         EXPECT_FALSE(shell.busyFlag);
     }

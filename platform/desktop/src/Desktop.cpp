@@ -41,7 +41,7 @@ public:
     }
     void Log(std::string_view text) override {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-        ::syslog(LOG_USER | LOG_NOTICE, "%.*s", static_cast<int>(text.size()), text.data());
+        WriteSystemLog(text);
     }
 };
 
@@ -68,6 +68,10 @@ std::string TakeMessage(GError* gerror) {
 }
 
 } // namespace
+
+void WriteSystemLog(std::string_view text) {
+    ::syslog(LOG_USER | LOG_NOTICE, "%.*s", static_cast<int>(text.size()), text.data());
+}
 
 MessageSink& Messages() {
     MessageSink* sink = g_sink.load();

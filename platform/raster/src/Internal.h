@@ -137,8 +137,12 @@ struct PageFields {
     int subsamplingH = 0, subsamplingV = 0; // YCbCr subsampling; 0 when not YCbCr
     int group3Options = 0;
 };
-int Open(const std::filesystem::path& path, HandlePtr& out);
-int Pages(const Handle& handle);
+// Opens a TIFF for page reads. With `countNow` false the directory chain is read only as far
+// as pages are asked for (two at opening): KnownPages grows as they are, and Pages reads the rest.
+int Open(const std::filesystem::path& path, HandlePtr& out, bool countNow);
+int Pages(Handle& handle); // the file's page count
+int KnownPages(const Handle& handle);
+bool Counted(const Handle& handle);
 int Info(Handle& handle, int page, ImageInfo& info, PageFields& fields);
 int Load(Handle& handle, int page, Image& image);
 } // namespace tiffhandle

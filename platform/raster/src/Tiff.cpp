@@ -443,6 +443,161 @@ int PageLoad(TIFF* tif, int page, Options& o, Image& image) {
     return Decode(tif, o, image);
 }
 
+// ---- The directory chain, read without libtiff -------------------------------------------------
+
+// Byte order of a TIFF file.
+struct Endian {
+    bool big = false;
+    std::uint16_t U16(const std::uint8_t* p) const {
+        return big ? static_cast<std::uint16_t>(p[0] << 8 | p[1])
+                   : static_cast<std::uint16_t>(p[1] << 8 | p[0]);
+    }
+    std::uint32_t U32(const std::uint8_t* p) const {
+        return big ? (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3])
+                   : (std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 |
+                      p[0]);
+    }
+    std::uint64_t U64(const std::uint8_t* p) const {
+        const std::uint64_t a = U32(p), b = U32(p + 4);
+        return big ? (a << 32 | b) : (b << 32 | a);
+    }
+    void Put32(std::uint8_t* p, std::uint32_t v) const {
+        for (int i = 0; i < 4; ++i)
+            p[big ? i : 3 - i] = static_cast<std::uint8_t>(v >> (8 * (3 - i)));
+    }
+};
+
+bool PRead(int fd, std::uint8_t* buf, std::size_t n, std::uint64_t off) {
+    while (n) {
+        const ssize_t k = ::pread(fd, buf, n, static_cast<off_t>(off));
+        if (k <= 0)
+            return false;
+        buf += k, n -= static_cast<std::size_t>(k), off += static_cast<std::uint64_t>(k);
+    }
+    return true;
+}
+
+// Reads a file's first eight bytes and the byte order they announce; false when they are not
+// those of a TIFF.
+bool ReadTiffHeader(int fd, std::uint64_t size, std::uint8_t (&header)[8], Endian& e) {
+    if (size < 8 || !PRead(fd, header, 8, 0))
+        return false;
+    if (header[0] == 'I' && header[1] == 'I')
+        e.big = false;
+    else if (header[0] == 'M' && header[1] == 'M')
+        e.big = true;
+    else
+        return false;
+    return true;
+}
+
+// Walks a file's directory chain from its header with plain reads: per directory its entry count
+// and its link to the next, usually from one small block read that often holds the next
+// directories too. The walk can stop and go on later, so a reader walks only as far as the pages
+// it needs. It counts directories as libtiff does and ends at a zero link, at a link outside the
+// file or back into the chain, at a directory whose link cannot be read, at a BigTIFF directory
+// claiming more than 65535 entries, or after kMaxPages directories.
+class ChainWalker {
+public:
+    // Reads the header of `fd`, a file of `size` bytes. kBadFormat for a file that is not a TIFF,
+    // kDamaged for a BigTIFF header cut short.
+    int Start(int fd, std::uint64_t size) {
+        m_fd = fd;
+        m_size = size;
+        std::uint8_t header[8];
+        if (!ReadTiffHeader(fd, size, header, m_order))
+            return kBadFormat;
+        const std::uint16_t magic = m_order.U16(header + 2);
+        if (magic == 42) {
+            m_next = m_order.U32(header + 4);
+            m_linkAt = 4;
+        } else if (magic == 43) {
+            std::uint8_t first[8];
+            if (size < 16 || !PRead(fd, first, 8, 8))
+                return kDamaged;
+            m_big = true;
+            m_next = m_order.U64(first);
+            m_linkAt = 8;
+        } else {
+            return kBadFormat;
+        }
+        m_ended = m_next == 0;
+        return kOk;
+    }
+
+    // Walks on until `count` directories are known or the chain ends; returns how many are known.
+    std::size_t WalkTo(std::size_t count) {
+        const std::uint64_t countBytes = m_big ? 8 : 2, entryBytes = m_big ? 20 : 12,
+                            linkBytes = m_big ? 8 : 4;
+        while (!m_ended && m_offsets.size() < count) {
+            // Compared by subtraction: a BigTIFF offset near 2^64 must not wrap into the file.
+            if (m_offsets.size() >= static_cast<std::size_t>(kMaxPages) || m_next < 8 || m_next > m_size ||
+                m_size - m_next < countBytes || !m_seen.insert(m_next).second) {
+                m_ended = true;
+                break;
+            }
+            std::uint8_t b[8];
+            if (!Read(m_next, b, countBytes)) {
+                m_ended = true;
+                break;
+            }
+            const std::uint64_t entries = m_big ? m_order.U64(b) : m_order.U16(b);
+            const std::uint64_t at = m_next + countBytes + entries * entryBytes;
+            if (entries > 65535 || at + linkBytes > m_size || !Read(at, b, linkBytes)) {
+                m_ended = true;
+                break;
+            }
+            m_offsets.push_back(m_next);
+            m_linkAt = at;
+            m_next = m_big ? m_order.U64(b) : m_order.U32(b);
+            m_ended = m_next == 0;
+        }
+        return m_offsets.size();
+    }
+    std::size_t WalkAll() { return WalkTo(static_cast<std::size_t>(kMaxPages)); }
+
+    bool Big() const { return m_big; }
+    const Endian& Order() const { return m_order; }
+    // Offsets of the directories walked so far, in chain order.
+    const std::vector<std::uint64_t>& Offsets() const { return m_offsets; }
+    // True once the walk can go no further.
+    bool Ended() const { return m_ended; }
+    // True when the chain ended at a zero link after its last directory.
+    bool EndedAtZeroLink() const { return m_ended && m_next == 0; }
+    // Where the link after the last directory walked lies (in the header when none was walked),
+    // and the offset it holds (0 at the end of the chain).
+    std::uint64_t LinkAt() const { return m_linkAt; }
+    std::uint64_t Next() const { return m_next; }
+
+private:
+    // Serves small reads from one block, read again only when a read falls outside it.
+    bool Read(std::uint64_t at, std::uint8_t* to, std::size_t n) {
+        if (at < m_blockStart || at + n > m_blockStart + m_blockSize) {
+            if (m_block.empty())
+                m_block.resize(kBlock);
+            m_blockStart = at;
+            const ssize_t got = ::pread(m_fd, m_block.data(), kBlock, static_cast<off_t>(at));
+            m_blockSize = got > 0 ? static_cast<std::uint64_t>(got) : 0;
+            if (at + n > m_blockStart + m_blockSize)
+                return false;
+        }
+        std::memcpy(to, m_block.data() + (at - m_blockStart), n);
+        return true;
+    }
+
+    static constexpr std::size_t kBlock = 4096;
+    int m_fd = -1;
+    std::uint64_t m_size = 0;
+    Endian m_order;
+    bool m_big = false;
+    bool m_ended = true;
+    std::uint64_t m_next = 0, m_linkAt = 0;
+    std::vector<std::uint64_t> m_offsets;
+    std::unordered_set<std::uint64_t> m_seen;
+    std::vector<std::uint8_t> m_block;
+    std::uint64_t m_blockStart = 0, m_blockSize = 0;
+};
+
 } // namespace
 
 int TiffPageCount(const std::filesystem::path& path, int& count) {
@@ -497,10 +652,13 @@ namespace tiffhandle {
 struct Handle {
     Options options;
     TiffPtr tif;
-    // File offsets of every directory, in chain order; empty for BigTIFF, whose pages are
-    // selected by number instead.
-    std::vector<std::uint64_t> offsets;
-    int pages = 0;
+    // The directory chain of a classic TIFF, walked as far as the pages asked for so far; pages
+    // are selected by these offsets. A BigTIFF's pages are counted by libtiff and selected by
+    // number instead.
+    ChainWalker chain;
+    bool byOffset = false;
+    int pages = 0;        // known so far
+    bool counted = false; // `pages` is the file's page count
 };
 
 void HandleDeleter::operator()(Handle* handle) const {
@@ -509,65 +667,20 @@ void HandleDeleter::operator()(Handle* handle) const {
 
 namespace {
 
-// Walks the classic directory chain with plain reads: two bytes of entry count and four of link
-// per page, stopping at a loop, an offset outside the file or the page cap.
-void WalkChain(int fd, std::vector<std::uint64_t>& offsets) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return;
-    const auto size = static_cast<std::uint64_t>(st.st_size);
-    std::uint8_t header[8];
-    if (size < 8 || ::pread(fd, header, 8, 0) != 8)
-        return;
-    const bool big = header[0] == 'M';
-    auto u16 = [big](const std::uint8_t* p) {
-        return big ? static_cast<std::uint16_t>(p[0] << 8 | p[1])
-                   : static_cast<std::uint16_t>(p[1] << 8 | p[0]);
-    };
-    auto u32 = [big](const std::uint8_t* p) {
-        return big ? (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3])
-                   : (std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 |
-                      p[0]);
-    };
-    if (u16(header + 2) != 42)
-        return; // BigTIFF: left to libtiff
-    // One read of a small block holds a directory's entry count, its entries and the next offset,
-    // and often the next directories too when pages are small.
-    constexpr std::uint64_t kBlock = 4096;
-    std::vector<std::uint8_t> block(kBlock);
-    std::uint64_t blockStart = 0, blockSize = 0;
-    auto read = [&](std::uint64_t at, std::uint8_t* to, std::size_t n) {
-        if (at < blockStart || at + n > blockStart + blockSize) {
-            blockStart = at;
-            const ssize_t got = ::pread(fd, block.data(), kBlock, static_cast<off_t>(at));
-            blockSize = got > 0 ? static_cast<std::uint64_t>(got) : 0;
-            if (at + n > blockStart + blockSize)
-                return false;
-        }
-        std::memcpy(to, block.data() + (at - blockStart), n);
-        return true;
-    };
-    std::unordered_set<std::uint32_t> seen;
-    std::uint32_t off = u32(header + 4);
-    while (off != 0 && static_cast<int>(offsets.size()) < kMaxPages) {
-        if (off < 8 || std::uint64_t{off} + 2 > size || !seen.insert(off).second)
-            break;
-        std::uint8_t b[4];
-        if (!read(off, b, 2))
-            break;
-        const std::uint64_t nextAt = std::uint64_t{off} + 2 + 12ull * u16(b);
-        if (nextAt + 4 > size || !read(nextAt, b, 4))
-            break;
-        offsets.push_back(off);
-        off = u32(b);
-    }
+void WalkTo(Handle& h, std::size_t count) {
+    h.pages = static_cast<int>(h.chain.WalkTo(count));
+    h.counted = h.chain.Ended();
 }
 
 int Select(Handle& h, int page) {
-    if (page < 0 || page >= h.pages)
+    if (page < 0)
         return kBadPage;
-    if (!h.offsets.empty()) {
-        if (!TIFFSetSubDirectory(h.tif.get(), h.offsets[static_cast<std::size_t>(page)]))
+    if (page >= h.pages && !h.counted)
+        WalkTo(h, static_cast<std::size_t>(page) + 1);
+    if (page >= h.pages)
+        return kBadPage;
+    if (h.byOffset) {
+        if (!TIFFSetSubDirectory(h.tif.get(), h.chain.Offsets()[static_cast<std::size_t>(page)]))
             return kDamaged;
         return kOk;
     }
@@ -578,25 +691,41 @@ int Select(Handle& h, int page) {
 
 } // namespace
 
-int Open(const std::filesystem::path& path, HandlePtr& out) {
+int Open(const std::filesystem::path& path, HandlePtr& out, bool countNow) {
     auto h = std::make_unique<Handle>();
     TIFF* tif = OpenPath(path, "r", h->options);
     if (!tif)
         return OpenFailure(path);
     h->tif.reset(tif);
-    WalkChain(TIFFFileno(tif), h->offsets);
-    if (h->offsets.empty())
+    struct stat st {};
+    if (::fstat(TIFFFileno(tif), &st) == 0 &&
+        h->chain.Start(TIFFFileno(tif), static_cast<std::uint64_t>(st.st_size)) == kOk && !h->chain.Big()) {
+        // Two directories tell a multi-page file from a single page.
+        WalkTo(*h, countNow ? static_cast<std::size_t>(kMaxPages) : 2);
+        h->byOffset = h->pages > 0;
+    }
+    if (!h->byOffset) {
         h->pages = CountPages(tif);
-    else
-        h->pages = static_cast<int>(h->offsets.size());
+        h->counted = true;
+    }
     if (h->pages < 1)
         return kDamaged;
     out.reset(h.release());
     return kOk;
 }
 
-int Pages(const Handle& handle) {
+int Pages(Handle& handle) {
+    if (!handle.counted)
+        WalkTo(handle, static_cast<std::size_t>(kMaxPages));
     return handle.pages;
+}
+
+int KnownPages(const Handle& handle) {
+    return handle.pages;
+}
+
+bool Counted(const Handle& handle) {
+    return handle.counted;
 }
 
 int Info(Handle& handle, int page, ImageInfo& info, PageFields& fields) {
@@ -771,24 +900,6 @@ int EncodeTo(const Image& image, const Area& a, int code, const EncodeOptions& o
     return kOk;
 }
 
-// Byte-order helpers for the directory chain of classic TIFF.
-struct Endian {
-    bool big = false;
-    std::uint16_t U16(const std::uint8_t* p) const {
-        return big ? static_cast<std::uint16_t>(p[0] << 8 | p[1])
-                   : static_cast<std::uint16_t>(p[1] << 8 | p[0]);
-    }
-    std::uint32_t U32(const std::uint8_t* p) const {
-        return big ? (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3])
-                   : (std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 |
-                      p[0]);
-    }
-    void Put32(std::uint8_t* p, std::uint32_t v) const {
-        for (int i = 0; i < 4; ++i)
-            p[big ? i : 3 - i] = static_cast<std::uint8_t>(v >> (8 * (3 - i)));
-    }
-};
-
 int TypeSize(std::uint16_t type) {
     switch (type) {
     case 1:
@@ -862,16 +973,6 @@ int Relocate(const std::vector<std::uint8_t>& mem, const Endian& e, std::uint64_
     return kOk;
 }
 
-bool PRead(int fd, std::uint8_t* buf, std::size_t n, std::uint64_t off) {
-    while (n) {
-        const ssize_t k = ::pread(fd, buf, n, static_cast<off_t>(off));
-        if (k <= 0)
-            return false;
-        buf += k, n -= static_cast<std::size_t>(k), off += static_cast<std::uint64_t>(k);
-    }
-    return true;
-}
-
 bool PWrite(int fd, const std::uint8_t* buf, std::size_t n, std::uint64_t off) {
     while (n) {
         const ssize_t k = ::pwrite(fd, buf, n, static_cast<off_t>(off));
@@ -902,20 +1003,6 @@ struct ChainHint {
 };
 std::mutex g_hintMutex;
 ChainHint g_hint;
-
-// Reads a file's first eight bytes and the byte order they announce; false when they are not
-// those of a TIFF.
-bool ReadTiffHeader(int fd, std::uint64_t size, std::uint8_t (&header)[8], Endian& e) {
-    if (size < 8 || !PRead(fd, header, 8, 0))
-        return false;
-    if (header[0] == 'I' && header[1] == 'I')
-        e.big = false;
-    else if (header[0] == 'M' && header[1] == 'M')
-        e.big = true;
-    else
-        return false;
-    return true;
-}
 
 std::int64_t MtimeNs(const struct stat& st) {
     return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -952,34 +1039,17 @@ int InsertIntoFile(int fd, const struct stat& st, const Image& image, const Area
             }
         }
     }
-    int count = 0;
+    int count = hintCount;
     if (!haveHint) {
-        std::unordered_set<std::uint32_t> seen;
-        std::uint32_t off = oldTarget;
-        while (off != 0 && count < index) {
-            if (off < 8 || std::uint64_t{off} + 2 > size || !seen.insert(off).second || count >= kMaxPages)
-                return kDamaged;
-            std::uint8_t buf[512];
-            const std::size_t want =
-                static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, size - off));
-            if (!PRead(fd, buf, want, off))
-                return kDamaged;
-            const std::uint16_t n = e.U16(buf);
-            const std::uint64_t nextAt = std::uint64_t{off} + 2 + 12ull * n;
-            if (nextAt + 4 > size)
-                return kDamaged;
-            std::uint8_t nb[4];
-            if (nextAt + 4 <= std::uint64_t{off} + want)
-                std::memcpy(nb, buf + (nextAt - off), 4);
-            else if (!PRead(fd, nb, 4, nextAt))
-                return kDamaged;
-            linkAt = nextAt;
-            off = e.U32(nb);
-            ++count;
-        }
-        oldTarget = off;
-    } else {
-        count = hintCount;
+        ChainWalker chain;
+        if (int s = chain.Start(fd, size))
+            return s;
+        const std::size_t want = static_cast<std::size_t>(index);
+        if (chain.WalkTo(want) < want && !chain.EndedAtZeroLink())
+            return kDamaged;
+        count = static_cast<int>(chain.Offsets().size());
+        linkAt = chain.LinkAt();
+        oldTarget = static_cast<std::uint32_t>(chain.Next());
     }
 
     std::vector<std::uint8_t> mem;
@@ -1047,64 +1117,6 @@ int TiffWritePage(const std::filesystem::path& path, const Image& image, const A
 
 namespace {
 
-// The directory chain of a file, read with two small reads a directory and never through libtiff.
-struct Chain {
-    std::vector<std::uint64_t> offsets; // of each directory, in order
-    std::uint64_t lastLinkAt = 0;       // where the last directory's (zero) link to the next lies
-    bool big = false;                   // BigTIFF
-};
-
-std::uint64_t U64(const Endian& e, const std::uint8_t* p) {
-    const std::uint64_t a = e.U32(p), b = e.U32(p + 4);
-    return e.big ? (a << 32 | b) : (b << 32 | a);
-}
-
-// Walks the chain from the header. Stops at a zero link, at a link outside the file or back into
-// the chain, or at kMaxPages: the directories before are the file's pages, as libtiff counts them.
-// kBadFormat for a file that is not a TIFF, kDamaged when not even the first directory is there.
-int WalkChain(int fd, std::uint64_t size, Chain& chain) {
-    std::uint8_t header[8], big[8];
-    Endian e;
-    if (!ReadTiffHeader(fd, size, header, e))
-        return kBadFormat;
-    const std::uint16_t magic = e.U16(header + 2);
-    std::uint64_t next = 0;
-    std::uint64_t linkAt = 4;
-    if (magic == 42) {
-        next = e.U32(header + 4);
-    } else if (magic == 43) {
-        if (size < 16 || !PRead(fd, big, 8, 8))
-            return kDamaged;
-        chain.big = true;
-        next = U64(e, big);
-        linkAt = 8;
-    } else {
-        return kBadFormat;
-    }
-    const std::uint64_t countBytes = chain.big ? 8 : 2, entryBytes = chain.big ? 20 : 12,
-                        linkBytes = chain.big ? 8 : 4;
-    std::unordered_set<std::uint64_t> seen;
-    chain.offsets.clear();
-    while (next != 0 && chain.offsets.size() < static_cast<std::size_t>(kMaxPages)) {
-        if (next < 8 || next + countBytes > size || !seen.insert(next).second)
-            break;
-        std::uint8_t b[8];
-        if (!PRead(fd, b, countBytes, next))
-            break;
-        const std::uint64_t entries = chain.big ? U64(e, b) : e.U16(b);
-        const std::uint64_t at = next + countBytes + entries * entryBytes;
-        if (entries == 0 || entries > 65535 || at + linkBytes > size || !PRead(fd, b, linkBytes, at))
-            break;
-        chain.offsets.push_back(next);
-        linkAt = at;
-        next = chain.big ? U64(e, b) : e.U32(b);
-    }
-    if (chain.offsets.empty())
-        return kDamaged;
-    chain.lastLinkAt = linkAt;
-    return kOk;
-}
-
 struct Identity {
     dev_t dev = 0;
     ino_t ino = 0;
@@ -1128,7 +1140,7 @@ TiffFile::~TiffFile() = default;
 
 int TiffFile::Open(const std::filesystem::path& path, std::unique_ptr<TiffFile>& out) {
     auto impl = std::make_unique<Impl>();
-    if (int s = tiffhandle::Open(path, impl->handle))
+    if (int s = tiffhandle::Open(path, impl->handle, true))
         return s;
     struct stat st {};
     if (::fstat(TIFFFileno(impl->handle->tif.get()), &st) != 0)
@@ -1172,16 +1184,17 @@ int TiffChainPageCount(const std::filesystem::path& path, int& count) {
             return kOk;
         }
     }
-    Chain chain;
-    if (int s = WalkChain(f.fd, static_cast<std::uint64_t>(st.st_size), chain))
+    ChainWalker chain;
+    if (int s = chain.Start(f.fd, static_cast<std::uint64_t>(st.st_size)))
         return s;
-    count = static_cast<int>(chain.offsets.size());
-    std::uint8_t link[4];
-    if (!chain.big && count < kMaxPages && PRead(f.fd, link, 4, chain.lastLinkAt) && link[0] == 0 &&
-        link[1] == 0 && link[2] == 0 && link[3] == 0) {
+    const int pages = static_cast<int>(chain.WalkAll());
+    if (pages == 0)
+        return kDamaged;
+    count = pages;
+    if (!chain.Big() && pages < kMaxPages && chain.EndedAtZeroLink()) {
         // The chain ends cleanly: the next append to this file can link in without walking it.
         std::lock_guard lock(g_hintMutex);
-        g_hint = {st.st_dev, st.st_ino, st.st_size, MtimeNs(st), count, chain.lastLinkAt};
+        g_hint = {st.st_dev, st.st_ino, st.st_size, MtimeNs(st), count, chain.LinkAt()};
     }
     return kOk;
 }

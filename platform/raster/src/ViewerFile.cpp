@@ -146,7 +146,7 @@ struct ViewerDocument::Impl {
 ViewerDocument::ViewerDocument() : m_impl(std::make_unique<Impl>()) {}
 ViewerDocument::~ViewerDocument() = default;
 
-int ViewerDocument::Open(const std::filesystem::path& path) {
+int ViewerDocument::Open(const std::filesystem::path& path, PageCounting counting) {
     Close();
     auto impl = std::make_unique<Impl>();
     impl->path = path;
@@ -168,9 +168,9 @@ int ViewerDocument::Open(const std::filesystem::path& path) {
     if (impl->format == FileFormat::Unknown)
         return kBadFormat;
     if (impl->format == FileFormat::Tiff) {
-        if (int s = tiffhandle::Open(path, impl->tiff))
+        if (int s = tiffhandle::Open(path, impl->tiff, counting == PageCounting::Now))
             return s;
-        impl->pages = tiffhandle::Pages(*impl->tiff);
+        impl->pages = tiffhandle::KnownPages(*impl->tiff);
     } else {
         if (int s = ReadWholeFile(path, impl->bytes))
             return s;
@@ -199,19 +199,35 @@ int ViewerDocument::PageCount() const {
     return m_impl->pages;
 }
 
+bool ViewerDocument::PagesCounted() const {
+    return !m_impl->tiff || tiffhandle::Counted(*m_impl->tiff);
+}
+
+int ViewerDocument::CountPages() {
+    if (m_impl->tiff)
+        m_impl->pages = tiffhandle::Pages(*m_impl->tiff);
+    return m_impl->pages;
+}
+
+// A page past those known so far is looked for further down a chain not yet read to the end.
+bool ViewerDocument::Reachable(int page) const {
+    return page >= 0 && (page < m_impl->pages || !PagesCounted());
+}
+
 int ViewerDocument::Info(int page, ViewerFileInfo& out) {
     if (!IsOpen())
         return kOpenFailed;
-    if (page < 0 || page >= m_impl->pages)
+    if (!Reachable(page))
         return kBadPage;
     ViewerFileInfo result;
     result.fileFormat = m_impl->format;
-    result.pages = m_impl->pages;
     result.sizeOnDisk = m_impl->sizeOnDisk;
     ImageInfo info;
     if (m_impl->format == FileFormat::Tiff) {
         tiffhandle::PageFields fields;
-        if (int s = tiffhandle::Info(*m_impl->tiff, page, info, fields))
+        const int s = tiffhandle::Info(*m_impl->tiff, page, info, fields);
+        m_impl->pages = tiffhandle::KnownPages(*m_impl->tiff);
+        if (s)
             return s;
         result.format = TiffFormatCode(info.tiffCompression, fields);
         result.compression = TiffCompressionText(info.tiffCompression, fields.group3Options);
@@ -250,6 +266,7 @@ int ViewerDocument::Info(int page, ViewerFileInfo& out) {
             break;
         }
     }
+    result.pages = m_impl->pages;
     result.width = info.width;
     result.height = info.height;
     result.bits = info.fileBits;
@@ -269,10 +286,13 @@ int ViewerDocument::Info(int page, ViewerFileInfo& out) {
 int ViewerDocument::LoadPage(int page, Image& image) {
     if (!IsOpen())
         return kOpenFailed;
-    if (page < 0 || page >= m_impl->pages)
+    if (!Reachable(page))
         return kBadPage;
-    if (m_impl->format == FileFormat::Tiff)
-        return tiffhandle::Load(*m_impl->tiff, page, image);
+    if (m_impl->format == FileFormat::Tiff) {
+        const int s = tiffhandle::Load(*m_impl->tiff, page, image);
+        m_impl->pages = tiffhandle::KnownPages(*m_impl->tiff);
+        return s;
+    }
     return Decode(m_impl->format, m_impl->bytes, 0, image);
 }
 

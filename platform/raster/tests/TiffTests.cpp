@@ -2,6 +2,7 @@
 // the libtiff tools.
 #include "raster/Codecs.h"
 #include "raster/ImageLibrary.h"
+#include "raster/ViewerFile.h"
 
 #include "TestSupport.h"
 
@@ -288,6 +289,57 @@ TEST(Tiff, DirectoryChainThatLoopsIsDamagedNotEndless) {
     int count = 0;
     EXPECT_EQ(tiffgetpageinfo(path, &count, nullptr, 0), kOk);
     EXPECT_EQ(count, 1);
+}
+
+// A directory without entries is no page libtiff can read, but libtiff counts it as one; so do
+// the chain count, the open file and the viewers, and an append at the counted index lands after
+// the last page, never before the pages that follow the empty directory.
+TEST(Tiff, DirectoryWithoutEntriesCountsForEveryReader) {
+    rastertest::TempDir dir;
+    const auto path = dir / "empty-middle.tif";
+    for (int i = 0; i < 3; ++i) {
+        const ImageDescriptor p = Page(20 + i, 8, 1, i + 1);
+        ASSERT_EQ(savetifpage(path, &p, kTiffNone, i), kOk);
+    }
+    auto bytes = rastertest::ReadBytes(path);
+    auto u32 = [&](std::size_t at) {
+        return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+               static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+    };
+    auto linkOf = [&](std::uint32_t ifd) {
+        return ifd + 2 + 12 * static_cast<std::size_t>(bytes[ifd] | bytes[ifd + 1] << 8);
+    };
+    const std::uint32_t second = u32(linkOf(u32(4)));
+    const std::uint32_t third = u32(linkOf(second));
+    // The second directory keeps no entry: its link follows its count at once.
+    bytes[second] = bytes[second + 1] = 0;
+    for (int i = 0; i < 4; ++i)
+        bytes[second + 2 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(third >> (8 * i));
+    rastertest::WriteBytes(path, bytes);
+    tiffclosefiles();
+
+    int chain = 0;
+    ASSERT_EQ(tiffgetpagecount(path, &chain), kOk);
+    EXPECT_EQ(chain, 3);
+    EXPECT_EQ(PageCount(path), 3);
+    for (PageCounting counting : {PageCounting::Now, PageCounting::Later}) {
+        ViewerDocument doc;
+        ASSERT_EQ(doc.Open(path, counting), kOk);
+        Image image;
+        EXPECT_EQ(doc.LoadPage(2, image), kOk);
+        EXPECT_EQ(image.Width(), 22);
+        EXPECT_NE(doc.LoadPage(1, image), kOk);
+        EXPECT_EQ(doc.CountPages(), 3);
+    }
+
+    const ImageDescriptor added = Page(40, 8, 1, 4);
+    ASSERT_EQ(savetifpage(path, &added, kTiffNone, chain), kOk);
+    tiffclosefiles();
+    ImageDescriptor back;
+    ASSERT_EQ(loadtifpagebyindex(path, &back, 2), kOk);
+    EXPECT_EQ(back.Width(), 22);
+    ASSERT_EQ(loadtifpagebyindex(path, &back, 3), kOk);
+    EXPECT_EQ(Differences(back.image, added.image), 0);
 }
 
 TEST(Tiff, FileKeptOpenBetweenCallsIsReadAfreshOnceItChanges) {

@@ -232,6 +232,39 @@ TEST(ViewerFile, PagesByOffsetAndLoopedChain) {
     EXPECT_EQ(image.Width(), 55);
 }
 
+// Opened with its count left for later, a long file knows two pages at first (enough to tell it
+// is multi-page), reaches any page further down, and counts the rest when asked or when a page
+// past its end is asked for; a one-page file is counted at once.
+TEST(ViewerFile, CountLeftForLater) {
+    TempDir dir;
+    const auto path = dir / "g4-40pages.tif";
+    WriteTiff(path, {"g4", COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 1, 1}, 40, 16, 8);
+    raster::ViewerDocument doc;
+    ASSERT_EQ(doc.Open(path, raster::PageCounting::Later), raster::kOk);
+    EXPECT_EQ(doc.PageCount(), 2);
+    EXPECT_FALSE(doc.PagesCounted());
+    raster::Image image;
+    ASSERT_EQ(doc.LoadPage(30, image), raster::kOk);
+    EXPECT_EQ(image.Width(), 46);
+    raster::ViewerFileInfo info;
+    ASSERT_EQ(doc.Info(0, info), raster::kOk);
+    EXPECT_EQ(info.pages, 31);
+    EXPECT_EQ(doc.LoadPage(40, image), raster::kBadPage);
+    EXPECT_TRUE(doc.PagesCounted());
+    EXPECT_EQ(doc.PageCount(), 40);
+
+    ASSERT_EQ(doc.Open(path, raster::PageCounting::Later), raster::kOk);
+    EXPECT_EQ(doc.CountPages(), 40);
+    EXPECT_TRUE(doc.PagesCounted());
+    ASSERT_EQ(doc.Info(39, info), raster::kOk);
+    EXPECT_EQ(info.pages, 40);
+
+    WriteTiff(dir / "one.tif", {"g4", COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 1, 1});
+    ASSERT_EQ(doc.Open(dir / "one.tif", raster::PageCounting::Later), raster::kOk);
+    EXPECT_TRUE(doc.PagesCounted());
+    EXPECT_EQ(doc.PageCount(), 1);
+}
+
 TEST(ViewerFile, SaveAndAppendPages) {
     TempDir dir;
     const auto path = dir / "saved.tif";

@@ -15,7 +15,7 @@ class SorviaHostApp : public wxApp {
 public:
     bool OnInit() override {
         wxInitAllImageHandlers();
-        desktopwx::InstallWxDesktop("Sorvia");
+        desktopwx::InstallWxDesktop("Sorvia", desktop::WriteSystemLog);
         auto* frame = new HostFrame;
         const std::string address = argc > 1 ? desktopwx::FromWx(argv[1]) : std::string();
         if (!frame->CreateControl(address)) {

@@ -13,7 +13,7 @@ namespace {
 class LentaraApp : public wxApp {
 public:
     bool OnInit() override {
-        desktopwx::InstallWxDesktop("Lentara");
+        desktopwx::InstallWxDesktop("Lentara", desktop::WriteSystemLog);
         SetAppName("Lentara");
         std::vector<std::string> args;
         for (int i = 1; i < argc; ++i)

@@ -86,6 +86,6 @@ public:
 private:
     void SetError(offices::EngineHost& host, int code, int& flag);
     // The last merge wrote a readable PDF of exactly `pages` pages; only then may the page
-    // files go.
-    bool MergedPagesOk(int pages) const;
+    // files go. Otherwise the file that merge wrote is removed: it is no result.
+    bool MergedPagesOk(int pages);
 };

@@ -36,6 +36,10 @@ public:
     virtual void Pump() = 0;
 };
 
+// Writes one line to the system log (syslog, user facility). The default sink logs there; a
+// program hands it to the sink it installs, so the messages of a test run stay out of it.
+void WriteSystemLog(std::string_view text);
+
 // The process-wide sink and pump. Before anything is installed the sink writes to stderr and
 // syslog and answers with the first button, and the pump does nothing. Passing nullptr
 // restores those defaults. The caller keeps ownership.

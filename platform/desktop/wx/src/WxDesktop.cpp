@@ -6,7 +6,7 @@
 #include <wx/evtloop.h>
 #include <wx/msgdlg.h>
 
-#include <syslog.h>
+#include <cstdio>
 
 namespace desktopwx {
 
@@ -66,7 +66,10 @@ desktop::Answer WxMessageSink::Show(std::string_view text, std::string_view capt
 }
 
 void WxMessageSink::Log(std::string_view text) {
-    syslog(LOG_USER | LOG_NOTICE, "%.*s", static_cast<int>(text.size()), text.data());
+    if (m_log)
+        m_log(text);
+    else
+        std::fprintf(stderr, "%s: %.*s\n", m_programName.c_str(), static_cast<int>(text.size()), text.data());
 }
 
 void WxEventPump::Pump() {
@@ -80,8 +83,8 @@ void WxEventPump::Pump() {
     m_running = false;
 }
 
-void InstallWxDesktop(const std::string& programName) {
-    static WxMessageSink sink(programName);
+void InstallWxDesktop(const std::string& programName, LogTarget log) {
+    static WxMessageSink sink(programName, std::move(log));
     static WxEventPump pump;
     desktop::SetMessageSink(&sink);
     desktop::SetEventPump(&pump);

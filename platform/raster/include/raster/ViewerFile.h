@@ -59,6 +59,10 @@ struct ViewerFileInfo {
     double xres = 0, yres = 0;      // dots per inch (converted from centimetres); 0 when unknown
 };
 
+// When the pages of a TIFF are counted: at opening, or later, so that a long file shows its first
+// page without waiting for its chain of directories to be read to the end.
+enum class PageCounting { Now, Later };
+
 // A file opened for viewing. A TIFF stays open until Close (or destruction) so that every page
 // load reuses the handle and the directory offsets read at opening; other formats hold one page,
 // read whole at opening.
@@ -72,17 +76,26 @@ public:
     // kOpenFailed for a missing or unreadable file, kBadFormat for a format this layer does not
     // read (the format is told by content; TGA, which has none, by the ".tga" extension),
     // kDamaged for a header that does not add up. A failed Open leaves the document closed.
-    int Open(const std::filesystem::path& path);
+    // With PageCounting::Later a TIFF's directories are read only as far as pages are asked
+    // for; two at opening, so a multi-page file shows as one from the start.
+    int Open(const std::filesystem::path& path, PageCounting counting = PageCounting::Now);
     void Close();
     bool IsOpen() const;
     const std::filesystem::path& Path() const;
-    int PageCount() const; // 0 when closed
+    // The pages known so far: the page count, unless counting was left for later and has not
+    // finished. 0 when closed.
+    int PageCount() const;
+    bool PagesCounted() const;
+    // Finishes a count left for later; the page count (0 when closed).
+    int CountPages();
 
-    // Page numbers count from 0. kBadPage outside the document.
+    // Page numbers count from 0. kBadPage outside the document. Info's `pages` is PageCount()
+    // after the page was reached.
     int Info(int page, ViewerFileInfo& info);
     int LoadPage(int page, Image& image);
 
 private:
+    bool Reachable(int page) const;
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

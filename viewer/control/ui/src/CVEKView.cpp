@@ -443,11 +443,11 @@ void CVEKView::OnDisplayOptions() {
     CDisplaySettingsDlg dialog(this, app.m_nDisplayStyle, app.m_nSlideDelay, app.m_bPairMode);
     if (dialog.ShowModal() != wxID_OK)
         return;
+    // "Save Settings" has stored both values; the application takes them over. No speed chosen
+    // keeps the delay it had.
     app.m_nDisplayStyle = dialog.GetStyle();
-    // No speed chosen keeps the delay it had.
     if (dialog.GetSpeed() >= 0)
         app.m_nSlideDelay = dialog.GetSpeed();
-    app.WriteDisplayPreferences();
     OnInitialUpdate();
 }
 

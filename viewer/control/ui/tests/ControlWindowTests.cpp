@@ -452,17 +452,36 @@ TEST_F(ControlWindow, ImageInformationAndBusyMenus) {
 TEST_F(ControlWindow, DisplayOptionsAndNewFeaturesWriteTheirValues) {
     CActiveXDocControl* control = Open(ThreePages());
     ASSERT_NE(control, nullptr);
-    m_hook.answer = [](wxDialog* dialog) {
-        auto* settings = dynamic_cast<CDisplaySettingsDlg*>(dialog);
-        if (!settings)
-            return int{wxID_CANCEL};
-        settings->SetValues(3, 2);
-        return int{wxID_OK};
+    // Chooses in the dialog and closes it as its "Save Settings" button does (the dialog is
+    // never shown, so the button's own EndModal cannot run).
+    auto saveWith = [](int style, int speed) {
+        return [style, speed](wxDialog* dialog) {
+            auto* settings = dynamic_cast<CDisplaySettingsDlg*>(dialog);
+            if (!settings)
+                return int{wxID_CANCEL};
+            settings->SetValues(style, speed);
+            settings->SaveSettings();
+            return int{wxID_OK};
+        };
     };
+    m_hook.answer = saveWith(3, 2);
     Command(control, ID_DISPLAY_OPTIONS);
     EXPECT_EQ(Preference("Display_Style"), "3");
     EXPECT_EQ(Preference("Slide_Delay"), "2");
     EXPECT_EQ(control->GetFrame()->GetActiveView()->GetImageWindow()->GetZoomMode(), kZoomFitHeight);
+
+    // The values are written once, by "Save Settings": with no speed chosen the stored delay is
+    // left as it is, even one the program cannot read.
+    {
+        settings::Key key;
+        ASSERT_EQ(settings::Key::Open(settings::Hive::CurrentUser, CPalometApp::kPreferencesKey, key),
+                  settings::Status::Ok);
+        ASSERT_EQ(key.SetString("Slide_Delay", "medium"), settings::Status::Ok);
+    }
+    m_hook.answer = saveWith(4, -1);
+    Command(control, ID_DISPLAY_OPTIONS);
+    EXPECT_EQ(Preference("Display_Style"), "4");
+    EXPECT_EQ(Preference("Slide_Delay"), "medium");
 
     // "Defaults" chooses the dynamic style at medium speed; Cancel keeps what is stored.
     m_hook.answer = [](wxDialog* dialog) {
@@ -475,7 +494,7 @@ TEST_F(ControlWindow, DisplayOptionsAndNewFeaturesWriteTheirValues) {
         return int{wxID_CANCEL};
     };
     Command(control, ID_DISPLAY_OPTIONS);
-    EXPECT_EQ(Preference("Display_Style"), "3");
+    EXPECT_EQ(Preference("Display_Style"), "4");
 
     EXPECT_EQ(Preference("Initial_Help"), "No");
     m_hook.answer = [](wxDialog*) { return int{wxID_OK}; };

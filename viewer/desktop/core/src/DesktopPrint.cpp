@@ -39,7 +39,10 @@ viewer::PrintSettings PrintSettingsFrom(const LentaraPreferences& prefs) {
 }
 
 DesktopPrintRun::DesktopPrintRun(ViewSession& session, LentaraPreferences& prefs)
-    : m_session(session), m_prefs(prefs) {}
+    : m_session(session), m_prefs(prefs) {
+    // The pages are numbered and planned from the whole count, also for a file just opened.
+    m_session.CountPages();
+}
 
 bool DesktopPrintRun::Slides() const {
     return m_session.HasSlides() && m_session.SlideCount() >= 2;

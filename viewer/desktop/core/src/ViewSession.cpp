@@ -73,6 +73,7 @@ void ViewSession::NewDocument() {
     ++m_version;
     m_pageCount = m_currentPage = 1;
     m_multiPage = false;
+    m_countPending = false;
     m_slides.clear();
     m_localSlides = false;
     m_slideIndex = 0;
@@ -81,7 +82,7 @@ void ViewSession::NewDocument() {
     m_status.clear();
 }
 
-bool ViewSession::OpenDocument(const std::filesystem::path& path) {
+bool ViewSession::OpenDocument(const std::filesystem::path& path, raster::PageCounting counting) {
     NewDocument();
     std::filesystem::path imagePath = path;
     if (IsSlidePath(path)) {
@@ -101,16 +102,17 @@ bool ViewSession::OpenDocument(const std::filesystem::path& path) {
         imagePath = m_slides.front();
     }
     m_documentPath = path;
-    if (LoadImage(imagePath) != 1) {
+    if (LoadImage(imagePath, counting) != 1) {
         NewDocument();
         return false;
     }
     return true;
 }
 
-int ViewSession::LoadImage(const std::filesystem::path& path) {
+int ViewSession::LoadImage(const std::filesystem::path& path, raster::PageCounting counting) {
     m_pageCount = m_currentPage = 1;
     m_multiPage = false;
+    m_countPending = false;
     ClearUndo();
     m_shown.Free();
     m_original.Free();
@@ -120,7 +122,7 @@ int ViewSession::LoadImage(const std::filesystem::path& path) {
         Message(kProblemMessage);
         return raster::kOpenFailed;
     }
-    if (!m_file.OnOpenDocument(path))
+    if (!m_file.OnOpenDocument(path, counting))
         return raster::kOpenFailed;
     int status = m_file.Info(1, m_info);
     if (status == raster::kOk && raster::IsRefusedFormat(m_info.format)) {
@@ -137,13 +139,24 @@ int ViewSession::LoadImage(const std::filesystem::path& path) {
     if (m_info.pages > 1) {
         m_pageCount = m_info.pages;
         m_multiPage = true;
-        m_status = Format("Page %d/%d", m_currentPage, m_pageCount);
+        m_countPending = !m_file.PagesCounted();
+        m_status = m_countPending ? std::string() : Format("Page %d/%d", m_currentPage, m_pageCount);
     } else {
         m_status = Format("Showing %d/%d", m_slideIndex + 1, m_slideCount);
     }
     SetShown(std::move(image));
     m_original = m_shown;
     return 1;
+}
+
+bool ViewSession::CountPages() {
+    if (!m_countPending)
+        return false;
+    m_countPending = false;
+    m_pageCount = m_file.CountPages();
+    m_info.pages = m_pageCount;
+    m_status = Format("Page %d/%d", m_currentPage, m_pageCount);
+    return true;
 }
 
 bool ViewSession::ShowSlide() {
@@ -219,6 +232,7 @@ bool ViewSession::CanPlay() const {
 }
 
 void ViewSession::Previous() {
+    CountPages();
     if (m_slideTotal > 0) {
         if (m_slideIndex > 0) {
             --m_slideIndex;
@@ -231,6 +245,7 @@ void ViewSession::Previous() {
 }
 
 void ViewSession::Next() {
+    CountPages();
     if (m_slideTotal > 0) {
         if (m_slideIndex < m_slideTotal - 1) {
             ++m_slideIndex;
@@ -243,6 +258,7 @@ void ViewSession::Next() {
 }
 
 void ViewSession::First() {
+    CountPages();
     m_running = false;
     if (m_slideTotal > 0) {
         const int was = m_slideIndex;
@@ -255,6 +271,7 @@ void ViewSession::First() {
 }
 
 void ViewSession::Last() {
+    CountPages();
     if (m_slideTotal > 0) {
         const int was = m_slideIndex;
         m_slideIndex = m_slideTotal - 1;
@@ -266,6 +283,7 @@ void ViewSession::Last() {
 }
 
 bool ViewSession::GoTo(int page) {
+    CountPages();
     if (page < 1)
         return false;
     if (page > m_pageCount) {
@@ -282,6 +300,7 @@ int ViewSession::PlayDelayMs() const {
 }
 
 void ViewSession::StartPlay() {
+    CountPages();
     if (!CanPlay())
         return;
     m_running = true;
@@ -362,6 +381,7 @@ void ViewSession::Original() {
 }
 
 bool ViewSession::Describe(FileInformation& out) {
+    CountPages();
     if (!HasImage())
         return false;
     out.fileName = m_shownPath.filename().string();
@@ -382,6 +402,7 @@ bool ViewSession::Describe(FileInformation& out) {
 }
 
 int ViewSession::SaveSingle(const std::filesystem::path& target, raster::FileFormat format, int tiffCode) {
+    CountPages();
     if (!HasImage())
         return raster::kBadArgument;
     std::error_code ec;
@@ -407,6 +428,7 @@ int ViewSession::SaveSingle(const std::filesystem::path& target, raster::FileFor
 }
 
 int ViewSession::SaveAllPages(const std::filesystem::path& target, int tiffCode) {
+    CountPages();
     const std::filesystem::path temporary = HiddenTemporaryBeside(target);
     if (temporary.empty()) {
         Message(kFormatNotSupportedMessage);

@@ -139,7 +139,9 @@ TEST_F(DesktopPrintTest, SelectionPrintsTheShownPageUnderItsOwnNumber) {
 
 TEST_F(DesktopPrintTest, PageRangesAreClampedAndPutInOrder) {
     viewertest::WriteTiff(Path("five.tif"), viewertest::kG4, 5, 400, 300);
-    ASSERT_TRUE(m_session.OpenDocument(Path("five.tif")));
+    // Opened as the window opens it, with the page count left for later: every page is offered.
+    ASSERT_TRUE(m_session.OpenDocument(Path("five.tif"), raster::PageCounting::Later));
+    EXPECT_EQ(DesktopPrintRun(m_session, m_prefs).MaxPage(), 5);
     struct Case {
         int from, to;
         std::vector<int> widths;

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -89,6 +90,64 @@ TEST_F(ViewSessionTest, PagesThroughAMultiPageFileWithThePartTexts) {
     EXPECT_FALSE(m_view.GoTo(-2));
     EXPECT_EQ(m_view.CurrentPage(), 1);
     EXPECT_EQ(Messages(), std::vector<std::string>{std::string(kPageExceedsMessage)});
+}
+
+// The window opens a file with its page count left for later: page 1 shows at once with an
+// empty status, and the count gives "Page 1/3". Every command that needs the count runs it first.
+TEST_F(ViewSessionTest, PageCountLeftForLater) {
+    ASSERT_TRUE(m_view.OpenDocument(Path("three.tif"), raster::PageCounting::Later));
+    EXPECT_TRUE(m_view.HasImage());
+    EXPECT_TRUE(m_view.PagesPending());
+    EXPECT_EQ(m_view.Status(), "");
+    EXPECT_TRUE(m_view.CanNext() && m_view.CanGoTo() && m_view.CanPlay() && m_view.SavesAllPages());
+    EXPECT_TRUE(m_view.CountPages());
+    EXPECT_EQ(m_view.Status(), "Page 1/3");
+    EXPECT_EQ(m_view.PageCount(), 3);
+    EXPECT_FALSE(m_view.CountPages());
+
+    const struct {
+        const char* name;
+        std::function<void(ViewSession&)> command;
+        std::string status;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"Last", [](ViewSession& v) { v.Last(); }, "Page 3 of 3", {}},
+        {"Go To the last page", [](ViewSession& v) { v.GoTo(3); }, "Page 3 of 3", {}},
+        {"Go To past the end",
+         [](ViewSession& v) { v.GoTo(4); },
+         "Page 1/3",
+         {std::string(kPageExceedsMessage)}},
+        {"Play to the end",
+         [](ViewSession& v) {
+             v.StartPlay();
+             while (v.PlayStep()) {
+             }
+         },
+         "Page 1 of 3",
+         {}},
+        {"Image Info",
+         [](ViewSession& v) {
+             ViewSession::FileInformation info;
+             ASSERT_TRUE(v.Describe(info));
+             EXPECT_EQ(info.positionOf, 3);
+         },
+         "Page 1/3",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.shown.clear();
+        ASSERT_TRUE(m_view.OpenDocument(Path("three.tif"), raster::PageCounting::Later));
+        c.command(m_view);
+        EXPECT_FALSE(m_view.PagesPending());
+        EXPECT_EQ(m_view.Status(), c.status);
+        EXPECT_EQ(Messages(), c.messages);
+    }
+
+    // A single page has nothing left to count.
+    ASSERT_TRUE(m_view.OpenDocument(Path("one.tif"), raster::PageCounting::Later));
+    EXPECT_FALSE(m_view.PagesPending());
+    EXPECT_EQ(m_view.Status(), "Showing 1/1");
 }
 
 TEST_F(ViewSessionTest, SlideFiles) {

@@ -24,13 +24,17 @@ wxIMPLEMENT_DYNAMIC_CLASS(CVEKView, wxView);
 CLentaraDoc::CLentaraDoc() : m_session(TheApp().m_prefs) {}
 
 bool CLentaraDoc::OnOpenDocument(const wxString& filename) {
-    if (!m_session.OpenDocument(FromWx(filename)))
+    // A long file shows its first page at once; its pages are counted once that page is drawn.
+    if (!m_session.OpenDocument(FromWx(filename), raster::PageCounting::Later))
         return false;
     SetFilename(filename, true);
     Modify(false);
     for (wxView* view : GetViewsVector())
-        if (auto* ours = dynamic_cast<CVEKView*>(view))
+        if (auto* ours = dynamic_cast<CVEKView*>(view)) {
             ours->OnInitialUpdate();
+            if (m_session.PagesPending())
+                ours->CallAfter(&CVEKView::CountPages);
+        }
     return true;
 }
 
@@ -107,6 +111,14 @@ void CVEKView::Refresh() {
     m_frame->SetStatusField(ToWx(session.Status()));
     if (wxDocManager* manager = GetDocumentManager())
         m_frame->SetTitle(manager->MakeFrameTitle(GetDocument()));
+}
+
+void CVEKView::CountPages() {
+    if (!m_frame || !GetDocument() || !Session().PagesPending())
+        return;
+    m_frame->GetImageWindow()->Update(); // the page is drawn before the count
+    if (Session().CountPages())
+        Refresh();
 }
 
 void CVEKView::BindCommands() {

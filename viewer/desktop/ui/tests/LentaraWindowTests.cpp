@@ -207,7 +207,7 @@ TEST_F(LentaraWindowTest, FastPlayRunsToTheEndAndBackToPageOne) {
     EXPECT_EQ(Status(), "Page 1 of 3");
 }
 
-TEST_F(LentaraWindowTest, OpeningDuringPlayStopsItFirst) {
+TEST_F(LentaraWindowTest, OpenNewRecentFileAndCloseDuringPlayStopItFirst) {
     WriteDefaultPrefs();
     ASSERT_TRUE(Start({Path("three.tif").string()}));
     Command(WxId(ID_PLAY));
@@ -220,6 +220,25 @@ TEST_F(LentaraWindowTest, OpeningDuringPlayStopsItFirst) {
     Command(WxId(ID_FILE_NEW));
     EXPECT_FALSE(Frame().GetImageWindow()->HasImage());
     EXPECT_EQ(Status(), "");
+
+    // A recent file chosen during Play: Play stops before the document goes.
+    m_nextOpen = Path("three.tif").string();
+    Command(WxId(ID_FILE_OPEN));
+    Command(WxId(ID_PLAY));
+    ASSERT_TRUE(Frame().m_bPlaying);
+    Command(WxId(57617)); // one.tif, the older recent file
+    EXPECT_FALSE(Frame().m_bPlaying);
+    EXPECT_EQ(Status(), "Showing 1/1");
+
+    // Closing the window during Play: the timer never reaches the view that went with it.
+    m_nextOpen = Path("three.tif").string();
+    Command(WxId(ID_FILE_OPEN));
+    Command(WxId(ID_PLAY));
+    ASSERT_TRUE(Frame().m_bPlaying);
+    Frame().Close(true);
+    m_app.reset();
+    Flush();
+    RunUntil([] { return false; }, std::chrono::milliseconds(1200));
 }
 
 TEST_F(LentaraWindowTest, RecentFilesSurviveARestartAndAFailingOneLeavesTheList) {

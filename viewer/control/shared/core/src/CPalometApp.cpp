@@ -310,13 +310,6 @@ bool CPalometApp::WriteToolbarPreferences() {
     return ok;
 }
 
-bool CPalometApp::WriteDisplayPreferences() {
-    // Each value on its own: one that cannot be written does not keep the other from its place.
-    const bool style = WriteValues({{"Display_Style", std::to_string(m_nDisplayStyle)}});
-    const bool delay = WriteValues({{"Slide_Delay", std::to_string(m_nSlideDelay)}});
-    return style && delay;
-}
-
 bool CPalometApp::ComposeSaveFolder(std::string_view number, bool useDocumentFolder) {
     if (m_bFolderChanged)
         ReadSaveFolder();

@@ -5,10 +5,10 @@
 
 CVEKDoc::CVEKDoc(std::string caption) : m_caption(std::move(caption)) {}
 
-bool CVEKDoc::OnOpenDocument(const std::filesystem::path& path) {
+bool CVEKDoc::OnOpenDocument(const std::filesystem::path& path, raster::PageCounting counting) {
     m_file.Close();
     m_strPathName.clear();
-    const int status = m_file.Open(path);
+    const int status = m_file.Open(path, counting);
     if (status == raster::kOpenFailed) {
         desktop::Messages().Show(kOpenFailureMessage, m_caption, desktop::Buttons::Ok, desktop::Icon::None);
         return false;
@@ -36,8 +36,8 @@ CVEKDoc::FirstPage CVEKDoc::LoadFirstPage(std::string_view refusal) {
     else if (m_file.IsOpen())
         status = m_file.Info(0, page.info);
     if (status == raster::kOk && raster::IsRefusedFormat(page.info.format)) {
-        desktop::Messages().Show(refusal.empty() ? viewer::kRefusedFormatMessage : refusal, m_caption, desktop::Buttons::Ok,
-                                 desktop::Icon::None);
+        desktop::Messages().Show(refusal.empty() ? viewer::kRefusedFormatMessage : refusal, m_caption,
+                                 desktop::Buttons::Ok, desktop::Icon::None);
         page.refused = true;
         page.result = 1;
         return page;

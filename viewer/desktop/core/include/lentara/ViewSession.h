@@ -33,14 +33,21 @@ public:
     explicit ViewSession(LentaraPreferences& prefs);
 
     // This program's document open: a slide file (by its extension) or an image file. False when
-    // the open fails (the message was shown).
-    bool OpenDocument(const std::filesystem::path& path);
+    // the open fails (the message was shown). With PageCounting::Later a multi-page TIFF shows
+    // page 1 before its pages are counted: the status stays empty until CountPages.
+    bool OpenDocument(const std::filesystem::path& path,
+                      raster::PageCounting counting = raster::PageCounting::Now);
+    // Finishes a page count left for later: the page count and the status "Page 1/N". False
+    // when no count was pending. Every command that needs the count runs it first.
+    bool CountPages();
+    bool PagesPending() const { return m_countPending; }
     // An empty document: no image, no slides.
     void NewDocument();
 
     // Loads page 1 of a file as the shown and original image; 1 on success (also for a refused
     // format, which leaves no image), else the failure code after the message.
-    int LoadImage(const std::filesystem::path& path);
+    int LoadImage(const std::filesystem::path& path,
+                  raster::PageCounting counting = raster::PageCounting::Now);
 
     // Navigation; each change of page or slide shows the new image as loaded (undo, redo and
     // original start again from it).
@@ -99,6 +106,8 @@ public:
     const raster::ViewerFileInfo& ShownInfo() const { return m_info; }
 
     int CurrentPage() const { return m_currentPage; }
+    // While a count is pending (PagesPending), PageCount and ShownInfo().pages hold only the pages
+    // known so far: a caller that needs them all runs CountPages first.
     int PageCount() const { return m_pageCount; }
     bool IsMultiPage() const { return m_multiPage; }
     bool HasSlides() const { return m_slideTotal > 0; }
@@ -142,8 +151,9 @@ private:
     raster::Image m_shown, m_original, m_undo, m_redo;
     bool m_undoDisabled = true, m_redoDisabled = true, m_originalDisabled = true;
     bool m_sizeChanged = false;
-    int m_pageCount = 1, m_currentPage = 1;
+    int m_pageCount = 1, m_currentPage = 1; // m_pageCount: the pages known while a count is pending
     bool m_multiPage = false;
+    bool m_countPending = false;
     std::vector<std::string> m_slides;
     bool m_localSlides = false;
     int m_slideIndex = 0, m_slideCount = 1, m_slideTotal = 0;

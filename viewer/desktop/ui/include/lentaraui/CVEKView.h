@@ -40,6 +40,8 @@ public:
     lentara::ViewSession& Session();
     // Reads the display preferences and sizes the image by the display style.
     void OnInitialUpdate();
+    // Counts the pages of a file opened with its count left for later and shows "Page 1/N".
+    void CountPages();
 
     void OnFileSave();
     void OnUndo();

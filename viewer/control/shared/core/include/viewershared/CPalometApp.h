@@ -59,7 +59,6 @@ public:
     bool WriteSavePreferences();
     bool WriteSaveView();
     bool WriteToolbarPreferences();
-    bool WriteDisplayPreferences();
 
     // The save folder: SAVE_Dir, with "/<number>" when the number is not empty, a document folder
     // is wanted and SAVE_Seperate is on (SAVE_Dir and SAVE_Seperate are read again first when the

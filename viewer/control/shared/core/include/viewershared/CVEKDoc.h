@@ -16,8 +16,10 @@ public:
     explicit CVEKDoc(std::string caption = "Sorvia");
 
     // Opens the file; false after showing kOpenFailureMessage when it is missing, not a regular
-    // file or unreadable. The path is kept whole, however long.
-    bool OnOpenDocument(const std::filesystem::path& path);
+    // file or unreadable. The path is kept whole, however long. With PageCounting::Later the
+    // pages of a TIFF are counted only as far as they are asked for, until CountPages.
+    bool OnOpenDocument(const std::filesystem::path& path,
+                        raster::PageCounting counting = raster::PageCounting::Now);
     // An empty document: no file, no pages.
     void OnNewDocument();
     const std::filesystem::path& GetPathName() const { return m_strPathName; }
@@ -42,6 +44,8 @@ public:
     int LoadPage(int page, raster::Image& image);
     int Info(int page, raster::ViewerFileInfo& info); // 1-based
     int PageCount() const { return m_file.PageCount(); }
+    bool PagesCounted() const { return m_file.PagesCounted(); }
+    int CountPages() { return m_file.CountPages(); }
 
     // The text of a failed load: "Unable to load the image: <status text>".
     static std::string LoadErrorText(int status);
