@@ -1,5 +1,7 @@
 #include "viewercontrol/TiffDataPath.h"
 
+#include "viewercontrol/UsptoAddress.h"
+
 #include <raster/Codecs.h>
 #include <raster/Status.h>
 
@@ -242,6 +244,11 @@ void CTiffDataPath::OnProgress(int code, std::uint64_t bytes, const std::string&
     case kBeginDownload:
         m_beginAddress = text;
         m_pairMode = IsPairAddress(text, m_settings.pairHost);
+        // The PAIR site pages by giving the control a new address, which resets the data path:
+        // each PAIR page is known as a patent page from its own address, so its texts, its
+        // abort report and the end of the file (an HTML page) treat it as one.
+        if (m_pairMode && IsUsptoImageAddress(text, m_currentAddress, m_settings.usptoDomain))
+            m_usptoPage = true;
         break;
     case kDownloading:
         m_noProgressYet = false;
@@ -339,8 +346,16 @@ void CTiffDataPath::OnDataAvailable(bool last) {
 void CTiffDataPath::PassLastPage() {
     ViewRuns& runs = m_site.Runs();
     runs.lastPage = true;
-    if (!runs.saving && !runs.printing && runs.currentPage > 1)
-        --runs.currentPage;
+    if (!runs.saving && !runs.printing) {
+        if (m_pairMode) {
+            // The page asked for is in the address, not counted ahead by the view: the page
+            // still shown is the one before it.
+            if (const PairPageInfo info = ReadPairPageInfo(m_beginAddress); info.page > 1)
+                runs.currentPage = info.page - 1;
+        } else if (runs.currentPage > 1) {
+            --runs.currentPage;
+        }
+    }
     m_pastLastPage = true;
 }
 

@@ -3,8 +3,12 @@
 // make the control report.
 #include "viewercontrol/TiffDataPath.h"
 
+#include "viewercontrol/UsptoAddress.h"
+
+#include <http/Session.h>
 #include <officesim/Fixtures.h>
 #include <officesim/Simulator.h>
+#include <officesim/UsptoPages.h>
 #include <testing/TempFolder.h>
 
 #include <gtest/gtest.h>
@@ -28,6 +32,8 @@ struct RecordingSite : DataPathSite {
     int startedDocuments = 0;
     int endedRuns = 0;
     std::vector<std::string> pageNumberAddresses;
+    std::vector<std::string> pairAddresses;
+    int restored = 0;
     std::function<bool()> pump = [] { return true; };
 
     ViewRuns& Runs() override { return runs; }
@@ -42,6 +48,12 @@ struct RecordingSite : DataPathSite {
     void ShowReport(const TransferReport& report) override { reports.push_back(report); }
     void EndRun() override { ++endedRuns; }
     void ReadPageNumber(const std::string& address) override { pageNumberAddresses.push_back(address); }
+    void ReadPairPageInfo(const std::string& address) override {
+        pairAddresses.push_back(address);
+        if (const auto info = viewer::ReadPairPageInfo(address); info.error.empty())
+            runs.currentPage = info.page;
+    }
+    void RestorePreviousImage() override { ++restored; }
     void StartUsptoDocument() override {
         ++startedDocuments;
         runs.ready = true;
@@ -296,4 +308,126 @@ TEST_F(TiffDataPathTest, LocalDocumentIsNeverRemoved) {
     }
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_FALSE(std::filesystem::exists(written));
+}
+
+namespace {
+
+// Application file pages of the simulated PAIR host, reached by its real name through the host
+// map; the address names neither "pair" nor an image server path, so only the host setting
+// makes it a PAIR page.
+class PairDataPathTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        {
+            auto lock = pages.Lock();
+            pages.config.pairApplications[kApp] = officesim::PairApplication{3, "placeholder"};
+            pages.config.pairApplications[kHtmlApp] = officesim::PairApplication{3, "html"};
+        }
+        pages.Register(sim);
+        ASSERT_TRUE(sim.Start());
+        std::vector<http::HostMapping> map;
+        for (const auto& host : sim.Hosts())
+            map.push_back(http::HostMapping{host, 0, "127.0.0.1", sim.Port()});
+        http::SetHostMap(map);
+        settings.cacheFolder = cache.Path();
+        settings.pairHost = officesim::kUsptoPairHost;
+    }
+    void TearDown() override {
+        pages.ReleaseStalls();
+        sim.Stop();
+        http::SetHostMap({});
+    }
+    // A new SRC, as the browser gives it when the user pages on the PAIR site.
+    bool Browse(CTiffDataPath& path, const std::string& address) {
+        path.ResetData();
+        return path.Open(address) && path.WaitForTransfer();
+    }
+
+    static constexpr const char* kApp = "10123456";
+    static constexpr const char* kHtmlApp = "10999999";
+    officesim::UsptoPages pages;
+    officesim::Simulator sim;
+    testsupport::TempFolder cache;
+    DataPathSettings settings;
+    RecordingSite site;
+};
+
+} // namespace
+
+// Each page is recognised by the PAIR host, shown whole and read for its page information; the
+// page past the last (the placeholder TIFF or an HTML page) ends the document: the previous
+// image comes back, "LASTPAGE", and the current page is the last one shown.
+TEST_F(PairDataPathTest, PagesUntilThePageAfterTheLast) {
+    for (const char* app : {kApp, kHtmlApp}) {
+        SCOPED_TRACE(app);
+        RecordingSite s;
+        CTiffDataPath path(s, settings);
+        for (int index = 0; index < 3; ++index) {
+            const std::string address = officesim::UsptoPages::PairPageAddress(app, index);
+            ASSERT_TRUE(Browse(path, address));
+            EXPECT_TRUE(path.PairMode());
+            EXPECT_TRUE(path.ShownAsTiff());
+            EXPECT_EQ(s.pairAddresses.back(), address);
+            EXPECT_EQ(s.runs.currentPage, index + 1);
+            EXPECT_EQ(s.statuses.back(), "Page " + std::to_string(index + 1));
+        }
+        EXPECT_EQ(s.pairAddresses.size(), 3u);
+        EXPECT_TRUE(s.pageNumberAddresses.empty());
+        EXPECT_EQ(s.startedDocuments, 0);
+        EXPECT_EQ(path.HitCount(), 0) << "PAIR pages are not counted as patent hits";
+
+        ASSERT_TRUE(Browse(path, officesim::UsptoPages::PairPageAddress(app, 3)));
+        EXPECT_TRUE(path.PastLastPage());
+        EXPECT_FALSE(path.ShownAsTiff());
+        EXPECT_EQ(s.pairAddresses.size(), 3u) << "a page past the last is not read";
+        EXPECT_TRUE(s.runs.lastPage);
+        EXPECT_EQ(s.runs.currentPage, 3);
+        EXPECT_EQ(s.statuses.back(), "LASTPAGE");
+        EXPECT_EQ(s.restored, std::string(app) == kApp ? 1 : 0);
+        EXPECT_TRUE(s.reports.empty());
+        EXPECT_TRUE(s.messages.empty());
+    }
+}
+
+// The host setting decides: the same pages under another PAIR host setting are plain documents.
+TEST_F(PairDataPathTest, OnlyTheConfiguredHostIsPair) {
+    settings.pairHost = "pair-elsewhere.example";
+    CTiffDataPath path(site, settings);
+    ASSERT_TRUE(Browse(path, officesim::UsptoPages::PairPageAddress(kApp, 1)));
+    EXPECT_FALSE(path.PairMode());
+    EXPECT_TRUE(site.pairAddresses.empty());
+}
+
+// A stalled PAIR page aborted by the user: "Aborted", the reading report, no page information.
+TEST_F(PairDataPathTest, AbortedPageEndsAsAborted) {
+    CTiffDataPath path(site, settings);
+    ASSERT_TRUE(Browse(path, officesim::UsptoPages::PairPageAddress(kApp, 0)));
+    officesim::Fault stall;
+    stall.stallAfter = 200;
+    sim.SetFault(officesim::kUsptoPairPath, stall);
+    path.ResetData();
+    ASSERT_TRUE(path.Open(officesim::UsptoPages::PairPageAddress(kApp, 1)));
+    site.pump = [&] {
+        if (site.Saw("Read 1-200"))
+            path.Abort();
+        return true;
+    };
+    EXPECT_TRUE(path.WaitForTransfer());
+    EXPECT_EQ(site.statuses.back(), "Aborted");
+    ASSERT_EQ(site.reports.size(), 1u);
+    EXPECT_EQ(site.reports[0].heading, "READING ABORTED");
+    EXPECT_EQ(site.pairAddresses.size(), 1u);
+}
+
+// The image servers' "missingpatent" page: the patent-missing message instead of a document.
+TEST_F(PairDataPathTest, MissingPatentPageFromTheImageServer) {
+    CTiffDataPath path(site, settings);
+    ASSERT_TRUE(Browse(path, std::string("http://") + officesim::kUsptoImageHost1 +
+                                 officesim::kUsptoMissingPatentPath));
+    EXPECT_TRUE(path.UsptoPage());
+    EXPECT_TRUE(path.PatentMissing());
+    EXPECT_FALSE(path.PairMode());
+    EXPECT_EQ(site.startedDocuments, 0);
+    EXPECT_EQ(site.statuses.back(), "Error...");
+    EXPECT_EQ(site.messages, (std::vector<std::string>{std::string(kPatentMissingMessage)}));
 }

@@ -1474,6 +1474,100 @@ TEST_F(PatentWindow, ClosingDuringPlaybackUnwinds) {
     EXPECT_EQ(Requests("/.DImg"), 2u) << "the shown page, then the first slide, and nothing after it";
 }
 
+// The shown image is the simulator's TIFF page labelled `label`, row for row.
+bool ShowsLabel(CActiveXDocControl* control, const std::string& label) {
+    const std::string tiff = officesim::MakeLabelledG4Tiff(label);
+    raster::Image expected;
+    if (raster::Decode(raster::FileFormat::Tiff,
+                       {reinterpret_cast<const std::uint8_t*>(tiff.data()), tiff.size()}, 0, expected) != 0)
+        return false;
+    const raster::Image& shown = control->GetFrame()->GetActiveView()->GetImageWindow()->GetImage();
+    return shown.Width() == expected.Width() && shown.Height() == expected.Height() &&
+           std::equal(shown.Pixels().begin(), shown.Pixels().end(), expected.Pixels().begin());
+}
+
+// An application file on the simulated PAIR host, browsed as the PAIR site pages: every page is
+// a new SRC. The control reads each page's number from its address and pages nothing itself.
+class PairWindow : public PatentWindow {
+protected:
+    static constexpr const char* kApp = "10123456";
+
+    void SetUp() override {
+        PatentWindow::SetUp();
+        auto lock = m_pages.Lock();
+        m_pages.config.pairApplications[kApp] = officesim::PairApplication{3, "placeholder"};
+    }
+    static std::string PairPage(int index) { return officesim::UsptoPages::PairPageAddress(kApp, index); }
+    // A new SRC; waits until its page has arrived.
+    bool Browse(CActiveXDocControl* control, const std::string& address) {
+        if (!m_control.PutString(CPalometCtrl::kDispSrc, address))
+            return false;
+        return WaitFor([&] { return Idle(control) && Status(control) != "Connecting...."; });
+    }
+    static std::string Label(int page) { return std::string(kApp) + " P" + std::to_string(page); }
+};
+
+// Pages 1 to 3 show with "Page n" and the PAIR commands; the page after the last (the
+// placeholder TIFF or an HTML page) leaves page 3 shown with "LASTPAGE", without a report.
+TEST_F(PairWindow, PagesToTheEndOfTheApplication) {
+    CActiveXDocControl* control = Open(PairPage(0));
+    ASSERT_NE(control, nullptr);
+    for (const char* pastEnd : {"placeholder", "html"}) {
+        SCOPED_TRACE(pastEnd);
+        {
+            auto lock = m_pages.Lock();
+            m_pages.config.pairApplications[kApp].pastEnd = pastEnd;
+        }
+        ASSERT_TRUE(Browse(control, PairPage(0)));
+        for (int page = 1; page <= 3; ++page) {
+            if (page > 1)
+                ASSERT_TRUE(Browse(control, PairPage(page - 1)));
+            EXPECT_EQ(Status(control), "Page " + std::to_string(page));
+            EXPECT_TRUE(ShowsLabel(control, Label(page)));
+            EXPECT_EQ(View(control)->UsptoRuns().currentPage, page);
+            EXPECT_TRUE(View(control)->m_bMultiPage);
+            EXPECT_TRUE(ThePalometApp().m_bPairMode);
+            const ViewCommandState state = View(control)->CommandState();
+            EXPECT_FALSE(IsCommandEnabled(ID_NEXT_PAGE, state)) << "the PAIR site pages, not the control";
+            EXPECT_FALSE(IsCommandEnabled(ID_GOTO_PAGE, state));
+        }
+        ASSERT_TRUE(Browse(control, PairPage(3)));
+        EXPECT_EQ(Status(control), "LASTPAGE");
+        EXPECT_TRUE(ShowsLabel(control, Label(3)));
+        EXPECT_EQ(View(control)->UsptoRuns().currentPage, 3);
+        EXPECT_TRUE(m_headings.empty());
+        EXPECT_TRUE(m_messages.shown.empty());
+        EXPECT_EQ(Requests("/.piw"), 0u) << "no index page for an application file";
+    }
+}
+
+// A PAIR address whose page information cannot be read shows the message of the first failure
+// only, and the page is shown as it arrived.
+TEST_F(PairWindow, UnreadablePageInformationEndsTheReading) {
+    CActiveXDocControl* control = Open(PairPage(1));
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Idle(control) && Status(control) == "Page 2"; }));
+    const std::string host = std::string("http://") + officesim::kUsptoPairHost + officesim::kUsptoPairPath;
+    const struct {
+        std::string address;
+        const char* message;
+    } cases[] = {
+        // No "%26" after the page number: the application number is not read either.
+        {host + "?AppId=" + kApp + "&request=docid%3D" + kApp + "%26pageno%3D2", "PAIR_Info Error-2"},
+        // The application number ends the address: nothing ends it.
+        {host + "?request=docid%3D" + kApp + "%26pageno%3D2%26&AppId=" + kApp, "PAIR_Info Error-4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        m_messages.shown.clear();
+        ASSERT_TRUE(Browse(control, c.address));
+        ASSERT_EQ(m_messages.shown.size(), 1u);
+        EXPECT_EQ(m_messages.shown[0].text, c.message);
+        EXPECT_TRUE(ShowsLabel(control, Label(3)));
+        EXPECT_TRUE(m_headings.empty());
+    }
+}
+
 } // namespace
 
 namespace {

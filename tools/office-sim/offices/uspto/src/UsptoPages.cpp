@@ -214,6 +214,18 @@ std::string UsptoPages::TextPage(const std::string& number, const UsptoDocument&
     return html;
 }
 
+std::string UsptoPages::PairPageAddress(const std::string& appId, int pageIndex, const std::string& host) {
+    return "http://" + host + kUsptoPairPath + "?AppId=" + appId + "&request=docid%3D" + appId +
+           "%26pageno%3D" + std::to_string(pageIndex) + "%26type%3Dtif";
+}
+
+std::string UsptoPages::PlaceholderTiff() {
+    std::string tiff = MakeLabelledG4Tiff("NOT AVAILABLE", 320, 64);
+    if (tiff.size() < kUsptoPlaceholderSize)
+        tiff.resize(kUsptoPlaceholderSize, '\0'); // bytes after the directory are never read
+    return tiff;
+}
+
 void UsptoPages::ReleaseStalls() {
     std::lock_guard lock(m_mutex);
     m_released = true;
@@ -221,7 +233,7 @@ void UsptoPages::ReleaseStalls() {
 
 void UsptoPages::Register(Simulator& sim) {
     for (const char* host : {kUsptoGrantHost, kUsptoApplicationHost, kUsptoImageHost1, kUsptoImageHost2,
-                             kUsptoApplicationImageHost})
+                             kUsptoApplicationImageHost, kUsptoPairHost})
         sim.AddHost(host);
     auto log = [this](const Request& req) {
         std::lock_guard lock(m_mutex);
@@ -410,6 +422,49 @@ void UsptoPages::Register(Simulator& sim) {
         if (kind == "cut")
             res.cutAfter = tiff.size() / 2;
         return res;
+    });
+
+    // What the image servers show for a patent they do not have.
+    sim.Get(kUsptoMissingPatentPath, [this, log](const Request& req) {
+        log(req);
+        std::lock_guard lock(m_mutex);
+        auto it = m_tiffs.find("missingpatent");
+        if (it == m_tiffs.end())
+            it =
+                m_tiffs.emplace("missingpatent", MakeLabelledG4Tiff("PATENT NOT AVAILABLE", 1728, 400)).first;
+        return Response::Tiff(it->second);
+    });
+
+    // Application file pages: "AppId=<8 digits>" and, inside the encoded request value,
+    // "pageno=<n>" counting from 0. A page past the last is the placeholder TIFF or an HTML page.
+    sim.Route("GET", kUsptoPairHost, kUsptoPairPath, [this, log, snapshot](const Request& req) {
+        log(req);
+        const UsptoConfig cfg = snapshot();
+        const std::string appId = req.Param("AppId");
+        const std::string request = req.Param("request");
+        const size_t at = request.find("pageno=");
+        int index = -1;
+        if (at != std::string::npos) {
+            const std::string digits = request.substr(at + 7, request.find('&', at) - (at + 7));
+            if (AllDigits(digits) && digits.size() <= 4)
+                index = std::stoi(digits);
+        }
+        if (appId.size() != 8 || !AllDigits(appId) || index < 0)
+            return Response::NotFound();
+        auto it = cfg.pairApplications.find(appId);
+        const PairApplication& app =
+            it == cfg.pairApplications.end() ? cfg.defaultPairApplication : it->second;
+        if (index >= app.pages) {
+            if (app.pastEnd == "html")
+                return Response::Html("<html><body>The requested page is not available.</body></html>");
+            return Response::Tiff(PlaceholderTiff());
+        }
+        const std::string label = appId + " P" + std::to_string(index + 1);
+        std::lock_guard lock(m_mutex);
+        auto tiff = m_tiffs.find(label);
+        if (tiff == m_tiffs.end())
+            tiff = m_tiffs.emplace(label, MakeLabelledG4Tiff(label)).first;
+        return Response::Tiff(tiff->second);
     });
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <optional>
+
 using namespace officesim;
 
 namespace {
@@ -145,4 +147,56 @@ TEST_F(UsptoPagesTest, PageFaultsByPageNumber) {
     EXPECT_EQ(html->get_header_value("Content-Type"), "text/html");
     EXPECT_FALSE(Get(base + "4")); // the connection closes before the announced length
     EXPECT_TRUE(Get(base + "5"));
+}
+
+// PAIR pages count from 0 inside the encoded request value; past the last page the host answers
+// with its placeholder TIFF of the known size, or with an HTML page. Only the PAIR host serves them.
+TEST_F(UsptoPagesTest, PairPagesAndWhatComesPastTheLast) {
+    {
+        auto lock = pages.Lock();
+        pages.config.pairApplications["10123456"] = PairApplication{3, "placeholder"};
+        pages.config.pairApplications["10999999"] = PairApplication{2, "html"};
+    }
+    const auto target = [](const std::string& appId, int index) {
+        const std::string address = UsptoPages::PairPageAddress(appId, index);
+        return address.substr(address.find(kUsptoPairPath));
+    };
+    EXPECT_NE(UsptoPages::PairPageAddress("10123456", 2).find("AppId=10123456&"), std::string::npos);
+    EXPECT_NE(UsptoPages::PairPageAddress("10123456", 2).find("pageno%3D2%26"), std::string::npos);
+
+    struct Case {
+        std::string appId;
+        int index;
+        int status;
+        const char* type;
+        std::optional<std::string> label; // of a TIFF answer
+    } cases[] = {
+        {"10123456", 0, 200, "image/tiff", "10123456 P1"},
+        {"10123456", 2, 200, "image/tiff", "10123456 P3"},
+        {"10123456", 3, 200, "image/tiff", "NOT AVAILABLE"},
+        {"10999999", 1, 200, "image/tiff", "10999999 P2"},
+        {"10999999", 2, 200, "text/html", std::nullopt},
+        {"1012345", 0, 404, "text/html", std::nullopt},
+        {"1012345X", 0, 404, "text/html", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.appId + "/" + std::to_string(c.index));
+        auto res = Get(target(c.appId, c.index), kUsptoPairHost);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+        EXPECT_EQ(res->get_header_value("Content-Type"), c.type);
+        if (c.label)
+            EXPECT_EQ(ReadTiffLabel(res->body), *c.label);
+        if (c.label && *c.label == "NOT AVAILABLE")
+            EXPECT_EQ(res->body.size(), kUsptoPlaceholderSize);
+    }
+    EXPECT_EQ(Get(target("10123456", 0), kUsptoImageHost1)->status, 404);
+    EXPECT_EQ(
+        Get(std::string(kUsptoPairPath) + "?AppId=10123456&request=docid%3D10123456", kUsptoPairHost)->status,
+        404); // no page number
+
+    auto missing = Get(kUsptoMissingPatentPath, kUsptoImageHost1);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->get_header_value("Content-Type"), "image/tiff");
+    EXPECT_EQ(ReadTiffLabel(missing->body), "PATENT NOT AVAILABLE");
 }

@@ -10,6 +10,7 @@
 // one search path, so their variants live here rather than in the simulator's path faults.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -30,6 +31,13 @@ inline constexpr const char* kUsptoImageHost2 = "patimg2.uspto.gov";
 inline constexpr const char* kUsptoImageDomain = "uspto.gov";
 // The application image host the text pages of applications link to.
 inline constexpr const char* kUsptoApplicationImageHost = "aiw1.uspto.gov";
+// The host of the application file pages (PAIR): one TIFF page per address.
+inline constexpr const char* kUsptoPairHost = "portal.uspto.gov";
+inline constexpr const char* kUsptoPairPath = "/ifw/image";
+// The image servers' page for a patent they do not have.
+inline constexpr const char* kUsptoMissingPatentPath = "/missingpatent.tif";
+// The size of the image servers' placeholder TIFF for a page that is not available.
+inline constexpr std::size_t kUsptoPlaceholderSize = 4740;
 
 struct UsptoDocument {
     int pages = 9;
@@ -45,6 +53,13 @@ struct UsptoDocument {
     // Page faults by page number: "404", "500", "html" (an HTML page with status 200),
     // "cut" (the connection closes half-way), "stall" (held until released or 3 s).
     std::map<int, std::string> pageFaults;
+};
+
+// An application file on the PAIR host. Its pages are labelled "<AppId> P<page>".
+struct PairApplication {
+    int pages = 5;
+    // The answer for a page past the last: "placeholder" (the 4740-byte TIFF) or "html".
+    std::string pastEnd = "placeholder";
 };
 
 struct UsptoConfig {
@@ -66,6 +81,9 @@ struct UsptoConfig {
     // Page images with their directory before the data, so a viewer can paint a page as it
     // arrives (as written by the TIFF library, the directory follows the data).
     bool pagesDirectoryFirst = false;
+    // PAIR application files by application number (8 digits); others get the default.
+    std::map<std::string, PairApplication> pairApplications;
+    PairApplication defaultPairApplication;
 };
 
 struct UsptoRequest {
@@ -94,6 +112,12 @@ public:
     static std::string TextPage(const std::string& number, const UsptoDocument& doc);
     static std::string GrantNumber(int hit);       // "6,000,001" for hit 1
     static std::string ApplicationNumber(int hit); // "20010000001" for hit 1
+    // The address of page `pageIndex` (0-based, as the PAIR host counts) of an application
+    // file: the page sits inside an encoded request value, "pageno%3D<n>%26".
+    static std::string PairPageAddress(const std::string& appId, int pageIndex,
+                                       const std::string& host = kUsptoPairHost);
+    // The placeholder page: a valid one-page TIFF of exactly kUsptoPlaceholderSize bytes.
+    static std::string PlaceholderTiff();
 
 private:
     std::mutex m_mutex;
