@@ -323,8 +323,10 @@ void CVEKViewPrint::OnEndPrinting() {
             m_backup.Free();
         }
         runs.printing = false;
+        // After the user's Abort the status keeps the data path's "Aborted: Page n".
+        if (!m_bUserAborted)
+            m_frame.SetStatusText(desktopwx::ToWx(PrintDoneStatus(m_saver != nullptr, runs.currentPage)));
         runs.printCounter = runs.currentPage;
-        m_frame.SetStatusText(desktopwx::ToWx(PrintDoneStatus(m_saver != nullptr, runs.currentPage)));
     }
     if (m_range == PrintRange::Sections && m_section < 0)
         m_frame.SetStatusText("Print NOT Activated");
@@ -404,7 +406,9 @@ public:
         : m_data(data), m_doc(doc), m_runs(runs) {}
     PageArrival FetchPage(int page, raster::Image& image) override {
         m_runs.printCounter = page;
-        return FetchUsptoPage(m_data, m_doc, page, image);
+        const PageArrival arrival = FetchUsptoPage(m_data, m_doc, page, image);
+        // The user's Abort stops the run; the page did not fail.
+        return arrival != PageArrival::Image && m_data.AbortConfirmed() ? PageArrival::Aborted : arrival;
     }
 
 private:
@@ -442,6 +446,7 @@ bool CVEKViewPrint::RunUsptoPages() {
     if (!doc)
         return true;
     ViewRuns& runs = m_view.UsptoRuns();
+    m_control.m_dataPath.SetAbortConfirmed(false);
     ServerPages pages(m_control.m_dataPath, *doc, runs);
     UsptoSink sink(*this);
     const UsptoPrintResult result =
@@ -450,6 +455,7 @@ bool CVEKViewPrint::RunUsptoPages() {
         return false;
     if (result.failedPage)
         m_bIncomplete = true; // the data path has reported why the page did not come
+    m_bUserAborted = result.stopped && m_control.m_dataPath.AbortConfirmed();
     return true;
 }
 

@@ -1520,8 +1520,9 @@ TEST_F(PairWindow, PagesToTheEndOfTheApplication) {
         }
         ASSERT_TRUE(Browse(control, PairPage(0)));
         for (int page = 1; page <= 3; ++page) {
-            if (page > 1)
+            if (page > 1) {
                 ASSERT_TRUE(Browse(control, PairPage(page - 1)));
+            }
             EXPECT_EQ(Status(control), "Page " + std::to_string(page));
             EXPECT_TRUE(ShowsLabel(control, Label(page)));
             EXPECT_EQ(View(control)->UsptoRuns().currentPage, page);

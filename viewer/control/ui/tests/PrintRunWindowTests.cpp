@@ -17,12 +17,14 @@
 #include "testing/PrintQueue.h"
 #include "testing/RecordingMessageSink.h"
 #include "testing/RunCommand.h"
+#include "viewercontrol/ViewCommands.h"
 #include "viewercontrolui/CMainFrame.h"
 #include "viewercontrolui/CPalometCtrl.h"
 #include "viewercontrolui/CVEKView.h"
 #include "viewercontrolui/CVEKViewPrint.h"
 #include "viewercontrolui/PrintDialogs.h"
 #include "viewershared/CPalometApp.h"
+#include "viewershared/CommandIds.h"
 #include "viewersharedui/CBitmapProgressCtrl.h"
 #include "viewersharedui/PrintSetup.h"
 
@@ -33,7 +35,10 @@
 #include <wx/init.h>
 #include <wx/modalhook.h>
 #include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -268,10 +273,13 @@ TEST_F(PrintRun, CancelInTheProgressDialogSendsNothing) {
 class AnswerDialogs : public wxModalDialogHook {
 public:
     std::vector<wxString> seen;
+    std::vector<wxString> headings; // of the report dialogs
 
 protected:
     int Enter(wxDialog* dialog) override {
         seen.push_back(dialog->GetTitle());
+        if (auto* heading = dialog->FindWindow(1088))
+            headings.push_back(static_cast<wxStaticText*>(heading)->GetLabel());
         return wxID_OK;
     }
     void Exit(wxDialog*) override {}
@@ -517,6 +525,47 @@ TEST_F(PatentPrintRun, CancelInTheProgressDialogCompletesNoJob) {
     EXPECT_EQ(line, "Page 2  ");
     EXPECT_EQ(m_control->GetFrame()->GetStatusText(), "Print Aborted...");
     EXPECT_FALSE(view->UsptoRuns().printing);
+}
+
+// The toolbar's Abort while a page of the run is held by the server: the printing-aborted report,
+// the run stops there, and the pages printed before it are sent as one job.
+TEST_F(PatentPrintRun, ToolbarAbortStopsTheRunAndSendsThePrintedPages) {
+    {
+        auto lock = m_pages.Lock();
+        m_pages.config.documents[kNumber].pageFaults[4] = "stall";
+    }
+    SetPreference("PRINT_Direct", "Yes");
+    CVEKView* view = OpenPatent();
+    bool abortEnabled = false;
+    wxTimer presser;
+    presser.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        auto lock = m_pages.Lock();
+        const bool pageFourAsked = std::any_of(
+            m_pages.requests.begin(), m_pages.requests.end(), [](const officesim::UsptoRequest& r) {
+                const auto it = r.params.find("PageNum");
+                return r.path == "/.DImg" && it != r.params.end() && it->second == "4";
+            });
+        lock.unlock();
+        if (!pageFourAsked || !m_control->m_dataPath.Running())
+            return;
+        presser.Stop();
+        abortEnabled = viewer::IsCommandEnabled(viewer::ID_ABORT, view->CommandState());
+        wxCommandEvent press(wxEVT_MENU, viewer::WxId(viewer::ID_ABORT));
+        m_control->GetFrame()->GetEventHandler()->ProcessEvent(press);
+    });
+    presser.Start(10);
+    const auto start = std::chrono::steady_clock::now();
+    const fs::path pdf = Print(view);
+    presser.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "not ended by the stall";
+    EXPECT_TRUE(abortEnabled);
+    EXPECT_EQ(PrintedPages(pdf), Range(1, 3));
+    EXPECT_EQ(m_answers.headings, (std::vector<wxString>{"PRINTING ABORTED"}));
+    EXPECT_FALSE(view->UsptoRuns().printing);
+    EXPECT_FALSE(ThePalometApp().m_bBusy);
+    EXPECT_TRUE(SameInk(view->GetImageWindow()->GetImage(), 1)) << "the page the user was looking at";
+    // The abort's text stays: the run neither failed nor finished.
+    EXPECT_EQ(m_control->GetFrame()->GetStatusText(), "Aborted");
 }
 
 class TestApp : public wxApp {

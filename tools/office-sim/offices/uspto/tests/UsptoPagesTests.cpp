@@ -185,10 +185,12 @@ TEST_F(UsptoPagesTest, PairPagesAndWhatComesPastTheLast) {
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, c.status);
         EXPECT_EQ(res->get_header_value("Content-Type"), c.type);
-        if (c.label)
+        if (c.label) {
             EXPECT_EQ(ReadTiffLabel(res->body), *c.label);
-        if (c.label && *c.label == "NOT AVAILABLE")
+        }
+        if (c.label && *c.label == "NOT AVAILABLE") {
             EXPECT_EQ(res->body.size(), kUsptoPlaceholderSize);
+        }
     }
     EXPECT_EQ(Get(target("10123456", 0), kUsptoImageHost1)->status, 404);
     EXPECT_EQ(

@@ -72,6 +72,7 @@ private:
     int m_nMaxPage = 1;
     int m_nProgressCounter = 1;
     bool m_bPrinting = false, m_bStopped = false, m_bIncomplete = false;
+    bool m_bUserAborted = false; // the toolbar's Abort stopped a page of the run
     print::PrintJob m_job;
     wxWeakRef<CPrintProgressDlg> m_progress;
     // A USPTO patent: the page on screen while the run fetches others, the section's title in the
