@@ -1367,6 +1367,9 @@ protected:
 TEST_F(PatentSave, DirectMergedSaveWritesEveryPageAndItsPdf) {
     PutPreference("SAVE_Direct", "Yes");
     PutPreference("SAVE_Format", "0");
+    // Ranges are chosen per save in Save Options, which a direct save skips: a stored range
+    // still saves the whole patent.
+    PutPreference("SAVE_Range", "2");
     CActiveXDocControl* control = OpenPatent();
     ASSERT_NE(control, nullptr);
     Command(control, ID_FILE_SAVE);
