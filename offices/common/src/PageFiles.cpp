@@ -1,5 +1,7 @@
 #include "offices/PageFiles.h"
 
+#include "pdf/DocumentStore.h"
+
 #include <system_error>
 
 namespace offices {
@@ -17,6 +19,21 @@ int CountPageFiles(const std::filesystem::path& folder, std::string_view prefix,
             ++count;
     }
     return count;
+}
+
+bool KeepMergedPdfOfPages(std::string& mergedFile, int pages) {
+    if (mergedFile.empty())
+        return false;
+    {
+        pdf::DocumentStore store;
+        const int id = store.Load(mergedFile);
+        if (id != 0 && store.PageCount(id) == pages)
+            return true;
+    }
+    std::error_code ec;
+    std::filesystem::remove(mergedFile, ec);
+    mergedFile.clear();
+    return false;
 }
 
 } // namespace offices

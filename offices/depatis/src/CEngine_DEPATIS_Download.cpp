@@ -1,5 +1,6 @@
 #include "depatis/CEngine_DEPATIS.h"
 
+#include "offices/PageFiles.h"
 #include "offices/UrlText.h"
 #include "pdf/DocumentStore.h"
 
@@ -12,17 +13,10 @@ namespace {
 // Merged here when a section's merge cannot be verified.
 constexpr int kMergeFailed = 741;
 
-// Pages of a PDF file; -1 when it cannot be read as a PDF.
-int CountPdfPages(const std::string& file) {
-    pdf::DocumentStore store;
-    const int id = store.Load(file);
-    return id == 0 ? -1 : store.PageCount(id);
-}
-
 } // namespace
 
-bool CEngine_DEPATIS::MergedPagesOk(int pages) const {
-    return !m_strMergedFile.empty() && CountPdfPages(m_strMergedFile) == pages;
+bool CEngine_DEPATIS::MergedPagesOk(int pages) {
+    return offices::KeepMergedPdfOfPages(m_strMergedFile, pages);
 }
 
 void CEngine_DEPATIS::DownloadAll(Host& host) {

@@ -461,6 +461,47 @@ TEST_F(DepatisEngine, FailuresKeepThePageFilesAndSayWhy) {
     EXPECT_TRUE(host.opened.empty());
 }
 
+// A page file that is a good PDF of two pages merges without complaint, but the merged file
+// then holds more pages than were fetched: the row fails, every fetched page file stays out of
+// the trash, and the merged file does not stay under the document's name.
+TEST_F(DepatisEngine, MergedPageCountOtherThanFetchedKeepsEveryPageFile) {
+    const struct {
+        const char* name;
+        std::vector<int> sections;
+        int twoPagePage;
+        int first, last;
+        const char* merged;
+    } cases[] = {
+        {"whole document", {}, 4, 1, 14, "-FULL.pdf"},
+        {"claims section", {kClaims}, 8, 7, 9, "-claims.pdf"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++number;
+        const std::string id = DepatisPages::DocumentNumber(number);
+        officesim::DepatisDocument doc;
+        doc.pageFaults = {{c.twoPagePage, "twopages"}};
+        SetDocument(doc, id);
+        host.preferences["V_D"] = "1";
+        ASSERT_TRUE(Search());
+        const size_t trashed = host.trashed.size();
+        Download(number, true, c.sections);
+        EXPECT_EQ(host.rows[static_cast<int>(host.queue.size()) - 1], "Download error!!!");
+        EXPECT_TRUE(engine.m_bError);
+        EXPECT_EQ(engine.m_nErrorCode, 741);
+        EXPECT_EQ(host.trashed.size(), trashed);
+        std::vector<std::string> expected{id + ".htm"};
+        for (int n = c.first; n <= c.last; ++n)
+            expected.push_back(id + "--" + std::to_string(n) + ".pdf");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Files(Folder(id)), expected);
+        EXPECT_FALSE(fs::exists(Folder(id) / (id + c.merged)));
+        EXPECT_TRUE(host.SectionFile(kClaims).empty());
+    }
+    EXPECT_TRUE(host.opened.empty());
+}
+
 TEST_F(DepatisEngine, StopDuringAPageKeepsItsFilesAndTheNextRowRuns) {
     officesim::DepatisDocument stalling;
     stalling.pageFaults = {{3, "stall"}};

@@ -62,26 +62,10 @@ std::filesystem::path PageFilePath(const std::filesystem::path& folder, const st
     return folder / (name + "--" + std::to_string(n) + ".pdf");
 }
 
-// Pages of a PDF file; -1 when it cannot be read as a PDF.
-int CountPdfPages(const std::string& file) {
-    pdf::DocumentStore store;
-    const int id = store.Load(file);
-    return id == 0 ? -1 : store.PageCount(id);
-}
-
 } // namespace
 
 bool CEngine_EPO::MergedPagesOk(int pages) {
-    if (m_strMergedFile.empty())
-        return false;
-    if (CountPdfPages(m_strMergedFile) == pages)
-        return true;
-    // A page file that held more or fewer pages than one made the merged file the wrong length;
-    // it must not stay beside the kept page files looking like the document.
-    std::error_code ec;
-    std::filesystem::remove(m_strMergedFile, ec);
-    m_strMergedFile.clear();
-    return false;
+    return offices::KeepMergedPdfOfPages(m_strMergedFile, pages);
 }
 
 void CEngine_EPO::DownloadAll(offices::EngineHost& host) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace offices {
@@ -13,5 +14,11 @@ inline constexpr const char* kPageFilesKeptText = "Complete->Page Files Kept (no
 
 // How many page files lie in `folder` now. 0 when the folder cannot be read.
 int CountPageFiles(const std::filesystem::path& folder, std::string_view prefix, std::string_view extension);
+
+// Whether the PDF a merge wrote at `mergedFile` is readable and holds exactly `pages` pages;
+// only then may the page files it joined go. Otherwise the file is removed and `mergedFile`
+// emptied: a page file that held more or fewer pages than one made it the wrong length, and it
+// must not stay beside the kept page files under the document's name. An empty name is false.
+bool KeepMergedPdfOfPages(std::string& mergedFile, int pages);
 
 } // namespace offices

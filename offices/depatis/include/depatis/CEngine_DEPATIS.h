@@ -110,8 +110,9 @@ private:
     // Fetches `url` into `file` of the patent folder; false with the fetch failure set.
     bool FetchFile(Host& host, const std::string& url, const std::filesystem::path& file,
                    const std::string& htmlLabel, int page, int pageCount);
-    // The merge wrote a readable PDF of exactly `pages` pages.
-    bool MergedPagesOk(int pages) const;
+    // The last merge wrote a readable PDF of exactly `pages` pages; only then may the page
+    // files go. Otherwise the file that merge wrote is removed: it is no result.
+    bool MergedPagesOk(int pages);
     offices::DownloadChoices m_choices;
     bool m_bDownloadRunning = false;
 };

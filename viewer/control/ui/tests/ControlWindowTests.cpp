@@ -43,6 +43,7 @@
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
@@ -729,6 +730,78 @@ TEST_F(ControlWindow, SaveOptionsSettingsWriteTheDialogsValues) {
     EXPECT_FALSE(ThePalometApp().m_bSettingsMode);
 }
 
+// True when `window` or one of its children is a static text reading `label`.
+bool ShowsText(wxWindow* window, const wxString& label) {
+    if (auto* text = dynamic_cast<wxStaticText*>(window); text && text->GetLabel() == label)
+        return true;
+    for (wxWindow* child : window->GetChildren())
+        if (ShowsText(child, label))
+            return true;
+    return false;
+}
+
+// Modify Folder opens the folder dialog at the stored save folder; its OK writes the folder and
+// the separate-folder choice at once (even when Save Options is then cancelled) and shows the
+// folder, its Cancel changes nothing.
+TEST_F(ControlWindow, ModifyFolderWritesTheChosenFolderAtOnce) {
+    const std::filesystem::path before = m_dir / "before";
+    std::filesystem::create_directories(before);
+    PutPreference("SAVE_Dir", before.string());
+    PutPreference("SAVE_Seperate", "No");
+    CActiveXDocControl* control = Open(ThreePages());
+    ASSERT_NE(control, nullptr);
+    const struct {
+        const char* name;
+        int answer;
+        std::filesystem::path dir;
+        const char* separate;
+    } cases[] = {
+        {"cancel", wxID_CANCEL, before, "No"},
+        {"ok", wxID_OK, m_dir / "chosen", "Yes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThePalometApp().m_bFolderChanged = false;
+        bool labelled = false;
+        wxString start, shown;
+        m_hook.seen.clear();
+        m_hook.answer = [&](wxDialog* dialog) {
+            if (dialog->GetTitle() == "Save Directory Selection") {
+                // The folder dialog's edit box, in which a path can be typed.
+                auto* edit = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(14148));
+                if (!edit)
+                    return int{wxID_CANCEL};
+                labelled = ShowsText(dialog, "Your Current Save Directory:");
+                start = edit->GetValue();
+                edit->SetValue((m_dir / "chosen").string());
+                return c.answer;
+            }
+            auto* options = dynamic_cast<CSaveOptionsDlg*>(dialog);
+            if (!options)
+                return int{wxID_CANCEL};
+            // Ticked without its own write: only the folder's OK stores it.
+            static_cast<wxCheckBox*>(options->FindWindow(1130))->SetValue(true);
+            wxWindow* button = options->FindWindow(32985 - 30000);
+            wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+            click.SetEventObject(button);
+            button->GetEventHandler()->ProcessEvent(click);
+            shown = static_cast<wxTextCtrl*>(options->FindWindow(1151))->GetValue();
+            return int{wxID_CANCEL};
+        };
+        Command(control, ID_SAVE_OPTIONS);
+        m_hook.answer = nullptr;
+        ASSERT_EQ(m_hook.seen.size(), 2u);
+        EXPECT_EQ(m_hook.seen[1], "Save Directory Selection");
+        EXPECT_TRUE(labelled);
+        EXPECT_EQ(start, before.string());
+        EXPECT_EQ(shown, c.dir.string());
+        EXPECT_EQ(Preference("SAVE_Dir"), c.dir.string());
+        EXPECT_EQ(Preference("SAVE_Seperate"), c.separate);
+        EXPECT_EQ(ThePalometApp().m_strSaveDir, c.dir.string());
+        EXPECT_EQ(ThePalometApp().m_bFolderChanged, c.answer == wxID_OK);
+    }
+}
+
 struct SlideWatch {
     explicit SlideWatch(std::function<void(CVEKView&)> watch) { CVEKView::SlideHook() = std::move(watch); }
     ~SlideWatch() { CVEKView::SlideHook() = nullptr; }
@@ -1294,6 +1367,9 @@ protected:
 TEST_F(PatentSave, DirectMergedSaveWritesEveryPageAndItsPdf) {
     PutPreference("SAVE_Direct", "Yes");
     PutPreference("SAVE_Format", "0");
+    // Ranges are chosen per save in Save Options, which a direct save skips: a stored range
+    // still saves the whole patent.
+    PutPreference("SAVE_Range", "2");
     CActiveXDocControl* control = OpenPatent();
     ASSERT_NE(control, nullptr);
     Command(control, ID_FILE_SAVE);

@@ -185,12 +185,13 @@ TEST_F(LentaraWindowTest, PlayAtMediumShowsAPageAboutEverySecondAndStops) {
     EXPECT_TRUE(Enabled(WxId(ID_STOP)));
     EXPECT_FALSE(Enabled(WxId(ID_PREF_MENU)) || Enabled(WxId(ID_NEXT)) || Enabled(WxId(ID_FILE_SAVE)) ||
                  Enabled(WxId(ID_PLAY)));
-    ASSERT_TRUE(RunUntil([&] { return Status() == "Page 2 of 3"; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(RunUntil([&] { return Status() == "Page 2 of 3"; }, std::chrono::seconds(8)));
     const auto first = Clock::now() - start;
-    // Medium waits a second between pages. The upper bound leaves room for a loaded test
-    // machine; the delay each speed asks for is checked by the session's own tests.
+    // Medium waits a second between pages. The upper bound leaves room for a loaded two-core
+    // test machine under the sanitizers; the delay each speed asks for is checked by the
+    // session's own tests.
     EXPECT_GT(first, std::chrono::milliseconds(800));
-    EXPECT_LT(first, std::chrono::milliseconds(4000));
+    EXPECT_LT(first, std::chrono::milliseconds(8000));
     Command(WxId(ID_STOP));
     EXPECT_FALSE(Frame().m_bPlaying);
     EXPECT_FALSE(RunUntil([&] { return Status() != "Page 2 of 3"; }, std::chrono::milliseconds(1300)))

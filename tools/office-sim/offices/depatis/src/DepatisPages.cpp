@@ -259,7 +259,10 @@ void DepatisPages::Register(Simulator& sim) {
             }
             if (n < 1 || n > doc.pages)
                 return answer(Response::NotFound());
-            return answer(Response::Pdf(MakeLabelledPdf(docId + " P" + std::to_string(n))));
+            const std::string label = docId + " P" + std::to_string(n);
+            if (fault != doc.pageFaults.end() && fault->second == "twopages")
+                return answer(Response::Pdf(MakeLabelledPdfPages({label, label})));
+            return answer(Response::Pdf(MakeLabelledPdf(label)));
         }
         return answer(Response::NotFound());
     });

@@ -124,7 +124,7 @@ TEST_F(DepatisPagesTest, DocumentPagesAndLabelledPdfPages) {
     officesim::DepatisDocument doc;
     doc.pages = 3;
     doc.keys = {{"Bi", "2"}, {"Ab", "0"}};
-    doc.pageFaults = {{2, "404"}, {3, "html"}};
+    doc.pageFaults = {{2, "404"}, {3, "html"}, {1, "twopages"}};
     {
         auto lock = pages.Lock();
         pages.config.documents["DE10000001A1"] = doc;
@@ -139,6 +139,7 @@ TEST_F(DepatisPagesTest, DocumentPagesAndLabelledPdfPages) {
     const std::string pdf = Get(show + "1", &status);
     EXPECT_EQ(status, 200);
     EXPECT_EQ(officesim::ReadPdfLabel(pdf), "DE10000001A1 P1");
+    EXPECT_EQ(officesim::CountPdfPages(pdf), 2u);
     Get(show + "2", &status);
     EXPECT_EQ(status, 404);
     EXPECT_EQ(Get(show + "3").rfind("<html>", 0), 0u);

@@ -34,9 +34,11 @@ struct DepatisDocument {
     // as it stands, so "0" marks an absent section and "12x" or "" test the parser.
     std::vector<std::pair<std::string, std::string>> keys{{"Bi", "1"}, {"Ab", "1"},  {"De", "2"},
                                                           {"Cl", "7"}, {"Dr", "10"}, {"Sr", "14"}};
-    std::string pageCountText;             // shown as the page count instead of `pages` when set
-    std::map<int, std::string> pageFaults; // page -> "404", "html", "broken" (bad PDF) or "stall"
-    int documentStatus = 200;              // the document page answers with this status
+    std::string pageCountText; // shown as the page count instead of `pages` when set
+    // page -> "404", "html", "broken" (bad PDF), "stall" or "twopages" (a good PDF holding the
+    // page twice)
+    std::map<int, std::string> pageFaults;
+    int documentStatus = 200; // the document page answers with this status
 };
 
 struct DepatisConfig {
