@@ -12,10 +12,8 @@
 #include "raster/Codecs.h"
 #include "raster/ImageLibrary.h"
 #include "raster/Operations.h"
+#include "testing/WindowShot.h"
 #include "viewersharedui/CBitmapProgressCtrl.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
@@ -27,41 +25,13 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 fs::path g_out;
 
-void Settle() {
-    for (int i = 0; i < 20; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(20);
-    }
-}
-
-void Import(std::vector<std::string> argv) {
-    std::vector<char*> args;
-    for (auto& a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "import", nullptr, nullptr, args.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
-}
-
 void Shoot(wxWindow* window, const std::string& name) {
-    Settle();
-    const wxRect r = window->GetScreenRect();
-    Import({"import", "-window", "root", "-crop",
-            std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
-                std::to_string(r.y),
-            (g_out / (name + ".png")).string()});
-    Import({"import", "-window", "root", (g_out / (name + "-screen.png")).string()});
-    std::printf("%s %dx%d at %d,%d\n", name.c_str(), r.width, r.height, r.x, r.y);
+    testsupport::ShootWindow(window, g_out, name);
 }
 
 // A G4 file of `pages` pages with a frame and some lines on white.
@@ -89,7 +59,7 @@ public:
 class ShootingPump : public desktop::EventPump {
 public:
     void Pump() override {
-        Settle();
+        testsupport::SettleWindows();
         if (dialog && ++calls == 6)
             Shoot(dialog, "merge-dialog-merging");
     }

@@ -6,12 +6,10 @@
 #include "lentaraui/LentaraDialogs.h"
 #include "lentaraui/LentaraPrint.h"
 #include "raster/Operations.h"
+#include "testing/WindowShot.h"
 #include "viewersharedui/CLabelCtrl.h"
 #include "viewersharedui/CPrintOptionsDlg.h"
 #include "viewersharedui/PrintSetup.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <wx/app.h>
 #include <wx/choice.h>
@@ -22,40 +20,12 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 std::filesystem::path g_out;
 
-void Settle() {
-    for (int i = 0; i < 20; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(20);
-    }
-}
-
-void Import(std::vector<std::string> argv) {
-    std::vector<char*> args;
-    for (auto& a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "import", nullptr, nullptr, args.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
-}
-
 void Shoot(wxWindow* window, const std::string& name) {
-    Settle();
-    const wxRect r = window->GetScreenRect();
-    Import({"import", "-window", "root", "-crop",
-            std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
-                std::to_string(r.y),
-            (g_out / (name + ".png")).string()});
-    Import({"import", "-window", "root", (g_out / (name + "-screen.png")).string()});
-    std::printf("%s %dx%d at %d,%d\n", name.c_str(), r.width, r.height, r.x, r.y);
+    testsupport::ShootWindow(window, g_out, name);
 }
 
 class ShotsApp : public wxApp {
@@ -107,7 +77,7 @@ public:
         setup->Show();
         Shoot(setup, "lentara-print-setup");
         setup->Destroy();
-        Settle();
+        testsupport::SettleWindows();
         return false;
     }
 };
