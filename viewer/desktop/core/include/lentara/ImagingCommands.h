@@ -108,7 +108,7 @@ bool ImagingAvailable(int id);
 enum class Depth { Bits1, Bits4, Bits8, Grey8, Bits24 };
 
 struct ImagingValues {
-    int level = 0;             // Level dialogs, in the spec's units (before the divisor)
+    int level = 0;             // Level dialogs, in the dialog's own units (before the divisor)
     double angle = 0;          // degrees, clockwise: rotate, shear, halftone
     bool vertical = false;     // shear: slant the columns instead of the rows
     raster::Rgb colour;        // rotate and shear back colour, Fill colour
