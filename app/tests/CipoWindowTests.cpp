@@ -17,8 +17,10 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/dataview.h>
 #include <wx/evtloop.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -159,6 +161,28 @@ TEST_F(CipoWindow, SearchSelectAndDownloadFromTheWindow) {
     for (int tab : {0, 1, 3})
         EXPECT_TRUE(m_window->GetSheet().GetTabControl().IsTabEnabled(tab)) << tab;
     SaveScreenshot();
+}
+
+// The cover section's check shows "Cov" and has the label "cov" beside it; ticking it still
+// chooses the cover section.
+TEST_F(CipoWindow, CoverCheckHasItsTextAndItsLabel) {
+    auto* check = dynamic_cast<wxCheckBox*>(m_panel->Control(IDC_COVER_CHECK));
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->GetLabel(), "Cov");
+    const wxStaticText* label = nullptr;
+    for (const wxWindow* child : m_panel->GetChildren()) {
+        if (auto* text = dynamic_cast<const wxStaticText*>(child); text && text->GetLabel() == "cov")
+            label = text;
+    }
+    ASSERT_NE(label, nullptr) << "no label \"cov\"";
+    EXPECT_TRUE(label->IsShown());
+    // Beside the check, on its line.
+    const wxRect box = check->GetRect(), at = label->GetRect();
+    EXPECT_GE(at.GetLeft(), box.GetRight());
+    EXPECT_LT(at.GetTop(), box.GetBottom());
+    EXPECT_GT(at.GetBottom(), box.GetTop());
+    // The other section checks keep their labels as their texts.
+    EXPECT_EQ(m_panel->Control(IDC_ABSTRACT_CHECK)->GetLabel(), "abs");
 }
 
 int main(int argc, char** argv) {

@@ -132,8 +132,15 @@ void CipoPanel::BuildControls() {
     options->Add(add(new wxRadioButton(this, IDC_SECTIONS, "Sections")), 0, wxALIGN_CENTER_VERTICAL);
     options->AddSpacer(0);
     options->AddSpacer(0);
-    const char* const labels[kSectionCount] = {"cov", "abs", "clm", "desc", "drw", "rep"};
-    for (int s = 0; s < kSectionCount; ++s) {
+    // The cover check carries its own text "Cov" and stands with the label "cov"; the other
+    // checks show their label as their text.
+    auto* cover = new wxBoxSizer(wxHORIZONTAL);
+    cover->Add(add(new wxCheckBox(this, kSectionCheckIds[0], "Cov")), 0, wxALIGN_CENTER_VERTICAL);
+    cover->Add(new wxStaticText(this, wxID_ANY, "cov"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+    options->Add(cover, 0, wxALIGN_CENTER_VERTICAL);
+    options->Add(status(kSectionStatusIds[0]));
+    const char* const labels[kSectionCount] = {"", "abs", "clm", "desc", "drw", "rep"};
+    for (int s = 1; s < kSectionCount; ++s) {
         options->Add(add(new wxCheckBox(this, kSectionCheckIds[static_cast<size_t>(s)], labels[s])), 0,
                      wxALIGN_CENTER_VERTICAL);
         options->Add(status(kSectionStatusIds[static_cast<size_t>(s)]));
