@@ -184,6 +184,33 @@ TEST_F(UsptoWindow, SearchPageSelectAndDownloadSectionsFromTheWindow) {
         EXPECT_TRUE(m_window->GetSheet().GetTabControl().IsTabEnabled(tab)) << tab;
 }
 
+// A next-list link that leaves the search host: the page's hits are shown and Next 50 ends.
+TEST_F(UsptoWindow, NextLinkOffTheHostShowsThePageAndDisablesNext) {
+    {
+        auto lock = m_pages.Lock();
+        m_pages.config.nextListPrefix = "@other.example";
+    }
+    auto* term = dynamic_cast<wxTextCtrl*>(m_panel->Control(IDC_TERM1));
+    ASSERT_NE(term, nullptr);
+    term->SetValue("golf");
+    Flush();
+    Click(m_panel->Control(IDC_SEARCH));
+    Flush();
+    offices::ReportList* results = m_panel->List(IDC_RESULTS);
+    ASSERT_EQ(results->GetItemCount(), 50);
+    ASSERT_TRUE(m_panel->Control(IDC_NEXT)->IsEnabled());
+    Click(m_panel->Control(IDC_NEXT));
+    Flush();
+    ASSERT_EQ(results->GetItemCount(), 100);
+    EXPECT_EQ(results->GetCell(99, 1), "6,000,100");
+    EXPECT_FALSE(m_panel->Control(IDC_NEXT)->IsEnabled());
+    EXPECT_EQ(Pane(0), "Currently Displaying Results: 51 -- 100 out of 137");
+    EXPECT_EQ(Pane(1), "Idle");
+    auto lock = m_pages.Lock();
+    for (const auto& r : m_pages.requests)
+        EXPECT_EQ(r.host, officesim::kUsptoGrantHost) << r.path;
+}
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))

@@ -110,9 +110,9 @@ void CPage_USPTO::CopyChoicesToEngine() {
 
 bool CPage_USPTO::RunSearch() {
     const bool ok = m_engine.Search(*this);
-    // Whether a further page exists follows from the server's link alone.
-    m_engine.m_nPageCount =
-        m_engine.m_strNextLink.empty() ? m_engine.m_nCurrentPage : m_engine.m_nCurrentPage + 1;
+    // Next 50 follows the server's link alone (HasMorePages); the search is complete only on
+    // the page that ends at the total, not on one whose link could not be followed.
+    m_engine.m_nPageCount = m_engine.m_bLastPage ? m_engine.m_nCurrentPage : m_engine.m_nCurrentPage + 1;
     return ok;
 }
 

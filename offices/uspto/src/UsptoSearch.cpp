@@ -329,9 +329,8 @@ ResultPage ParseResultPage(std::string_view body, bool application, int pageNumb
             link = LinkBefore(body, start, tag);
             if (!tag)
                 return Failed(524);
+            // A link that would leave the host is not followed; the hits read stay.
             page.nextLink = offices::ResolveOnHost(hostBase, link);
-            if (page.nextLink.empty())
-                return Failed(523);
         } else if (!page.lastPage) {
             constexpr std::string_view kPrev = "[PREV_LIST]></A><A HREF=";
             const size_t at = body.find(kPrev);
@@ -341,8 +340,6 @@ ResultPage ParseResultPage(std::string_view body, bool application, int pageNumb
             if (!tag)
                 return Failed(526);
             page.nextLink = offices::ResolveOnHost(hostBase, link);
-            if (page.nextLink.empty())
-                return Failed(525);
         }
     }
     page.kind = ResultPage::Kind::List;

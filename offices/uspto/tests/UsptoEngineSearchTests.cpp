@@ -164,3 +164,24 @@ TEST_F(UsptoEngineTest, StopSearchEndsTheWait) {
     EXPECT_EQ(engine.ResultStatusText(engine.m_nErrorCode, true), "Search Aborted by User : 548");
     EXPECT_TRUE(engine.m_vecHits.empty());
 }
+
+TEST_F(UsptoEngineTest, NextLinkOffTheHostKeepsThePageAndEndsThePaging) {
+    Configure([](UsptoConfig& c) { c.nextListPrefix = "@other.example"; });
+    ASSERT_TRUE(SearchFor({"golf", "", 0, 0, 0, 0}));
+    ASSERT_FALSE(engine.m_strNextLink.empty()) << "the first page reads its first search link";
+    engine.m_nCurrentPage = 2;
+    ASSERT_TRUE(engine.Search(host)) << engine.m_nErrorCode;
+    EXPECT_EQ(engine.m_nErrorCode, 0);
+    EXPECT_FALSE(engine.m_bError);
+    ASSERT_EQ(engine.m_vecHits.size(), 100u);
+    EXPECT_EQ(engine.m_vecHits[50].first, UsptoPages::GrantNumber(51));
+    EXPECT_EQ(engine.m_vecHits.back().first, UsptoPages::GrantNumber(100));
+    EXPECT_EQ(engine.m_nLastResult, 100);
+    EXPECT_FALSE(engine.m_bLastPage);
+    EXPECT_TRUE(engine.m_strNextLink.empty());
+    // Both requests went to the search host; the foreign link was never followed.
+    const auto requests = Requests("/netacgi/nph-Parser");
+    ASSERT_EQ(requests.size(), 2u);
+    for (const auto& r : requests)
+        EXPECT_EQ(r.host, officesim::kUsptoGrantHost);
+}

@@ -209,17 +209,24 @@ TEST(UsptoSearch, BrokenResultPagesGiveTheirNumbers) {
         {"no hit line end", replaced("</strong></I><p>", "</strong></I>"), 2, 522},
         {"later page without the previous link", replaced("[PREV_LIST]></A><A HREF=", "[PREV]></A><A HREF="),
          2, 525},
-        {"next link off the host",
-         replaced("[PREV_LIST]></A><A HREF=/netacgi", "[PREV_LIST]></A><A HREF=@evil.example/netacgi"), 2,
-         525},
-        {"next link to another host",
-         replaced("[PREV_LIST]></A><A HREF=/netacgi", "[PREV_LIST]></A><A HREF=//evil.example/netacgi"), 2,
-         525},
     };
     for (const auto& c : cases) {
         const ResultPage page = ParseResultPage(c.html, false, c.page, kHost);
         EXPECT_EQ(page.kind, ResultPage::Kind::Error) << c.name;
         EXPECT_EQ(page.errorCode, c.code) << c.name;
+    }
+    // A next-list link that would leave the host is not followed, but the page read whole keeps
+    // its hits: there is simply no next list.
+    for (const char* link : {"@evil.example/netacgi", "//evil.example/netacgi", "/net\\acgi"}) {
+        const ResultPage page = ParseResultPage(
+            replaced("[PREV_LIST]></A><A HREF=/netacgi", std::string("[PREV_LIST]></A><A HREF=") + link),
+            false, 2, kHost);
+        ASSERT_EQ(page.kind, ResultPage::Kind::List) << link << " " << page.errorCode;
+        EXPECT_EQ(page.hits.size(), 50u) << link;
+        EXPECT_EQ(page.first, 51) << link;
+        EXPECT_EQ(page.hits.front().number, UsptoPages::GrantNumber(51)) << link;
+        EXPECT_FALSE(page.lastPage) << link;
+        EXPECT_EQ(page.nextLink, "") << link;
     }
     // First page: the link starts at the first search link of the page.
     const std::string first = UsptoPages::ResultPage(config, false, 1, "x=1");

@@ -56,8 +56,9 @@ struct ResultPage {
 };
 
 // Reads an answer to a search. `page` is the 1-based result page asked for; `hostBase` the
-// database's host, to which the next-list link and the redirect path are joined; a link that
-// would leave that host is refused with the number of its missing start marker (523, 525, 501).
+// database's host, to which the next-list link and the redirect path are joined. A next-list
+// link that would leave that host is not followed: the page's hits stand and it has no next
+// list. A redirect that would leave it is refused with 501.
 // Rows are read only inside their row of the result table; the hit numbers must satisfy
 // 1 <= first <= last <= total.
 ResultPage ParseResultPage(std::string_view body, bool application, int page, std::string_view hostBase);

@@ -164,8 +164,8 @@ std::string UsptoPages::ResultPage(const UsptoConfig& config, bool application, 
         html +=
             "<A HREF=" + link(page - 1) + tag + "/netaicon/PTO/prevlist.gif border=0 ALT=[PREV_LIST]></A>";
     if (last < total)
-        html +=
-            "<A HREF=" + link(page + 1) + tag + "/netaicon/PTO/nextlist.gif border=0 ALT=[NEXT_LIST]></A>";
+        html += "<A HREF=" + config.nextListPrefix + link(page + 1) + tag +
+                "/netaicon/PTO/nextlist.gif border=0 ALT=[NEXT_LIST]></A>";
     html += "</CENTER>\n<BR><I>Hits <strong>" + std::to_string(first) + "</strong> through <strong>" +
             std::to_string(last) + "</strong> out of <strong>" + std::to_string(total) + "</strong></I><p>\n";
     html += std::string("<TABLE><TR><TD></TD><TD>") + (application ? "PUB. APP. NO." : "PAT. NO.") +

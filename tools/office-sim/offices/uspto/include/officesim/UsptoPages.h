@@ -71,8 +71,11 @@ struct UsptoConfig {
     std::string answer;
     std::set<int> patnRows;     // hit numbers whose row carries a "PATN" cell
     bool upperImageTags = true; // "><IMG ALIGN=" (else "><img align=") after the list links
-    int searchStatus = 200;     // HTTP status of the search answers
-    bool stallSearch = false;   // hold the search answer until released (or 3 s)
+    // Put before the next-list link of every result page, e.g. "@other.example" for a link that
+    // leaves the search host (a first page is read from its first search link, which stays).
+    std::string nextListPrefix;
+    int searchStatus = 200;   // HTTP status of the search answers
+    bool stallSearch = false; // hold the search answer until released (or 3 s)
     // Applied to every generated search answer before it is sent.
     std::function<std::string(std::string)> mutateResults;
     std::set<std::string> unknown;                  // numbers the full-text server does not know
