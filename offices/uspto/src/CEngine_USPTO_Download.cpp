@@ -89,10 +89,13 @@ void CEngine_USPTO::ReadPatentImagePage(offices::EngineHost& host) {
     using imagepages::ReadStatus;
     const imagepages::TextField key = imagepages::ReadIdKey(text);
     if (key.status == ReadStatus::NoOpenMarker) {
-        // The server does not know the document; the rest of the page is still read.
+        // The server does not know the document. Reading on would only replace the not-found
+        // number with the number of whatever else such a page lacks.
         m_bNotFound = 1;
         SetError(host, 533, m_bError);
-    } else if (key.status != ReadStatus::Ok) {
+        return;
+    }
+    if (key.status != ReadStatus::Ok) {
         SetError(host, 534, m_bInternalError);
         return;
     }
@@ -107,7 +110,7 @@ void CEngine_USPTO::ReadPatentImagePage(offices::EngineHost& host) {
         return;
     }
     if (pages.status == ReadStatus::BadValue) {
-        SetError(host, 536, m_bInfoIncomplete);
+        SetInfoIncomplete(host);
         return;
     }
     m_nPagesToFetch = pages.value;
@@ -152,17 +155,26 @@ void CEngine_USPTO::ReadApplicationImagePage(offices::EngineHost& host) {
         SetError(host, 531, m_bInternalError);
         return;
     }
-    if (pages.status != ReadStatus::Ok) {
-        // No end marker, or a count of 0: nothing can be fetched.
+    if (pages.status == ReadStatus::NoCloseMarker) {
         SetError(host, 532, m_bInfoIncomplete);
-    } else {
-        m_nPagesToFetch = pages.value;
-        if (m_bSections)
-            ParseSections(host, m_reply.text);
+        SetInfoIncomplete(host);
+        return;
     }
-    if (m_bInfoIncomplete)
-        host.SetStatusMessage("Brevant is unable to get all the required information!!!. Please Click the "
-                              "Refresh/Reload Button from your Browser Menu to Try Again.");
+    if (pages.status == ReadStatus::BadValue) {
+        // A count of 0 leaves nothing to fetch: the document ends here, not with an empty join.
+        SetInfoIncomplete(host);
+        return;
+    }
+    m_nPagesToFetch = pages.value;
+    if (m_bSections)
+        ParseSections(host, m_reply.text);
+}
+
+void CEngine_USPTO::SetInfoIncomplete(offices::EngineHost& host) {
+    m_bInfoIncomplete = 1;
+    m_bError = 1;
+    host.SetStatusMessage("Brevant is unable to get all the required information!!!. Please Click the "
+                          "Refresh/Reload Button from your Browser Menu to Try Again.");
 }
 
 void CEngine_USPTO::ParseSections(offices::EngineHost& host, const std::string& text) {
@@ -252,8 +264,10 @@ void CEngine_USPTO::FindSectionPages(offices::EngineHost& host) {
             SetError(host, 545, m_bInternalError);
             return;
         case RangeStatus::NoPageNumEnd:
-        case RangeStatus::BadPageNumber:
             SetError(host, 546, m_bInfoIncomplete);
+            return;
+        case RangeStatus::BadPageNumber:
+            SetInfoIncomplete(host);
             return;
         }
     }
@@ -318,7 +332,9 @@ void CEngine_USPTO::DownloadOne(offices::EngineHost& host) {
     LocateDocument(host);
     if (m_bError) {
         SetRowError(host);
-        host.ShowResultStatus(m_nErrorCode);
+        // Without a number the incomplete-information text stays in place of "Idle".
+        if (m_nErrorCode != 0 || !m_bInfoIncomplete)
+            host.ShowResultStatus(m_nErrorCode);
         host.SetSectionStatus(false, false);
         return;
     }

@@ -3,6 +3,8 @@
 #include "testing/TempFolder.h"
 #include "uspto/UsptoIds.h"
 
+#include <set>
+
 using namespace uspto;
 using officesim::UsptoConfig;
 using officesim::UsptoDocument;
@@ -187,12 +189,6 @@ TEST_F(UsptoEngineTest, DocumentFaultsKeepThePages) {
          "Download error!!!",
          535,
          {}},
-        {"page count 0",
-         [](UsptoDocument& d) { d.indexFault = "zeropages"; },
-         false,
-         "Download error!!!",
-         536,
-         {}},
         {"no key", [](UsptoDocument& d) { d.indexFault = "nokey"; }, false, "No Matching Patent!!!", 533, {}},
         {"key holding &", [](UsptoDocument& d) { d.key = "A1&x=2"; }, false, "Download error!!!", 534, {}},
         {"no server id",
@@ -274,6 +270,99 @@ TEST_F(UsptoEngineTest, DocumentFaultsKeepThePages) {
             EXPECT_EQ(host.boxes[IDC_DRAWINGS_STATUS], "Failed") << c.name;
             EXPECT_EQ(host.boxes[IDC_CLAIMS_STATUS], "Success") << c.name;
         }
+    }
+}
+
+// An image-server page that fails shows only the number whose meaning its fault has, and the
+// document stops there. A page count or section page number that is no usable number has no
+// number of its own: pane 1 says the information is incomplete.
+TEST_F(UsptoEngineTest, ImagePageFaultsShowTheNumberOfTheirMeaning) {
+    const std::string incomplete =
+        "Brevant is unable to get all the required information!!!. Please Click the "
+        "Refresh/Reload Button from your Browser Menu to Try Again.";
+    struct Case {
+        const char* name;
+        int database;
+        std::function<void(UsptoDocument&)> fault;
+        bool sections;
+        std::set<int> codes;
+        std::string pane;
+        const char* row;
+    } cases[] = {
+        {"index page of an unknown patent",
+         0,
+         [](UsptoDocument& d) { d.indexFault = "notfound"; },
+         false,
+         {533},
+         "The Patent Number Requested is Not Found in the Database : 533",
+         "No Matching Patent!!!"},
+        {"no page count",
+         0,
+         [](UsptoDocument& d) { d.indexFault = "nonumpages"; },
+         false,
+         {535},
+         "Error==>Contact Technical Support With this Error Number : 535",
+         "Download error!!!"},
+        {"no end after the page count",
+         0,
+         [](UsptoDocument& d) { d.indexFault = "nonumpagesend"; },
+         false,
+         {536},
+         "Error==>Contact Technical Support With this Error Number : 536",
+         "Download error!!!"},
+        {"page count 0",
+         0,
+         [](UsptoDocument& d) { d.indexFault = "zeropages"; },
+         false,
+         {},
+         incomplete,
+         "Download error!!!"},
+        {"application page count 0",
+         1,
+         [](UsptoDocument& d) { d.indexFault = "zeropages"; },
+         false,
+         {},
+         incomplete,
+         "Download error!!!"},
+        {"application: no end after the page count",
+         1,
+         [](UsptoDocument& d) { d.indexFault = "nonumpagesend"; },
+         false,
+         {532},
+         "Contact Technical Support With this Error Number : 532",
+         "Download error!!!"},
+        {"section page number 0",
+         0,
+         [](UsptoDocument& d) { d.sections[1].second = 0; },
+         true,
+         {},
+         "Save Failed. Unable to identify the Sections. Please Try Again.",
+         "Download error!!!"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string number =
+            c.database ? "200100000" + std::to_string(50 + n++) : std::to_string(7200000 + n++);
+        Configure([&](UsptoConfig& config) {
+            UsptoDocument doc;
+            c.fault(doc);
+            config.documents[number] = doc;
+        });
+        if (c.sections)
+            SetSections({kDrawings});
+        else
+            host.choices.sections = false;
+        engine.m_nDatabase = c.database;
+        host.statusCodes.clear();
+        const size_t pagesBefore = Requests("/.DImg").size();
+        Download({number}, true);
+        const int row = static_cast<int>(host.queue.size()) - 1;
+        EXPECT_EQ(LastRow(row), c.row) << c.name;
+        EXPECT_TRUE(engine.m_bError) << c.name;
+        const std::set<int> shown(host.statusCodes.begin(), host.statusCodes.end());
+        EXPECT_EQ(shown, c.codes) << c.name;
+        EXPECT_EQ(Pane1(), c.pane) << c.name;
+        EXPECT_EQ(Requests("/.DImg").size(), pagesBefore) << c.name << ": no page was fetched";
     }
 }
 

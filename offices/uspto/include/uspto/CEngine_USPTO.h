@@ -118,6 +118,10 @@ public:
 
 private:
     void SetError(offices::EngineHost& host, int code, int& flag);
+    // A page count or page number that is there but is no usable number: nothing can be
+    // fetched, and no error number means that, so the user is told the information is
+    // incomplete.
+    void SetInfoIncomplete(offices::EngineHost& host);
     // Joins pages first..last into name + suffix + ".tif" and checks the result holds exactly
     // those pages; the merged file's path, or empty after a failed merge.
     std::string MergeChecked(offices::EngineHost& host, const std::string& suffix, int first, int last);

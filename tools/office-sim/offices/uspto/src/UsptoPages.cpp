@@ -357,14 +357,17 @@ void UsptoPages::Register(Simulator& sim) {
             return Response::Html("<html><body>Invalid key.</body></html>");
         const std::string serverId = application ? "us" + number + "ki" : "US" + id;
         std::string html = "<html><head><title>Images " + number + "</title></head><body>\n";
+        const bool unknown = doc.indexFault == "notfound";
         if (doc.indexFault == "zeropages")
             html += "<!-- NumPages=0 -->\n";
-        else if (doc.indexFault != "nonumpages")
+        else if (doc.indexFault == "nonumpagesend")
+            html += "<!-- NumPages=" + std::to_string(doc.pages) + "\n";
+        else if (doc.indexFault != "nonumpages" && !unknown)
             html += "<!-- NumPages=" + std::to_string(doc.pages) + " -->\n";
-        if (doc.indexFault != "nodocid")
+        if (doc.indexFault != "nodocid" && !unknown)
             html +=
                 "<embed src=.DImg?docid=" + serverId + "&PageNum=1&IDKey=" + doc.key + "&ImgFormat=tif>\n";
-        if (!application && doc.indexFault != "nokey")
+        if (!application && doc.indexFault != "nokey" && !unknown)
             html += "<form><input type=hidden name=IDKey value=\"" + doc.key + "\"></form>\n";
         for (size_t i = 0; i < doc.sections.size(); ++i)
             html += std::string("<a href=.") + (application ? "aiw" : "piw") + "?Docid=" + serverId +

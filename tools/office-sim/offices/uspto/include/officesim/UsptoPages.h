@@ -47,7 +47,9 @@ struct UsptoDocument {
     std::string title = "Golf ball marking guide";
     std::string key = "A1B2C3D4"; // the image server's access key ("A1&x" tests a bad one)
     bool fullText = true;         // false: the text page says full text is not available
-    // Index-page faults: "nonumpages", "nokey", "zeropages", "nodocid".
+    // Index-page faults: "nonumpages", "nonumpagesend" (no " -->" after the count), "nokey",
+    // "zeropages", "nodocid", "notfound" (neither key, page count nor document id, as for a
+    // document the image server lacks).
     std::string indexFault;
     std::map<int, std::string> sectionFaults; // section number -> "nopagenum"
     // Page faults by page number: "404", "500", "html" (an HTML page with status 200),
