@@ -392,3 +392,68 @@ TEST_F(EpoDownload, LinksAndNamesFromTheServerCannotLeaveTheirPlace) {
         EXPECT_EQ(Files(shell.saveDir / "EPO"), std::vector<std::string>{"Temp"});
     }
 }
+
+// EP and WIPO downloads: the bibliographic page is saved from the hit's own detail link (the
+// text links of the detail page are not taken), and a document without a facsimile is named by
+// its number alone.
+TEST_F(EpoDownload, EpAndWipoSaveTheDetailPageAndNameDocumentsWithoutFacsimileByNumber) {
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    officesim::EpoDocument noFacsimile;
+    noFacsimile.facsimile = false;
+    struct Case {
+        int database;
+        officesim::EpoDocument doc;
+        std::string folder;
+        std::vector<std::string> files;
+        std::string row;
+        bool pdfPages;
+    } cases[] = {
+        {1,
+         officesim::EpoDocument{},
+         "EP1000001",
+         {"EP1000001-FULL.pdf", "EP1000001-biblio.htm"},
+         "Download Complete",
+         true},
+        {2,
+         officesim::EpoDocument{},
+         "EP1000001",
+         {"EP1000001-FULL.pdf", "EP1000001-biblio.htm"},
+         "Download Complete",
+         true},
+        {1, noFacsimile, "1000001", {"1000001-biblio.htm"}, "Done->No Fascimile Data", false},
+        {2, noFacsimile, "1000001", {"1000001-biblio.htm"}, "Done->No Fascimile Data", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.database) + " " + c.folder);
+        SetDocument(c.doc);
+        fs::remove_all(shell.saveDir / "EPO");
+        page->ApplyStartMode(0, c.database);
+        page->OnReset();
+        {
+            auto lock = sim.Lock();
+            sim.requests.clear();
+        }
+        DownloadFirst("IMY");
+        EXPECT_EQ(Row(), c.row);
+        const fs::path folder = shell.saveDir / "EPO" / c.folder;
+        EXPECT_EQ(Files(folder), c.files);
+        EXPECT_EQ(Files(shell.saveDir / "EPO"), (std::vector<std::string>{c.folder, "Temp"}));
+        const std::string biblio = ReadFile(folder / (c.folder + "-biblio.htm"));
+        EXPECT_NE(biblio.find("BIBLIO-CONTENT EP1000001"), std::string::npos);
+
+        // Detail page and saved page: the same address, the hit's link on the collection's host.
+        const auto details = Requests("/publicationDetails/biblio");
+        ASSERT_EQ(details.size(), 2u);
+        EXPECT_EQ(details[1].params, details[0].params);
+        const std::multimap<std::string, std::string> linkParams = {{"CC", "EP"},         {"NR", "1000001"},
+                                                                    {"date", "20000101"}, {"DB", host},
+                                                                    {"locale", "en_EP"},  {"KC", "A1"}};
+        EXPECT_EQ(details[0].params, linkParams);
+        EXPECT_TRUE(Requests("/publicationDetails/description").empty());
+        EXPECT_TRUE(Requests("/publicationDetails/claims").empty());
+        EXPECT_EQ(!PdfPagesRequested().empty(), c.pdfPages);
+        if (c.pdfPages) {
+            EXPECT_EQ(PageMarkers(folder / (c.folder + "-FULL.pdf")), Expected(1, 12));
+        }
+    }
+}

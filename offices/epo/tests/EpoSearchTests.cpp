@@ -349,3 +349,75 @@ TEST_F(EpoSearch, RealHostNamesReachTheSimulatorThroughTheHostMap) {
     EXPECT_EQ(
         page->m_engine.m_strSearchUrl.rfind(std::string("http://") + officesim::kWorldwideHost + "/", 0), 0u);
 }
+
+// The EP and WIPO collections: the query leaves out the abstract and EC fields even when they
+// still hold text, the title is read after "FT=D" with "&amp;" made "&", and the last page of a
+// list longer than the cap keeps the server's total.
+TEST_F(EpoSearch, EpAndWipoListsReadTheirOwnTitlesAndPageToTheCap) {
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    for (int database : {1, 2}) {
+        SCOPED_TRACE(database);
+        {
+            auto lock = sim.Lock();
+            sim.config.total = 40;
+            sim.requests.clear();
+        }
+        page->ApplyStartMode(0, database);
+        page->OnReset();
+        Type(IDC_ABSTRACT, "left from worldwide");
+        Type(IDC_EC, "H01L");
+        Type(IDC_APPLICANT, "acme");
+        SearchFor("widget");
+        const auto requests = Requests("/searchResults");
+        ASSERT_EQ(requests.size(), 1u);
+        const auto& params = requests[0].params;
+        EXPECT_EQ(params.count("AB"), 0u);
+        EXPECT_EQ(params.count("EC"), 0u);
+        EXPECT_EQ(params.find("TI")->second, "widget");
+        EXPECT_EQ(params.find("PA")->second, "acme");
+        EXPECT_EQ(params.find("DB")->second, host);
+
+        ASSERT_EQ(CountRows(view), 15);
+        EXPECT_EQ(Cell(IDC_RESULTS, 2, 1), "1000003");
+        EXPECT_EQ(Cell(IDC_RESULTS, 2, 2), "widget & gadget number 3 (improved)");
+        EXPECT_EQ(page->m_engine.m_hits[2].strField4,
+                  "/publicationDetails/biblio?CC=EP&NR=1000003&date=20000101&DB=" + host +
+                      "&locale=en_EP&KC=A1");
+    }
+
+    // A list above the cap whose 33rd page is the server's last (no ">next" on it).
+    struct Case {
+        int database;
+        int total;         // the engine's total at the end
+        const char* title; // pane 0 at the end
+    } cases[] = {
+        {0, 495, "Search Complete. Displaying all 495 results."},
+        {1, 1234, "Search Complete. Displaying all 500 results( Maximum allowed)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.database);
+        {
+            auto lock = sim.Lock();
+            sim.config.total = 1234;
+            sim.config.mutateResults = [](std::string html) {
+                if (html.find("<td>481</td>") != std::string::npos)
+                    offices::ReplaceAll(html, ">next", ">more");
+                return html;
+            };
+        }
+        page->ApplyStartMode(0, c.database);
+        page->OnReset();
+        SearchFor("widget");
+        int pages = 1;
+        while (view.IsEnabled(IDC_NEXT) && pages < 40) {
+            page->OnNext();
+            ++pages;
+        }
+        EXPECT_EQ(pages, 33);
+        EXPECT_EQ(CountRows(view), 495);
+        EXPECT_EQ(page->m_engine.m_nLastResult, 495);
+        EXPECT_EQ(page->m_engine.m_nTotalResults, c.total);
+        EXPECT_EQ(Title(), c.title);
+        EXPECT_EQ(Cell(IDC_RESULTS, 494, 1), "1000495");
+    }
+}

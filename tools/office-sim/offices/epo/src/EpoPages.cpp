@@ -42,6 +42,12 @@ std::string DetailLink(const std::string& nr, const std::string& db) {
            "&amp;locale=en_EP&amp;KC=A1";
 }
 
+// The detail link of an EP or WIPO hit: the same keys without "FT=D", KC last.
+std::string EpWoDetailLink(const std::string& nr, const std::string& db) {
+    return "/publicationDetails/biblio?CC=EP&amp;NR=" + nr + "&amp;date=20000101&amp;DB=" + db +
+           "&amp;locale=en_EP&amp;KC=A1";
+}
+
 const char* RefusalText(const std::string& refusal) {
     if (refusal == "robot")
         return "Client has been determined to be a robot due to recent behaviour";
@@ -71,13 +77,23 @@ std::string EpoPages::ResultPage(const EpoConfig& config, int pageIndex, const s
     const int listed = std::min(config.total, kCap);
     const int first = pageIndex * kPageSize + 1;
     const int last = std::min(listed, (pageIndex + 1) * kPageSize);
+    const bool worldwide = db.empty() || db == "EPODOC";
     for (int hit = first; hit <= last; ++hit) {
         const std::string nr = Number(hit);
-        html += "<tr class=\"rowcol_result_hi\"><td>" + std::to_string(hit) + "</td><td><a href=\"" +
-                DetailLink(nr, db) + "\">EP" + nr + "</a></td>\r\n<td><a class=\"title\" href=\"" +
-                DetailLink(nr, db) + "\">Widget+<span class=\"highlight\">NUMBER</span>+" +
-                std::to_string(hit) + "+%28improved%29</a></td><td>Add to " +
-                "in my patents list</td></tr>\r\n";
+        html += "<tr class=\"rowcol_result_hi\"><td>" + std::to_string(hit) + "</td><td><a href=\"";
+        if (worldwide) {
+            html += DetailLink(nr, db) + "\">EP" + nr + "</a></td>\r\n<td><a class=\"title\" href=\"" +
+                    DetailLink(nr, db) + "\">Widget+<span class=\"highlight\">NUMBER</span>+" +
+                    std::to_string(hit) + "+%28improved%29</a></td>";
+        } else {
+            // The EP and WIPO lists: the number's link has no "FT=D"; the title's link to the
+            // text view has, and its title keeps an entity for "&".
+            html += EpWoDetailLink(nr, db) + "\">EP" + nr + "</a></td>\r\n<td><a class=\"title\" href=\"" +
+                    "/textdoc?DB=" + db + "&amp;IDX=EP" + nr + "&amp;FT=D\">Widget &amp; gadget+" +
+                    "<span class=\"highlight\">NUMBER</span>+" + std::to_string(hit) +
+                    "+%28improved%29</a></td>";
+        }
+        html += "<td>Add to in my patents list</td></tr>\r\n";
     }
     html += "</table>\r\n";
     if (last < listed)
