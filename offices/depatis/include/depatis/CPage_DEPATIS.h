@@ -10,6 +10,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 class CPage_DEPATIS : public offices::PageCore {
 public:
@@ -71,14 +72,17 @@ public:
 
 protected:
     offices::EngineState& State() override { return m_engine; }
-    void ClearHits() override { m_engine.m_hits.clear(); }
+    void ClearHits() override;
     void CopyChoicesToEngine() override;
     bool RunSearch() override;
     void RunDownload() override;
     size_t HitCount() const override { return m_engine.m_hits.size(); }
-    void FillResultRow(int row) override;
+    // Appends the row of hit `hitIndex`; a number without a hit gets none.
+    void FillResultRow(int hitIndex) override;
     void ClearStatusBoxes() override;
 
 private:
     bool AnySectionTicked() const;
+    // The hit index of each result-list row, in row order.
+    std::vector<int> m_resultRowHits;
 };
