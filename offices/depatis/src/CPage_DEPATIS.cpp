@@ -321,6 +321,13 @@ void CPage_DEPATIS::OnReset() {
     LockSecondaryFields();
 }
 
+void CPage_DEPATIS::OnStopDownload() {
+    if (!m_bDownloading)
+        return;
+    PageCore::OnStopDownload();
+    SetRowText(m_engine.m_nCurrentRow, "Aborted");
+}
+
 void CPage_DEPATIS::OnModeChanged() {
     if (m_bSearching || m_bDownloading)
         return;

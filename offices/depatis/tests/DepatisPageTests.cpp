@@ -308,15 +308,27 @@ TEST_F(DepatisPage, StopDuringADownloadUnlocksOnceAtTheEnd) {
     SearchFor();
     SelectResult(0);
     int unlocksWhileRunning = -1;
+    std::string rowAtStop;
+    size_t historyAtStop = 0;
     shell.onPump = [&] {
         if (unlocksWhileRunning < 0 && pages.Requests("page").size() == 2) {
             page->OnStopDownload();
             unlocksWhileRunning = shell.unlockCalls;
+            rowAtStop = view.GetCell(IDC_DOWNLOADS, 0, 2);
+            historyAtStop = view.cellHistory.size();
         }
     };
     const int unlocksBefore = shell.unlockCalls;
     page->OnDownload();
     pages.ReleaseStalls();
+    // The row says so the moment Stop is pressed, and keeps saying so until the engine has
+    // ended it.
+    EXPECT_EQ(rowAtStop, "Aborted");
+    for (size_t i = historyAtStop; i < view.cellHistory.size(); ++i) {
+        if (view.cellHistory[i].first == 0) {
+            EXPECT_EQ(view.cellHistory[i].second, "Download Aborted!!!") << "row text " << i;
+        }
+    }
     EXPECT_EQ(view.GetCell(IDC_DOWNLOADS, 0, 2), "Download Aborted!!!");
     EXPECT_EQ(Status(), "Download Aborted by User : 793");
     // The tabs stay locked while the engine still runs; they open once, when it returns.

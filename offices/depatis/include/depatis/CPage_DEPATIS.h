@@ -22,6 +22,8 @@ public:
     // --- Handlers ---------------------------------------------------------------------
     void OnInitDialog();
     void OnReset() override;
+    // Stop also marks the row in work "Aborted"; the page unlocks once the engine returns.
+    void OnStopDownload();
     void OnModeChanged();
     void OnChangeSearchTerms();
     // Focus entered search field `fieldId`: the hint line.
