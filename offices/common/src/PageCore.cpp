@@ -92,6 +92,7 @@ void PageCore::UpdateDownloadButtons(bool bBusy) {
 void PageCore::UpdateCaption() {
     m_shell.SetCurrentOffice(m_traits.office);
     m_shell.SetCaption("Brevant----" + m_traits.officeWord);
+    EnableMainControls();
     if (!m_shell.IsInitializing()) {
         m_shell.SetStatusPane(0, m_strStatusTitle);
         m_shell.SetStatusPane(1, m_strStatusMessage);

@@ -102,7 +102,10 @@ public:
     virtual void OnReset() = 0;
 
     // --- Shared routines -----------------------------------------------------------------
+    // Current office, caption, EnableMainControls, then this tab's pane texts.
     void UpdateCaption();
+    // The lists, the mode radios and Preferences enabled as the page's state allows.
+    virtual void EnableMainControls() = 0;
     void BeginSearchUI();
     void EndSearchUI();
     void BeginDownloadUI();

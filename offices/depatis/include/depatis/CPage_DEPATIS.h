@@ -42,7 +42,7 @@ public:
     void ApplyStartMode(int mode);
     void ShowModeTexts();
     void ResetForm();
-    void EnableMainControls();
+    void EnableMainControls() override;
     void LockForOperation(bool bBusy) override;
     void EnableOptionControls(bool bDisable, bool bScope) override;
     void SetSearchFieldsReadOnly(bool bReadOnly) override;
