@@ -3,17 +3,21 @@
 // PNG once the download has finished.
 #include "GuiHelpers.h"
 #include "app/OfficeTabs.h"
+#include "cipo/CipoIds.h"
 #include "component/Component.h"
 #include "depatisui/DepatisPanel.h"
 #include "desktopwx/WxDesktop.h"
+#include "epo/EpoIds.h"
 #include "officesim/DepatisPages.h"
 #include "officesim/Simulator.h"
+#include "officesui/WxPageView.h"
 #include "settings/SettingsStore.h"
 #include "shell/CBrevantApp.h"
 #include "shellui/BrevantProgram.h"
 #include "shellui/CBrevantDlg.h"
 #include "shellui/CMyPropertySheet.h"
 #include "testing/RecordingMessageSink.h"
+#include "uspto/UsptoIds.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -152,6 +156,37 @@ TEST_F(DepatisWindow, SearchSelectAndDownloadFromTheWindow) {
     for (int tab : {0, 2, 3})
         EXPECT_TRUE(m_window->GetSheet().GetTabControl().IsTabEnabled(tab)) << tab;
     Screenshot();
+}
+
+// Each tab that comes to the front enables its lists and its Preferences button again, whatever
+// had disabled them while it was behind.
+TEST_F(DepatisWindow, EveryTabEnablesItsMainControlsWhenItComesToTheFront) {
+    struct Tab {
+        int index, results, downloads, preferences;
+    } tabs[] = {
+        {0, epo::IDC_RESULTS, epo::IDC_DOWNLOADS, epo::IDC_PREFERENCES},
+        {1, depatis::IDC_RESULTS, depatis::IDC_DOWNLOADS, depatis::IDC_PREFERENCES},
+        {2, cipo::IDC_RESULTS, cipo::IDC_DOWNLOADS, cipo::IDC_PREFERENCES},
+        {3, uspto::IDC_RESULTS, uspto::IDC_DOWNLOADS, uspto::IDC_PREFERENCES},
+    };
+    CMyPropertySheet& sheet = m_window->GetSheet();
+    for (const Tab& tab : tabs) {
+        SCOPED_TRACE(tab.index);
+        auto* view = dynamic_cast<offices::WxPageView*>(sheet.GetPage(tab.index));
+        ASSERT_NE(view, nullptr);
+        sheet.SetActivePage((tab.index + 1) % 4);
+        Flush();
+        ASSERT_NE(sheet.GetActiveIndex(), tab.index);
+        for (int id : {tab.results, tab.downloads, tab.preferences}) {
+            ASSERT_NE(view->Control(id), nullptr) << id;
+            view->Control(id)->Disable();
+        }
+        sheet.SetActivePage(tab.index);
+        Flush();
+        ASSERT_EQ(sheet.GetActiveIndex(), tab.index);
+        for (int id : {tab.results, tab.downloads, tab.preferences})
+            EXPECT_TRUE(view->Control(id)->IsEnabled()) << id;
+    }
 }
 
 int main(int argc, char** argv) {

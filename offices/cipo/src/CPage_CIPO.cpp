@@ -219,11 +219,6 @@ void CPage_CIPO::ResetForm() {
     UpdateData(false);
 }
 
-void CPage_CIPO::OnSetActive() {
-    UpdateCaption();
-    EnableMainControls();
-}
-
 void CPage_CIPO::EnableMainControls() {
     const bool idle = !m_bSearching && !m_bDownloading;
     m_view.Enable(IDC_RESULTS, true);

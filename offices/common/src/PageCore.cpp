@@ -92,6 +92,7 @@ void PageCore::UpdateDownloadButtons(bool bBusy) {
 void PageCore::UpdateCaption() {
     m_shell.SetCurrentOffice(m_traits.office);
     m_shell.SetCaption("Brevant----" + m_traits.officeWord);
+    EnableMainControls();
     if (!m_shell.IsInitializing()) {
         m_shell.SetStatusPane(0, m_strStatusTitle);
         m_shell.SetStatusPane(1, m_strStatusMessage);
@@ -257,11 +258,13 @@ void PageCore::FillResultList(size_t firstNewHit) {
         SetStatusMessage("No patents have matched your query");
         return;
     }
+    // An office may show no row for a number its server left out, so the rows are counted.
+    const int rowsBefore = m_view.RowCount(m_traits.resultList);
     for (size_t i = firstNewHit; i < count; ++i)
         FillResultRow(static_cast<int>(i));
-    m_view.EnsureVisible(
-        m_traits.resultList,
-        std::min<int>(static_cast<int>(count) - 1, m_nResultsPerPage + static_cast<int>(firstNewHit) - 1));
+    const int rows = m_view.RowCount(m_traits.resultList);
+    if (rows > 0)
+        m_view.EnsureVisible(m_traits.resultList, std::min(rows - 1, m_nResultsPerPage + rowsBefore - 1));
     SetStatusTitle("Currently Displaying Results: " + std::to_string(firstNewHit + 1) + " -- " +
                    std::to_string(count) + " out of " + std::to_string(State().m_nTotalResults));
 }

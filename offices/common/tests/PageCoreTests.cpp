@@ -57,6 +57,7 @@ public:
     TestPage(PageView& view, OfficeShell& shell) : PageCore(view, shell, TestTraits()) {}
 
     void OnReset() override { resets++; }
+    void EnableMainControls() override { mainControlsEnabled++; }
     std::string SearchTerm(int) const override { return term; }
     DownloadChoices Choices() const override { return {}; }
     void SetSectionStatus(bool bQueued, bool) override { m_view.SetText(kBox, bQueued ? "Queued.." : ""); }
@@ -64,6 +65,7 @@ public:
     std::string term;
     std::vector<std::string> hits;
     int resets = 0;
+    int mainControlsEnabled = 0;
     EngineState engine;
     // What the engine does when it runs; returns the search result.
     std::function<bool()> search = [] { return true; };
@@ -230,6 +232,7 @@ TEST_F(PageCoreTest, DownloadListGrowsAndEachTabKeepsItsPanes) {
     shell.SetStatusPane(1, "other");
     page.OnSetActive();
     EXPECT_EQ(shell.caption, "Brevant----TESTOFFICE");
+    EXPECT_EQ(page.mainControlsEnabled, 1);
     EXPECT_EQ(shell.currentOffice, 2);
     EXPECT_EQ(shell.panes[0], "Currently Displaying Results: 1 -- 3 out of 3");
 

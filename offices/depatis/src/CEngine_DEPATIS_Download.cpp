@@ -47,6 +47,7 @@ void CEngine_DEPATIS::DownloadAll(Host& host) {
 
 void CEngine_DEPATIS::DownloadOne(Host& host) {
     m_choices = host.Choices();
+    m_boxText.clear();
     m_strDocumentFile.clear();
     m_strBiblioFile.clear();
     m_strMergedFile.clear();
@@ -80,7 +81,7 @@ void CEngine_DEPATIS::DownloadOne(Host& host) {
         OpenResults(host);
         return;
     }
-    host.SetBoxText(IDC_IMAGES_STATUS, "N/A");
+    SetBox(host, IDC_IMAGES_STATUS, "N/A");
     host.SetSectionStatus(false, true);
     Cleanup(host);
     OpenResults(host);
@@ -138,7 +139,7 @@ void CEngine_DEPATIS::ParseSectionPages(Host& host) {
         m_bSectionPresent[s] = pages.present[s] ? 1 : 0;
         m_bSectionPastCount[s] = pages.pastCount[s] ? 1 : 0;
         if (!m_bSectionPresent[s] && m_bSectionChosen[s])
-            host.SetBoxText(kSectionStatusIds[s], "N/A");
+            SetBox(host, kSectionStatusIds[s], "N/A");
     }
 }
 
@@ -172,7 +173,7 @@ bool CEngine_DEPATIS::FetchFile(Host& host, const std::string& url, const std::f
 }
 
 void CEngine_DEPATIS::DownloadBiblioHtml(Host& host) {
-    host.SetBoxText(IDC_HTML_STATUS, "Saving");
+    SetBox(host, IDC_HTML_STATUS, "Saving");
     if (!host.PrepareSaveFolder(true, m_strDocId)) {
         SetError(host, 793, m_bServerError);
         return;
@@ -183,7 +184,7 @@ void CEngine_DEPATIS::DownloadBiblioHtml(Host& host) {
     m_strBiblioFile = file;
     host.SetLastFile(offices::LastFile::DepatisBiblioHtml, file);
     host.SetRowText(m_nCurrentRow, m_choices.images ? "Downloading Images..." : "Download Complete");
-    host.SetBoxText(IDC_HTML_STATUS, "Complete");
+    SetBox(host, IDC_HTML_STATUS, "Complete");
 }
 
 void CEngine_DEPATIS::ProcessPdfPages(Host& host) {
@@ -197,35 +198,29 @@ void CEngine_DEPATIS::ProcessPdfPages(Host& host) {
 
 bool CEngine_DEPATIS::MergeSections(Host& host) {
     const std::string folder = host.Folder().string();
-    host.SetBoxText(IDC_IMAGES_STATUS, "Saving");
+    SetBox(host, IDC_IMAGES_STATUS, "Saving");
     int skippedCode = 0;
     if (!m_choices.sections) {
         // The whole document is every page once, whatever the sections cover.
         for (int s = 0; s < kSectionCount; ++s) {
             if (m_bSectionPastCount[s]) {
-                host.SetBoxText(kSectionStatusIds[s], "Page Count Error");
+                SetBox(host, kSectionStatusIds[s], "Page Count Error");
                 skippedCode = skippedCode ? skippedCode : kSections[s].keyError;
-            } else if (m_bSectionPresent[s]) {
-                host.SetBoxText(kSectionStatusIds[s], "Saving");
             }
         }
         m_strSuffix = "-FULL";
         m_strPageUrl = PageUrl(m_strShowPdfUrl, 1);
         FetchSectionPages(host, 1, m_nDocumentPages, kFrontPage);
         if (!m_bError) {
-            host.SetBoxText(IDC_IMAGES_STATUS, "Merging");
+            SetBox(host, IDC_IMAGES_STATUS, "Merging");
             host.SetRowText(m_nCurrentRow, "Processing Patent Files...");
             const int result =
                 MergePdf(host.PdfComponent(), folder, m_strDocId, m_strSuffix, 1, m_nDocumentPages);
             if (result == 1 && MergedPagesOk(m_nDocumentPages)) {
                 m_strDocumentFile = m_strMergedFile;
                 host.SetLastFile(offices::LastFile::Document, m_strDocumentFile);
-                for (int s = 0; s < kSectionCount; ++s) {
-                    if (m_bSectionPresent[s] && !m_bSectionPastCount[s])
-                        host.SetBoxText(kSectionStatusIds[s], "Success");
-                }
             } else {
-                host.SetBoxText(IDC_IMAGES_STATUS, "Failed");
+                SetBox(host, IDC_IMAGES_STATUS, "Failed");
                 m_bError = 1;
                 m_nErrorCode = kMergeFailed;
             }
@@ -236,27 +231,27 @@ bool CEngine_DEPATIS::MergeSections(Host& host) {
                 continue;
             if (m_bSectionPastCount[s]) {
                 // Its first page lies past the document's end: nothing can be fetched for it.
-                host.SetBoxText(kSectionStatusIds[s], "Page Count Error");
+                SetBox(host, kSectionStatusIds[s], "Page Count Error");
                 skippedCode = skippedCode ? skippedCode : kSections[s].keyError;
                 continue;
             }
             m_strSuffix = kSections[s].suffix;
-            host.SetBoxText(kSectionStatusIds[s], "Saving");
+            SetBox(host, kSectionStatusIds[s], "Saving");
             m_strPageUrl = m_strSectionUrl[s];
             FetchSectionPages(host, m_nSectionFirst[s], m_nSectionLast[s], s);
             if (m_bError) {
-                host.SetBoxText(kSectionStatusIds[s], m_bAborted ? "" : "Failed");
+                SetBox(host, kSectionStatusIds[s], m_bAborted ? "" : "Failed");
                 break;
             }
-            host.SetBoxText(kSectionStatusIds[s], "Merging");
+            SetBox(host, kSectionStatusIds[s], "Merging");
             host.SetRowText(m_nCurrentRow, kSections[s].merging);
             const int result = MergePdf(host.PdfComponent(), folder, m_strDocId, m_strSuffix,
                                         m_nSectionFirst[s], m_nSectionLast[s]);
             if (result == 1 && MergedPagesOk(m_nSectionLast[s] - m_nSectionFirst[s] + 1)) {
-                host.SetBoxText(kSectionStatusIds[s], "Success");
+                SetBox(host, kSectionStatusIds[s], "Success");
                 host.SetSectionFile(s, m_strMergedFile);
             } else {
-                host.SetBoxText(kSectionStatusIds[s], "Failed");
+                SetBox(host, kSectionStatusIds[s], "Failed");
                 m_bError = 1;
                 m_nErrorCode = kMergeFailed;
             }
@@ -273,18 +268,40 @@ bool CEngine_DEPATIS::MergeSections(Host& host) {
 }
 
 void CEngine_DEPATIS::FetchSectionPages(Host& host, int first, int last, int kind) {
-    const int box = m_choices.sections ? kSectionStatusIds[kind] : IDC_IMAGES_STATUS;
+    const bool whole = !m_choices.sections;
+    const int box = whole ? IDC_IMAGES_STATUS : kSectionStatusIds[kind];
     m_nSectionPageCount = last - first + 1;
     host.SetStatusMessage("Saving in " + host.Folder().string());
     m_nPageOfSection = 1;
     for (int n = first; n <= last && !m_bError; ++n, ++m_nPageOfSection) {
         if (m_nPageOfSection > 1) {
-            host.SetBoxText(box, "......");
+            SetBox(host, box, "......");
             NextPageUrl(host, n);
             m_strPageUrl = m_strNextPageUrl;
         }
-        host.SetBoxText(box, "Saving");
+        SetBox(host, box, "Saving");
+        if (whole)
+            FollowWholeDocumentPass(host, n, PassStep::Starting);
         SavePage(host, n);
+        if (whole)
+            FollowWholeDocumentPass(host, n, m_bError ? PassStep::Failed : PassStep::Saved);
+    }
+}
+
+void CEngine_DEPATIS::FollowWholeDocumentPass(Host& host, int page, PassStep step) {
+    // A stopped row's boxes were emptied by the page; nothing more is written into them.
+    if (m_bAborted)
+        return;
+    for (int s = 0; s < kSectionCount; ++s) {
+        if (!m_bSectionPresent[s] || m_bSectionPastCount[s])
+            continue;
+        const int first = m_nSectionFirst[s], last = m_nSectionLast[s];
+        if (step == PassStep::Starting && page == first)
+            SetBox(host, kSectionStatusIds[s], "Saving");
+        else if (step == PassStep::Saved && page == last)
+            SetBox(host, kSectionStatusIds[s], "Success");
+        else if (step == PassStep::Failed && first <= page && page <= last)
+            SetBox(host, kSectionStatusIds[s], "Failed");
     }
 }
 
@@ -320,24 +337,51 @@ void CEngine_DEPATIS::SetRowError(Host& host) {
     host.SetRowText(m_nCurrentRow, text);
 }
 
+void CEngine_DEPATIS::SetBox(Host& host, int box, std::string_view text) {
+    m_boxText[box] = std::string(text);
+    host.SetBoxText(box, text);
+}
+
+void CEngine_DEPATIS::EndFailedRowBoxes(Host& host) {
+    if (m_bAborted)
+        return;
+    // The row is over: a box still saving or merging has failed, and one the row never
+    // reached no longer waits.
+    auto endBox = [&](int box) {
+        auto it = m_boxText.find(box);
+        if (it == m_boxText.end()) {
+            SetBox(host, box, "");
+            return;
+        }
+        const std::string& text = it->second;
+        if (text == "Saving" || text == "......" || text == "Merging" || text == "Clean Up...")
+            SetBox(host, box, "Failed");
+    };
+    endBox(IDC_HTML_STATUS);
+    endBox(IDC_IMAGES_STATUS);
+    for (int box : kSectionStatusIds)
+        endBox(box);
+}
+
 void CEngine_DEPATIS::Cleanup(Host& host) {
     if (m_bError) {
         SetRowError(host);
         if (!m_bAborted && m_choices.images && m_bHasPdf)
-            host.SetBoxText(IDC_IMAGES_STATUS, "Failed");
+            SetBox(host, IDC_IMAGES_STATUS, "Failed");
+        EndFailedRowBoxes(host);
         return;
     }
     for (int s = 0; s < kSectionCount; ++s)
-        host.SetBoxText(kSectionStatusIds[s], "");
+        SetBox(host, kSectionStatusIds[s], "");
     if (!m_bHasPdf) {
         SetRowError(host);
         return;
     }
-    host.SetBoxText(IDC_IMAGES_STATUS, "Clean Up...");
+    SetBox(host, IDC_IMAGES_STATUS, "Clean Up...");
     host.SetRowText(m_nCurrentRow, "Cleaning Up....");
     // Only reached after every merge of the row was verified.
     host.TrashFiles(host.Folder(), m_strDocId + "--", ".pdf");
-    host.SetBoxText(IDC_IMAGES_STATUS, "Complete");
+    SetBox(host, IDC_IMAGES_STATUS, "Complete");
     host.SetRowText(m_nCurrentRow, "Download Complete");
 }
 

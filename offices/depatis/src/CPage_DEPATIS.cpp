@@ -102,10 +102,20 @@ void CPage_DEPATIS::RunDownload() {
     m_engine.DownloadAll(*this);
 }
 
-void CPage_DEPATIS::FillResultRow(int row) {
-    const SearchHit& hit = m_engine.m_hits[static_cast<size_t>(row)];
-    m_view.SetCell(IDC_RESULTS, row, 0, std::to_string(row + 1));
-    // A number the server's page lacked keeps its place but shows nothing to download.
+void CPage_DEPATIS::ClearHits() {
+    m_engine.m_hits.clear();
+    m_resultRowHits.clear();
+}
+
+void CPage_DEPATIS::FillResultRow(int hitIndex) {
+    const SearchHit& hit = m_engine.m_hits[static_cast<size_t>(hitIndex)];
+    // A number the server's page lacked holds no hit: it gets no row, and the hits after it
+    // still show their own numbers.
+    if (hit.strDocId.empty())
+        return;
+    const int row = m_view.RowCount(IDC_RESULTS);
+    m_resultRowHits.push_back(hitIndex);
+    m_view.SetCell(IDC_RESULTS, row, 0, std::to_string(hitIndex + 1));
     m_view.SetCell(IDC_RESULTS, row, 1, hit.strDocId);
     m_view.SetCell(IDC_RESULTS, row, 2, hit.strImages);
     m_view.SetCell(IDC_RESULTS, row, 3, hit.strTitle);
@@ -190,7 +200,7 @@ void CPage_DEPATIS::ResetForm() {
     UpdateData(true);
     m_view.ClearList(IDC_RESULTS);
     m_view.Refresh(IDC_RESULTS);
-    m_engine.m_hits.clear();
+    ClearHits();
     m_engine.m_bError = 0;
     ClearResultSelection();
     ClearDownloadSelection();
@@ -292,10 +302,11 @@ void CPage_DEPATIS::QueueSelection() {
     auto rows = m_view.SelectedRows(IDC_RESULTS);
     std::sort(rows.begin(), rows.end());
     for (int row : rows) {
-        if (row < 0 || static_cast<size_t>(row) >= m_engine.m_hits.size())
+        if (row < 0 || static_cast<size_t>(row) >= m_resultRowHits.size())
             continue;
         // Number and links come from the one hit the row shows.
-        const SearchHit& hit = m_engine.m_hits[static_cast<size_t>(row)];
+        const SearchHit& hit =
+            m_engine.m_hits[static_cast<size_t>(m_resultRowHits[static_cast<size_t>(row)])];
         if (hit.strDocId.empty())
             continue;
         m_queue.push_back(DownloadItem{hit.strDocId, hit.strPdfLink, hit.strDocLink, hit.strImages});
@@ -308,6 +319,13 @@ void CPage_DEPATIS::OnReset() {
     OnDeleteList();
     ResetForm();
     LockSecondaryFields();
+}
+
+void CPage_DEPATIS::OnStopDownload() {
+    if (!m_bDownloading)
+        return;
+    PageCore::OnStopDownload();
+    SetRowText(m_engine.m_nCurrentRow, "Aborted");
 }
 
 void CPage_DEPATIS::OnModeChanged() {

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 
 using namespace depatis;
 using officesim::DepatisPages;
@@ -459,6 +461,73 @@ TEST_F(DepatisEngine, FailuresKeepThePageFilesAndSayWhy) {
         }
     }
     EXPECT_TRUE(host.opened.empty());
+}
+
+// Whatever ends a row early, its status boxes end with what happened: the sections whose pages
+// all arrived "Success", the one whose page failed "Failed", and none still saving, merging or
+// queued. The default document: 14 pages, front 1, bib 1, abs 1, des 2-6, clm 7-9, drw 10-13, s.r 14.
+TEST_F(DepatisEngine, AFailedRowLeavesNoBoxWorkingOrWaiting) {
+    struct Case {
+        const char* name;
+        std::function<void(officesim::DepatisDocument&, officesim::DepatisConfig&)> set;
+        std::vector<int> sections; // empty: Full scope
+        // Expected last text of HTML, Images, then front, bib, abs, des, clm, drw, s.r.
+        std::array<const char*, 9> boxes;
+    } cases[] = {
+        {"whole document, page 7 answers html",
+         [](auto& d, auto&) {
+             d.pageFaults = {{7, "html"}};
+         },
+         {},
+         {"Complete", "Failed", "Success", "Success", "Success", "Success", "Failed", "", ""}},
+        {"whole document, page 4 is missing",
+         [](auto& d, auto&) {
+             d.pageFaults = {{4, "404"}};
+         },
+         {},
+         {"Complete", "Failed", "Success", "Success", "Success", "Failed", "", "", ""}},
+        {"whole document, a page breaks the merge",
+         [](auto& d, auto&) {
+             d.pageFaults = {{5, "broken"}};
+         },
+         {},
+         {"Complete", "Failed", "Success", "Success", "Success", "Success", "Success", "Success", "Success"}},
+        {"sections, the claims' second page answers html",
+         [](auto& d, auto&) {
+             d.pageFaults = {{8, "html"}};
+         },
+         {kAbstract, kClaims, kDrawings},
+         {"Complete", "Failed", "", "", "Success", "", "Failed", "", ""}},
+        {"bibliographic page fails",
+         [](auto&, auto& c) { c.biblioStatus = 500; },
+         {},
+         {"Failed", "Failed", "", "", "", "", "", "", ""}},
+        {"document page fails",
+         [](auto& d, auto&) { d.documentStatus = 500; },
+         {},
+         {"", "Failed", "", "", "", "", "", "", ""}},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++number;
+        const std::string id = DepatisPages::DocumentNumber(number);
+        {
+            auto lock = pages.Lock();
+            pages.config = officesim::DepatisConfig();
+            officesim::DepatisDocument doc;
+            c.set(doc, pages.config);
+            pages.config.documents[id] = doc;
+        }
+        ASSERT_TRUE(Search());
+        host.boxes.clear();
+        Download(number, true, c.sections);
+        ASSERT_TRUE(engine.m_bError);
+        std::vector<int> ids{IDC_HTML_STATUS, IDC_IMAGES_STATUS};
+        ids.insert(ids.end(), std::begin(kSectionStatusIds), std::end(kSectionStatusIds));
+        for (size_t i = 0; i < ids.size(); ++i)
+            EXPECT_EQ(Box(ids[i]), c.boxes[i]) << "box " << ids[i];
+    }
 }
 
 // A page file that is a good PDF of two pages merges without complaint, but the merged file

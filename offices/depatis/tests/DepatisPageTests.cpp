@@ -201,6 +201,34 @@ TEST_F(DepatisPage, PagingShowsRowsAndTheCompleteTexts) {
     }
 }
 
+// The server's first page leaves out the row of hit 7, so only hits 1 to 6 are read from it.
+// The list shows those six and, after Next, hits 51 to 100 under their own numbers; a row
+// downloads the hit it shows.
+TEST_F(DepatisPage, AHitThePageLeftOutGetsNoRow) {
+    {
+        auto lock = pages.Lock();
+        pages.config.skippedRow = 7;
+    }
+    SearchFor();
+    ASSERT_EQ(view.RowCount(IDC_RESULTS), 6);
+    EXPECT_EQ(view.GetCell(IDC_RESULTS, 5, 0), "6");
+    EXPECT_EQ(view.GetCell(IDC_RESULTS, 5, 1), DepatisPages::DocumentNumber(6));
+    EXPECT_EQ(Title(), "Currently Displaying Results: 1 -- 50 out of 120");
+    ASSERT_TRUE(view.IsEnabled(IDC_NEXT));
+    page->OnNext();
+    ASSERT_EQ(view.RowCount(IDC_RESULTS), 56);
+    for (int row = 6; row < 56; ++row) {
+        EXPECT_EQ(view.GetCell(IDC_RESULTS, row, 0), std::to_string(row + 45)) << row;
+        EXPECT_EQ(view.GetCell(IDC_RESULTS, row, 1), DepatisPages::DocumentNumber(row + 45)) << row;
+    }
+    SelectResult(6);
+    page->OnDownload();
+    EXPECT_EQ(view.GetCell(IDC_DOWNLOADS, 0, 1), DepatisPages::DocumentNumber(51));
+    EXPECT_EQ(view.GetCell(IDC_DOWNLOADS, 0, 2), "Download Complete");
+    EXPECT_TRUE(fs::exists(shell.saveDir / "DEPATIS" / DepatisPages::DocumentNumber(51) /
+                           (DepatisPages::DocumentNumber(51) + "-FULL.pdf")));
+}
+
 TEST_F(DepatisPage, AResultClickReloadsTheStoredOptions) {
     struct Case {
         const char* options;
@@ -280,15 +308,27 @@ TEST_F(DepatisPage, StopDuringADownloadUnlocksOnceAtTheEnd) {
     SearchFor();
     SelectResult(0);
     int unlocksWhileRunning = -1;
+    std::string rowAtStop;
+    size_t historyAtStop = 0;
     shell.onPump = [&] {
         if (unlocksWhileRunning < 0 && pages.Requests("page").size() == 2) {
             page->OnStopDownload();
             unlocksWhileRunning = shell.unlockCalls;
+            rowAtStop = view.GetCell(IDC_DOWNLOADS, 0, 2);
+            historyAtStop = view.cellHistory.size();
         }
     };
     const int unlocksBefore = shell.unlockCalls;
     page->OnDownload();
     pages.ReleaseStalls();
+    // The row says so the moment Stop is pressed, and keeps saying so until the engine has
+    // ended it.
+    EXPECT_EQ(rowAtStop, "Aborted");
+    for (size_t i = historyAtStop; i < view.cellHistory.size(); ++i) {
+        if (view.cellHistory[i].first == 0) {
+            EXPECT_EQ(view.cellHistory[i].second, "Download Aborted!!!") << "row text " << i;
+        }
+    }
     EXPECT_EQ(view.GetCell(IDC_DOWNLOADS, 0, 2), "Download Aborted!!!");
     EXPECT_EQ(Status(), "Download Aborted by User : 793");
     // The tabs stay locked while the engine still runs; they open once, when it returns.

@@ -23,9 +23,6 @@ public:
 
     // --- Handlers ---------------------------------------------------------------------
     void OnInitDialog();
-    // Caption, current office and this tab's pane texts, then the lists, mode radio and
-    // Preferences enabled as the page's state allows.
-    void OnSetActive();
     void OnReset() override;
     // Stop also marks the row in work "Aborted"; the page unlocks once the engine returns.
     void OnStopDownload();
@@ -50,7 +47,7 @@ public:
     void ApplyStartMode(int mode);
     void ShowModeTexts();
     void ResetForm();
-    void EnableMainControls();
+    void EnableMainControls() override;
     void LockForOperation(bool bBusy) override;
     void EnableSearchControls(bool bBusy);
     void EnableModeControls(bool bBusy);

@@ -102,7 +102,10 @@ public:
     virtual void OnReset() = 0;
 
     // --- Shared routines -----------------------------------------------------------------
+    // Current office, caption, EnableMainControls, then this tab's pane texts.
     void UpdateCaption();
+    // The lists, the mode radios and Preferences enabled as the page's state allows.
+    virtual void EnableMainControls() = 0;
     void BeginSearchUI();
     void EndSearchUI();
     void BeginDownloadUI();
@@ -200,7 +203,8 @@ protected:
     // Runs the engine's DownloadAll.
     virtual void RunDownload() = 0;
     virtual size_t HitCount() const = 0;
-    // Writes the columns of result row `row` from hit `row`.
+    // Writes the result row of hit `row`, called for every hit in order. Most offices write list
+    // row `row`; one whose hits can leave a number empty may append instead and skip it.
     virtual void FillResultRow(int row) = 0;
     // Appends the selected hits (or the typed number) to m_queue.
     virtual void QueueSelection() = 0;

@@ -13,7 +13,9 @@
 #include "shell/CPdfMerger.h"
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace depatis {
@@ -106,7 +108,15 @@ public:
     std::string m_strFetchedText;
 
 private:
+    enum class PassStep { Starting, Saved, Failed };
     void SetError(Host& host, int code, int& flag);
+    // Writes a status box of the page and keeps its text for the end of the row.
+    void SetBox(Host& host, int box, std::string_view text);
+    // The sections' boxes during the one pass over the whole document: "Saving" from a
+    // section's first page, "Success" once its last page is in, "Failed" when a page of it failed.
+    void FollowWholeDocumentPass(Host& host, int page, PassStep step);
+    // End of a failed row: no box may still read as working or waiting.
+    void EndFailedRowBoxes(Host& host);
     // Fetches `url` into `file` of the patent folder; false with the fetch failure set.
     bool FetchFile(Host& host, const std::string& url, const std::filesystem::path& file,
                    const std::string& htmlLabel, int page, int pageCount);
@@ -115,4 +125,6 @@ private:
     bool MergedPagesOk(int pages);
     offices::DownloadChoices m_choices;
     bool m_bDownloadRunning = false;
+    // The last text this row wrote into each status box.
+    std::map<int, std::string> m_boxText;
 };

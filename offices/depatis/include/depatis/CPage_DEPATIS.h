@@ -10,6 +10,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 class CPage_DEPATIS : public offices::PageCore {
 public:
@@ -21,6 +22,8 @@ public:
     // --- Handlers ---------------------------------------------------------------------
     void OnInitDialog();
     void OnReset() override;
+    // Stop also marks the row in work "Aborted"; the page unlocks once the engine returns.
+    void OnStopDownload();
     void OnModeChanged();
     void OnChangeSearchTerms();
     // Focus entered search field `fieldId`: the hint line.
@@ -39,7 +42,7 @@ public:
     void ApplyStartMode(int mode);
     void ShowModeTexts();
     void ResetForm();
-    void EnableMainControls();
+    void EnableMainControls() override;
     void LockForOperation(bool bBusy) override;
     void EnableOptionControls(bool bDisable, bool bScope) override;
     void SetSearchFieldsReadOnly(bool bReadOnly) override;
@@ -71,14 +74,17 @@ public:
 
 protected:
     offices::EngineState& State() override { return m_engine; }
-    void ClearHits() override { m_engine.m_hits.clear(); }
+    void ClearHits() override;
     void CopyChoicesToEngine() override;
     bool RunSearch() override;
     void RunDownload() override;
     size_t HitCount() const override { return m_engine.m_hits.size(); }
-    void FillResultRow(int row) override;
+    // Appends the row of hit `hitIndex`; a number without a hit gets none.
+    void FillResultRow(int hitIndex) override;
     void ClearStatusBoxes() override;
 
 private:
     bool AnySectionTicked() const;
+    // The hit index of each result-list row, in row order.
+    std::vector<int> m_resultRowHits;
 };

@@ -42,7 +42,7 @@ public:
     void ApplyStartMode(int mode, int database);
     void ShowModeTexts();
     void ResetForm();
-    void EnableMainControls();
+    void EnableMainControls() override;
     void LockForOperation(bool bBusy) override;
     void EnableSearchControls(bool bBusy);
     void EnableModeControls(bool bBusy);
