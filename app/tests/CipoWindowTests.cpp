@@ -40,8 +40,8 @@ using guitest::Flush;
 class CipoWindow : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/cipo-window-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "cipo-window-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         setenv("SUITE_SETTINGS_DIR", (m_dir / "settings").c_str(), 1);
         desktop::SetMessageSink(&m_messages);
@@ -190,11 +190,11 @@ int main(int argc, char** argv) {
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
     // The trash and the desktop's folders of this run stay in a private home.
-    char home[] = "/tmp/cipo-window-home-XXXXXX";
-    if (mkdtemp(home)) {
-        setenv("HOME", home, 1);
-        setenv("XDG_DATA_HOME", (std::string(home) + "/.local/share").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
+    std::string home = (std::filesystem::temp_directory_path() / "cipo-window-home-XXXXXX").string();
+    if (mkdtemp(home.data())) {
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     }
     const int rc = guitest::RunUnderWx(argc, argv, [] { desktopwx::InstallWxDesktop("Brevant"); });
     std::error_code ec;

@@ -1,4 +1,5 @@
 #include "TestFolder.h"
+#include "TiffFixtures.h"
 #include "component/Component.h"
 
 #include <gtest/gtest.h>
@@ -55,5 +56,20 @@ TEST(RaskelRun, PrintsOneResultPerParameterString) {
     ASSERT_EQ(component::RegisterLibrary(RASKEL50_LIBRARY), 0);
     EXPECT_EQ(RunProgram({RASKEL_RUN_PROGRAM, "", "in=a.tif", "in=/nowhere/a;b.tif;out=c.tif"}, &exitCode),
               "-1000\n-1100\n-1400\n");
+    EXPECT_EQ(exitCode, 1) << "a string with a negative result must fail the run";
+    const std::string twoPages = (settings.Path() / "two.tif").string();
+    fixtures::WriteTiff(twoPages, {fixtures::MarkedPage(64, 32, 4, 4), fixtures::MarkedPage(64, 32, 8, 8)});
+    EXPECT_EQ(RunProgram({RASKEL_RUN_PROGRAM, "in=" + twoPages + ";out=info_p;"}, &exitCode), "2\n");
     EXPECT_EQ(exitCode, 0);
+}
+
+TEST(RaskelRun, HelpAndNoArgumentGiveTheUsage) {
+    int exitCode = -1;
+    const std::string help = RunProgram({RASKEL_RUN_PROGRAM, "--help"}, &exitCode);
+    EXPECT_EQ(help.rfind("usage: raskel-run", 0), 0u) << help;
+    EXPECT_NE(help.find("-1000"), std::string::npos) << "the usage explains the result codes";
+    EXPECT_EQ(exitCode, 0);
+    // Without a string the usage goes to standard error and the run fails.
+    EXPECT_EQ(RunProgram({RASKEL_RUN_PROGRAM}, &exitCode), "");
+    EXPECT_EQ(exitCode, 2);
 }

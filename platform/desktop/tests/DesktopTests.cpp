@@ -2,6 +2,7 @@
 #include "testing/RecordingMessageSink.h"
 #include "testing/TempFolder.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -39,8 +40,8 @@ bool WaitFor(const fs::path& path, std::chrono::seconds limit = std::chrono::sec
 class DesktopFolders : public ::testing::Environment {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/desktop-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "desktop-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;
         fs::create_directories(root / "home");
         fs::create_directories(root / "data" / "applications");
@@ -203,8 +204,13 @@ TEST(MoveToTrash, UnavailableTrashKeepsTheFile) {
             std::string error;
             const bool moved = desktop::MoveToTrash(file, &error);
             std::fprintf(stderr, "error: %s\n", error.c_str());
-            std::exit(
-                !moved && ReadFile(file) == "keep me" && error.find("keep.pdf") != std::string::npos ? 0 : 1);
+            const bool kept =
+                !moved && ReadFile(file) == "keep me" && error.find("keep.pdf") != std::string::npos;
+            // This process made folders of its own and leaves through exit, past the environment's
+            // tear-down: remove them here.
+            std::error_code ec;
+            fs::remove_all(DesktopFolders::root, ec);
+            std::exit(kept ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "error: Could not move");
 }

@@ -4,6 +4,7 @@
 #include "officesim/Simulator.h"
 #include "testing/RefusingPort.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -283,7 +284,9 @@ TEST(HostMapFromEnvironment, FirstTransferReadsTheFile) {
             sim.Get("/page", [](const Request&) { return Response::Html("mapped"); });
             if (!sim.Start())
                 std::exit(2);
-            const std::string file = "/tmp/http-env-map-" + std::to_string(getpid());
+            const std::string file =
+                (std::filesystem::temp_directory_path() / ("http-env-map-" + std::to_string(getpid())))
+                    .string();
             {
                 FILE* f = std::fopen(file.c_str(), "w");
                 std::fprintf(f, "# demo\nimages.office.example:80 127.0.0.1:%d\n", sim.Port());

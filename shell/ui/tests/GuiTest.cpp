@@ -4,6 +4,7 @@
 #include "settings/SettingsStore.h"
 #include "shell/CBrevantApp.h"
 
+#include <filesystem>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/image.h>
@@ -11,8 +12,8 @@
 #include <cstdlib>
 
 void GuiTest::SetUp() {
-    char pattern[] = "/tmp/shell-ui-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "shell-ui-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     m_dir = pattern;
     setenv("SUITE_SETTINGS_DIR", (m_dir / "settings").c_str(), 1);
     desktop::SetMessageSink(&m_messages);

@@ -42,11 +42,20 @@ HostFrame::~HostFrame() {
     m_control.Release();
 }
 
+std::string HostFrame::NoHandlerMessage() {
+    std::error_code ec;
+    const std::filesystem::path programs = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+    const std::filesystem::path regcomponent = programs / "regcomponent";
+    const std::filesystem::path library = (programs / ".." / "lib" / "libsorviaxf.so").lexically_normal();
+    return std::string(kNoHandlerMessage) + "\nRegister it with:\n" + regcomponent.string() + " " +
+           library.string();
+}
+
 bool HostFrame::CreateControl(const std::string& address) {
     // As a browser does: the component registered for image/tiff shows the document.
     std::string classId, library, error;
     if (!viewer::FindFullPageHandler(address, classId, library)) {
-        desktop::Messages().Show(kNoHandlerMessage, "Sorvia", desktop::Buttons::Ok, desktop::Icon::Error);
+        desktop::Messages().Show(NoHandlerMessage(), "Sorvia", desktop::Buttons::Ok, desktop::Icon::Error);
         return false;
     }
     if (component::CreateClass(classId, m_control, &error) != component::CreateStatus::Ok) {

@@ -12,6 +12,9 @@ class wxPanel;
 class HostFrame : public wxFrame {
 public:
     static constexpr const char* kNoHandlerMessage = "No viewer is registered for image/tiff documents.";
+    // kNoHandlerMessage followed by the command that registers the component installed beside
+    // this program.
+    static std::string NoHandlerMessage();
 
     // Creates the component registered to show image/tiff documents in full page (for a local
     // `address`, one enabled for its extension). False after showing that there is none, or the

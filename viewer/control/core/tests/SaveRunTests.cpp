@@ -8,6 +8,7 @@
 #include "testing/TempFolder.h"
 #include "viewershared/CPalometApp.h"
 
+#include <filesystem>
 #include <raster/ImageLibrary.h>
 #include <raster/ViewerFile.h>
 
@@ -31,8 +32,8 @@ namespace {
 class DesktopFolders : public ::testing::Environment {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/save-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "save-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;
         fs::create_directories(root / "data" / "applications");
         fs::create_directories(root / "config");

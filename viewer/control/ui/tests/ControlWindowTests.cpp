@@ -28,6 +28,7 @@
 #include "viewercontrol/UsptoAddress.h"
 #include "viewercontrol/ViewCommands.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -83,8 +84,8 @@ protected:
 class ControlWindow : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/sorvia-ui-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "sorvia-ui-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         setenv("SUITE_SETTINGS_DIR", (m_dir / "settings").c_str(), 1);
         // Registration also writes desktop entries and mimeapps.list: keep them in the test's folder.
@@ -541,7 +542,13 @@ TEST_F(ControlWindow, HostReportsAnUnregisteredControl) {
     auto* host = new HostFrame;
     EXPECT_FALSE(host->CreateControl());
     ASSERT_EQ(m_messages.shown.size(), 1u);
-    EXPECT_EQ(m_messages.shown[0].text, HostFrame::kNoHandlerMessage);
+    // The message names the command that registers the component built beside the host.
+    EXPECT_EQ(m_messages.shown[0].text.rfind(HostFrame::kNoHandlerMessage, 0), 0u);
+    EXPECT_NE(m_messages.shown[0].text.find("regcomponent " + std::filesystem::path(SORVIAXF_LIBRARY)
+                                                                 .lexically_normal()
+                                                                 .string()),
+              std::string::npos)
+        << m_messages.shown[0].text;
     host->Destroy();
 }
 

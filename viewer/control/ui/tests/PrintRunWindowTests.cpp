@@ -73,8 +73,8 @@ protected:
     void SetUp() override {
         if (!print::FindPrinter(kTestQueue))
             GTEST_SKIP() << "no test print queue (tools/start-print-queue)";
-        char pattern[] = "/tmp/sorvia-print-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "sorvia-print-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         setenv("SUITE_SETTINGS_DIR", (m_dir / "settings").c_str(), 1);
         ASSERT_EQ(RegisterSorviaPreferences(), 1);

@@ -43,8 +43,10 @@ raster::Image Page(int w, int h) {
 class ShotsApp : public wxApp {
 public:
     bool OnInit() override {
-        if (argc < 2)
+        if (argc < 2) {
+            std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0].utf8_string().c_str());
             return false;
+        }
         g_out = std::filesystem::absolute(std::string(argv[1].utf8_string()));
         std::filesystem::create_directories(g_out);
         wxInitAllImageHandlers();
@@ -100,8 +102,10 @@ public:
         Shoot(options3, "dialog-256-print-size-settings");
         options3->Destroy();
         testsupport::SettleWindows();
-        return false;
+        return true;
     }
+    // Every picture is taken in OnInit; there is no main loop to run, and a good run exits 0.
+    int OnRun() override { return 0; }
 };
 
 } // namespace

@@ -171,6 +171,19 @@ TEST(MergeJob, OutputMayBeAnInputAndOthersSortNaturally) {
     EXPECT_EQ(Names(d), (std::vector<std::string>{"a.tif", "b10.tif", "b9.tif"}));
 }
 
+TEST(MergeJob, HelpNamesTheDefaultOutputAndSucceeds) {
+    int status = -1;
+    const std::string help = RunCommand(Quote(MergeProgram()) + " --help", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(help.rfind("usage: lentara-merge", 0), 0u) << help;
+    EXPECT_NE(help.find("--replace"), std::string::npos) << help;
+    EXPECT_NE(help.find("default:"), std::string::npos) << "the usage names the default output";
+    // An unknown option still fails, with the usage on standard error.
+    const std::string unknown = RunCommand(Quote(MergeProgram()) + " --bogus 2>&1", status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(unknown.find("usage: lentara-merge"), std::string::npos) << unknown;
+}
+
 TEST(MergeJob, DamagedFileIsNamedAndTheOldOutputStays) {
     TempFolder dir("lentara-merge");
     const fs::path d = dir.Path();

@@ -31,8 +31,10 @@ void Shoot(wxWindow* window, const std::string& name) {
 class ShotsApp : public wxApp {
 public:
     bool OnInit() override {
-        if (argc < 2)
+        if (argc < 2) {
+            std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0].utf8_string().c_str());
             return false;
+        }
         g_out = std::filesystem::absolute(std::string(argv[1].utf8_string()));
         std::filesystem::create_directories(g_out);
         wxInitAllImageHandlers();
@@ -78,8 +80,10 @@ public:
         Shoot(setup, "lentara-print-setup");
         setup->Destroy();
         testsupport::SettleWindows();
-        return false;
+        return true;
     }
+    // Every picture is taken in OnInit; there is no main loop to run, and a good run exits 0.
+    int OnRun() override { return 0; }
 };
 
 } // namespace

@@ -43,8 +43,8 @@ void Flush() {
 class PrintOptionsWindow : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/print-options-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "print-options-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         setenv("SUITE_SETTINGS_DIR", (m_dir / "settings").c_str(), 1);
         settings::Key key;
