@@ -274,6 +274,22 @@ TEST_F(ViewSessionTest, UndoRedoOriginalAndEveryPageChangeClearsThem) {
     EXPECT_EQ(m_view.Status(), "Page 2 of 3");
 }
 
+TEST_F(ViewSessionTest, OriginalInASlideListReturnsTheFirstSlide) {
+    testsupport::WriteFile(Path("show.sld"), "USPTOSLIDE\n" + Path("one.tif").string() + "\n" +
+                                                 Path("two.tif").string() + "\n" +
+                                                 Path("three.tif").string() + "\n");
+    ASSERT_TRUE(m_view.OpenDocument(Path("show.sld")));
+    ASSERT_EQ(m_view.Shown().Width(), 40);
+    for (auto move : {&ViewSession::Next, &ViewSession::Last}) {
+        (m_view.*move)();
+        InvertFirstPixel(m_view);
+        ASSERT_NE(m_view.Shown().Width(), 40) << m_view.Status();
+        m_view.Original();
+        EXPECT_EQ(m_view.Shown().Width(), 40) << "after " << m_view.Status();
+        EXPECT_FALSE(m_view.CanOriginal());
+    }
+}
+
 TEST_F(ViewSessionTest, BadInputGivesMessagesNeverACrash) {
     const std::string three = testsupport::ReadFile(Path("three.tif"));
     testsupport::WriteFile(Path("truncated.tif"), three.substr(0, 100));
