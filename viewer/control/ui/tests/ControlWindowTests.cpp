@@ -884,6 +884,25 @@ TEST_F(ControlWindow, ProgramsStartWithoutAShell) {
     EXPECT_EQ(m_messages.shown[0].text, "Could not Locate Brevant. Please Re-install Sorvia");
 }
 
+TEST_F(ControlWindow, ToolTipIsTheTextAfterTheLineFeed) {
+    CActiveXDocControl* control = Open(ThreePages());
+    ASSERT_NE(control, nullptr);
+    wxToolBar* bar = control->GetFrame()->GetToolBar();
+    const struct {
+        int id;
+        const char *tip, *prompt;
+    } cases[] = {
+        {ID_GOTO_PAGE, "Browse to any Page or Section", "GoTo"},
+        {ID_PREF_MENU, "User Preferences", "Pref"},
+        {ID_ABORT, "Abort the current image download or a lengthy saving", "Abort"},
+        {ID_PLAYBACK_PLAY, "Plays all images in this Patent as a Slide Show", "PlayBack"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bar->GetToolShortHelp(WxId(c.id)), c.tip);
+        EXPECT_EQ(bar->GetToolLongHelp(WxId(c.id)), c.prompt);
+    }
+}
+
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -40,9 +40,10 @@ enum Picture {
     kOriginal = 19
 };
 
-CEditToolBar::Tool Tool(int id, const wxBitmap& picture, const char* tip, const char* help,
+// prompt and tip as the string table pairs them: "prompt\ntip".
+CEditToolBar::Tool Tool(int id, const wxBitmap& picture, const char* prompt, const char* tip,
                         bool separator = false, wxItemKind kind = wxITEM_NORMAL) {
-    return {id, picture, tip, help, separator, kind};
+    return {id, picture, prompt, tip, separator, kind};
 }
 
 wxBitmap Art(const wxArtID& id) {
@@ -72,13 +73,13 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
                  false, wxITEM_CHECK),
             Tool(WxId(ID_PAN), ToolbarPicture(kPan), "Pan Image",
                  "Enables image scrolling. Toggles with Mouse Click ", false, wxITEM_CHECK),
-            Tool(WxId(ID_FILE_PRINT), ToolbarPicture(kPrint), "Print", "Print the active document", true),
-            Tool(WxId(ID_FILE_SAVE), ToolbarPicture(kSave), "Save", "Save the active document"),
+            Tool(WxId(ID_FILE_PRINT), ToolbarPicture(kPrint), "Print the active document", "Print", true),
+            Tool(WxId(ID_FILE_SAVE), ToolbarPicture(kSave), "Save the active document", "Save"),
             Tool(WxId(ID_COPY), ToolbarPicture(kCopy), "Copy", "Copy To ClipBoard", true),
             Tool(WxId(ID_UNDO), Art(wxART_UNDO), "Undo", "Undo the last effect", true),
             Tool(WxId(ID_ORIGINAL), ToolbarPicture(kOriginal), "Original",
                  "Clears all actions and reloads the image in its actual size"),
-            Tool(WxId(ID_EDIT_REDO), Art(wxART_REDO), "Redo", "Redo the previously undone action"),
+            Tool(WxId(ID_EDIT_REDO), Art(wxART_REDO), "Redo the previously undone action", "Redo"),
             Tool(WxId(ID_PREF_MENU), ToolbarPicture(kPref), "Pref", "User Preferences", true),
             Tool(WxId(ID_PROCESS_MENU), Art(wxART_EXECUTABLE_FILE), "Process",
                  "Collection of Image Processing Features"),

@@ -164,6 +164,26 @@ TEST_F(LentaraWindowTest, CommandLineFileShowsTitleAndPagesWithThePartTexts) {
     EXPECT_EQ(Messages(), std::vector<std::string>{std::string(kPageExceedsMessage)});
 }
 
+TEST_F(LentaraWindowTest, ToolTipIsTheTextAfterTheLineFeedAndThePromptTheTextBefore) {
+    WriteDefaultPrefs();
+    ASSERT_TRUE(Start({Path("one.tif").string()}));
+    CEditToolBar* bar = Frame().GetEditToolBar();
+    const struct {
+        int id;
+        const char *tip, *prompt;
+    } cases[] = {
+        {ID_GOTO, "Go to any page", "GoTo"},
+        {ID_OPEN_BREVANT, "Search and Download Patents From European Patent Office", "Brevant"},
+        {ID_STOP, "Stop the Slide Show.", "Stop"},
+        // The framework's own texts put the long prompt first.
+        {ID_FILE_SAVE, "Save", "Save the active document"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bar->GetToolShortHelp(WxId(c.id)), c.tip);
+        EXPECT_EQ(bar->GetToolLongHelp(WxId(c.id)), c.prompt);
+    }
+}
+
 TEST_F(LentaraWindowTest, FirstStartShowsTheMessageAndUsesItsOwnDefaults) {
     ASSERT_TRUE(Start({Path("one.tif").string()}));
     ASSERT_FALSE(m_messages.shown.empty());
