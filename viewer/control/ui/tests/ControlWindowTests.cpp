@@ -884,6 +884,31 @@ TEST_F(ControlWindow, ProgramsStartWithoutAShell) {
     EXPECT_EQ(m_messages.shown[0].text, "Could not Locate Brevant. Please Re-install Sorvia");
 }
 
+TEST_F(ControlWindow, ToolbarShowsTheActiveToolPressed) {
+    CActiveXDocControl* control = Open(ThreePages());
+    ASSERT_NE(control, nullptr);
+    wxToolBar* bar = control->GetFrame()->GetToolBar();
+    const int tools[] = {ID_PAN_TOOL, ID_ZOOM_REGIONAL};
+    auto pressed = [&] {
+        control->UpdateCommands();
+        std::vector<int> on;
+        for (int id : tools)
+            if (bar->GetToolState(WxId(id)))
+                on.push_back(id);
+        return on;
+    };
+    EXPECT_EQ(pressed(), std::vector<int>{});
+    Command(control, ID_PAN_TOOL);
+    EXPECT_EQ(pressed(), std::vector<int>{ID_PAN_TOOL});
+    Command(control, ID_ZOOM_REGIONAL);
+    EXPECT_EQ(pressed(), std::vector<int>{ID_ZOOM_REGIONAL});
+    // A zoom step leaves the tool as it was.
+    Command(control, ID_ZOOM_IN);
+    EXPECT_EQ(pressed(), std::vector<int>{ID_ZOOM_REGIONAL});
+    Command(control, ID_ZOOM_REGIONAL);
+    EXPECT_EQ(pressed(), std::vector<int>{});
+}
+
 TEST_F(ControlWindow, ToolTipIsTheTextAfterTheLineFeed) {
     CActiveXDocControl* control = Open(ThreePages());
     ASSERT_NE(control, nullptr);

@@ -278,7 +278,7 @@ void CEditToolBar::BuildTools(const std::vector<viewer::ToolItem>& items) {
         case viewer::ToolKind::Button:
             // wx's short help is the tool tip, its long help the status prompt.
             AddTool(WxId(item.id), ToolPrompt(item.id), ToolbarPicture(item.picture), ToolTip(item.id),
-                    wxITEM_NORMAL);
+                    viewer::IsToolButton(item.id) ? wxITEM_CHECK : wxITEM_NORMAL);
             SetToolLongHelp(WxId(item.id), ToolPrompt(item.id));
             break;
         }
