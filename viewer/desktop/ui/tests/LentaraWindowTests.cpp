@@ -19,6 +19,7 @@
 #include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/spinctrl.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include <chrono>
@@ -181,6 +182,31 @@ TEST_F(LentaraWindowTest, ToolTipIsTheTextAfterTheLineFeedAndThePromptTheTextBef
     for (const auto& c : cases) {
         EXPECT_EQ(bar->GetToolShortHelp(WxId(c.id)), c.tip);
         EXPECT_EQ(bar->GetToolLongHelp(WxId(c.id)), c.prompt);
+    }
+}
+
+TEST_F(LentaraWindowTest, StatusBarPanesFollowTheLockKeys) {
+    WriteDefaultPrefs();
+    ASSERT_TRUE(Start({Path("one.tif").string()}));
+    CMainFrame::LockKeys keys;
+    Frame().readLockKeys = [&keys] { return keys; };
+    auto panes = [this] {
+        wxStatusBar* bar = Frame().GetStatusBar();
+        return bar->GetStatusText(1) + "|" + bar->GetStatusText(2) + "|" + bar->GetStatusText(3);
+    };
+    const struct {
+        CMainFrame::LockKeys keys;
+        const char* shown;
+    } cases[] = {
+        {{true, false, false}, "CAP||"}, {{true, true, true}, "CAP|NUM|SCRL"},
+        {{false, true, false}, "|NUM|"}, {{false, false, true}, "||SCRL"},
+        {{false, false, false}, "||"},
+    };
+    for (const auto& c : cases) {
+        keys = c.keys;
+        // The frame's own timer brings the change, with no other event to wake it.
+        EXPECT_TRUE(RunUntil([&] { return panes() == c.shown; }, std::chrono::seconds(20)))
+            << "the panes did not become " << c.shown << ", they show " << panes();
     }
 }
 
