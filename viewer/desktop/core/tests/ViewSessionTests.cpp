@@ -299,6 +299,7 @@ TEST_F(ViewSessionTest, BadInputGivesMessagesNeverACrash) {
                                  0,    0,    1,    0,    1,    0,    0, 2, 2, 0x44, 1,    0, 0x3B};
     testsupport::WriteFile(Path("one.gif"), std::string(reinterpret_cast<const char*>(gif), sizeof gif));
     testsupport::WriteFile(Path("huge.tif"), HugeHeaderTiff(1000000, 1000000));
+    testsupport::WriteFile(Path("short-map.tif"), viewertest::PaletteTiff(16));
     struct Case {
         const char* name;
         bool opens;
@@ -306,7 +307,7 @@ TEST_F(ViewSessionTest, BadInputGivesMessagesNeverACrash) {
     } cases[] = {
         {"missing.tif", false, kProblemMessage}, {"truncated.tif", false, {}},
         {"lzw.tif", true, kRefusedMessage},      {"one.gif", true, kRefusedMessage},
-        {"huge.tif", false, kProblemMessage},
+        {"huge.tif", false, kProblemMessage},    {"short-map.tif", false, kProblemMessage},
     };
     for (const Case& c : cases) {
         m_messages.shown.clear();
