@@ -25,6 +25,7 @@
 #include "raster/Codecs.h"
 #include "testing/DirectoryFirstTiff.h"
 #include "testing/G4Tiff.h"
+#include "viewercontrol/ControlTexts.h"
 #include "viewercontrol/UsptoAddress.h"
 #include "viewercontrol/ViewCommands.h"
 
@@ -42,6 +43,7 @@
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -501,6 +503,30 @@ TEST_F(ControlWindow, DisplayOptionsAndNewFeaturesWriteTheirValues) {
     m_hook.answer = [](wxDialog*) { return int{wxID_OK}; };
     Command(control, ID_NEW_FEATURES);
     EXPECT_EQ(Preference("Initial_Help"), "Yes");
+}
+
+TEST_F(ControlWindow, NewFeaturesShowsThreePicturesBesideTheirLines) {
+    CNewFeaturesDlg dialog(m_frame);
+    dialog.Show();
+    std::vector<wxStaticText*> lines;
+    for (wxWindow* child : dialog.GetChildren())
+        if (auto* text = dynamic_cast<wxStaticText*>(child))
+            lines.push_back(text);
+    ASSERT_EQ(lines.size(), std::size(kNewFeatureLines));
+    const std::pair<const char*, std::size_t> pictures[] = {{"USERPREF", 5}, {"LENT", 6}, {"BRV", 7}};
+    for (auto [name, line] : pictures) {
+        auto* bitmap = dynamic_cast<wxStaticBitmap*>(wxWindow::FindWindowByName(name, &dialog));
+        ASSERT_NE(bitmap, nullptr) << name;
+        EXPECT_TRUE(bitmap->GetBitmap().IsOk()) << name;
+        // Beside its line: left of it, and level with it.
+        const wxRect picture = bitmap->GetRect(), text = lines[line]->GetRect();
+        EXPECT_LT(picture.GetRight(), text.GetLeft()) << name;
+        const int middle = picture.GetTop() + picture.GetHeight() / 2;
+        EXPECT_TRUE(middle >= text.GetTop() && middle <= text.GetBottom())
+            << name << " stands at " << middle << ", its line from " << text.GetTop() << " to "
+            << text.GetBottom();
+    }
+    dialog.Hide();
 }
 
 TEST_F(ControlWindow, PopupMenusHoldTheirCommandsInOrder) {
