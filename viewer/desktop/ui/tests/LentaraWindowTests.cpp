@@ -21,9 +21,11 @@
 #include <wx/spinctrl.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -121,6 +123,42 @@ TEST_F(LentaraWindowTest, AFileThatCannotOpenAtStartEndsTheProgramCleanly) {
     EXPECT_FALSE(Messages().empty());
     // What the toolkit does when start-up fails: the top-level windows go first, then the
     // application object, whose clean-up must not reach the destroyed frame.
+    while (!wxTopLevelWindows.empty())
+        delete wxTopLevelWindows.GetFirst()->GetData();
+    m_app.reset();
+    Flush();
+}
+
+// Notes, when a message comes, whether the main window was on screen and the cursor busy.
+class WatchingSink : public desktop::RecordingMessageSink {
+public:
+    std::function<void()> onShow;
+    desktop::Answer Show(std::string_view text, std::string_view caption, desktop::Buttons buttons,
+                         desktop::Icon icon) override {
+        if (onShow)
+            onShow();
+        return RecordingMessageSink::Show(text, caption, buttons, icon);
+    }
+};
+
+TEST_F(LentaraWindowTest, TheWindowIsOnScreenWithABusyCursorWhileTheFirstPageLoads) {
+    WriteDefaultPrefs();
+    // A page that fails to decode: its message comes from inside the load.
+    viewertest::WriteTiff(Path("damaged.tif"), viewertest::kG4, 1, 400, 300);
+    viewertest::DamagePage(Path("damaged.tif"), 0);
+    WatchingSink watch;
+    bool shown = false, busy = false;
+    watch.onShow = [&] {
+        shown = m_app && m_app->GetMainFrame() && m_app->GetMainFrame()->IsShownOnScreen();
+        busy = wxIsBusy();
+    };
+    desktop::SetMessageSink(&watch);
+    EXPECT_FALSE(Start({Path("damaged.tif").string()}));
+    desktop::SetMessageSink(&m_messages);
+    ASSERT_EQ(watch.shown.size(), 1u);
+    EXPECT_TRUE(shown) << "the window was not on screen while the page loaded";
+    EXPECT_TRUE(busy) << "the cursor was not busy while the page loaded";
+    EXPECT_FALSE(wxIsBusy());
     while (!wxTopLevelWindows.empty())
         delete wxTopLevelWindows.GetFirst()->GetData();
     m_app.reset();
