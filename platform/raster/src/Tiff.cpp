@@ -19,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_set>
 
@@ -41,14 +42,32 @@ int Quiet(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
     return 1; // handled: nothing reaches stderr
 }
 
+constexpr const char* kOptionsInfo = "suite-open-options";
+
 struct Options {
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     std::string lastError;
     std::string lastWarning;
+    // Directories (by offset) whose ColorMap libtiff ignored for a wrong count. libtiff then
+    // quietly reads an 8-bit palette page as grey, which shows its indices as a near-black page.
+    std::set<std::uint64_t> droppedColormaps;
     Options() {
         TIFFOpenOptionsSetErrorHandlerExtR(opts, Quiet, &lastError);
-        TIFFOpenOptionsSetWarningHandlerExtR(opts, Quiet, &lastWarning);
+        TIFFOpenOptionsSetWarningHandlerExtR(opts, Warned, this);
         TIFFOpenOptionsSetMaxSingleMemAlloc(opts, kMaxSingleAlloc);
+    }
+    static int Warned(TIFF* tif, void* user, const char* module, const char* fmt, va_list ap) {
+        auto* self = static_cast<Options*>(user);
+        Quiet(tif, &self->lastWarning, module, fmt, ap);
+        if (tif && self->lastWarning.find("\"ColorMap\"") != std::string::npos)
+            self->droppedColormaps.insert(TIFFCurrentDirOffset(tif));
+        return 1;
+    }
+    // Ties the options to an open handle, so the readers of its directories can ask them.
+    TIFF* Attach(TIFF* tif) {
+        if (tif)
+            TIFFSetClientInfo(tif, this, kOptionsInfo);
+        return tif;
     }
     ~Options() { TIFFOpenOptionsFree(opts); }
     Options(const Options&) = delete;
@@ -121,8 +140,8 @@ int MemMap(thandle_t, void**, toff_t*) {
 void MemUnmap(thandle_t, void*, toff_t) {}
 
 TIFF* OpenMemory(MemStream& m, const char* mode, Options& o) {
-    return TIFFClientOpenExt("memory", mode, &m, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap,
-                             MemUnmap, o.opts);
+    return o.Attach(TIFFClientOpenExt("memory", mode, &m, MemRead, MemWrite, MemSeek, MemClose, MemSize,
+                                      MemMap, MemUnmap, o.opts));
 }
 
 // Reads regular files only: a pipe or a device under the name is neither waited on nor read.
@@ -138,7 +157,7 @@ TIFF* OpenPath(const std::filesystem::path& path, const char* mode, Options& o) 
     TIFF* tif = TIFFFdOpenExt(fd, path.c_str(), mode, o.opts);
     if (!tif)
         ::close(fd);
-    return tif;
+    return o.Attach(tif);
 }
 
 int CompressionCode(int c) {
@@ -186,6 +205,9 @@ int ReadLayout(TIFF* tif, Layout& l) {
     if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric))
         l.photometric = l.spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE;
     if (l.spp < 1 || l.bps < 1)
+        return kDamaged;
+    if (const auto* o = static_cast<const Options*>(TIFFGetClientInfo(tif, kOptionsInfo));
+        o && o->droppedColormaps.count(TIFFCurrentDirOffset(tif)))
         return kDamaged;
     const bool strips = !TIFFIsTiled(tif) && (l.planar == PLANARCONFIG_CONTIG || l.spp == 1);
     const bool minis = l.photometric == PHOTOMETRIC_MINISWHITE || l.photometric == PHOTOMETRIC_MINISBLACK;

@@ -415,3 +415,70 @@ TEST(Tiff, ChainCountAgreesWithTiffinfo) {
     EXPECT_EQ(tiffgetpagecount(dir / "text.tif", &count), kBadFormat);
     EXPECT_EQ(count, 7);
 }
+
+// Two 8-bit palette pages written by the library; the ColorMap count of page `damaged` (0 or 1) is
+// then cut to 16 entries a channel, as a writer that stores only the colours it uses would.
+void WritePalettePages(const std::filesystem::path& path, int damaged) {
+    for (int i = 0; i < 2; ++i) {
+        ImageDescriptor d;
+        d.image.Allocate(30 + i, 6, 8);
+        for (int c = 0; c < 256; ++c)
+            d.image.Palette()[c] = {static_cast<std::uint8_t>(c), 200, 100};
+        d.image.SetPaletteSize(256);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 30 + i; ++x)
+                d.image.Set(x, y, static_cast<std::uint32_t>(x % 16));
+        d.SetWorkingArea(d.image.Whole());
+        ASSERT_EQ(savetifpage(path, &d, kTiffNone, i), kOk);
+    }
+    tiffclosefiles();
+    auto bytes = rastertest::ReadBytes(path);
+    auto u16 = [&](std::size_t at) { return static_cast<unsigned>(bytes[at] | bytes[at + 1] << 8); };
+    auto u32 = [&](std::size_t at) {
+        return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+               static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+    };
+    std::uint32_t ifd = u32(4);
+    for (int i = 0; i < damaged; ++i)
+        ifd = u32(ifd + 2 + 12 * static_cast<std::size_t>(u16(ifd)));
+    bool cut = false;
+    for (unsigned e = 0; e < u16(ifd); ++e) {
+        const std::size_t entry = ifd + 2 + 12 * std::size_t{e};
+        if (u16(entry) == 320) { // ColorMap: its count is the third through sixth bytes
+            bytes[entry + 4] = 48;
+            bytes[entry + 5] = bytes[entry + 6] = bytes[entry + 7] = 0;
+            cut = true;
+        }
+    }
+    ASSERT_TRUE(cut) << "the page has no ColorMap";
+    rastertest::WriteBytes(path, bytes);
+}
+
+TEST(Tiff, PalettePageWithAShortColorMapIsDamagedForEveryReader) {
+    rastertest::TempDir dir;
+    for (int damaged : {0, 1}) {
+        SCOPED_TRACE(damaged);
+        const auto path = dir / ("short-map-page" + std::to_string(damaged) + ".tif");
+        WritePalettePages(path, damaged);
+        tiffclosefiles();
+        const int good = 1 - damaged;
+
+        ImageDescriptor d;
+        EXPECT_EQ(loadtifpagebyindex(path, &d, damaged), kDamaged);
+        ImageInfo info;
+        EXPECT_EQ(tiffinfopagebyindex(path, &info, damaged), kDamaged);
+        ASSERT_EQ(loadtifpagebyindex(path, &d, good), kOk);
+        EXPECT_EQ(d.Width(), 30 + good);
+        EXPECT_EQ(d.image.Palette()[5].g, 200) << "the whole page keeps its colours";
+
+        Image image;
+        for (PageCounting counting : {PageCounting::Now, PageCounting::Later}) {
+            ViewerDocument doc;
+            ASSERT_EQ(doc.Open(path, counting), kOk);
+            // Reading the good page in between must not let the damaged one through later.
+            EXPECT_EQ(doc.LoadPage(good, image), kOk);
+            EXPECT_EQ(doc.LoadPage(damaged, image), kDamaged);
+            EXPECT_EQ(doc.LoadPage(good, image), kOk);
+        }
+    }
+}

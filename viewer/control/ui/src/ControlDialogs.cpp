@@ -16,6 +16,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 constexpr std::uint32_t kDialogColour = 0xFFBBBB;
@@ -224,9 +227,29 @@ CNewFeaturesDlg::CNewFeaturesDlg(wxWindow* parent)
     : wxDialog(parent, 281, "NEW in this Version..", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE) {
     PaintControlDialog(*this);
+    // The three lines about the preferences and the two programs carry the pictures of their
+    // toolbar buttons (Pref, Open Lentara, Open Brevant), so the user finds the buttons again.
+    const struct {
+        std::size_t line;
+        int picture;
+        const char* name;
+    } pictures[] = {{5, 12, "USERPREF"}, {6, 4, "LENT"}, {7, 3, "BRV"}};
+    constexpr int kPictureColumn = 32;
     auto* top = new wxBoxSizer(wxVERTICAL);
-    for (std::string_view line : viewer::kNewFeatureLines)
-        top->Add(Text(this, ToWx(line), wxID_ANY, 560), 0, wxLEFT | wxRIGHT | wxTOP, 10);
+    for (std::size_t i = 0; i < std::size(viewer::kNewFeatureLines); ++i) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        const auto* picture = std::find_if(std::begin(pictures), std::end(pictures),
+                                           [i](const auto& p) { return p.line == i; });
+        if (picture != std::end(pictures)) {
+            auto* bitmap = new wxStaticBitmap(this, wxID_ANY, ToolbarPicture(picture->picture));
+            bitmap->SetName(picture->name);
+            row->Add(bitmap, 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, kPictureColumn - 24);
+        } else {
+            row->AddSpacer(kPictureColumn);
+        }
+        row->Add(Text(this, ToWx(viewer::kNewFeatureLines[i]), wxID_ANY, 560), 0, wxALIGN_CENTRE_VERTICAL);
+        top->Add(row, 0, wxLEFT | wxRIGHT | wxTOP, 10);
+    }
     top->Add(CreateButtonSizer(wxOK), 0, wxALL | wxEXPAND, 12);
     SetSizerAndFit(top);
     CentreOnParent();

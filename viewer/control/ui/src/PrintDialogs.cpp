@@ -14,6 +14,7 @@
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/tglbtn.h>
 
 using desktopwx::ToWx;
 
@@ -77,13 +78,10 @@ CVEKCustomPrintDlg::CVEKCustomPrintDlg(wxWindow* parent, const Options& options)
                                                           {kDrawingsId, "Drawings"},
                                                           {kSpecificationsId, "Specifications"},
                                                           {kClaimsId, "Claims"}};
-    bool first = true;
-    for (auto [id, text] : sectionButtons) {
-        sections->Add(
-            new wxRadioButton(rb, id, text, wxDefaultPosition, wxDefaultSize, first ? wxRB_GROUP : 0), 0,
-            wxRIGHT, 10);
-        first = false;
-    }
+    // Toggle buttons, not radios: a radio group always shows one member chosen, and the sections
+    // must show none until the user picks one.
+    for (auto [id, text] : sectionButtons)
+        sections->Add(new wxToggleButton(rb, id, text), 0, wxRIGHT, 6);
     range->Add(sections, 0, wxLEFT | wxBOTTOM, 24);
     top->Add(range, 0, wxLEFT | wxRIGHT | wxEXPAND, 8);
 
@@ -109,10 +107,13 @@ CVEKCustomPrintDlg::CVEKCustomPrintDlg(wxWindow* parent, const Options& options)
     SetSizerAndFit(top);
     CentreOnParent();
 
-    for (int id : {kAllId, kPagesId, kCurrentPageId, kSectionsId, kFrontPageId, kDrawingsId,
-                   kSpecificationsId, kClaimsId})
+    for (int id : {kAllId, kPagesId, kCurrentPageId, kSectionsId})
         Bind(
             wxEVT_RADIOBUTTON, [this, id](wxCommandEvent&) { Choose(id); }, id);
+    // A click on the chosen section keeps it chosen: Choose presses it again.
+    for (int id : {kFrontPageId, kDrawingsId, kSpecificationsId, kClaimsId})
+        Bind(
+            wxEVT_TOGGLEBUTTON, [this, id](wxCommandEvent&) { Choose(id); }, id);
     all->SetValue(true);
     Update();
 }
@@ -144,6 +145,10 @@ void CVEKCustomPrintDlg::Choose(int id) {
     }
     if (auto* radio = dynamic_cast<wxRadioButton*>(FindWindow(id)))
         radio->SetValue(true);
+    const std::pair<int, int> sectionIds[] = {
+        {kFrontPageId, 0}, {kDrawingsId, 1}, {kSpecificationsId, 2}, {kClaimsId, 3}};
+    for (auto [sectionId, section] : sectionIds)
+        static_cast<wxToggleButton*>(FindWindow(sectionId))->SetValue(section == m_section);
     Update();
 }
 
@@ -160,9 +165,6 @@ void CVEKCustomPrintDlg::Update() {
     FindWindow(kDrawingsId)->Enable(sections && m_options.drawings);
     FindWindow(kSpecificationsId)->Enable(sections && m_options.specifications);
     FindWindow(kClaimsId)->Enable(sections && m_options.claims);
-    if (!sections)
-        for (int id : {kFrontPageId, kDrawingsId, kSpecificationsId, kClaimsId})
-            static_cast<wxRadioButton*>(FindWindow(id))->SetValue(false);
     m_from->Enable(m_range == kPagesId);
     m_to->Enable(m_range == kPagesId);
     m_print->Enable(PrintEnabled());

@@ -25,6 +25,7 @@
 #include "raster/Codecs.h"
 #include "testing/DirectoryFirstTiff.h"
 #include "testing/G4Tiff.h"
+#include "viewercontrol/ControlTexts.h"
 #include "viewercontrol/UsptoAddress.h"
 #include "viewercontrol/ViewCommands.h"
 
@@ -43,6 +44,7 @@
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -504,6 +506,30 @@ TEST_F(ControlWindow, DisplayOptionsAndNewFeaturesWriteTheirValues) {
     EXPECT_EQ(Preference("Initial_Help"), "Yes");
 }
 
+TEST_F(ControlWindow, NewFeaturesShowsThreePicturesBesideTheirLines) {
+    CNewFeaturesDlg dialog(m_frame);
+    dialog.Show();
+    std::vector<wxStaticText*> lines;
+    for (wxWindow* child : dialog.GetChildren())
+        if (auto* text = dynamic_cast<wxStaticText*>(child))
+            lines.push_back(text);
+    ASSERT_EQ(lines.size(), std::size(kNewFeatureLines));
+    const std::pair<const char*, std::size_t> pictures[] = {{"USERPREF", 5}, {"LENT", 6}, {"BRV", 7}};
+    for (auto [name, line] : pictures) {
+        auto* bitmap = dynamic_cast<wxStaticBitmap*>(wxWindow::FindWindowByName(name, &dialog));
+        ASSERT_NE(bitmap, nullptr) << name;
+        EXPECT_TRUE(bitmap->GetBitmap().IsOk()) << name;
+        // Beside its line: left of it, and level with it.
+        const wxRect picture = bitmap->GetRect(), text = lines[line]->GetRect();
+        EXPECT_LT(picture.GetRight(), text.GetLeft()) << name;
+        const int middle = picture.GetTop() + picture.GetHeight() / 2;
+        EXPECT_TRUE(middle >= text.GetTop() && middle <= text.GetBottom())
+            << name << " stands at " << middle << ", its line from " << text.GetTop() << " to "
+            << text.GetBottom();
+    }
+    dialog.Hide();
+}
+
 TEST_F(ControlWindow, PopupMenusHoldTheirCommandsInOrder) {
     CActiveXDocControl* control = Open(ThreePages());
     ASSERT_NE(control, nullptr);
@@ -889,6 +915,50 @@ TEST_F(ControlWindow, ProgramsStartWithoutAShell) {
     Command(control, ID_OPEN_BREVANT);
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(m_messages.shown[0].text, "Could not Locate Brevant. Please Re-install Sorvia");
+}
+
+TEST_F(ControlWindow, ToolbarShowsTheActiveToolPressed) {
+    CActiveXDocControl* control = Open(ThreePages());
+    ASSERT_NE(control, nullptr);
+    wxToolBar* bar = control->GetFrame()->GetToolBar();
+    const int tools[] = {ID_PAN_TOOL, ID_ZOOM_REGIONAL};
+    auto pressed = [&] {
+        control->UpdateCommands();
+        std::vector<int> on;
+        for (int id : tools)
+            if (bar->GetToolState(WxId(id)))
+                on.push_back(id);
+        return on;
+    };
+    EXPECT_EQ(pressed(), std::vector<int>{});
+    Command(control, ID_PAN_TOOL);
+    EXPECT_EQ(pressed(), std::vector<int>{ID_PAN_TOOL});
+    Command(control, ID_ZOOM_REGIONAL);
+    EXPECT_EQ(pressed(), std::vector<int>{ID_ZOOM_REGIONAL});
+    // A zoom step leaves the tool as it was.
+    Command(control, ID_ZOOM_IN);
+    EXPECT_EQ(pressed(), std::vector<int>{ID_ZOOM_REGIONAL});
+    Command(control, ID_ZOOM_REGIONAL);
+    EXPECT_EQ(pressed(), std::vector<int>{});
+}
+
+TEST_F(ControlWindow, ToolTipIsTheTextAfterTheLineFeed) {
+    CActiveXDocControl* control = Open(ThreePages());
+    ASSERT_NE(control, nullptr);
+    wxToolBar* bar = control->GetFrame()->GetToolBar();
+    const struct {
+        int id;
+        const char *tip, *prompt;
+    } cases[] = {
+        {ID_GOTO_PAGE, "Browse to any Page or Section", "GoTo"},
+        {ID_PREF_MENU, "User Preferences", "Pref"},
+        {ID_ABORT, "Abort the current image download or a lengthy saving", "Abort"},
+        {ID_PLAYBACK_PLAY, "Plays all images in this Patent as a Slide Show", "PlayBack"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bar->GetToolShortHelp(WxId(c.id)), c.tip);
+        EXPECT_EQ(bar->GetToolLongHelp(WxId(c.id)), c.prompt);
+    }
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

@@ -34,8 +34,10 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/modalhook.h>
+#include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
+#include <wx/tglbtn.h>
 #include <wx/timer.h>
 
 #include <algorithm>
@@ -566,6 +568,66 @@ TEST_F(PatentPrintRun, ToolbarAbortStopsTheRunAndSendsThePrintedPages) {
     EXPECT_TRUE(SameInk(view->GetImageWindow()->GetImage(), 1)) << "the page the user was looking at";
     // The abort's text stays: the run neither failed nor finished.
     EXPECT_EQ(m_control->GetFrame()->GetStatusText(), "Aborted");
+}
+
+// Whether the window shows a section as chosen, whatever kind of button it is.
+bool ShownChosen(wxWindow* window) {
+    if (auto* radio = dynamic_cast<wxRadioButton*>(window))
+        return radio->GetValue();
+    if (auto* toggle = dynamic_cast<wxToggleButton*>(window))
+        return toggle->GetValue();
+    ADD_FAILURE() << "a section is neither a radio nor a toggle button";
+    return false;
+}
+
+TEST(PrintDialog, SectionsShowNoneChosenUntilOneIsAndPrintWaitsForIt) {
+    using Dlg = CVEKCustomPrintDlg;
+    Dlg::Options options;
+    options.sectionsOffered = true;
+    options.maxPage = 12;
+    Dlg dialog(nullptr, options);
+    dialog.Show();
+    const int sections[] = {Dlg::kFrontPageId, Dlg::kDrawingsId, Dlg::kSpecificationsId, Dlg::kClaimsId};
+    auto chosen = [&] {
+        std::vector<int> on;
+        for (int id : sections)
+            if (ShownChosen(dialog.Control(id)))
+                on.push_back(id);
+        return on;
+    };
+    auto printEnabled = [&] { return dialog.FindWindow(wxID_OK)->IsEnabled(); };
+    EXPECT_EQ(chosen(), std::vector<int>{});
+
+    const struct {
+        int click;
+        std::vector<int> shown;
+        bool print;
+    } steps[] = {
+        {Dlg::kSectionsId, {}, false},
+        {Dlg::kDrawingsId, {Dlg::kDrawingsId}, true},
+        {Dlg::kClaimsId, {Dlg::kClaimsId}, true},
+        {Dlg::kAllId, {}, true},
+        // Back to sections: the earlier choice is gone from the screen as from the dialog's state.
+        {Dlg::kSectionsId, {}, false},
+        {Dlg::kFrontPageId, {Dlg::kFrontPageId}, true},
+    };
+    for (const auto& step : steps) {
+        dialog.Choose(step.click);
+        EXPECT_EQ(chosen(), step.shown) << "after " << step.click;
+        EXPECT_EQ(printEnabled(), step.print) << "after " << step.click;
+        EXPECT_EQ(dialog.PrintEnabled(), step.print);
+    }
+    // A click on the chosen section, as the toolkit sends it, leaves it chosen.
+    auto* front = dialog.Control(Dlg::kFrontPageId);
+    if (auto* toggle = dynamic_cast<wxToggleButton*>(front)) {
+        toggle->SetValue(false);
+        wxCommandEvent click(wxEVT_TOGGLEBUTTON, Dlg::kFrontPageId);
+        click.SetEventObject(toggle);
+        toggle->GetEventHandler()->ProcessEvent(click);
+    }
+    EXPECT_EQ(chosen(), std::vector<int>{Dlg::kFrontPageId});
+    EXPECT_EQ(dialog.Section(), 0);
+    EXPECT_TRUE(printEnabled());
 }
 
 class TestApp : public wxApp {

@@ -64,9 +64,18 @@ AssociationSettings::AssociationSettings() {
 }
 
 void AssociationSettings::CheckLocalTiffAssociation(AssociationFlags& flags) const {
-    for (std::string_view extension : kExtensions)
-        if (!IsOurs(Read(Hive::ClassesRoot, extension, ""), kLentaraProgId))
+    for (std::string_view extension : kExtensions) {
+        Key key;
+        if (Key::Open(Hive::ClassesRoot, extension, key) != Status::Ok) {
             flags.localNotOurs = true;
+            continue;
+        }
+        // A key whose default value cannot be read names no other owner, so it is left alone; the
+        // desktop's own default application below still catches another program taking the type.
+        std::string value;
+        if (key.GetString("", value) == Status::Ok && value != kLentaraProgId)
+            flags.localNotOurs = true;
+    }
     if (defaultTiffApplication && defaultTiffApplication() != kLentaraDesktopId)
         flags.localNotOurs = true;
 }

@@ -184,7 +184,7 @@ bool ViewSession::ShowSlide() {
     m_status = Format("Slide:%d/%d", m_slideIndex + 1, m_slideCount);
     SetShown(std::move(image));
     ClearUndo();
-    m_original = m_shown;
+    // The original copy stays the image the slide list opened with: Original always leads back to it.
     return true;
 }
 

@@ -128,7 +128,7 @@ TEST_F(Associations, ChecksSetOnlyTheirOwnFlag) {
          false,
          {true, false},
          {true, false}},
-        {".tif key without a default: not ours",
+        {".tif key without a default: not reported",
          [](Associations&) {
              Key key;
              Key::Open(Hive::ClassesRoot, ".tif", key);
@@ -136,8 +136,8 @@ TEST_F(Associations, ChecksSetOnlyTheirOwnFlag) {
          },
          true,
          false,
-         {true, false},
-         {true, false}},
+         {false, false},
+         {false, false}},
         {"no .tiff key",
          [](Associations&) { Key::Delete(Hive::ClassesRoot, ".tiff"); },
          true,

@@ -274,6 +274,22 @@ TEST_F(ViewSessionTest, UndoRedoOriginalAndEveryPageChangeClearsThem) {
     EXPECT_EQ(m_view.Status(), "Page 2 of 3");
 }
 
+TEST_F(ViewSessionTest, OriginalInASlideListReturnsTheFirstSlide) {
+    testsupport::WriteFile(Path("show.sld"), "USPTOSLIDE\n" + Path("one.tif").string() + "\n" +
+                                                 Path("two.tif").string() + "\n" +
+                                                 Path("three.tif").string() + "\n");
+    ASSERT_TRUE(m_view.OpenDocument(Path("show.sld")));
+    ASSERT_EQ(m_view.Shown().Width(), 40);
+    for (auto move : {&ViewSession::Next, &ViewSession::Last}) {
+        (m_view.*move)();
+        InvertFirstPixel(m_view);
+        ASSERT_NE(m_view.Shown().Width(), 40) << m_view.Status();
+        m_view.Original();
+        EXPECT_EQ(m_view.Shown().Width(), 40) << "after " << m_view.Status();
+        EXPECT_FALSE(m_view.CanOriginal());
+    }
+}
+
 TEST_F(ViewSessionTest, BadInputGivesMessagesNeverACrash) {
     const std::string three = testsupport::ReadFile(Path("three.tif"));
     testsupport::WriteFile(Path("truncated.tif"), three.substr(0, 100));
@@ -283,6 +299,7 @@ TEST_F(ViewSessionTest, BadInputGivesMessagesNeverACrash) {
                                  0,    0,    1,    0,    1,    0,    0, 2, 2, 0x44, 1,    0, 0x3B};
     testsupport::WriteFile(Path("one.gif"), std::string(reinterpret_cast<const char*>(gif), sizeof gif));
     testsupport::WriteFile(Path("huge.tif"), HugeHeaderTiff(1000000, 1000000));
+    testsupport::WriteFile(Path("short-map.tif"), viewertest::PaletteTiff(16));
     struct Case {
         const char* name;
         bool opens;
@@ -290,7 +307,7 @@ TEST_F(ViewSessionTest, BadInputGivesMessagesNeverACrash) {
     } cases[] = {
         {"missing.tif", false, kProblemMessage}, {"truncated.tif", false, {}},
         {"lzw.tif", true, kRefusedMessage},      {"one.gif", true, kRefusedMessage},
-        {"huge.tif", false, kProblemMessage},
+        {"huge.tif", false, kProblemMessage},    {"short-map.tif", false, kProblemMessage},
     };
     for (const Case& c : cases) {
         m_messages.shown.clear();

@@ -9,9 +9,11 @@
 #include "viewersharedui/CEditToolBar.h"
 #include "viewersharedui/ImageWindow.h"
 
+#include <gtk/gtk.h>
 #include <wx/artprov.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 
 using namespace lentara;
 
@@ -40,10 +42,32 @@ enum Picture {
     kOriginal = 19
 };
 
-CEditToolBar::Tool Tool(int id, const wxBitmap& picture, const char* tip, const char* help,
+// prompt and tip as the string table pairs them: "prompt\ntip".
+CEditToolBar::Tool Tool(int id, const wxBitmap& picture, const char* prompt, const char* tip,
                         bool separator = false, wxItemKind kind = wxITEM_NORMAL) {
-    return {id, picture, tip, help, separator, kind};
+    return {id, picture, prompt, tip, separator, kind};
 }
+
+// wx tells a key held down but not reliably whether its lock is on; the toolkit's keymap holds the locks.
+CMainFrame::LockKeys DesktopLockKeys() {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkKeymap* keymap = display ? gdk_keymap_get_for_display(display) : nullptr;
+    if (!keymap)
+        return {};
+    return {gdk_keymap_get_caps_lock_state(keymap) != FALSE, gdk_keymap_get_num_lock_state(keymap) != FALSE,
+            gdk_keymap_get_scroll_lock_state(keymap) != FALSE};
+}
+
+// Calls the frame itself rather than sending a timer event: the frame passes its events on to the
+// view first, and the view takes every timer event as its Play timer's.
+class LockTimer : public wxTimer {
+public:
+    explicit LockTimer(CMainFrame& frame) : m_frame(frame) {}
+    void Notify() override { m_frame.UpdateLockIndicators(); }
+
+private:
+    CMainFrame& m_frame;
+};
 
 wxBitmap Art(const wxArtID& id) {
     return wxArtProvider::GetBitmap(id, wxART_TOOLBAR, wxSize(24, 24));
@@ -72,13 +96,13 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
                  false, wxITEM_CHECK),
             Tool(WxId(ID_PAN), ToolbarPicture(kPan), "Pan Image",
                  "Enables image scrolling. Toggles with Mouse Click ", false, wxITEM_CHECK),
-            Tool(WxId(ID_FILE_PRINT), ToolbarPicture(kPrint), "Print", "Print the active document", true),
-            Tool(WxId(ID_FILE_SAVE), ToolbarPicture(kSave), "Save", "Save the active document"),
+            Tool(WxId(ID_FILE_PRINT), ToolbarPicture(kPrint), "Print the active document", "Print", true),
+            Tool(WxId(ID_FILE_SAVE), ToolbarPicture(kSave), "Save the active document", "Save"),
             Tool(WxId(ID_COPY), ToolbarPicture(kCopy), "Copy", "Copy To ClipBoard", true),
             Tool(WxId(ID_UNDO), Art(wxART_UNDO), "Undo", "Undo the last effect", true),
             Tool(WxId(ID_ORIGINAL), ToolbarPicture(kOriginal), "Original",
                  "Clears all actions and reloads the image in its actual size"),
-            Tool(WxId(ID_EDIT_REDO), Art(wxART_REDO), "Redo", "Redo the previously undone action"),
+            Tool(WxId(ID_EDIT_REDO), Art(wxART_REDO), "Redo the previously undone action", "Redo"),
             Tool(WxId(ID_PREF_MENU), ToolbarPicture(kPref), "Pref", "User Preferences", true),
             Tool(WxId(ID_PROCESS_MENU), Art(wxART_EXECUTABLE_FILE), "Process",
                  "Collection of Image Processing Features"),
@@ -97,6 +121,10 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
     const int widths[] = {-1, 60, 60, 60};
     GetStatusBar()->SetStatusWidths(4, widths);
     SetStatusText("Ready", 0);
+    readLockKeys = DesktopLockKeys;
+    UpdateLockIndicators();
+    m_lockTimer = std::make_unique<LockTimer>(*this);
+    m_lockTimer->Start(200);
 
     m_image = new ImageWindow(this);
     m_image->SetBackgroundColour(wxColour(128, 128, 128));
@@ -141,6 +169,19 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
 }
 
+void CMainFrame::UpdateLockIndicators() {
+    const LockKeys keys = readLockKeys ? readLockKeys() : LockKeys{};
+    const std::pair<bool, const char*> panes[] = {
+        {keys.caps, "CAP"}, {keys.num, "NUM"}, {keys.scroll, "SCRL"}};
+    wxStatusBar* bar = GetStatusBar();
+    for (int i = 0; i < 3; ++i) {
+        const wxString text = panes[i].first ? panes[i].second : "";
+        // Only a change is written, so the timer does not repaint the bar for nothing.
+        if (bar && bar->GetStatusText(i + 1) != text)
+            bar->SetStatusText(text, i + 1);
+    }
+}
+
 void CMainFrame::SetStatusField(const wxString& text) {
     m_wndToolBar->SetStatusText(text);
 }
@@ -183,7 +224,9 @@ void CMainFrame::OnProcessMenu(wxCommandEvent&) {
     PopupMenu(menu.get());
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    m_lockTimer->Stop();
+}
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
     // Play stops before the document and its view go away.

@@ -6,9 +6,15 @@
 #include "lentaraui/CVEKView.h"
 
 #include <wx/app.h>
+#include <wx/apptrait.h>
 #include <wx/display.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/gdicmn.h>
+#include <wx/utils.h>
+
+#include <memory>
+#include <optional>
 
 using desktopwx::FromWx;
 using desktopwx::ToWx;
@@ -28,6 +34,23 @@ public:
 };
 
 namespace {
+
+// Lets the toolkit map and paint a window that was just shown, before a long load blocks the
+// thread. Only window events run here: no click or key can start a second command meanwhile.
+void PaintNow(wxWindow& window) {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    std::unique_ptr<wxEventLoopBase> temporary;
+    std::optional<wxEventLoopActivator> activate;
+    if (!loop && wxTheApp && wxTheApp->GetTraits()) {
+        // Start-up runs before the main loop does.
+        temporary.reset(wxTheApp->GetTraits()->CreateEventLoop());
+        activate.emplace(temporary.get());
+        loop = temporary.get();
+    }
+    if (loop)
+        loop->YieldFor(wxEVT_CATEGORY_UI);
+    window.Update();
+}
 CVEKApp* g_app = nullptr;
 } // namespace
 
@@ -91,6 +114,16 @@ bool CVEKApp::InitInstance(const std::vector<std::string>& args, bool maximise) 
                           "Lentara View", wxCLASSINFO(CLentaraDoc), wxCLASSINFO(CVEKView));
     m_frame = new CMainFrame(m_docManager, *this);
     m_frame->UpdateRecentFiles(m_recent.Files());
+    if (maximise) {
+        // Without a window manager a request to maximise is not honoured: take the screen's work
+        // area first.
+        m_frame->SetSize(wxGetClientDisplayRect());
+        m_frame->Maximize();
+    }
+    // A very large page takes seconds to decode: the window is on screen first, with the busy
+    // cursor of the load over it, rather than nothing at all.
+    m_frame->Show();
+    PaintNow(*m_frame);
     bool opened = true;
     if (!args.empty())
         opened = OpenDocumentFile(args.front());
@@ -103,13 +136,6 @@ bool CVEKApp::InitInstance(const std::vector<std::string>& args, bool maximise) 
         ExitInstance();
         return false;
     }
-    if (maximise) {
-        // Without a window manager a request to maximise is not honoured: take the screen's work
-        // area first.
-        m_frame->SetSize(wxGetClientDisplayRect());
-        m_frame->Maximize();
-    }
-    m_frame->Show();
     return true;
 }
 
@@ -140,6 +166,7 @@ void CVEKApp::OnFileNew() {
 bool CVEKApp::OpenDocumentFile(const std::string& path) {
     if (CVEKView* view = GetView())
         view->OnStop();
+    const wxBusyCursor busy;
     m_docManager->CloseDocuments(true);
     wxDocument* doc = m_docManager->CreateDocument(ToWx(path), wxDOC_SILENT);
     if (!doc) {

@@ -11,6 +11,7 @@
 #include "viewersharedui/CPrintOptionsDlg.h"
 #include "viewersharedui/PrintSetup.h"
 
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
@@ -31,6 +32,25 @@ bool g_running = false;
 
 void Paint(wxDialog& dialog) {
     dialog.SetBackgroundColour(FromColorRef(kLentaraDialogColour));
+}
+
+// Return and Enter print from any control but a button (a button acts on them itself, Cancel
+// included). Caught by the window's generic event signal, which runs before wx passes the key to
+// the focused control: the printer list would take Return as the key that opens it.
+gboolean ReturnPrints(GtkWidget* window, GdkEvent* event, gpointer data) {
+    if (event->type != GDK_KEY_PRESS)
+        return FALSE;
+    const GdkEventKey* key = &event->key;
+    if (key->keyval != GDK_KEY_Return && key->keyval != GDK_KEY_KP_Enter && key->keyval != GDK_KEY_ISO_Enter)
+        return FALSE;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    if (focus && GTK_IS_BUTTON(focus) && !GTK_IS_TOGGLE_BUTTON(focus))
+        return FALSE;
+    auto* ok = static_cast<wxButton*>(data);
+    wxCommandEvent click(wxEVT_BUTTON, ok->GetId());
+    click.SetEventObject(ok);
+    ok->GetEventHandler()->ProcessEvent(click);
+    return TRUE;
 }
 
 } // namespace
@@ -91,6 +111,8 @@ CLentaraPrintDlg::CLentaraPrintDlg(wxWindow* parent, int maxPage) : wxDialog(par
     top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 8);
     SetSizerAndFit(top);
     CentreOnParent();
+    m_ok->SetFocus();
+    g_signal_connect(GetHandle(), "event", G_CALLBACK(ReturnPrints), m_ok);
 
     const PrintRange ranges[3] = {PrintRange::All, PrintRange::Pages, PrintRange::Selection};
     for (int i = 0; i < 3; ++i)

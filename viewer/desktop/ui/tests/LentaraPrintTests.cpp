@@ -20,11 +20,15 @@
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/evtloop.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -153,6 +157,57 @@ TEST_F(LentaraPrintTest, CancelInThePrintingBoxSendsNothingAndShowsPageOne) {
     EXPECT_EQ(testsupport::JobsTitled("cancelled.tif"), 0);
     EXPECT_EQ(Frame().GetStatusField(), "Page 1 of 3 ");
     EXPECT_FALSE(lentaraprint::Running());
+}
+
+// Return pressed in the window as the keyboard sends it: to the window, which passes it on.
+void PressReturn(wxWindow& top) {
+    GdkWindow* window = gtk_widget_get_window(top.GetHandle());
+    ASSERT_NE(window, nullptr);
+    GdkDisplay* display = gdk_window_get_display(window);
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(window));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = GDK_KEY_Return;
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), GDK_KEY_Return, &keys,
+                                          &count) &&
+        count > 0)
+        event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    g_free(keys);
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+}
+
+TEST_F(LentaraPrintTest, ReturnPrintsAsOkDoesFromEveryControlButCancel) {
+    CLentaraPrintDlg dialog(nullptr, 3);
+    std::vector<int> clicked;
+    dialog.Bind(wxEVT_BUTTON, [&](wxCommandEvent& event) { clicked.push_back(event.GetId()); });
+    dialog.Show();
+    wxTheApp->Yield(true);
+    auto* ok = dialog.FindWindow(wxID_OK);
+    auto* cancel = dialog.FindWindow(wxID_CANCEL);
+    EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(dialog.GetHandle())), ok->GetHandle())
+        << "the dialog opens with OK focused";
+    const std::pair<const char*, wxWindow*> focused[] = {
+        {"OK", ok}, {"printer list", dialog.m_printer}, {"copies", dialog.m_copies}, {"cancel", cancel}};
+    for (auto [name, window] : focused) {
+        clicked.clear();
+        window->SetFocus();
+        wxTheApp->Yield(true);
+        PressReturn(dialog);
+        // A button pressed by key finishes its click a moment later; the limit only guards a hang.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (clicked.empty() && std::chrono::steady_clock::now() < limit) {
+            wxTheApp->Yield(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const int expected = window == cancel ? wxID_CANCEL : wxID_OK;
+        EXPECT_EQ(clicked, std::vector<int>{expected}) << "Return in " << name;
+    }
+    dialog.Hide();
 }
 
 TEST_F(LentaraPrintTest, NoPrinterGivesAMessage) {

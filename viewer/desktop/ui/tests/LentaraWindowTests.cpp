@@ -19,10 +19,13 @@
 #include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/spinctrl.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -126,6 +129,42 @@ TEST_F(LentaraWindowTest, AFileThatCannotOpenAtStartEndsTheProgramCleanly) {
     Flush();
 }
 
+// Notes, when a message comes, whether the main window was on screen and the cursor busy.
+class WatchingSink : public desktop::RecordingMessageSink {
+public:
+    std::function<void()> onShow;
+    desktop::Answer Show(std::string_view text, std::string_view caption, desktop::Buttons buttons,
+                         desktop::Icon icon) override {
+        if (onShow)
+            onShow();
+        return RecordingMessageSink::Show(text, caption, buttons, icon);
+    }
+};
+
+TEST_F(LentaraWindowTest, TheWindowIsOnScreenWithABusyCursorWhileTheFirstPageLoads) {
+    WriteDefaultPrefs();
+    // A page that fails to decode: its message comes from inside the load.
+    viewertest::WriteTiff(Path("damaged.tif"), viewertest::kG4, 1, 400, 300);
+    viewertest::DamagePage(Path("damaged.tif"), 0);
+    WatchingSink watch;
+    bool shown = false, busy = false;
+    watch.onShow = [&] {
+        shown = m_app && m_app->GetMainFrame() && m_app->GetMainFrame()->IsShownOnScreen();
+        busy = wxIsBusy();
+    };
+    desktop::SetMessageSink(&watch);
+    EXPECT_FALSE(Start({Path("damaged.tif").string()}));
+    desktop::SetMessageSink(&m_messages);
+    ASSERT_EQ(watch.shown.size(), 1u);
+    EXPECT_TRUE(shown) << "the window was not on screen while the page loaded";
+    EXPECT_TRUE(busy) << "the cursor was not busy while the page loaded";
+    EXPECT_FALSE(wxIsBusy());
+    while (!wxTopLevelWindows.empty())
+        delete wxTopLevelWindows.GetFirst()->GetData();
+    m_app.reset();
+    Flush();
+}
+
 TEST_F(LentaraWindowTest, CommandLineFileShowsTitleAndPagesWithThePartTexts) {
     WriteDefaultPrefs();
     ASSERT_TRUE(Start({Path("three.tif").string()}));
@@ -162,6 +201,51 @@ TEST_F(LentaraWindowTest, CommandLineFileShowsTitleAndPagesWithThePartTexts) {
     Command(WxId(ID_GOTO));
     EXPECT_EQ(Status(), "Page 3 of 3");
     EXPECT_EQ(Messages(), std::vector<std::string>{std::string(kPageExceedsMessage)});
+}
+
+TEST_F(LentaraWindowTest, ToolTipIsTheTextAfterTheLineFeedAndThePromptTheTextBefore) {
+    WriteDefaultPrefs();
+    ASSERT_TRUE(Start({Path("one.tif").string()}));
+    CEditToolBar* bar = Frame().GetEditToolBar();
+    const struct {
+        int id;
+        const char *tip, *prompt;
+    } cases[] = {
+        {ID_GOTO, "Go to any page", "GoTo"},
+        {ID_OPEN_BREVANT, "Search and Download Patents From European Patent Office", "Brevant"},
+        {ID_STOP, "Stop the Slide Show.", "Stop"},
+        // The framework's own texts put the long prompt first.
+        {ID_FILE_SAVE, "Save", "Save the active document"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bar->GetToolShortHelp(WxId(c.id)), c.tip);
+        EXPECT_EQ(bar->GetToolLongHelp(WxId(c.id)), c.prompt);
+    }
+}
+
+TEST_F(LentaraWindowTest, StatusBarPanesFollowTheLockKeys) {
+    WriteDefaultPrefs();
+    ASSERT_TRUE(Start({Path("one.tif").string()}));
+    CMainFrame::LockKeys keys;
+    Frame().readLockKeys = [&keys] { return keys; };
+    auto panes = [this] {
+        wxStatusBar* bar = Frame().GetStatusBar();
+        return bar->GetStatusText(1) + "|" + bar->GetStatusText(2) + "|" + bar->GetStatusText(3);
+    };
+    const struct {
+        CMainFrame::LockKeys keys;
+        const char* shown;
+    } cases[] = {
+        {{true, false, false}, "CAP||"}, {{true, true, true}, "CAP|NUM|SCRL"},
+        {{false, true, false}, "|NUM|"}, {{false, false, true}, "||SCRL"},
+        {{false, false, false}, "||"},
+    };
+    for (const auto& c : cases) {
+        keys = c.keys;
+        // The frame's own timer brings the change, with no other event to wake it.
+        EXPECT_TRUE(RunUntil([&] { return panes() == c.shown; }, std::chrono::seconds(20)))
+            << "the panes did not become " << c.shown << ", they show " << panes();
+    }
 }
 
 TEST_F(LentaraWindowTest, FirstStartShowsTheMessageAndUsesItsOwnDefaults) {

@@ -45,6 +45,10 @@ struct Group {
 };
 } // namespace
 
+bool IsToolButton(int id) {
+    return id == ID_PAN_TOOL || id == ID_ZOOM_REGIONAL;
+}
+
 std::vector<ToolItem> BuildToolbarItems(const ToolbarFlags& flags) {
     // Toolbar order, with each button's picture index in the button strip.
     const Group groups[] = {

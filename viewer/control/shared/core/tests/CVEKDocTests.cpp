@@ -103,6 +103,23 @@ TEST_F(Document, OpeningFailuresAndBadFiles) {
     EXPECT_EQ(first.result, 0);
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_EQ(m_messages.shown[0].text, CVEKDoc::LoadErrorText(raster::kBadFormat));
+
+    // A palette page whose ColorMap is shorter than its depth needs is damaged, not a black page.
+    for (int entries : {16, 256}) {
+        const auto path = m_dir.Path() / ("palette-" + std::to_string(entries) + ".tif");
+        testsupport::WriteFile(path, viewertest::PaletteTiff(entries));
+        m_messages.shown.clear();
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        const CVEKDoc::FirstPage page = doc.LoadFirstPage();
+        if (entries == 256) {
+            EXPECT_EQ(page.result, 1);
+            EXPECT_TRUE(m_messages.shown.empty());
+        } else {
+            EXPECT_EQ(page.result, 0);
+            ASSERT_EQ(m_messages.shown.size(), 1u);
+            EXPECT_EQ(m_messages.shown[0].text, CVEKDoc::LoadErrorText(raster::kDamaged));
+        }
+    }
 }
 
 TEST_F(Document, PagesAndImageInformation) {

@@ -75,4 +75,38 @@ inline void DamagePage(const std::filesystem::path& path, int page) {
     f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
 }
 
+// A one-page 4 x 2 8-bit palette TIFF whose ColorMap holds `entries` colours a channel; 256 is a
+// whole map, fewer is a damaged file libtiff would read as grey. Written byte by byte, since
+// libtiff writes only whole maps.
+inline std::string PaletteTiff(int entries) {
+    std::string b = "II*";
+    b.push_back('\0');
+    auto u16 = [&](unsigned v) { b.push_back(char(v & 255)), b.push_back(char(v >> 8)); };
+    auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    u32(8);
+    const int count = 9;
+    u16(count);
+    const std::uint32_t data = 8 + 2 + count * 12 + 4, map = data + 8;
+    auto entry = [&](unsigned tag, unsigned type, std::uint32_t n, std::uint32_t value) {
+        u16(tag), u16(type), u32(n);
+        type == 3 && n == 1 ? (u16(value), u16(0)) : u32(value);
+    };
+    entry(256, 3, 1, 4);
+    entry(257, 3, 1, 2);
+    entry(258, 3, 1, 8);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, PHOTOMETRIC_PALETTE);
+    entry(273, 4, 1, data);
+    entry(278, 3, 1, 2);
+    entry(279, 4, 1, 8);
+    entry(320, 3, 3 * static_cast<std::uint32_t>(entries), map);
+    u32(0);
+    for (int i = 0; i < 8; ++i)
+        b.push_back(static_cast<char>(i));
+    for (int channel = 0; channel < 3; ++channel)
+        for (int i = 0; i < entries; ++i)
+            u16(static_cast<unsigned>(i * 257));
+    return b;
+}
+
 } // namespace viewertest

@@ -14,10 +14,12 @@ namespace {
 
 using namespace viewer;
 
+// A command's text as the string table holds it: the status prompt, then after the line feed the
+// tool tip.
 struct Help {
     int id;
-    const char* shortHelp;
-    const char* longHelp;
+    const char* prompt;
+    const char* tip;
 };
 
 constexpr Help kHelp[] = {
@@ -240,14 +242,14 @@ wxBitmap ToolbarPicture(int index) {
     return wxBitmap(canvas);
 }
 
-wxString ToolShortHelp(int id) {
+wxString ToolPrompt(int id) {
     const Help* h = FindHelp(id);
-    return h ? wxString(h->shortHelp) : wxString();
+    return h ? wxString(h->prompt) : wxString();
 }
 
-wxString ToolLongHelp(int id) {
+wxString ToolTip(int id) {
     const Help* h = FindHelp(id);
-    return h ? wxString(h->longHelp) : wxString();
+    return h ? wxString(h->tip) : wxString();
 }
 
 CEditToolBar::CEditToolBar(wxWindow* parent, wxWindowID id)
@@ -274,9 +276,10 @@ void CEditToolBar::BuildTools(const std::vector<viewer::ToolItem>& items) {
             AddSeparator();
             break;
         case viewer::ToolKind::Button:
-            AddTool(WxId(item.id), ToolShortHelp(item.id), ToolbarPicture(item.picture),
-                    ToolShortHelp(item.id), wxITEM_NORMAL);
-            SetToolLongHelp(WxId(item.id), ToolLongHelp(item.id));
+            // wx's short help is the tool tip, its long help the status prompt.
+            AddTool(WxId(item.id), ToolPrompt(item.id), ToolbarPicture(item.picture), ToolTip(item.id),
+                    viewer::IsToolButton(item.id) ? wxITEM_CHECK : wxITEM_NORMAL);
+            SetToolLongHelp(WxId(item.id), ToolPrompt(item.id));
             break;
         }
     }
@@ -291,8 +294,8 @@ void CEditToolBar::BuildTools(int editId, int editWidth, const std::vector<Tool>
     for (const Tool& tool : tools) {
         if (tool.separatorBefore)
             AddSeparator();
-        AddTool(tool.id, tool.shortHelp, tool.picture, tool.shortHelp, tool.kind);
-        SetToolLongHelp(tool.id, tool.longHelp);
+        AddTool(tool.id, tool.prompt, tool.picture, tool.tip, tool.kind);
+        SetToolLongHelp(tool.id, tool.prompt);
     }
     Realize();
 }

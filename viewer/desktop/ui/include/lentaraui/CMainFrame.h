@@ -4,6 +4,7 @@
 
 #include <wx/docview.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@ class CEditToolBar;
 class CImagingTools;
 class CVEKApp;
 class ImageWindow;
+class wxTimer;
 
 class CMainFrame : public wxDocParentFrame {
 public:
@@ -28,6 +30,15 @@ public:
     // The Imaging menu and the image tools (Process button, Zoom, Pan, Copy ...).
     CImagingTools& Imaging() const { return *m_imaging; }
 
+    // The three lock keys' states; the desktop's keyboard state unless a test puts its own.
+    struct LockKeys {
+        bool caps = false, num = false, scroll = false;
+    };
+    std::function<LockKeys()> readLockKeys;
+    // Panes 1 to 3 show "CAP", "NUM" and "SCRL" while that lock is on; the frame calls this on a
+    // short timer so the panes follow the keys wherever they were pressed.
+    void UpdateLockIndicators();
+
     // Play is running / an image has been shown.
     bool m_bPlaying = false;
     bool m_bImageShown = false;
@@ -42,5 +53,6 @@ private:
     ImageWindow* m_image = nullptr;
     std::unique_ptr<CImagingTools> m_imaging;
     wxMenu* m_fileMenu = nullptr;
+    std::unique_ptr<wxTimer> m_lockTimer;
     std::vector<wxMenuItem*> m_recentItems;
 };

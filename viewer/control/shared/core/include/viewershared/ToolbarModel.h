@@ -44,6 +44,10 @@ struct ToolItem {
 inline constexpr int kStatusEditWidth = 134;
 inline constexpr int kToolSeparatorWidth = 6;
 
+// True for the buttons that select a mouse tool the user leaves on (pan, zoom regional): the
+// toolbar shows the active one pressed. Zoom In and Zoom Out act once, a step each.
+bool IsToolButton(int id);
+
 // The status edit, then every group whose flag is on, in toolbar order, each button with its
 // own picture, a separator after the groups that have one.
 std::vector<ToolItem> BuildToolbarItems(const ToolbarFlags& flags);

@@ -25,7 +25,7 @@ public:
     struct Tool {
         int id = 0;
         wxBitmap picture;
-        wxString shortHelp, longHelp;
+        wxString prompt, tip; // the status prompt, and the tool tip shown on hover
         bool separatorBefore = false;
         wxItemKind kind = wxITEM_NORMAL; // wxITEM_CHECK for a tool that shows when it is on
     };
@@ -44,6 +44,6 @@ private:
 
 // The picture of a toolbar button (index as in BuildToolbarItems), 24 by 24 pixels.
 wxBitmap ToolbarPicture(int index);
-// Tool tip of a command: the short help and the longer text.
-wxString ToolShortHelp(int id);
-wxString ToolLongHelp(int id);
+// A command's status prompt and its tool tip; empty for a command without texts.
+wxString ToolPrompt(int id);
+wxString ToolTip(int id);
