@@ -15,3 +15,10 @@ function(suite_fuzz_harness name)
   target_compile_definitions(${name} PRIVATE ${arg_DEFINITIONS})
   add_test(NAME ${name}.Corpus COMMAND ${name} ${CMAKE_CURRENT_SOURCE_DIR}/${arg_CORPUS})
 endfunction()
+
+# The libFuzzer programs alone: `cmake --build build-fuzz --target fuzzers`. The rest of the tree
+# is not built with clang (qpdf 11's headers do not compile under clang 14 in C++20 mode), so a
+# fuzz build builds this target only.
+if(SUITE_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_custom_target(fuzzers)
+endif()

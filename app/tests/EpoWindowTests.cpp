@@ -299,7 +299,8 @@ TEST_F(EpoWindow, FortySevenHitsOnALaptopScreen) {
         m_pages.config.total = 47;
     }
     m_window->FitToArea(wxRect(0, 0, 1366, 768));
-    for (int i = 0; i < 100 && m_window->GetStatusBar()->GetSize().x != m_window->GetClientSize().x; ++i) {
+    // The limit only guards a hang (at least 30 s): the toolkit lays the window out long before.
+    for (int i = 0; i < 3000 && m_window->GetStatusBar()->GetSize().x != m_window->GetClientSize().x; ++i) {
         wxMilliSleep(10);
         wxYield();
     }

@@ -1,4 +1,5 @@
 #include "conversion/RunConversion.h"
+#include "testing/HangGuard.h"
 #include "testing/RecordingMessageSink.h"
 
 #include "Magick.h"
@@ -307,7 +308,7 @@ TEST_F(RunConversionTest, PipesAreNeitherWaitedOnNorRead) {
     };
     for (const Case& c : cases) {
         auto call = std::async(std::launch::async, [&] { return Run(c.parameters); });
-        if (call.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        if (call.wait_for(testsupport::kHangLimit) != std::future_status::ready) {
             // Let the waiting reader go so the test can end, then report the wait.
             int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
             if (writer >= 0)

@@ -325,19 +325,24 @@ TEST_F(EpoDownload, StopMidDownloadAbortsTheRowAndLeavesThePageUsable) {
     officesim::EpoDocument doc;
     doc.pageFaults[5] = "stall";
     SetDocument(doc);
+    {
+        // Far longer than Stop could honestly take: the page is still held when the download
+        // ends, unless the download waited for it.
+        auto lock = sim.Lock();
+        sim.config.stallLimit = std::chrono::seconds(30);
+    }
     bool stopped = false, lockedAfterStop = true;
     shell.onPump = [&] {
-        if (!stopped && PdfPagesRequested().size() == 5) {
+        if (!stopped && sim.HeldCount() == 1) {
             page->OnStopDownload();
             stopped = true;
         } else if (stopped) {
             lockedAfterStop = lockedAfterStop && shell.tabsLocked;
         }
     };
-    const auto start = std::chrono::steady_clock::now();
     DownloadFirst("IMY");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     ASSERT_TRUE(stopped);
+    EXPECT_EQ(sim.HeldCount(), 1) << "the download waited for the held page instead of ending at Stop";
     EXPECT_TRUE(lockedAfterStop);
     EXPECT_EQ(Row(), "Download Aborted!!!");
     EXPECT_EQ(view.GetText(IDC_PDF_STATUS), "");

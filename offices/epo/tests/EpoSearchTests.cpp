@@ -245,11 +245,14 @@ TEST_F(EpoSearch, StopDuringFetchAbortsAndLeavesThePageUsable) {
     {
         auto lock = sim.Lock();
         sim.config.stallSearch = true;
+        // Far longer than Stop could honestly take: the answer is still held when the search
+        // ends, unless the search waited for it.
+        sim.config.stallLimit = std::chrono::seconds(30);
     }
     bool stopped = false;
     bool lockedAfterStop = true;
     shell.onPump = [&] {
-        if (!stopped && !Requests("/searchResults").empty()) {
+        if (!stopped && sim.HeldCount() == 1) {
             page->OnStopSearch();
             stopped = true;
         } else if (stopped) {
@@ -257,10 +260,9 @@ TEST_F(EpoSearch, StopDuringFetchAbortsAndLeavesThePageUsable) {
             lockedAfterStop = lockedAfterStop && shell.tabsLocked && shell.busyFlag;
         }
     };
-    const auto start = std::chrono::steady_clock::now();
     SearchFor("widget");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     ASSERT_TRUE(stopped);
+    EXPECT_EQ(sim.HeldCount(), 1) << "the search waited for the held result page instead of ending at Stop";
     EXPECT_TRUE(lockedAfterStop);
     EXPECT_EQ(Status(), "Search Aborted by User : 600");
     EXPECT_EQ(shell.unlockCalls, 1);

@@ -1,4 +1,5 @@
 #include "desktop/Desktop.h"
+#include "testing/HangGuard.h"
 #include "testing/RecordingMessageSink.h"
 #include "testing/TempFolder.h"
 
@@ -24,9 +25,9 @@ using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 // Waits for a file written by another process.
-bool WaitFor(const fs::path& path, std::chrono::seconds limit = std::chrono::seconds(10)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
+bool WaitFor(const fs::path& path) {
+    const testsupport::HangGuard guard;
+    while (!guard.Expired()) {
         if (fs::exists(path))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -139,7 +140,9 @@ TEST(StartProgram, ArgumentsReachTheProgramUnchanged) {
         "/bin/sh", {"-c", "echo \"$1\" > \"$2\"", "sh", "x y", (folder / "out").string()}, &error))
         << error;
     ASSERT_TRUE(WaitFor(folder / "out"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The shell makes the file before echo writes to it.
+    for (const testsupport::HangGuard guard; ReadFile(folder / "out").empty() && !guard.Expired();)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ReadFile(folder / "out"), "x y\n");
     EXPECT_FALSE(fs::exists(folder / "pwned"));
     EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));

@@ -2,6 +2,7 @@
 #include "http/Transfer.h"
 
 #include "officesim/Simulator.h"
+#include "testing/HangGuard.h"
 #include "testing/RefusingPort.h"
 
 #include <filesystem>
@@ -146,9 +147,17 @@ TEST_F(TransferTest, UnusableUrlsAreNotStarted) {
 
 TEST_F(TransferTest, RefusedConnectionEndsAtOnce) {
     const RefusingPort refusing;
-    const auto started = std::chrono::steady_clock::now();
-    const auto seen = Fetch("http://127.0.0.1:" + std::to_string(refusing.Port()) + "/page");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    // No time-out can end it: only seeing the refusal does (a retry would go on until the guard).
+    http::SetTimeouts({std::chrono::hours(1), std::chrono::hours(1)});
+    const testsupport::HangGuard guard;
+    bool guardEnded = false;
+    const auto seen = Fetch("http://127.0.0.1:" + std::to_string(refusing.Port()) + "/page", [&] {
+        if (!guardEnded && guard.Expired()) {
+            guardEnded = true;
+            transfer.Abort();
+        }
+    });
+    EXPECT_FALSE(guardEnded) << "the refused connection did not end the transfer";
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().event, Event::Stop);
     EXPECT_EQ(seen.back().result, Result::CannotConnect);
@@ -209,13 +218,21 @@ TEST_F(TransferTest, StalledTransferTimesOut) {
         else
             stall.stall = true;
         sim.SetFault("/large", stall);
-        const auto started = std::chrono::steady_clock::now();
-        const auto seen = Fetch(Url("/large"));
-        const auto took = std::chrono::steady_clock::now() - started;
+        // Only the guard lets the held answer go, long after the 1 s stall limit and long before
+        // the default one: the transfer ends while the answer is still held, on the limit set.
+        const testsupport::HangGuard guard;
+        bool guardReleased = false;
+        const auto seen = Fetch(Url("/large"), [&] {
+            if (!guardReleased && guard.Expired()) {
+                guardReleased = true;
+                sim.ReleaseStalls();
+            }
+        });
+        EXPECT_FALSE(guardReleased) << "the stall limit set did not end the transfer";
+        EXPECT_EQ(sim.StalledCount(), 1) << "the transfer ended without the answer being held";
         sim.ReleaseStalls();
+        ASSERT_FALSE(seen.empty());
         EXPECT_EQ(seen.back().result, Result::TimedOut);
-        EXPECT_GE(took, std::chrono::milliseconds(900));
-        EXPECT_LT(took, std::chrono::seconds(3));
     }
 }
 

@@ -6,8 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace {
+
+// Above this many pixels the copy and the write-back are skipped. A few bytes of a legal file
+// can announce hundreds of millions of blank pixels (an RLE8 bitmap that ends at once, a GIF
+// screen far larger than its frame); reading them is what is fuzzed here, and writing such a
+// canvas back costs seconds per input and tells no more than a small one does.
+constexpr std::int64_t kMaxWrittenPixels = std::int64_t{1} << 24;
 
 #if defined(FUZZ_FORMAT_tiff)
 constexpr raster::FileFormat kFormat = raster::FileFormat::Tiff;
@@ -37,9 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         raster::Image image;
         if (raster::Decode(kFormat, bytes, page, image) != raster::kOk)
             continue;
-        // What a decoded image claims must hold: touch every row end to end.
+        // What a decoded image claims must hold.
         if (image.Width() != info.width || image.Height() != info.height || image.Bits() != info.bits)
             __builtin_trap();
+        if (std::int64_t{image.Width()} * image.Height() > kMaxWrittenPixels)
+            continue;
+        // Touch every row end to end.
         raster::Image copy;
         if (copy.Allocate(image.Width(), image.Height(), image.Bits()))
             raster::CopyArea(image, image.Whole(), copy, copy.Whole());

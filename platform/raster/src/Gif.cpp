@@ -108,7 +108,10 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     for (int i = map->ColorCount; i < 256; ++i)
         img.Palette()[static_cast<std::size_t>(i)] = {};
     img.SetPaletteSize(map->ColorCount);
-    Fill(img, img.Whole(), background < map->ColorCount ? background : 0);
+    // A new image holds index 0 everywhere already: a screen far larger than its frame (a few
+    // bytes can announce hundreds of millions of pixels) is not written a second time.
+    if (const int fill = background < map->ColorCount ? background : 0; fill != 0)
+        Fill(img, img.Whole(), fill);
     if (d.Width < 1 || d.Height < 1 || d.Width > kMaxSide || d.Height > kMaxSide)
         return kDamaged;
     // The frame may reach past the screen: decode every line, keep what lies on the screen.

@@ -5,6 +5,7 @@
 #include "http/Session.h"
 #include "officesim/Fixtures.h"
 #include "officesim/Simulator.h"
+#include "testing/HangGuard.h"
 #include "testing/RefusingPort.h"
 #include "testing/TempFolder.h"
 
@@ -87,6 +88,7 @@ protected:
     }
     void TearDown() override {
         sim.Stop();
+        http::SetTimeouts({});
         desktop::SetEventPump(nullptr);
         desktop::SetMessageSink(nullptr);
         fs::remove_all(dir);
@@ -352,14 +354,24 @@ TEST_F(DownloadTest, UnstartableAndRefusedFetchesReturnAtOnce) {
     const RefusingPort refusing;
     const std::string urls[] = {"not a url", "ftp://127.0.0.1/x.pdf", "file:///etc/passwd",
                                 "http://127.0.0.1:" + std::to_string(refusing.Port()) + "/x.pdf"};
+    // No time-out can end these fetches: only seeing that they cannot start or are refused does
+    // (a retry would go on until the guard stops it).
+    http::SetTimeouts({std::chrono::hours(1), std::chrono::hours(1)});
     for (const auto& url : urls) {
         SCOPED_TRACE(url);
         d.m_bSaveToFile = 1;
         d.m_strFilePath = (dir / "never.pdf").string();
         d.m_bSuccess = 1; // left over from an earlier fetch
-        const auto started = std::chrono::steady_clock::now();
+        const testsupport::HangGuard guard;
+        bool guardStopped = false;
+        pump.onPump = [&] {
+            if (!guardStopped && guard.Expired()) {
+                guardStopped = true;
+                d.Abort();
+            }
+        };
         EXPECT_FALSE(Fetch(url));
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        EXPECT_FALSE(guardStopped) << "the fetch did not end by itself";
         EXPECT_EQ(d.m_bDone, 1);
         EXPECT_FALSE(fs::exists(d.m_strFilePath));
     }

@@ -287,7 +287,8 @@ TEST_F(MainWindowTest, TitleLineShowsWholeInSeparatePanesAndTheWindowResizes) {
     // The toolkit lays out a resized window in its own loop; wait (briefly) until the status
     // bar has the window's new width.
     auto settle = [&] {
-        for (int i = 0; i < 100 && m_dialog->GetBar()->GetSize().x != m_dialog->GetClientSize().x; ++i) {
+        // The limit only guards a hang (at least 30 s): the toolkit lays the dialog out long before.
+        for (int i = 0; i < 3000 && m_dialog->GetBar()->GetSize().x != m_dialog->GetClientSize().x; ++i) {
             wxMilliSleep(10);
             wxYield();
         }

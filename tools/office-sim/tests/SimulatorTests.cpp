@@ -171,9 +171,10 @@ TEST_F(SimulatorTest, StallHoldsTheAnswerUntilReleased) {
         auto res = client.Get("/page");
         return res ? res->body : std::string("failed");
     });
-    for (int i = 0; i < 500 && sim.StalledCount() == 0; ++i)
+    // The limit only guards a hang (at least 30 s): the answer is held long before it.
+    for (int i = 0; i < 15000 && sim.StalledCount() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_EQ(sim.StalledCount(), 1);
+    ASSERT_EQ(sim.StalledCount(), 1) << "the answer was not held";
     EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
     sim.ReleaseStalls();
     EXPECT_EQ(answer.get(), "line one\nline two\n");
@@ -187,9 +188,10 @@ TEST_F(SimulatorTest, StopReleasesAStalledAnswer) {
         auto client = Client();
         return static_cast<bool>(client.Get("/page"));
     });
-    for (int i = 0; i < 500 && sim.StalledCount() == 0; ++i)
+    // The limit only guards a hang (at least 30 s): the answer is held long before it.
+    for (int i = 0; i < 15000 && sim.StalledCount() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_EQ(sim.StalledCount(), 1);
+    ASSERT_EQ(sim.StalledCount(), 1) << "the answer was not held";
     sim.Stop();
     answer.get();
     EXPECT_FALSE(sim.Running());

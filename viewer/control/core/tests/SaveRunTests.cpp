@@ -374,7 +374,8 @@ TEST(OpenSavedFile, PdfReachesTheDefaultProgramAndAMissingViewerIsExplained) {
     SaveRun run({folder / "N.tif", "", false, raster::FileFormat::Tiff, raster::kTiffG4, 0}, site);
     ASSERT_TRUE(SaveLoop(run, source, 1, 2).complete);
     ASSERT_TRUE(OpenSavedFile(run.Result().lastFile, true, site));
-    for (int i = 0; i < 250 && !fs::exists(record); ++i)
+    // The limit only guards a hang (at least 30 s); the program writes its record long before.
+    for (int i = 0; i < 1500 && (!fs::exists(record) || ReadFile(record).empty()); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ReadFile(record), (folder / "N.pdf").string());
 

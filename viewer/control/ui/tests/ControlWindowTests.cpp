@@ -25,6 +25,7 @@
 #include "raster/Codecs.h"
 #include "testing/DirectoryFirstTiff.h"
 #include "testing/G4Tiff.h"
+#include "testing/HangGuard.h"
 #include "viewercontrol/ControlTexts.h"
 #include "viewercontrol/UsptoAddress.h"
 #include "viewercontrol/ViewCommands.h"
@@ -614,9 +615,8 @@ TEST_F(ControlWindow, WebAddressArrivesOverTheNetwork) {
     ASSERT_TRUE(sim.Start());
     CActiveXDocControl* control = Open(sim.BaseUrl() + "/doc.tif");
     ASSERT_NE(control, nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (control->GetFrame()->GetStatusText() != "100% complete" &&
-           std::chrono::steady_clock::now() < deadline) {
+    const testsupport::HangGuard guard;
+    while (control->GetFrame()->GetStatusText() != "100% complete" && !guard.Expired()) {
         wxTheApp->Yield(true);
         wxMilliSleep(5);
     }
@@ -840,6 +840,28 @@ struct SlideWatch {
     ~SlideWatch() { CVEKView::SlideHook() = nullptr; }
 };
 
+// A slide pause longer than the test may run: only closing the window can end the playback.
+constexpr int kEndlessSlideDelay = 24 * 3600; // seconds
+
+// The guard of a wait that nothing but a hang prolongs, for a wait the test cannot leave from
+// inside (a window's pause whose window is gone): at the hang limit it fails the test, saying
+// what did not happen, and ends the program, as ctest would a little later without the reason.
+class HangExit {
+public:
+    explicit HangExit(std::string what) : m_what(std::move(what)) {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            ADD_FAILURE() << m_what;
+            std::fflush(stdout);
+            std::_Exit(1);
+        });
+        m_timer.StartOnce(static_cast<int>(std::chrono::milliseconds(testsupport::kHangLimit).count()));
+    }
+
+private:
+    std::string m_what;
+    wxTimer m_timer;
+};
+
 TEST_F(ControlWindow, LocalPlaybackShowsEverySlideAndStops) {
     PutPreference("Slide_Delay", "0");
     CActiveXDocControl* control = Open(ThreePages());
@@ -879,10 +901,15 @@ TEST_F(ControlWindow, ClosingDuringPlaybackEndsIt) {
     CActiveXDocControl* control = Open(ThreePages());
     ASSERT_NE(control, nullptr);
     ThePalometApp().ReadDisplayPreferences();
-    SlideWatch watch([this](CVEKView&) { wxTheApp->CallAfter([this] { m_control.Release(); }); });
-    const auto start = std::chrono::steady_clock::now();
+    ThePalometApp().m_nSlideDelay = kEndlessSlideDelay;
+    int slides = 0;
+    SlideWatch watch([this, &slides](CVEKView&) {
+        ++slides;
+        wxTheApp->CallAfter([this] { m_control.Release(); });
+    });
+    const HangExit guard("closing the window did not end the playback's pause");
     Command(control, ID_PLAYBACK_PLAY);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_EQ(slides, 1);
     EXPECT_FALSE(ThePalometApp().m_bBusy);
 }
 
@@ -902,10 +929,10 @@ TEST_F(ControlWindow, ProgramsStartWithoutAShell) {
     }
     ThePalometApp().m_strBrevantInstallDir = program.string();
     Command(control, ID_OPEN_BREVANT);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline)
+    const testsupport::HangGuard guard;
+    while (!std::filesystem::exists(marker) && !guard.Expired())
         wxMilliSleep(10);
-    EXPECT_TRUE(std::filesystem::exists(marker));
+    EXPECT_TRUE(std::filesystem::exists(marker)) << "the program was not started";
     EXPECT_TRUE(m_messages.shown.empty());
 
     ThePalometApp().m_strBrevantInstallDir.clear();
@@ -1025,10 +1052,10 @@ protected:
         };
     }
 
-    template <typename Pred> static bool WaitFor(Pred pred, int seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    template <typename Pred> static bool WaitFor(Pred pred) {
+        const testsupport::HangGuard guard;
         while (!pred()) {
-            if (std::chrono::steady_clock::now() > deadline)
+            if (guard.Expired())
                 return false;
             wxTheApp->Yield(true);
             wxMilliSleep(2);
@@ -1620,10 +1647,10 @@ TEST_F(PatentWindow, ClosingDuringPlaybackUnwinds) {
     CActiveXDocControl* control = OpenPatent();
     ASSERT_NE(control, nullptr);
     ThePalometApp().ReadDisplayPreferences();
+    ThePalometApp().m_nSlideDelay = kEndlessSlideDelay;
     SlideWatch watch([this](CVEKView&) { wxTheApp->CallAfter([this] { m_control.Release(); }); });
-    const auto start = std::chrono::steady_clock::now();
+    const HangExit guard("closing the window did not end the playback's pause");
     Command(control, ID_PLAYBACK_PLAY);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
     EXPECT_EQ(Requests("/.DImg"), 2u) << "the shown page, then the first slide, and nothing after it";
 }
 

@@ -14,6 +14,7 @@
 #include "raster/Operations.h"
 #include "raster/ViewerFile.h"
 #include "settings/SettingsStore.h"
+#include "testing/HangGuard.h"
 #include "testing/PrintQueue.h"
 #include "testing/RecordingMessageSink.h"
 #include "testing/RunCommand.h"
@@ -324,9 +325,9 @@ protected:
     }
 
     template <typename Pred> static bool WaitFor(Pred pred) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const testsupport::HangGuard guard;
         while (!pred()) {
-            if (std::chrono::steady_clock::now() > deadline)
+            if (guard.Expired())
                 return false;
             wxTheApp->Yield(true);
             wxMilliSleep(2);
@@ -535,6 +536,9 @@ TEST_F(PatentPrintRun, ToolbarAbortStopsTheRunAndSendsThePrintedPages) {
     {
         auto lock = m_pages.Lock();
         m_pages.config.documents[kNumber].pageFaults[4] = "stall";
+        // Far longer than Abort could honestly take: the page is still held when the run ends,
+        // unless the run waited for it.
+        m_pages.config.stallLimit = testsupport::kHangLimit;
     }
     SetPreference("PRINT_Direct", "Yes");
     CVEKView* view = OpenPatent();
@@ -548,7 +552,7 @@ TEST_F(PatentPrintRun, ToolbarAbortStopsTheRunAndSendsThePrintedPages) {
                 return r.path == "/.DImg" && it != r.params.end() && it->second == "4";
             });
         lock.unlock();
-        if (!pageFourAsked || !m_control->m_dataPath.Running())
+        if (!pageFourAsked || m_pages.HeldCount() == 0 || !m_control->m_dataPath.Running())
             return;
         presser.Stop();
         abortEnabled = viewer::IsCommandEnabled(viewer::ID_ABORT, view->CommandState());
@@ -556,10 +560,9 @@ TEST_F(PatentPrintRun, ToolbarAbortStopsTheRunAndSendsThePrintedPages) {
         m_control->GetFrame()->GetEventHandler()->ProcessEvent(press);
     });
     presser.Start(10);
-    const auto start = std::chrono::steady_clock::now();
     const fs::path pdf = Print(view);
     presser.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "not ended by the stall";
+    EXPECT_EQ(m_pages.HeldCount(), 1) << "the run waited for the held page instead of ending at Abort";
     EXPECT_TRUE(abortEnabled);
     EXPECT_EQ(PrintedPages(pdf), Range(1, 3));
     EXPECT_EQ(m_answers.headings, (std::vector<wxString>{"PRINTING ABORTED"}));

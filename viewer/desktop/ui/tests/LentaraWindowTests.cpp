@@ -7,6 +7,7 @@
 #include "lentaraui/CVEKView.h"
 #include "lentaraui/LentaraDialogs.h"
 #include "settings/SettingsStore.h"
+#include "testing/HangGuard.h"
 #include "testing/RecordingMessageSink.h"
 #include "testing/SettingsRootTest.h"
 #include "testing/TempFolder.h"
@@ -263,21 +264,21 @@ TEST_F(LentaraWindowTest, PlayAtMediumShowsAPageAboutEverySecondAndStops) {
     WriteDefaultPrefs();
     ASSERT_TRUE(Start({Path("three.tif").string()}));
     ASSERT_EQ(m_app->m_prefs.slideSpeed, 1);
-    const auto start = Clock::now();
     Command(WxId(ID_PLAY));
     EXPECT_TRUE(Frame().m_bPlaying);
     EXPECT_TRUE(Enabled(WxId(ID_STOP)));
     EXPECT_FALSE(Enabled(WxId(ID_PREF_MENU)) || Enabled(WxId(ID_NEXT)) || Enabled(WxId(ID_FILE_SAVE)) ||
                  Enabled(WxId(ID_PLAY)));
-    ASSERT_TRUE(RunUntil([&] { return Status() == "Page 2 of 3"; }, std::chrono::seconds(8)));
-    const auto first = Clock::now() - start;
-    // Medium waits a second between pages. The upper bound leaves room for a loaded two-core
-    // test machine under the sanitizers; the delay each speed asks for is checked by the
-    // session's own tests.
-    EXPECT_GT(first, std::chrono::milliseconds(800));
-    EXPECT_LT(first, std::chrono::milliseconds(8000));
+    // Medium waits a second before each page (the delay each speed asks for is checked by the
+    // session's own tests).
+    EXPECT_EQ(m_app->GetView()->PendingSlidePause(), 1000);
+    ASSERT_TRUE(RunUntil([&] { return Status() == "Page 2 of 3"; }, testsupport::kHangLimit))
+        << "the playback did not reach the second page";
+    EXPECT_EQ(m_app->GetView()->PendingSlidePause(), 1000);
     Command(WxId(ID_STOP));
     EXPECT_FALSE(Frame().m_bPlaying);
+    EXPECT_EQ(m_app->GetView()->PendingSlidePause(), 0) << "no slide is pending after Stop";
+    // A while longer than the pause: nothing moves after Stop.
     EXPECT_FALSE(RunUntil([&] { return Status() != "Page 2 of 3"; }, std::chrono::milliseconds(1300)))
         << "nothing moves after Stop";
     EXPECT_TRUE(Enabled(WxId(ID_PREF_MENU)));
@@ -288,7 +289,8 @@ TEST_F(LentaraWindowTest, FastPlayRunsToTheEndAndBackToPageOne) {
     SetPreference(kPreferencesKey, "Slide_Delay", "0");
     ASSERT_TRUE(Start({Path("three.tif").string()}));
     Command(WxId(ID_PLAY));
-    ASSERT_TRUE(RunUntil([&] { return !Frame().m_bPlaying; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(RunUntil([&] { return !Frame().m_bPlaying; }, testsupport::kHangLimit))
+        << "the playback did not run to its end";
     EXPECT_EQ(Status(), "Page 1 of 3");
 }
 

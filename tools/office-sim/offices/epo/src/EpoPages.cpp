@@ -124,6 +124,11 @@ void EpoPages::ReleaseStalls() {
     m_released = true;
 }
 
+int EpoPages::HeldCount() {
+    std::lock_guard lock(m_mutex);
+    return m_held;
+}
+
 void EpoPages::Register(Simulator& sim) {
     for (const char* host : {kWorldwideHost, kEpHost, kWipoHost})
         sim.AddHost(host);
@@ -132,14 +137,15 @@ void EpoPages::Register(Simulator& sim) {
         requests.push_back(EpoRequest{req.path, req.params});
     };
     auto stall = [this] {
-        for (int i = 0; i < 300; ++i) {
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_released)
-                    return;
-            }
+        std::unique_lock lock(m_mutex);
+        const auto until = std::chrono::steady_clock::now() + config.stallLimit;
+        ++m_held;
+        while (!m_released && std::chrono::steady_clock::now() < until) {
+            lock.unlock();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            lock.lock();
         }
+        --m_held;
     };
     auto document = [this](const Request& req) {
         std::lock_guard lock(m_mutex);

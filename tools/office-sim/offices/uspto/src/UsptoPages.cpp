@@ -231,6 +231,11 @@ void UsptoPages::ReleaseStalls() {
     m_released = true;
 }
 
+int UsptoPages::HeldCount() {
+    std::lock_guard lock(m_mutex);
+    return m_held;
+}
+
 void UsptoPages::Register(Simulator& sim) {
     for (const char* host : {kUsptoGrantHost, kUsptoApplicationHost, kUsptoImageHost1, kUsptoImageHost2,
                              kUsptoApplicationImageHost, kUsptoPairHost})
@@ -240,14 +245,15 @@ void UsptoPages::Register(Simulator& sim) {
         requests.push_back(UsptoRequest{req.host, req.path, req.query, req.params});
     };
     auto stall = [this] {
-        for (int i = 0; i < 300; ++i) {
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_released)
-                    return;
-            }
+        std::unique_lock lock(m_mutex);
+        const auto until = std::chrono::steady_clock::now() + config.stallLimit;
+        ++m_held;
+        while (!m_released && std::chrono::steady_clock::now() < until) {
+            lock.unlock();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            lock.lock();
         }
+        --m_held;
     };
     auto snapshot = [this] {
         std::lock_guard lock(m_mutex);

@@ -54,6 +54,8 @@ public:
     void OnLast();
     void OnPlay();
     void OnStop();
+    // The pause before the next slide of a playback, in milliseconds; 0 when none is pending.
+    int PendingSlidePause() const { return m_playTimer.IsRunning() ? m_playTimer.GetInterval() : 0; }
     void OnImageInfo();
     void OnOpenBrevant();
     void OnAbout();

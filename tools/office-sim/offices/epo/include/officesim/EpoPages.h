@@ -9,6 +9,7 @@
 // NUMBER i (improved)".
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -49,7 +50,10 @@ struct EpoConfig {
     // Applied to every generated result page before it is sent.
     std::function<std::string(std::string)> mutateResults;
     int searchStatus = 200;
-    bool stallSearch = false;                     // hold the result page until the server stops (or 3 s)
+    bool stallSearch = false; // hold the result page until released (or stallLimit)
+    // How long a stall holds at most when nothing releases it. A test that proves a client
+    // gave up on a held answer makes it far longer than the client could honestly need.
+    std::chrono::milliseconds stallLimit{3000};
     std::map<std::string, EpoDocument> documents; // by NR; others get the default document
     EpoDocument defaultDocument;
 };
@@ -66,6 +70,9 @@ public:
     void Register(Simulator& sim);
     // Ends every stall at once (call before stopping the server).
     void ReleaseStalls();
+    // Number of answers a stall holds right now: a client that gave up while this is above 0
+    // did not wait for the held answer.
+    int HeldCount();
 
     std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(m_mutex); }
     EpoConfig config;                 // change under Lock()
@@ -79,6 +86,7 @@ public:
 private:
     std::mutex m_mutex;
     bool m_released = false;
+    int m_held = 0;
 };
 
 // The demo's EPO pages (42 hits, 12-page documents), registered once per simulator program.

@@ -10,6 +10,7 @@
 // one search path, so their variants live here rather than in the simulator's path faults.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -53,7 +54,7 @@ struct UsptoDocument {
     std::string indexFault;
     std::map<int, std::string> sectionFaults; // section number -> "nopagenum"
     // Page faults by page number: "404", "500", "html" (an HTML page with status 200),
-    // "cut" (the connection closes half-way), "stall" (held until released or 3 s).
+    // "cut" (the connection closes half-way), "stall" (held until released or stallLimit).
     std::map<int, std::string> pageFaults;
 };
 
@@ -76,8 +77,11 @@ struct UsptoConfig {
     // Put before the next-list link of every result page, e.g. "@other.example" for a link that
     // leaves the search host (a first page is read from its first search link, which stays).
     std::string nextListPrefix;
-    int searchStatus = 200;   // HTTP status of the search answers
-    bool stallSearch = false; // hold the search answer until released (or 3 s)
+    int searchStatus = 200;     // HTTP status of the search answers
+    bool stallSearch = false;   // hold the search answer until released (or stallLimit)
+    // How long a stall holds at most when nothing releases it. A test that proves a client
+    // gave up on a held answer makes it far longer than the client could honestly need.
+    std::chrono::milliseconds stallLimit{3000};
     // Applied to every generated search answer before it is sent.
     std::function<std::string(std::string)> mutateResults;
     std::set<std::string> unknown;                  // numbers the full-text server does not know
@@ -105,6 +109,9 @@ public:
     void Register(Simulator& sim);
     // Ends every stall at once (call before stopping the server).
     void ReleaseStalls();
+    // Number of answers a stall holds right now: a client that gave up while this is above 0
+    // did not wait for the held answer.
+    int HeldCount();
 
     std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(m_mutex); }
     UsptoConfig config;                 // change under Lock()
@@ -127,6 +134,7 @@ public:
 private:
     std::mutex m_mutex;
     bool m_released = false;
+    int m_held = 0;
     std::map<std::string, std::string> m_tiffs; // made pages by label
 };
 
