@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 # Reads, as a screen reader does, the texts one program exposes on the accessibility bus.
 #
-# Usage: read-accessible-texts.py <pid>. Each line "read" on standard input answers with every
-# label's and every text field's text in the program's windows, then every table cell's text, one
-# record a line, and a line "end":
+# Usage: read-accessible-texts.py <pid>. Each line "read" on standard input answers with the text
+# of every label and text field on the screen in the program's windows, and of every table cell,
+# one record a line, in the windows' order, then a line "end":
 #   label<TAB>text      entry<TAB>text      cell<TAB>table<TAB>row<TAB>column<TAB>text
 # Tabs, newlines and backslashes in a text are written \t, \n and \\. When the program cannot be
 # found on the bus, the answer is "error<TAB>why" and "end". End of input ends the reader.
@@ -58,10 +58,12 @@ def read(app, out):
                         out.append("cell\t%d\t%d\t%d\t%s" % (tables, row, column, escape(text_of(cell))))
             tables += 1
             continue
-        if role == pyatspi.ROLE_LABEL:
-            out.append("label\t" + escape(text_of(node)))
-        elif role in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY):
-            out.append("entry\t" + escape(text_of(node)))
+        # A label or field off the screen (hidden, or of a page not shown) shows the user nothing.
+        if role in (pyatspi.ROLE_LABEL, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY) and node.getState().contains(
+            pyatspi.STATE_SHOWING
+        ):
+            kind = "label" if role == pyatspi.ROLE_LABEL else "entry"
+            out.append(kind + "\t" + escape(text_of(node)))
         # Children in reverse, so that the records come in the windows' own order.
         stack.extend(node.getChildAtIndex(i) for i in reversed(range(node.childCount)))
 
