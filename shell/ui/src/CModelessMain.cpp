@@ -1,15 +1,20 @@
 #include "shellui/CModelessMain.h"
 
+#include "desktopwx/WxText.h"
 #include "model/MainWindowTexts.h"
 #include "shellui/AnimationClips.h"
-#include "desktopwx/WxText.h"
 
 #include <wx/dcclient.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
 
 using desktopwx::ToWx;
 
 namespace {
 const wxColour kBarColour(255, 74, 74);
+// Where the bar drew a pane's text: this far right of the pane's left edge and of its middle.
+constexpr int kTextIndent = 3;
 } // namespace
 
 CDialogStatusBar::CDialogStatusBar(wxWindow* parent)
@@ -23,6 +28,19 @@ CDialogStatusBar::CDialogStatusBar(wxWindow* parent)
     // Sunken panes: each one's edge shows where the next begins.
     const int styles[4] = {wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN};
     SetStatusStyles(4, styles);
+    for (wxStaticText*& label : m_labels) {
+        label = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                 wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+        // The bar decides the tip of the pane under the pointer, also when it is over a label.
+        label->Bind(wxEVT_MOTION, [this, label](wxMouseEvent& event) {
+            event.Skip();
+            wxMouseEvent forwarded(event);
+            forwarded.SetPosition(ScreenToClient(label->ClientToScreen(event.GetPosition())));
+            forwarded.SetEventObject(this);
+            forwarded.SetId(GetId());
+            ProcessWindowEvent(forwarded);
+        });
+    }
     SetStatusText(ToWx(shellui::kReadyText), 0);
     SetStatusText(ToWx(shellui::MessagePaneText()), 1);
     SetStatusText(ToWx(shellui::kIdleAnimationText), 2);
@@ -52,6 +70,31 @@ void CDialogStatusBar::LayOutPanes() {
                                                        m_messageNeed / 4, m_animationNeed, m_officeNeed);
     const int widths[4] = {-1, w.message, w.animation, w.office};
     SetStatusWidths(4, widths);
+    PlaceLabels();
+}
+
+void CDialogStatusBar::PlaceLabels() {
+    for (int i = 0; i < kPaneCount; ++i) {
+        wxStaticText* label = m_labels[static_cast<size_t>(i)];
+        wxRect rect;
+        if (!label || !GetFieldRect(i, rect))
+            continue;
+        const int height = std::min(label->GetBestSize().GetHeight(), rect.height);
+        label->SetSize(rect.x + kTextIndent, rect.y + (rect.height - height + 1) / 2 + 1,
+                       std::max(rect.width - 2 * kTextIndent, 0), height);
+    }
+}
+
+void CDialogStatusBar::DoUpdateStatusText(int number) {
+    wxStatusBar::DoUpdateStatusText(number);
+    if (number >= 0 && number < kPaneCount && m_labels[static_cast<size_t>(number)])
+        m_labels[static_cast<size_t>(number)]->SetLabelText(GetStatusText(number));
+}
+
+void CDialogStatusBar::DrawFieldText(wxDC& dc, const wxRect& rect, int i, int /*textHeight*/) {
+    // The tip over a pane shows its whole text when the pane cuts it.
+    const wxString text = GetStatusText(i);
+    SetEllipsizedFlag(i, !text.empty() && dc.GetTextExtent(text).GetWidth() > rect.width - 2 * kTextIndent);
 }
 
 wxRect CDialogStatusBar::GetAnimationRect() const {

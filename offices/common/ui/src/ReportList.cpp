@@ -81,7 +81,13 @@ void ReportList::SetCell(int row, int column, const std::string& text) {
         wxVector<wxVariant> values(static_cast<size_t>(columns), wxVariant(wxString()));
         AppendItem(values);
     }
-    SetTextValue(ToWx(text), static_cast<unsigned>(row), static_cast<unsigned>(column));
+    const wxString value = ToWx(text);
+    if (GetTextValue(static_cast<unsigned>(row), static_cast<unsigned>(column)) == value)
+        return;
+    SetTextValue(value, static_cast<unsigned>(row), static_cast<unsigned>(column));
+    // A changed value only repaints the cell; the row's change notice is what makes the native
+    // list refresh the texts it gave screen readers, which otherwise keep the first one read.
+    GetStore()->ItemChanged(RowToItem(row));
 }
 
 std::string ReportList::GetCell(int row, int column) const {

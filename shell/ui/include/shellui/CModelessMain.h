@@ -7,8 +7,14 @@
 #include <wx/frame.h>
 #include <wx/statusbr.h>
 
+#include <array>
+
+class wxStaticText;
+
 // The status bar; it keeps the two clips placed over pane 2 when it is resized. Pane 0 is kept
 // wide enough for the page's title line; pane 1 gives way first when the bar is narrow.
+// Each pane's text is shown by a native label placed over the pane, which screen readers read
+// (the bar itself only draws, and drawn text reaches no reader); the bar draws the panes' frames.
 class CDialogStatusBar : public wxStatusBar {
 public:
     explicit CDialogStatusBar(wxWindow* parent);
@@ -18,12 +24,22 @@ public:
     wxRect GetAnimationRect() const;
     void AddClip(wxAnimationCtrl* clip) { m_clips[m_clipCount++] = clip; }
 
+protected:
+    // The pane's label takes the new text.
+    void DoUpdateStatusText(int number) override;
+    // Draws no text (the labels show it); notes whether the text is cut, for the pane's tip.
+    void DrawFieldText(wxDC& dc, const wxRect& rect, int i, int textHeight) override;
+
 private:
     static constexpr int kPanePadding = 16; // the pane's border and margins around its text
+    static constexpr int kPaneCount = 4;
 
     int TextWidth(const wxString& text);
     void LayOutPanes();
+    void PlaceLabels();
     void OnSize(wxSizeEvent& event);
+
+    std::array<wxStaticText*, kPaneCount> m_labels{};
 
     int m_titleNeed = 0;
     int m_messageNeed = 0;
