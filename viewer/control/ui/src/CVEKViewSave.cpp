@@ -34,20 +34,24 @@ constexpr WriterFilter kFilters[] = {
     {"BMP (*.bmp)|*.bmp", ".bmp", raster::FileFormat::Bmp},
 };
 
-// The view's reports and messages: the report dialog and the status edit of the frame.
+// The view's reports and messages: the report dialog and the status edit of the frame. A
+// report means the run did not save everything: the run counts as aborted.
 class ViewSaveSite : public SaveSite {
 public:
-    ViewSaveSite(wxWindow* parent, CMainFrame* frame) : m_parent(parent), m_frame(frame) {}
+    ViewSaveSite(wxWindow* parent, CMainFrame* frame, ViewRuns& runs)
+        : m_parent(parent), m_frame(frame), m_runs(runs) {}
     void ShowReport(const TransferReport& r) override {
         CAbortInfoDlg dialog(m_parent, ToWx(r.pageLine), ToWx(r.heading), ToWx(r.shortLine), ToWx(r.reason),
                              ToWx(r.explanation));
         dialog.ShowModal();
+        m_runs.abortedRun = true;
     }
     void SetStatus(const std::string& text) override { m_frame->SetStatusText(ToWx(text)); }
 
 private:
     wxWindow* m_parent;
     CMainFrame* m_frame;
+    ViewRuns& m_runs;
 };
 
 // Pages of the open local document, one at a time.
@@ -136,7 +140,7 @@ void CVEKView::OnSave() {
 
 void CVEKView::SaveImage() {
     CPalometApp& app = ThePalometApp();
-    ViewSaveSite site(this, m_frame);
+    ViewSaveSite site(this, m_frame, UsptoRuns());
     if (!m_image->HasImage())
         return;
     std::filesystem::path shown = m_doc.GetPathName();
@@ -166,7 +170,7 @@ void CVEKView::SaveImage() {
 
 void CVEKView::SaveMultiPage() {
     CPalometApp& app = ThePalometApp();
-    ViewSaveSite site(this, m_frame);
+    ViewSaveSite site(this, m_frame, UsptoRuns());
     SaveFileRequest request;
     request.title = SaveDialogTitle(app.m_nSaveFormat);
     request.offered =
@@ -289,7 +293,7 @@ void CVEKView::SaveWithOptions() {
 
 bool CVEKView::SaveUsptoSingle() {
     CPalometApp& app = ThePalometApp();
-    ViewSaveSite site(this, m_frame);
+    ViewSaveSite site(this, m_frame, UsptoRuns());
     const int page = UsptoRuns().currentPage;
     SaveFileRequest request;
     request.title = SaveDialogTitle(app.m_nSaveFormat);
@@ -340,7 +344,7 @@ SaveRunOptions UsptoRunOptions(const std::filesystem::path& chosen, bool perPage
 
 bool CVEKView::SaveUsptoAll(int first, int last, bool perPage) {
     CPalometApp& app = ThePalometApp();
-    ViewSaveSite site(this, m_frame);
+    ViewSaveSite site(this, m_frame, UsptoRuns());
     SaveFileRequest request;
     request.title = SaveDialogTitle(app.m_nSaveFormat);
     request.offered = OfferedSaveName(SaveMode::UsptoAll, app.m_strSaveFolderSlash, UsptoNumber(), first);
@@ -380,7 +384,7 @@ bool CVEKView::SaveUsptoAll(int first, int last, bool perPage) {
 
 bool CVEKView::SaveSections(const std::array<bool, 4>& sections, bool perPage) {
     CPalometApp& app = ThePalometApp();
-    ViewSaveSite site(this, m_frame);
+    ViewSaveSite site(this, m_frame, UsptoRuns());
     SaveFileRequest request;
     request.title = SaveDialogTitle(app.m_nSaveFormat);
     request.offered = OfferedSaveName(SaveMode::UsptoSections, app.m_strSaveFolderSlash, UsptoNumber(), 1);
@@ -431,7 +435,10 @@ void CVEKView::SaveFinished(bool aborted) {
         m_runBackup.reset();
     }
     OnInitialUpdate();
-    m_frame->SetStatusText(ToWx(SaveFinishedStatus(false, aborted, UsptoRuns().currentPage)));
+    // A page that did not arrive or could not be written was reported, and that report ended
+    // the run: it is not done.
+    const bool ended = aborted || UsptoRuns().abortedRun;
+    m_frame->SetStatusText(ToWx(SaveFinishedStatus(false, ended, UsptoRuns().currentPage)));
     EndRun();
 }
 

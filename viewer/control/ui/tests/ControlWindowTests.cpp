@@ -1474,6 +1474,38 @@ TEST_F(PatentSave, HtmlPageKeepsTheEarlierSaveAndCancelWritesNothing) {
     EXPECT_EQ(testsupport::ReadFile(Folder() / "5146634.tif"), "an earlier save");
 }
 
+// A page that comes as an HTML page or is cut off is reported, and the save then reads as
+// aborted, never as done.
+TEST_F(PatentSave, APageThatFailsEndsTheSaveAsAborted) {
+    PutPreference("SAVE_Direct", "Yes");
+    PutPreference("SAVE_Format", "1");
+    CActiveXDocControl* control = OpenPatent();
+    ASSERT_NE(control, nullptr);
+    for (const char* fault : {"html", "cut"}) {
+        SCOPED_TRACE(fault);
+        {
+            auto lock = m_pages.Lock();
+            m_pages.config.documents[kNumber].pageFaults.clear();
+            m_pages.config.documents[kNumber].pageFaults[7] = fault;
+        }
+        m_headings.clear();
+        m_messages.shown.clear();
+        Command(control, ID_FILE_SAVE);
+        ASSERT_FALSE(m_headings.empty());
+        EXPECT_EQ(m_headings.back(), "NETWORK  ERROR");
+        EXPECT_EQ(Status(control), "Save Abort:Page-1");
+        EXPECT_FALSE(std::filesystem::exists(Folder() / "5146634.tif"));
+        EXPECT_FALSE(ThePalometApp().m_bBusy);
+    }
+    // A save that gets every page is done again.
+    {
+        auto lock = m_pages.Lock();
+        m_pages.config.documents[kNumber].pageFaults.clear();
+    }
+    Command(control, ID_FILE_SAVE);
+    EXPECT_EQ(Status(control), "Save Done:Page-1");
+}
+
 TEST_F(PatentSave, AbortMidSaveKeepsTheEarlierFile) {
     PutPreference("SAVE_Direct", "Yes");
     PutPreference("SAVE_Format", "0");
