@@ -4,6 +4,7 @@
 
 #include <raster/Codecs.h>
 #include <raster/Status.h>
+#include <raster/ViewerFile.h>
 
 #include <unistd.h>
 
@@ -367,6 +368,20 @@ void CTiffDataPath::FinishFeed() {
         m_fed = body.size();
     }
     const int status = m_decoder->Finish();
+    raster::ViewerFileInfo info;
+    if (m_cacheNameKnown && raster::GetViewerFileInfo(m_cacheFile, 0, info) == raster::kOk &&
+        raster::IsRefusedFormat(info.format)) {
+        // Refused as it is from disk: the rows painted while it arrived make way for the page
+        // shown before.
+        m_decoder.reset();
+        m_pageCount = 0;
+        SetReadyState(4);
+        m_site.RestorePreviousImage();
+        m_site.ShowMessage(std::string(kLzwNotSupported));
+        m_site.SetStatus(std::string(kCompleteText));
+        m_complete = true;
+        return;
+    }
     const auto [first, end] = m_decoder->TakeNewRows();
     if (end > first)
         m_site.PaintRows(m_decoder->Picture(), first, end);

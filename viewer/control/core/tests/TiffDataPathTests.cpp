@@ -11,6 +11,8 @@
 #include <officesim/UsptoPages.h>
 #include <testing/TempFolder.h>
 
+#include "../../shared/core/tests/TiffFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -430,4 +432,50 @@ TEST_F(PairDataPathTest, MissingPatentPageFromTheImageServer) {
     EXPECT_EQ(site.startedDocuments, 0);
     EXPECT_EQ(site.statuses.back(), "Error...");
     EXPECT_EQ(site.messages, (std::vector<std::string>{std::string(kPatentMissingMessage)}));
+}
+
+// An LZW TIFF or a GIF from a web address is refused as the same file is from disk: its
+// message, the previous page back, nothing shown; a G4 page from the same server is shown.
+TEST_F(TiffDataPathTest, RefusedFormatsOverTheNetworkShowTheirMessage) {
+    const std::filesystem::path lzw = cache.Path() / "fixture-lzw.tif";
+    viewertest::WriteTiff(lzw, {COMPRESSION_LZW, PHOTOMETRIC_RGB, 3, 8});
+    const std::string lzwBytes = testsupport::ReadFile(lzw);
+    // A one-pixel GIF.
+    const unsigned char gifBytes[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                                      0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0x2c, 0x00, 0x00, 0x00, 0x00,
+                                      0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+    const std::string gif(reinterpret_cast<const char*>(gifBytes), sizeof gifBytes);
+    sim.Get("/lzw.tif", [&](const officesim::Request&) { return officesim::Response::Tiff(lzwBytes); });
+    sim.Get("/pic.gif", [&](const officesim::Request&) {
+        officesim::Response r = officesim::Response::Tiff(gif);
+        r.contentType = "image/gif";
+        return r;
+    });
+    struct Case {
+        const char* path;
+        bool refused;
+    } cases[] = {{"/lzw.tif", true}, {"/pic.gif", true}, {"/doc.tif", false}};
+    CTiffDataPath path(site, settings);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        site.messages.clear();
+        site.statuses.clear();
+        site.shownPages = 0;
+        site.restored = 0;
+        ASSERT_TRUE(path.Open(Url(c.path)));
+        ASSERT_TRUE(path.WaitForTransfer());
+        EXPECT_TRUE(path.Complete());
+        EXPECT_EQ(site.statuses.back(), "100% complete");
+        if (c.refused) {
+            EXPECT_EQ(site.messages,
+                      std::vector<std::string>{"Sorvia does not support LZW TIFF and GIF formats"});
+            EXPECT_EQ(site.shownPages, 0) << "nothing of the refused file is shown";
+            EXPECT_EQ(site.restored, 1);
+            EXPECT_FALSE(path.ShownAsTiff());
+        } else {
+            EXPECT_TRUE(site.messages.empty());
+            EXPECT_EQ(site.shownPages, 1);
+            EXPECT_TRUE(path.ShownAsTiff());
+        }
+    }
 }
