@@ -205,21 +205,15 @@ void CTiffDataPath::OnNotification(const http::Notification& n) {
         OnProgress(kRedirecting, 0, n.url);
         break;
     case http::Event::Data:
-        if (m_firstData) {
-            m_firstData = false;
-            OnProgress(kBeginDownload, 0, m_transfer.EffectiveUrl());
-            OnProgress(kMimeType, 0, m_transfer.ContentType());
-        }
+        if (m_firstData)
+            OnFirstData();
         m_bytes = n.progress;
         OnProgress(kDownloading, n.progress, {});
         OnDataAvailable(false);
         break;
     case http::Event::LastData:
-        if (m_firstData) { // an empty body
-            m_firstData = false;
-            OnProgress(kBeginDownload, 0, m_transfer.EffectiveUrl());
-            OnProgress(kMimeType, 0, m_transfer.ContentType());
-        }
+        if (m_firstData) // an empty body
+            OnFirstData();
         m_bytes = m_transfer.Body().size();
         m_currentAddress = m_transfer.EffectiveUrl();
         if (WriteCacheFile(m_transfer.Body()))
@@ -230,6 +224,14 @@ void CTiffDataPath::OnNotification(const http::Notification& n) {
         OnStopBinding(n.result);
         break;
     }
+}
+
+void CTiffDataPath::OnFirstData() {
+    m_firstData = false;
+    OnProgress(kBeginDownload, 0, m_transfer.EffectiveUrl());
+    OnProgress(kMimeType, 0, m_transfer.ContentType());
+    // Another window may have changed how pages are sized since the last page arrived.
+    m_site.ReadDisplayPreferences();
 }
 
 void CTiffDataPath::OnProgress(int code, std::uint64_t bytes, const std::string& text) {

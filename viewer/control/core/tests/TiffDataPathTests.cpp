@@ -36,6 +36,7 @@ struct RecordingSite : DataPathSite {
     std::vector<std::string> pageNumberAddresses;
     std::vector<std::string> pairAddresses;
     int restored = 0;
+    int preferenceReads = 0;
     std::function<bool()> pump = [] { return true; };
 
     ViewRuns& Runs() override { return runs; }
@@ -56,6 +57,7 @@ struct RecordingSite : DataPathSite {
             runs.currentPage = info.page;
     }
     void RestorePreviousImage() override { ++restored; }
+    void ReadDisplayPreferences() override { ++preferenceReads; }
     void StartUsptoDocument() override {
         ++startedDocuments;
         runs.ready = true;
@@ -477,5 +479,18 @@ TEST_F(TiffDataPathTest, RefusedFormatsOverTheNetworkShowTheirMessage) {
             EXPECT_EQ(site.shownPages, 1);
             EXPECT_TRUE(path.ShownAsTiff());
         }
+    }
+}
+
+// Each transfer reads the display preferences again once, when its first data arrive, whether
+// the body is a page or a text page, however many chunks it comes in.
+TEST_F(TiffDataPathTest, DisplayPreferencesAreReadAtTheFirstDataOfEachTransfer) {
+    CTiffDataPath path(site, settings);
+    const std::pair<const char*, int> steps[] = {{"/doc.tif", 1}, {"/index.html", 2}, {"/doc.tif", 3}};
+    for (const auto& [address, reads] : steps) {
+        SCOPED_TRACE(address);
+        ASSERT_TRUE(path.Open(Url(address)));
+        ASSERT_TRUE(path.WaitForTransfer());
+        EXPECT_EQ(site.preferenceReads, reads);
     }
 }

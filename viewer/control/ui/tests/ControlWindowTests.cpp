@@ -601,6 +601,37 @@ void PutPreference(const char* name, const std::string& value) {
     ASSERT_EQ(key.SetString(name, value), settings::Status::Ok);
 }
 
+// A display style another window stored while this one was open sizes the next page that
+// arrives over the network.
+TEST_F(ControlWindow, DisplayStyleStoredElsewhereSizesTheNextPage) {
+    officesim::Simulator sim;
+    const std::string page = officesim::MakeLabelledG4Tiff("PAGE 1", 1700, 2200);
+    sim.Get("/doc.tif", [&](const officesim::Request&) { return officesim::Response::Tiff(page); });
+    ASSERT_TRUE(sim.Start());
+    CActiveXDocControl* control = Open(sim.BaseUrl() + "/doc.tif");
+    ASSERT_NE(control, nullptr);
+    ImageWindow* image = control->GetFrame()->GetActiveView()->GetImageWindow();
+    auto arrived = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (control->GetControl().m_dataPath.Running() ||
+               control->GetFrame()->GetStatusText() != "100% complete") {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            wxTheApp->Yield(true);
+            wxMilliSleep(5);
+        }
+        return true;
+    };
+    ASSERT_TRUE(arrived()) << "the first page did not arrive";
+    EXPECT_EQ(image->GetZoomMode(), kZoomFitWidth); // the registered style 6
+    PutPreference("Display_Style", "2");
+    control->GetFrame()->SetStatusText("");
+    ASSERT_TRUE(m_control.PutString(CPalometCtrl::kDispSrc, sim.BaseUrl() + "/doc.tif?again"));
+    ASSERT_TRUE(arrived()) << "the second page did not arrive";
+    EXPECT_EQ(ThePalometApp().m_nDisplayStyle, 2);
+    EXPECT_EQ(image->GetZoomMode(), kZoomStretch);
+}
+
 // Page widths of a TIFF and its hidden neighbours (a temporary file left behind).
 std::vector<int> PageWidths(const std::filesystem::path& file) {
     raster::ViewerDocument document;

@@ -46,6 +46,8 @@ public:
     virtual void ReadPairPageInfo(const std::string& /*beginAddress*/) {}
     // The first USPTO page of a document arrived and the view is not set up yet.
     virtual void StartUsptoDocument() {}
+    // The first data of a transfer arrived: the display preferences are read again.
+    virtual void ReadDisplayPreferences() {}
     // A transfer was opened: whoever steps transfers (a timer) should start.
     virtual void TransferStarted() {}
     // The transfer has ended (after its end texts and reports).
@@ -129,6 +131,7 @@ public:
 private:
     void OnNotification(const http::Notification& n);
     void OnStartBinding();
+    void OnFirstData();
     void OnProgress(int code, std::uint64_t bytes, const std::string& text);
     void OnDataAvailable(bool last);
     void OnStopBinding(http::Result result);
