@@ -6,11 +6,16 @@
 #include <raster/Status.h>
 #include <raster/ViewerFile.h>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 namespace viewer {
@@ -34,13 +39,53 @@ std::filesystem::path DefaultCacheRoot() {
 
 std::atomic<int> g_serial{0};
 
+// The process id of a cache folder's name "<pid>-<n>"; 0 for any other name.
+pid_t OwnerOf(const std::string& name) {
+    const auto dash = name.find('-');
+    if (dash == 0 || dash == std::string::npos || dash + 1 == name.size())
+        return 0;
+    const auto digits = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::string_view text(name);
+    if (!digits(text.substr(0, dash)) || !digits(text.substr(dash + 1)) || dash > 9)
+        return 0;
+    return static_cast<pid_t>(std::stol(name.substr(0, dash)));
+}
+
 } // namespace
+
+void RemoveStaleCacheFolders(const std::filesystem::path& root) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(root, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const pid_t pid = OwnerOf(it->path().filename().string());
+        if (pid <= 0 || pid == ::getpid())
+            continue;
+        // Only a real folder (never a link) of a process that is gone: a process that runs,
+        // ours or another user's (EPERM), keeps its folder.
+        std::error_code statusError;
+        if (!std::filesystem::is_directory(it->symlink_status(statusError)) || statusError)
+            continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code removeError;
+        std::filesystem::remove_all(it->path(), removeError);
+    }
+}
 
 CTiffDataPath::CTiffDataPath(DataPathSite& site, DataPathSettings settings)
     : m_site(site), m_settings(std::move(settings)) {
     const std::filesystem::path root =
         m_settings.cacheFolder.empty() ? DefaultCacheRoot() : m_settings.cacheFolder;
     m_cacheFolder = root / (std::to_string(::getpid()) + "-" + std::to_string(++g_serial));
+    // A host killed by a signal never removed its folder: the first control of a process sweeps
+    // the folders of processes that no longer run.
+    static std::mutex sweptMutex;
+    static std::set<std::filesystem::path> swept;
+    std::lock_guard lock(sweptMutex);
+    if (swept.insert(root).second)
+        RemoveStaleCacheFolders(root);
 }
 
 CTiffDataPath::~CTiffDataPath() {

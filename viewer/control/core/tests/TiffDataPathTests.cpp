@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 
@@ -493,4 +496,51 @@ TEST_F(TiffDataPathTest, DisplayPreferencesAreReadAtTheFirstDataOfEachTransfer) 
         ASSERT_TRUE(path.WaitForTransfer());
         EXPECT_EQ(site.preferenceReads, reads);
     }
+}
+
+// The folders of processes that are gone go when a data path starts; folders of running
+// processes (this one, init), links, files and other names stay.
+TEST(StaleCacheFolders, OnlyFoldersOfProcessesThatAreGoneAreRemoved) {
+    testsupport::TempFolder root;
+    // A pid that surely ran and is gone: a child that has ended and been reaped.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string gone = std::to_string(child);
+    const std::string self = std::to_string(::getpid());
+    const std::filesystem::path outside = root.Path() / "outside";
+    std::filesystem::create_directories(outside / "keep");
+    struct Entry {
+        std::string name;
+        enum { Folder, File, Link } kind;
+        bool stays;
+    } entries[] = {
+        {gone + "-1", Entry::Folder, false}, {gone + "-27", Entry::Folder, false},
+        {self + "-1", Entry::Folder, true},  {"1-1", Entry::Folder, true},
+        {gone + "-x", Entry::Folder, true},  {gone, Entry::Folder, true},
+        {"-" + gone, Entry::Folder, true},   {"notes", Entry::Folder, true},
+        {gone + "-3", Entry::File, true},    {gone + "-4", Entry::Link, true},
+    };
+    for (const Entry& e : entries) {
+        const std::filesystem::path p = root.Path() / e.name;
+        if (e.kind == Entry::Folder) {
+            std::filesystem::create_directories(p / "inner");
+            testsupport::WriteFile(p / "inner" / "page.tif", "cached");
+        } else if (e.kind == Entry::File) {
+            testsupport::WriteFile(p, "a file");
+        } else {
+            std::filesystem::create_directory_symlink(outside, p);
+        }
+    }
+    RecordingSite site;
+    DataPathSettings settings;
+    settings.cacheFolder = root.Path();
+    CTiffDataPath path(site, settings);
+    for (const Entry& e : entries)
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(root.Path() / e.name)), e.stays)
+            << e.name;
+    EXPECT_TRUE(std::filesystem::exists(outside / "keep")) << "nothing behind a link is touched";
 }

@@ -62,6 +62,10 @@ struct DataPathSettings {
     std::filesystem::path cacheFolder; // empty: $XDG_CACHE_HOME/sorviaxf (or ~/.cache/sorviaxf)
 };
 
+// Removes the folders "<pid>-<n>" under `root` (the cache folder of the data paths) whose
+// process no longer runs. The first data path of a process calls it for its root.
+void RemoveStaleCacheFolders(const std::filesystem::path& root);
+
 class CTiffDataPath {
 public:
     CTiffDataPath(DataPathSite& site, DataPathSettings settings);
