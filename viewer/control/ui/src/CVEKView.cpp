@@ -125,16 +125,21 @@ ViewCommandState CVEKView::CommandState() const {
     return s;
 }
 
+wxSize CVEKView::StyleClientSize() const {
+    const wxSize client = m_image->GetClientSize();
+    return {m_control.m_nBrowserWidth > 0 ? m_control.m_nBrowserWidth : client.x,
+            m_control.m_nBrowserHeight > 0 ? m_control.m_nBrowserHeight : client.y};
+}
+
 void CVEKView::ZoomByStyle(int context) {
     const CPalometApp& app = ThePalometApp();
     if (!m_image->HasImage())
         return;
-    const wxSize client = m_image->GetClientSize();
-    const int clientW = m_control.m_nBrowserWidth > 0 ? m_control.m_nBrowserWidth : client.x;
-    const int clientH = m_control.m_nBrowserHeight > 0 ? m_control.m_nBrowserHeight : client.y;
-    m_image->SetZoomMode(ZoomByDisplayStyle(app.m_nDisplayStyle, static_cast<ZoomContext>(context),
-                                            m_image->GetImage().Width(), m_image->GetImage().Height(),
-                                            clientW, clientH));
+    const wxSize client = StyleClientSize();
+    if (const auto mode =
+            ZoomByDisplayStyle(app.m_nDisplayStyle, static_cast<ZoomContext>(context),
+                               m_image->GetImage().Width(), m_image->GetImage().Height(), client.x, client.y))
+        m_image->SetZoomMode(*mode);
 }
 
 int CVEKView::LoadIntoView() {

@@ -186,6 +186,8 @@ private:
     };
     std::optional<RunBackup> m_runBackup;
     void ZoomByStyle(int context);
+    // The browser's client area as the control measured it, else the image window's.
+    wxSize StyleClientSize() const;
     bool UsptoPaging() const;
     void OnContextMenu(wxContextMenuEvent& event);
 

@@ -1,6 +1,8 @@
 // How a display style sizes a page in the viewer.
 #pragma once
 
+#include <optional>
+
 namespace viewer {
 
 // Zoom modes of the image window.
@@ -19,8 +21,9 @@ enum class ZoomContext { Load, InitialUpdate, UsptoSizing };
 // Display_Style 0 actual size, 1 fit when the image reaches the client area, 2 stretch, 3 fit
 // height, 4 fit width, 5 the USPTO setting, 6 the USPTO dynamic setting. A style outside 0..6
 // gives kZoomNormal. The client size is the browser's client area as the control measured it.
-ZoomMode ZoomByDisplayStyle(int style, ZoomContext context, int imageWidth, int imageHeight, int clientWidth,
-                            int clientHeight);
+// Empty when the zoom stays as it is (style 1 sizing a patent page that does not reach the area).
+std::optional<ZoomMode> ZoomByDisplayStyle(int style, ZoomContext context, int imageWidth, int imageHeight,
+                                           int clientWidth, int clientHeight);
 
 // Scale factor of a zoom mode for an image in a window (stretch gives the width's factor; the
 // height's comes from StretchScaleY). Normal gives percent / 100. Always above 0.
