@@ -403,8 +403,13 @@ void CVEKView::OnReload() {
     ResetTools();
     m_image->SetToolType(m_control.m_dataPath.UsptoPage() ? ImageWindow::kToolPan : ImageWindow::kToolNone);
     m_image->SetViewState({kZoomNormal, 100, {0, 0}});
-    if (ThePalometApp().m_nDisplayStyle != 0)
-        ZoomByStyle(static_cast<int>(ZoomContext::Load));
+    if (m_image->HasImage()) {
+        const wxSize client = StyleClientSize();
+        if (const auto mode = ReloadZoomByDisplayStyle(ThePalometApp().m_nDisplayStyle, m_control.Fitted(),
+                                                       m_image->GetImage().Width(),
+                                                       m_image->GetImage().Height(), client.x, client.y))
+            m_image->SetZoomMode(*mode);
+    }
     m_bRegionMode = false;
     m_undo.reset();
 }

@@ -29,6 +29,15 @@ std::optional<ZoomMode> ZoomByDisplayStyle(int style, ZoomContext context, int i
     }
 }
 
+std::optional<ZoomMode> ReloadZoomByDisplayStyle(int style, bool fitted, int imageWidth, int imageHeight,
+                                                 int clientWidth, int clientHeight) {
+    if (style >= 4 && style <= 6)
+        return kZoomFitWidth;
+    if (!fitted)
+        return std::nullopt;
+    return ZoomByDisplayStyle(style, ZoomContext::Load, imageWidth, imageHeight, clientWidth, clientHeight);
+}
+
 double ZoomScale(ZoomMode mode, int percent, int imageWidth, int imageHeight, int windowWidth,
                  int windowHeight) {
     const double w = std::max(1, imageWidth), h = std::max(1, imageHeight);

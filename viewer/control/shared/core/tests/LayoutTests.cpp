@@ -47,6 +47,24 @@ TEST(ZoomStyle, DisplayStyleTable) {
     }
 }
 
+TEST(ZoomStyle, ReloadFitsTheWidthOrAppliesTheStyleOnlyWhenFitted) {
+    // A 2550x3300 page in a 1000x800 client area.
+    struct Case {
+        int style;
+        std::optional<ZoomMode> loose, fitted;
+    } cases[] = {
+        {0, std::nullopt, kZoomNormal},    {1, std::nullopt, kZoomFit},
+        {2, std::nullopt, kZoomStretch},   {3, std::nullopt, kZoomFitHeight},
+        {4, kZoomFitWidth, kZoomFitWidth}, {5, kZoomFitWidth, kZoomFitWidth},
+        {6, kZoomFitWidth, kZoomFitWidth},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        EXPECT_EQ(ReloadZoomByDisplayStyle(c.style, false, 2550, 3300, 1000, 800), c.loose);
+        EXPECT_EQ(ReloadZoomByDisplayStyle(c.style, true, 2550, 3300, 1000, 800), c.fitted);
+    }
+}
+
 TEST(ZoomStyle, ScalesAndSteps) {
     EXPECT_DOUBLE_EQ(ZoomScale(kZoomFitWidth, 100, 2000, 4000, 1000, 800), 0.5);
     EXPECT_DOUBLE_EQ(ZoomScale(kZoomFitHeight, 100, 2000, 4000, 1000, 800), 0.2);

@@ -25,6 +25,12 @@ enum class ZoomContext { Load, InitialUpdate, UsptoSizing };
 std::optional<ZoomMode> ZoomByDisplayStyle(int style, ZoomContext context, int imageWidth, int imageHeight,
                                            int clientWidth, int clientHeight);
 
+// The zoom Reload gives the page after resetting it to its actual size: styles 4 to 6 fit the
+// width; the other styles apply as on opening, and only once the control was sized for patent
+// pages (`fitted`). Empty: the actual size stays.
+std::optional<ZoomMode> ReloadZoomByDisplayStyle(int style, bool fitted, int imageWidth, int imageHeight,
+                                                 int clientWidth, int clientHeight);
+
 // Scale factor of a zoom mode for an image in a window (stretch gives the width's factor; the
 // height's comes from StretchScaleY). Normal gives percent / 100. Always above 0.
 double ZoomScale(ZoomMode mode, int percent, int imageWidth, int imageHeight, int windowWidth,
