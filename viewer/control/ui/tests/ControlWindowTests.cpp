@@ -251,6 +251,16 @@ TEST_F(ControlWindow, ZoomPanWheelAndReload) {
         image->GetEventHandler()->ProcessEvent(wheel);
         EXPECT_EQ(image->GetScrollPixels().y - before, ImageWindow::kWheelStep);
     }
+    // A sideways swipe does not move the page up or down.
+    for (int rotation : {-120, 120}) {
+        const int before = image->GetScrollPixels().y;
+        wxMouseEvent swipe(wxEVT_MOUSEWHEEL);
+        swipe.m_wheelRotation = rotation;
+        swipe.m_wheelDelta = 120;
+        swipe.m_wheelAxis = wxMOUSE_WHEEL_HORIZONTAL;
+        image->GetEventHandler()->ProcessEvent(swipe);
+        EXPECT_EQ(image->GetScrollPixels().y, before) << rotation;
+    }
 
     Command(control, ID_PAN_TOOL);
     EXPECT_EQ(image->GetToolType(), ImageWindow::kToolPan);
