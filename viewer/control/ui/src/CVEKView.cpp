@@ -90,7 +90,7 @@ void CVEKView::BindCommands(wxWindow* target) {
             event.Check(IsCommandChecked(id, state));
     };
     target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_ZOOM_REGIONAL), WxId(ID_REGION_POLYGON));
-    target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_PAN_TOOL), WxId(ID_PAN_TOOL));
+    target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_IMAGE_INFO), WxId(ID_PAN_TOOL));
     target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_CANCEL_REGION), WxId(ID_NEW_FEATURES));
     target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_FIRST_PAGE), WxId(ID_COPY_IMAGE));
     target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_FILE_SAVE), WxId(ID_FILE_SAVE));

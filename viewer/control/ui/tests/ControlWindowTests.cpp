@@ -450,6 +450,18 @@ TEST_F(ControlWindow, ImageInformationAndBusyMenus) {
     EXPECT_EQ(page, "2");
     EXPECT_EQ(of, "3");
 
+    // Image Information, as its menus ask: only when idle.
+    auto infoEnabled = [&] {
+        wxUpdateUIEvent update(WxId(ID_IMAGE_INFO));
+        control->GetFrame()->GetEventHandler()->ProcessEvent(update);
+        EXPECT_TRUE(update.GetSetEnabled()) << "no update rule answered for Image Information";
+        return update.GetEnabled();
+    };
+    EXPECT_TRUE(infoEnabled());
+    ThePalometApp().m_bBusy = true;
+    EXPECT_FALSE(infoEnabled());
+    ThePalometApp().m_bBusy = false;
+
     CEditToolBar* bar = control->GetFrame()->GetToolBar();
     control->UpdateCommands();
     EXPECT_TRUE(bar->GetToolEnabled(WxId(ID_PREF_MENU)));
