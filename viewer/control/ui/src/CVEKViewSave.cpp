@@ -6,6 +6,7 @@
 #include "viewercontrol/ControlTexts.h"
 #include "viewercontrol/SaveOptionsModel.h"
 #include "viewercontrol/SaveRun.h"
+#include "viewercontrol/UsptoAddress.h"
 #include "viewercontrol/UsptoSave.h"
 #include "viewercontrolui/CMainFrame.h"
 #include "viewercontrolui/CPalometCtrl.h"
@@ -121,7 +122,7 @@ void CVEKView::OnSave() {
     m_bSaveCancelled = false;
     UsptoRuns().abortedRun = false;
     app.ReadSavePreferences();
-    if (IsUsptoDocument() && !m_control.m_dataPath.PairMode()) {
+    if ((IsUsptoDocument() && !m_control.m_dataPath.PairMode()) || IsPairPage()) {
         if (app.m_bSaveDirect)
             SaveDirect();
         else
@@ -197,8 +198,15 @@ void CVEKView::SaveMultiPage() {
 }
 
 std::string CVEKView::UsptoNumber() {
+    // A PAIR page names its application in its own address.
+    if (IsPairPage())
+        return ReadPairPageInfo(m_control.m_dataPath.BeginAddress()).appId;
     const auto& doc = Navigation().Document();
     return doc ? doc->number : std::string();
+}
+
+bool CVEKView::IsPairPage() const {
+    return m_control.m_dataPath.PairMode() && m_control.m_dataPath.UsptoPage();
 }
 
 bool CVEKView::ComposeUsptoFolder() {
@@ -219,8 +227,9 @@ void CVEKView::SaveDirect() {
     m_bSaveOpen = app.m_bSaveView;
     m_bSaveOpenPdf = app.m_nSaveViewFormat == 1;
     // Ranges and sections are chosen per save: a direct save takes the whole patent or its
-    // current page.
-    if (app.m_nSaveRange == kSaveCurrent)
+    // current page. The PAIR site hands out one page at a time, with no page addresses to fetch
+    // the others by: a PAIR page is saved as the current page.
+    if (app.m_nSaveRange == kSaveCurrent || IsPairPage())
         SaveUsptoSingle();
     else
         SaveUsptoAll(1, UsptoRuns().pageCount, app.m_nSaveStyle == 1);
@@ -255,7 +264,9 @@ void CVEKView::SaveWithOptions() {
     }
     if (IsClosing())
         return;
-    const SaveOptionsValues v = dialog.GetValues();
+    SaveOptionsValues v = dialog.GetValues();
+    if (context.pairMode)
+        v.range = kSaveCurrent; // the only range of a PAIR page
     app.m_nSaveRange = v.range;
     if (!ComposeUsptoFolder())
         return;

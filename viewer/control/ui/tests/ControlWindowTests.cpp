@@ -1730,6 +1730,62 @@ TEST_F(PairWindow, UnreadablePageInformationEndsTheReading) {
     }
 }
 
+// A PAIR page is saved as the page shown, in the application's folder: through Save Options
+// (no page count, the current page as the only range), and directly even when the stored range
+// is every page. Nothing is fetched for it.
+TEST_F(PairWindow, APageIsSavedAsTheShownPageInTheApplicationsFolder) {
+    PutPreference("SAVE_Dir", (m_dir / "save").string());
+    PutPreference("SAVE_Seperate", "Yes");
+    PutPreference("SAVE_View", "No");
+    PutPreference("SAVE_Format", "1");
+    PutPreference("SAVE_Range", "0");
+    CVEKView::SaveFileHook() = [](CVEKView::SaveFileRequest& r) {
+        r.chosen = r.offered;
+        return int{wxID_OK};
+    };
+    CActiveXDocControl* control = Open(PairPage(1));
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Idle(control) && Status(control) == "Page 2"; }));
+    const std::filesystem::path folder = m_dir / "save" / kApp;
+    const std::filesystem::path file = folder / (std::string(kApp) + "-2.tif");
+    const size_t fetched = Requests(officesim::kUsptoPairPath);
+
+    PutPreference("SAVE_Direct", "No");
+    wxString pagesText;
+    int rangeShown = -1;
+    bool rangesEnabled = true;
+    auto report = m_hook.answer;
+    m_hook.answer = [&](wxDialog* dialog) {
+        if (auto* options = dynamic_cast<CSaveOptionsDlg*>(dialog)) {
+            pagesText = static_cast<wxStaticText*>(options->FindWindow(1129))->GetLabel();
+            rangeShown = options->Model().Values().range;
+            rangesEnabled = options->RangeRadio(kSaveAll)->IsEnabled();
+            return int{wxID_OK};
+        }
+        return report(dialog);
+    };
+    Command(control, ID_FILE_SAVE);
+    m_hook.answer = report;
+    EXPECT_EQ(pagesText, " ");
+    EXPECT_EQ(rangeShown, kSaveCurrent);
+    EXPECT_FALSE(rangesEnabled);
+    EXPECT_EQ(SavedLabels(file), std::vector<std::string>{Label(2)});
+    EXPECT_EQ(Status(control), "Saved Page 2 ");
+
+    std::filesystem::remove(file);
+    PutPreference("SAVE_Direct", "Yes");
+    Command(control, ID_FILE_SAVE);
+    EXPECT_EQ(SavedLabels(file), std::vector<std::string>{Label(2)});
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1)
+        << "only the page shown";
+    EXPECT_EQ(Requests(officesim::kUsptoPairPath), fetched) << "nothing fetched for the save";
+    EXPECT_TRUE(m_headings.empty());
+    EXPECT_TRUE(m_messages.shown.empty());
+    EXPECT_FALSE(ThePalometApp().m_bBusy);
+    CVEKView::SaveFileHook() = nullptr;
+}
+
 } // namespace
 
 namespace {

@@ -17,6 +17,7 @@
 #include "testing/PrintQueue.h"
 #include "testing/RecordingMessageSink.h"
 #include "testing/RunCommand.h"
+#include "testing/TempFolder.h"
 #include "viewercontrol/ViewCommands.h"
 #include "viewercontrolui/CMainFrame.h"
 #include "viewercontrolui/CPalometCtrl.h"
@@ -566,6 +567,40 @@ TEST_F(PatentPrintRun, ToolbarAbortStopsTheRunAndSendsThePrintedPages) {
     EXPECT_TRUE(SameInk(view->GetImageWindow()->GetImage(), 1)) << "the page the user was looking at";
     // The abort's text stays: the run neither failed nor finished.
     EXPECT_EQ(m_control->GetFrame()->GetStatusText(), "Aborted");
+}
+
+// A page of an application file on the PAIR site prints as the one page shown, with its
+// number in the footer; print plus save writes it to the application's folder as its own file.
+// Nothing is fetched for the run.
+TEST_F(PatentPrintRun, APairPagePrintsAsTheShownPageAndPrintPlusSaveSavesIt) {
+    const std::string app = "10123456";
+    {
+        auto lock = m_pages.Lock();
+        m_pages.config.pairApplications[app] = officesim::PairApplication{3, "placeholder"};
+    }
+    SetPreference("PRINT_Direct", "Yes");
+    SetPreference("PRINT_SAVE", "Yes");
+    SetPreference("SAVE_Style", "0"); // merged files: a PAIR page is still its own file
+    m_control = std::make_unique<CPalometCtrl>();
+    m_control->OnCreate(m_frame);
+    m_control->SetSrc(officesim::UsptoPages::PairPageAddress(app, 1));
+    CVEKView* view = m_control->GetFrame()->GetActiveView();
+    ASSERT_TRUE(WaitFor([&] { return Idle() && view->IsPairPage() && view->UsptoRuns().currentPage == 2; }));
+    const auto requests = [&] {
+        auto lock = m_pages.Lock();
+        return m_pages.requests.size();
+    };
+    const std::size_t before = requests();
+    const fs::path pdf = Print(view);
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_EQ(testsupport::PdfImages(pdf).size(), 1u);
+    EXPECT_EQ(requests(), before) << "nothing fetched for the run";
+    const fs::path saved = m_dir / "saved" / app / (app + "-2.tif");
+    const std::string bytes = testsupport::ReadFile(saved);
+    EXPECT_EQ(officesim::CountTiffPages(bytes), 1u);
+    EXPECT_EQ(officesim::ReadTiffLabel(bytes), app + " P2");
+    EXPECT_FALSE(fs::exists(m_dir / "saved" / app / (app + ".tif")));
+    EXPECT_FALSE(ThePalometApp().m_bBusy);
 }
 
 class TestApp : public wxApp {

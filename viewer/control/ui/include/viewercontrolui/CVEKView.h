@@ -75,6 +75,8 @@ public:
     std::filesystem::path ShownPageFile() const;
     // A patent whose index was read: its pages can be fetched.
     bool IsUsptoDocument() const;
+    // A page of an application file on the PAIR site: saved and printed as its single page.
+    bool IsPairPage() const;
     bool IsClosing() const;
     // The toolbar's Abort.
     void OnAbort();
