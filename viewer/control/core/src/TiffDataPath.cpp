@@ -4,12 +4,18 @@
 
 #include <raster/Codecs.h>
 #include <raster/Status.h>
+#include <raster/ViewerFile.h>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 namespace viewer {
@@ -33,13 +39,53 @@ std::filesystem::path DefaultCacheRoot() {
 
 std::atomic<int> g_serial{0};
 
+// The process id of a cache folder's name "<pid>-<n>"; 0 for any other name.
+pid_t OwnerOf(const std::string& name) {
+    const auto dash = name.find('-');
+    if (dash == 0 || dash == std::string::npos || dash + 1 == name.size())
+        return 0;
+    const auto digits = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::string_view text(name);
+    if (!digits(text.substr(0, dash)) || !digits(text.substr(dash + 1)) || dash > 9)
+        return 0;
+    return static_cast<pid_t>(std::stol(name.substr(0, dash)));
+}
+
 } // namespace
+
+void RemoveStaleCacheFolders(const std::filesystem::path& root) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(root, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const pid_t pid = OwnerOf(it->path().filename().string());
+        if (pid <= 0 || pid == ::getpid())
+            continue;
+        // Only a real folder (never a link) of a process that is gone: a process that runs,
+        // ours or another user's (EPERM), keeps its folder.
+        std::error_code statusError;
+        if (!std::filesystem::is_directory(it->symlink_status(statusError)) || statusError)
+            continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code removeError;
+        std::filesystem::remove_all(it->path(), removeError);
+    }
+}
 
 CTiffDataPath::CTiffDataPath(DataPathSite& site, DataPathSettings settings)
     : m_site(site), m_settings(std::move(settings)) {
     const std::filesystem::path root =
         m_settings.cacheFolder.empty() ? DefaultCacheRoot() : m_settings.cacheFolder;
     m_cacheFolder = root / (std::to_string(::getpid()) + "-" + std::to_string(++g_serial));
+    // A host killed by a signal never removed its folder: the first control of a process sweeps
+    // the folders of processes that no longer run.
+    static std::mutex sweptMutex;
+    static std::set<std::filesystem::path> swept;
+    std::lock_guard lock(sweptMutex);
+    if (swept.insert(root).second)
+        RemoveStaleCacheFolders(root);
 }
 
 CTiffDataPath::~CTiffDataPath() {
@@ -204,21 +250,15 @@ void CTiffDataPath::OnNotification(const http::Notification& n) {
         OnProgress(kRedirecting, 0, n.url);
         break;
     case http::Event::Data:
-        if (m_firstData) {
-            m_firstData = false;
-            OnProgress(kBeginDownload, 0, m_transfer.EffectiveUrl());
-            OnProgress(kMimeType, 0, m_transfer.ContentType());
-        }
+        if (m_firstData)
+            OnFirstData();
         m_bytes = n.progress;
         OnProgress(kDownloading, n.progress, {});
         OnDataAvailable(false);
         break;
     case http::Event::LastData:
-        if (m_firstData) { // an empty body
-            m_firstData = false;
-            OnProgress(kBeginDownload, 0, m_transfer.EffectiveUrl());
-            OnProgress(kMimeType, 0, m_transfer.ContentType());
-        }
+        if (m_firstData) // an empty body
+            OnFirstData();
         m_bytes = m_transfer.Body().size();
         m_currentAddress = m_transfer.EffectiveUrl();
         if (WriteCacheFile(m_transfer.Body()))
@@ -229,6 +269,14 @@ void CTiffDataPath::OnNotification(const http::Notification& n) {
         OnStopBinding(n.result);
         break;
     }
+}
+
+void CTiffDataPath::OnFirstData() {
+    m_firstData = false;
+    OnProgress(kBeginDownload, 0, m_transfer.EffectiveUrl());
+    OnProgress(kMimeType, 0, m_transfer.ContentType());
+    // Another window may have changed how pages are sized since the last page arrived.
+    m_site.ReadDisplayPreferences();
 }
 
 void CTiffDataPath::OnProgress(int code, std::uint64_t bytes, const std::string& text) {
@@ -367,6 +415,20 @@ void CTiffDataPath::FinishFeed() {
         m_fed = body.size();
     }
     const int status = m_decoder->Finish();
+    raster::ViewerFileInfo info;
+    if (m_cacheNameKnown && raster::GetViewerFileInfo(m_cacheFile, 0, info) == raster::kOk &&
+        raster::IsRefusedFormat(info.format)) {
+        // Refused as it is from disk: the rows painted while it arrived make way for the page
+        // shown before.
+        m_decoder.reset();
+        m_pageCount = 0;
+        SetReadyState(4);
+        m_site.RestorePreviousImage();
+        m_site.ShowMessage(std::string(kLzwNotSupported));
+        m_site.SetStatus(std::string(kCompleteText));
+        m_complete = true;
+        return;
+    }
     const auto [first, end] = m_decoder->TakeNewRows();
     if (end > first)
         m_site.PaintRows(m_decoder->Picture(), first, end);

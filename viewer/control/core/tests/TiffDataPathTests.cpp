@@ -11,7 +11,12 @@
 #include <officesim/UsptoPages.h>
 #include <testing/TempFolder.h>
 
+#include "../../shared/core/tests/TiffFixture.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -34,6 +39,7 @@ struct RecordingSite : DataPathSite {
     std::vector<std::string> pageNumberAddresses;
     std::vector<std::string> pairAddresses;
     int restored = 0;
+    int preferenceReads = 0;
     std::function<bool()> pump = [] { return true; };
 
     ViewRuns& Runs() override { return runs; }
@@ -54,6 +60,7 @@ struct RecordingSite : DataPathSite {
             runs.currentPage = info.page;
     }
     void RestorePreviousImage() override { ++restored; }
+    void ReadDisplayPreferences() override { ++preferenceReads; }
     void StartUsptoDocument() override {
         ++startedDocuments;
         runs.ready = true;
@@ -430,4 +437,110 @@ TEST_F(PairDataPathTest, MissingPatentPageFromTheImageServer) {
     EXPECT_EQ(site.startedDocuments, 0);
     EXPECT_EQ(site.statuses.back(), "Error...");
     EXPECT_EQ(site.messages, (std::vector<std::string>{std::string(kPatentMissingMessage)}));
+}
+
+// An LZW TIFF or a GIF from a web address is refused as the same file is from disk: its
+// message, the previous page back, nothing shown; a G4 page from the same server is shown.
+TEST_F(TiffDataPathTest, RefusedFormatsOverTheNetworkShowTheirMessage) {
+    const std::filesystem::path lzw = cache.Path() / "fixture-lzw.tif";
+    viewertest::WriteTiff(lzw, {COMPRESSION_LZW, PHOTOMETRIC_RGB, 3, 8});
+    const std::string lzwBytes = testsupport::ReadFile(lzw);
+    // A one-pixel GIF.
+    const unsigned char gifBytes[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                                      0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0x2c, 0x00, 0x00, 0x00, 0x00,
+                                      0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+    const std::string gif(reinterpret_cast<const char*>(gifBytes), sizeof gifBytes);
+    sim.Get("/lzw.tif", [&](const officesim::Request&) { return officesim::Response::Tiff(lzwBytes); });
+    sim.Get("/pic.gif", [&](const officesim::Request&) {
+        officesim::Response r = officesim::Response::Tiff(gif);
+        r.contentType = "image/gif";
+        return r;
+    });
+    struct Case {
+        const char* path;
+        bool refused;
+    } cases[] = {{"/lzw.tif", true}, {"/pic.gif", true}, {"/doc.tif", false}};
+    CTiffDataPath path(site, settings);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        site.messages.clear();
+        site.statuses.clear();
+        site.shownPages = 0;
+        site.restored = 0;
+        ASSERT_TRUE(path.Open(Url(c.path)));
+        ASSERT_TRUE(path.WaitForTransfer());
+        EXPECT_TRUE(path.Complete());
+        EXPECT_EQ(site.statuses.back(), "100% complete");
+        if (c.refused) {
+            EXPECT_EQ(site.messages,
+                      std::vector<std::string>{"Sorvia does not support LZW TIFF and GIF formats"});
+            EXPECT_EQ(site.shownPages, 0) << "nothing of the refused file is shown";
+            EXPECT_EQ(site.restored, 1);
+            EXPECT_FALSE(path.ShownAsTiff());
+        } else {
+            EXPECT_TRUE(site.messages.empty());
+            EXPECT_EQ(site.shownPages, 1);
+            EXPECT_TRUE(path.ShownAsTiff());
+        }
+    }
+}
+
+// Each transfer reads the display preferences again once, when its first data arrive, whether
+// the body is a page or a text page, however many chunks it comes in.
+TEST_F(TiffDataPathTest, DisplayPreferencesAreReadAtTheFirstDataOfEachTransfer) {
+    CTiffDataPath path(site, settings);
+    const std::pair<const char*, int> steps[] = {{"/doc.tif", 1}, {"/index.html", 2}, {"/doc.tif", 3}};
+    for (const auto& [address, reads] : steps) {
+        SCOPED_TRACE(address);
+        ASSERT_TRUE(path.Open(Url(address)));
+        ASSERT_TRUE(path.WaitForTransfer());
+        EXPECT_EQ(site.preferenceReads, reads);
+    }
+}
+
+// The folders of processes that are gone go when a data path starts; folders of running
+// processes (this one, init), links, files and other names stay.
+TEST(StaleCacheFolders, OnlyFoldersOfProcessesThatAreGoneAreRemoved) {
+    testsupport::TempFolder root;
+    // A pid that surely ran and is gone: a child that has ended and been reaped.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string gone = std::to_string(child);
+    const std::string self = std::to_string(::getpid());
+    const std::filesystem::path outside = root.Path() / "outside";
+    std::filesystem::create_directories(outside / "keep");
+    struct Entry {
+        std::string name;
+        enum { Folder, File, Link } kind;
+        bool stays;
+    } entries[] = {
+        {gone + "-1", Entry::Folder, false}, {gone + "-27", Entry::Folder, false},
+        {self + "-1", Entry::Folder, true},  {"1-1", Entry::Folder, true},
+        {gone + "-x", Entry::Folder, true},  {gone, Entry::Folder, true},
+        {"-" + gone, Entry::Folder, true},   {"notes", Entry::Folder, true},
+        {gone + "-3", Entry::File, true},    {gone + "-4", Entry::Link, true},
+    };
+    for (const Entry& e : entries) {
+        const std::filesystem::path p = root.Path() / e.name;
+        if (e.kind == Entry::Folder) {
+            std::filesystem::create_directories(p / "inner");
+            testsupport::WriteFile(p / "inner" / "page.tif", "cached");
+        } else if (e.kind == Entry::File) {
+            testsupport::WriteFile(p, "a file");
+        } else {
+            std::filesystem::create_directory_symlink(outside, p);
+        }
+    }
+    RecordingSite site;
+    DataPathSettings settings;
+    settings.cacheFolder = root.Path();
+    CTiffDataPath path(site, settings);
+    for (const Entry& e : entries)
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(root.Path() / e.name)), e.stays)
+            << e.name;
+    EXPECT_TRUE(std::filesystem::exists(outside / "keep")) << "nothing behind a link is touched";
 }

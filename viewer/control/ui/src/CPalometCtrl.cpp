@@ -231,10 +231,12 @@ void CPalometCtrl::FitControlToScreen() {
         window->SetSize(0, 0, width, m_nBrowserHeight);
     CVEKView* view = frame->GetActiveView();
     ImageWindow* image = view->GetImageWindow();
-    if (image->HasImage())
-        image->SetZoomMode(viewer::ZoomByDisplayStyle(
-            ThePalometApp().m_nDisplayStyle, viewer::ZoomContext::UsptoSizing, image->GetImage().Width(),
-            image->GetImage().Height(), width, m_nBrowserHeight));
+    if (image->HasImage()) {
+        if (const auto mode = viewer::ZoomByDisplayStyle(
+                ThePalometApp().m_nDisplayStyle, viewer::ZoomContext::UsptoSizing, image->GetImage().Width(),
+                image->GetImage().Height(), width, m_nBrowserHeight))
+            image->SetZoomMode(*mode);
+    }
     image->SetToolType(ImageWindow::kToolPan);
     m_bFitted = true;
 }

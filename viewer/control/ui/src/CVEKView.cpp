@@ -90,7 +90,7 @@ void CVEKView::BindCommands(wxWindow* target) {
             event.Check(IsCommandChecked(id, state));
     };
     target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_ZOOM_REGIONAL), WxId(ID_REGION_POLYGON));
-    target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_PAN_TOOL), WxId(ID_PAN_TOOL));
+    target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_IMAGE_INFO), WxId(ID_PAN_TOOL));
     target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_CANCEL_REGION), WxId(ID_NEW_FEATURES));
     target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_FIRST_PAGE), WxId(ID_COPY_IMAGE));
     target->Bind(wxEVT_UPDATE_UI, update, WxId(ID_FILE_SAVE), WxId(ID_FILE_SAVE));
@@ -125,16 +125,21 @@ ViewCommandState CVEKView::CommandState() const {
     return s;
 }
 
+wxSize CVEKView::StyleClientSize() const {
+    const wxSize client = m_image->GetClientSize();
+    return {m_control.m_nBrowserWidth > 0 ? m_control.m_nBrowserWidth : client.x,
+            m_control.m_nBrowserHeight > 0 ? m_control.m_nBrowserHeight : client.y};
+}
+
 void CVEKView::ZoomByStyle(int context) {
     const CPalometApp& app = ThePalometApp();
     if (!m_image->HasImage())
         return;
-    const wxSize client = m_image->GetClientSize();
-    const int clientW = m_control.m_nBrowserWidth > 0 ? m_control.m_nBrowserWidth : client.x;
-    const int clientH = m_control.m_nBrowserHeight > 0 ? m_control.m_nBrowserHeight : client.y;
-    m_image->SetZoomMode(ZoomByDisplayStyle(app.m_nDisplayStyle, static_cast<ZoomContext>(context),
-                                            m_image->GetImage().Width(), m_image->GetImage().Height(),
-                                            clientW, clientH));
+    const wxSize client = StyleClientSize();
+    if (const auto mode =
+            ZoomByDisplayStyle(app.m_nDisplayStyle, static_cast<ZoomContext>(context),
+                               m_image->GetImage().Width(), m_image->GetImage().Height(), client.x, client.y))
+        m_image->SetZoomMode(*mode);
 }
 
 int CVEKView::LoadIntoView() {
@@ -398,8 +403,13 @@ void CVEKView::OnReload() {
     ResetTools();
     m_image->SetToolType(m_control.m_dataPath.UsptoPage() ? ImageWindow::kToolPan : ImageWindow::kToolNone);
     m_image->SetViewState({kZoomNormal, 100, {0, 0}});
-    if (ThePalometApp().m_nDisplayStyle != 0)
-        ZoomByStyle(static_cast<int>(ZoomContext::Load));
+    if (m_image->HasImage()) {
+        const wxSize client = StyleClientSize();
+        if (const auto mode = ReloadZoomByDisplayStyle(ThePalometApp().m_nDisplayStyle, m_control.Fitted(),
+                                                       m_image->GetImage().Width(),
+                                                       m_image->GetImage().Height(), client.x, client.y))
+            m_image->SetZoomMode(*mode);
+    }
     m_bRegionMode = false;
     m_undo.reset();
 }

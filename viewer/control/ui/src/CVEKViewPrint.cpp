@@ -2,6 +2,7 @@
 
 #include "desktop/Desktop.h"
 #include "desktopwx/WxText.h"
+#include "viewercontrol/UsptoAddress.h"
 #include "viewercontrol/UsptoPrintRun.h"
 #include "viewercontrolui/CMainFrame.h"
 #include "viewercontrolui/CPalometCtrl.h"
@@ -124,8 +125,11 @@ bool CVEKViewPrint::OnPreparePrinting() {
     CPalometApp& app = ThePalometApp();
     app.m_bBusy = true;
     m_uspto = m_view.IsUsptoDocument();
+    m_pair = !m_uspto && m_view.IsPairPage();
     const bool local = m_view.GetDocument().HasFile();
-    if (m_uspto)
+    if (m_pair)
+        m_nMaxPage = 1;
+    else if (m_uspto)
         m_nMaxPage = app.m_bPairMode ? 1 : std::max(1, m_view.UsptoRuns().pageCount);
     else
         m_nMaxPage = local ? std::max(1, m_view.m_nPageCount) : std::max(1, m_control.m_nImageCount);
@@ -137,7 +141,7 @@ bool CVEKViewPrint::OnPreparePrinting() {
     } else {
         CVEKCustomPrintDlg::Options options;
         options.sectionsOffered = m_uspto && !app.m_bPairMode;
-        options.pageNumbers = !app.m_bPairMode;
+        options.pageNumbers = !app.m_bPairMode && !m_pair;
         options.maxPage = m_nMaxPage;
         options.currentPage = m_uspto ? m_view.UsptoRuns().currentPage : m_view.m_nCurrentPage;
         if (m_uspto) {
@@ -201,6 +205,8 @@ bool CVEKViewPrint::OnBeginPrinting() {
     }
     m_bPrinting = true;
     m_nProgressCounter = 1;
+    if (m_pair && app.m_bPrintSave)
+        StartPrintPlusSave();
     if (m_uspto) {
         // The page on screen, put back when the run is over.
         m_backup = m_view.GetImageWindow()->GetImage();
@@ -240,6 +246,15 @@ bool CVEKViewPrint::OnPrepareDC(int page) {
 }
 
 bool CVEKViewPrint::OnPrint(int page) {
+    if (m_pair) {
+        // Saved first, then printed, as a patent page of print plus save.
+        const raster::Image& image = m_view.GetImageWindow()->GetImage();
+        if (m_saver)
+            m_saver->SavePrintedPage(m_view.UsptoRuns().currentPage, &image);
+        const bool ok = PrintSingle(image);
+        Progress();
+        return ok;
+    }
     if (m_view.GetDocument().HasFile() && m_view.m_nPageCount >= 2)
         return PrintLocalPage(page);
     const bool ok = PrintSingle(m_view.GetImageWindow()->GetImage());
@@ -279,17 +294,20 @@ bool CVEKViewPrint::PrintSingle(const raster::Image& image) {
         portrait = PrinterMetrics{};
     PageTexts texts;
     const std::string& begin = m_control.m_dataPath.BeginAddress();
-    texts.header.address = m_uspto && !begin.empty() ? begin : m_control.m_dataPath.Src();
+    const bool usptoPage = m_uspto || m_pair;
+    texts.header.address = usptoPage && !begin.empty() ? begin : m_control.m_dataPath.Src();
     texts.header.fileName = m_view.GetDocument().GetPathName().stem().string();
     texts.header.imageWidth = image.Width();
     texts.header.imageHeight = image.Height();
     const int page = m_nProgressCounter + m_plan.first - 1;
-    if (m_uspto)
+    if (m_pair)
+        texts.page = m_view.UsptoRuns().currentPage;
+    else if (m_uspto)
         texts.page = m_plan.currentPageMode ? m_view.UsptoRuns().currentPage : page;
     else
         texts.page = m_plan.currentPageMode ? m_view.m_nCurrentPage : page;
     texts.maxPage = m_nMaxPage;
-    texts.usptoPage = m_uspto;
+    texts.usptoPage = usptoPage;
     texts.now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
@@ -381,20 +399,27 @@ private:
 void CVEKViewPrint::StartPrintPlusSave() {
     CPalometApp& app = ThePalometApp();
     const std::optional<UsptoDocument>& doc = m_view.Navigation().Document();
+    // A PAIR page is saved under its application number, as its own file.
+    const std::string number = m_pair ? ReadPairPageInfo(m_control.m_dataPath.BeginAddress()).appId
+                                      : (doc ? doc->number : std::string());
     app.ReadSavePreferences();
-    if (!doc || !app.ComposeSaveFolder(doc->number, true))
+    if ((!m_pair && !doc) || !app.ComposeSaveFolder(number, true))
         return; // the folder's message was shown: the pages print without being saved
     SaveRunOptions options;
-    options.chosen = std::filesystem::path(app.m_strSaveFolderSlash + doc->number + ".tif");
-    if (m_range == PrintRange::Sections) {
+    options.chosen = std::filesystem::path(app.m_strSaveFolderSlash + number + ".tif");
+    int first = m_plan.first, last = m_plan.last;
+    if (m_pair) {
+        options.perPage = true;
+        first = last = m_view.UsptoRuns().currentPage;
+    } else if (m_range == PrintRange::Sections) {
         options.suffix = std::string(SectionSuffix(m_section)); // a section is one merged file
     } else {
         options.perPage = m_plan.currentPageMode || app.m_nSaveStyle == 1;
     }
     options.saveFormat = app.m_nSaveFormat;
     m_saveSite = std::make_unique<PrintSaveSite>(m_frame);
-    m_saver = std::make_unique<PrintedPageSaver>(options, *m_saveSite, m_plan.first, m_plan.last,
-                                                 app.m_bPrintSaveOpen, app.m_nSaveViewFormat == 1);
+    m_saver = std::make_unique<PrintedPageSaver>(options, *m_saveSite, first, last, app.m_bPrintSaveOpen,
+                                                 app.m_nSaveViewFormat == 1);
 }
 
 namespace {

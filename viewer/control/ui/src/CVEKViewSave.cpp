@@ -6,6 +6,7 @@
 #include "viewercontrol/ControlTexts.h"
 #include "viewercontrol/SaveOptionsModel.h"
 #include "viewercontrol/SaveRun.h"
+#include "viewercontrol/UsptoAddress.h"
 #include "viewercontrol/UsptoSave.h"
 #include "viewercontrolui/CMainFrame.h"
 #include "viewercontrolui/CPalometCtrl.h"
@@ -34,20 +35,24 @@ constexpr WriterFilter kFilters[] = {
     {"BMP (*.bmp)|*.bmp", ".bmp", raster::FileFormat::Bmp},
 };
 
-// The view's reports and messages: the report dialog and the status edit of the frame.
+// The view's reports and messages: the report dialog and the status edit of the frame. A
+// report means the run did not save everything: the run counts as aborted.
 class ViewSaveSite : public SaveSite {
 public:
-    ViewSaveSite(wxWindow* parent, CMainFrame* frame) : m_parent(parent), m_frame(frame) {}
+    ViewSaveSite(wxWindow* parent, CMainFrame* frame, ViewRuns& runs)
+        : m_parent(parent), m_frame(frame), m_runs(runs) {}
     void ShowReport(const TransferReport& r) override {
         CAbortInfoDlg dialog(m_parent, ToWx(r.pageLine), ToWx(r.heading), ToWx(r.shortLine), ToWx(r.reason),
                              ToWx(r.explanation));
         dialog.ShowModal();
+        m_runs.abortedRun = true;
     }
     void SetStatus(const std::string& text) override { m_frame->SetStatusText(ToWx(text)); }
 
 private:
     wxWindow* m_parent;
     CMainFrame* m_frame;
+    ViewRuns& m_runs;
 };
 
 // Pages of the open local document, one at a time.
@@ -117,7 +122,7 @@ void CVEKView::OnSave() {
     m_bSaveCancelled = false;
     UsptoRuns().abortedRun = false;
     app.ReadSavePreferences();
-    if (IsUsptoDocument() && !m_control.m_dataPath.PairMode()) {
+    if ((IsUsptoDocument() && !m_control.m_dataPath.PairMode()) || IsPairPage()) {
         if (app.m_bSaveDirect)
             SaveDirect();
         else
@@ -136,7 +141,7 @@ void CVEKView::OnSave() {
 
 void CVEKView::SaveImage() {
     CPalometApp& app = ThePalometApp();
-    ViewSaveSite site(this, m_frame);
+    ViewSaveSite site(this, m_frame, UsptoRuns());
     if (!m_image->HasImage())
         return;
     std::filesystem::path shown = m_doc.GetPathName();
@@ -166,7 +171,7 @@ void CVEKView::SaveImage() {
 
 void CVEKView::SaveMultiPage() {
     CPalometApp& app = ThePalometApp();
-    ViewSaveSite site(this, m_frame);
+    ViewSaveSite site(this, m_frame, UsptoRuns());
     SaveFileRequest request;
     request.title = SaveDialogTitle(app.m_nSaveFormat);
     request.offered =
@@ -193,8 +198,15 @@ void CVEKView::SaveMultiPage() {
 }
 
 std::string CVEKView::UsptoNumber() {
+    // A PAIR page names its application in its own address.
+    if (IsPairPage())
+        return ReadPairPageInfo(m_control.m_dataPath.BeginAddress()).appId;
     const auto& doc = Navigation().Document();
     return doc ? doc->number : std::string();
+}
+
+bool CVEKView::IsPairPage() const {
+    return m_control.m_dataPath.PairMode() && m_control.m_dataPath.UsptoPage();
 }
 
 bool CVEKView::ComposeUsptoFolder() {
@@ -215,8 +227,9 @@ void CVEKView::SaveDirect() {
     m_bSaveOpen = app.m_bSaveView;
     m_bSaveOpenPdf = app.m_nSaveViewFormat == 1;
     // Ranges and sections are chosen per save: a direct save takes the whole patent or its
-    // current page.
-    if (app.m_nSaveRange == kSaveCurrent)
+    // current page. The PAIR site hands out one page at a time, with no page addresses to fetch
+    // the others by: a PAIR page is saved as the current page.
+    if (app.m_nSaveRange == kSaveCurrent || IsPairPage())
         SaveUsptoSingle();
     else
         SaveUsptoAll(1, UsptoRuns().pageCount, app.m_nSaveStyle == 1);
@@ -251,7 +264,9 @@ void CVEKView::SaveWithOptions() {
     }
     if (IsClosing())
         return;
-    const SaveOptionsValues v = dialog.GetValues();
+    SaveOptionsValues v = dialog.GetValues();
+    if (context.pairMode)
+        v.range = kSaveCurrent; // the only range of a PAIR page
     app.m_nSaveRange = v.range;
     if (!ComposeUsptoFolder())
         return;
@@ -289,7 +304,7 @@ void CVEKView::SaveWithOptions() {
 
 bool CVEKView::SaveUsptoSingle() {
     CPalometApp& app = ThePalometApp();
-    ViewSaveSite site(this, m_frame);
+    ViewSaveSite site(this, m_frame, UsptoRuns());
     const int page = UsptoRuns().currentPage;
     SaveFileRequest request;
     request.title = SaveDialogTitle(app.m_nSaveFormat);
@@ -340,7 +355,7 @@ SaveRunOptions UsptoRunOptions(const std::filesystem::path& chosen, bool perPage
 
 bool CVEKView::SaveUsptoAll(int first, int last, bool perPage) {
     CPalometApp& app = ThePalometApp();
-    ViewSaveSite site(this, m_frame);
+    ViewSaveSite site(this, m_frame, UsptoRuns());
     SaveFileRequest request;
     request.title = SaveDialogTitle(app.m_nSaveFormat);
     request.offered = OfferedSaveName(SaveMode::UsptoAll, app.m_strSaveFolderSlash, UsptoNumber(), first);
@@ -380,7 +395,7 @@ bool CVEKView::SaveUsptoAll(int first, int last, bool perPage) {
 
 bool CVEKView::SaveSections(const std::array<bool, 4>& sections, bool perPage) {
     CPalometApp& app = ThePalometApp();
-    ViewSaveSite site(this, m_frame);
+    ViewSaveSite site(this, m_frame, UsptoRuns());
     SaveFileRequest request;
     request.title = SaveDialogTitle(app.m_nSaveFormat);
     request.offered = OfferedSaveName(SaveMode::UsptoSections, app.m_strSaveFolderSlash, UsptoNumber(), 1);
@@ -431,7 +446,10 @@ void CVEKView::SaveFinished(bool aborted) {
         m_runBackup.reset();
     }
     OnInitialUpdate();
-    m_frame->SetStatusText(ToWx(SaveFinishedStatus(false, aborted, UsptoRuns().currentPage)));
+    // A page that did not arrive or could not be written was reported, and that report ended
+    // the run: it is not done.
+    const bool ended = aborted || UsptoRuns().abortedRun;
+    m_frame->SetStatusText(ToWx(SaveFinishedStatus(false, ended, UsptoRuns().currentPage)));
     EndRun();
 }
 

@@ -114,6 +114,11 @@ void CWebTransfer::RestorePreviousImage() {
         view->RestoreReference();
 }
 
+void CWebTransfer::ReadDisplayPreferences() {
+    if (!m_detached)
+        ThePalometApp().ReadDisplayPreferences();
+}
+
 void CWebTransfer::ShowMessage(const std::string& text) {
     if (m_detached)
         return;

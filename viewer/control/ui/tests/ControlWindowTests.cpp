@@ -255,6 +255,16 @@ TEST_F(ControlWindow, ZoomPanWheelAndReload) {
         image->GetEventHandler()->ProcessEvent(wheel);
         EXPECT_EQ(image->GetScrollPixels().y - before, ImageWindow::kWheelStep);
     }
+    // A sideways swipe does not move the page up or down.
+    for (int rotation : {-120, 120}) {
+        const int before = image->GetScrollPixels().y;
+        wxMouseEvent swipe(wxEVT_MOUSEWHEEL);
+        swipe.m_wheelRotation = rotation;
+        swipe.m_wheelDelta = 120;
+        swipe.m_wheelAxis = wxMOUSE_WHEEL_HORIZONTAL;
+        image->GetEventHandler()->ProcessEvent(swipe);
+        EXPECT_EQ(image->GetScrollPixels().y, before) << rotation;
+    }
 
     Command(control, ID_PAN_TOOL);
     EXPECT_EQ(image->GetToolType(), ImageWindow::kToolPan);
@@ -444,6 +454,18 @@ TEST_F(ControlWindow, ImageInformationAndBusyMenus) {
     EXPECT_EQ(page, "2");
     EXPECT_EQ(of, "3");
 
+    // Image Information, as its menus ask: only when idle.
+    auto infoEnabled = [&] {
+        wxUpdateUIEvent update(WxId(ID_IMAGE_INFO));
+        control->GetFrame()->GetEventHandler()->ProcessEvent(update);
+        EXPECT_TRUE(update.GetSetEnabled()) << "no update rule answered for Image Information";
+        return update.GetEnabled();
+    };
+    EXPECT_TRUE(infoEnabled());
+    ThePalometApp().m_bBusy = true;
+    EXPECT_FALSE(infoEnabled());
+    ThePalometApp().m_bBusy = false;
+
     CEditToolBar* bar = control->GetFrame()->GetToolBar();
     control->UpdateCommands();
     EXPECT_TRUE(bar->GetToolEnabled(WxId(ID_PREF_MENU)));
@@ -632,6 +654,37 @@ void PutPreference(const char* name, const std::string& value) {
     ASSERT_EQ(settings::Key::Create(settings::Hive::CurrentUser, CPalometApp::kPreferencesKey, key),
               settings::Status::Ok);
     ASSERT_EQ(key.SetString(name, value), settings::Status::Ok);
+}
+
+// A display style another window stored while this one was open sizes the next page that
+// arrives over the network.
+TEST_F(ControlWindow, DisplayStyleStoredElsewhereSizesTheNextPage) {
+    officesim::Simulator sim;
+    const std::string page = officesim::MakeLabelledG4Tiff("PAGE 1", 1700, 2200);
+    sim.Get("/doc.tif", [&](const officesim::Request&) { return officesim::Response::Tiff(page); });
+    ASSERT_TRUE(sim.Start());
+    CActiveXDocControl* control = Open(sim.BaseUrl() + "/doc.tif");
+    ASSERT_NE(control, nullptr);
+    ImageWindow* image = control->GetFrame()->GetActiveView()->GetImageWindow();
+    auto arrived = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (control->GetControl().m_dataPath.Running() ||
+               control->GetFrame()->GetStatusText() != "100% complete") {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            wxTheApp->Yield(true);
+            wxMilliSleep(5);
+        }
+        return true;
+    };
+    ASSERT_TRUE(arrived()) << "the first page did not arrive";
+    EXPECT_EQ(image->GetZoomMode(), kZoomFitWidth); // the registered style 6
+    PutPreference("Display_Style", "2");
+    control->GetFrame()->SetStatusText("");
+    ASSERT_TRUE(m_control.PutString(CPalometCtrl::kDispSrc, sim.BaseUrl() + "/doc.tif?again"));
+    ASSERT_TRUE(arrived()) << "the second page did not arrive";
+    EXPECT_EQ(ThePalometApp().m_nDisplayStyle, 2);
+    EXPECT_EQ(image->GetZoomMode(), kZoomStretch);
 }
 
 // Page widths of a TIFF and its hidden neighbours (a temporary file left behind).
@@ -1578,6 +1631,38 @@ TEST_F(PatentSave, HtmlPageKeepsTheEarlierSaveAndCancelWritesNothing) {
     EXPECT_EQ(testsupport::ReadFile(Folder() / "5146634.tif"), "an earlier save");
 }
 
+// A page that comes as an HTML page or is cut off is reported, and the save then reads as
+// aborted, never as done.
+TEST_F(PatentSave, APageThatFailsEndsTheSaveAsAborted) {
+    PutPreference("SAVE_Direct", "Yes");
+    PutPreference("SAVE_Format", "1");
+    CActiveXDocControl* control = OpenPatent();
+    ASSERT_NE(control, nullptr);
+    for (const char* fault : {"html", "cut"}) {
+        SCOPED_TRACE(fault);
+        {
+            auto lock = m_pages.Lock();
+            m_pages.config.documents[kNumber].pageFaults.clear();
+            m_pages.config.documents[kNumber].pageFaults[7] = fault;
+        }
+        m_headings.clear();
+        m_messages.shown.clear();
+        Command(control, ID_FILE_SAVE);
+        ASSERT_FALSE(m_headings.empty());
+        EXPECT_EQ(m_headings.back(), "NETWORK  ERROR");
+        EXPECT_EQ(Status(control), "Save Abort:Page-1");
+        EXPECT_FALSE(std::filesystem::exists(Folder() / "5146634.tif"));
+        EXPECT_FALSE(ThePalometApp().m_bBusy);
+    }
+    // A save that gets every page is done again.
+    {
+        auto lock = m_pages.Lock();
+        m_pages.config.documents[kNumber].pageFaults.clear();
+    }
+    Command(control, ID_FILE_SAVE);
+    EXPECT_EQ(Status(control), "Save Done:Page-1");
+}
+
 TEST_F(PatentSave, AbortMidSaveKeepsTheEarlierFile) {
     PutPreference("SAVE_Direct", "Yes");
     PutPreference("SAVE_Format", "0");
@@ -1747,6 +1832,62 @@ TEST_F(PairWindow, UnreadablePageInformationEndsTheReading) {
         EXPECT_TRUE(ShowsLabel(control, Label(3)));
         EXPECT_TRUE(m_headings.empty());
     }
+}
+
+// A PAIR page is saved as the page shown, in the application's folder: through Save Options
+// (no page count, the current page as the only range), and directly even when the stored range
+// is every page. Nothing is fetched for it.
+TEST_F(PairWindow, APageIsSavedAsTheShownPageInTheApplicationsFolder) {
+    PutPreference("SAVE_Dir", (m_dir / "save").string());
+    PutPreference("SAVE_Seperate", "Yes");
+    PutPreference("SAVE_View", "No");
+    PutPreference("SAVE_Format", "1");
+    PutPreference("SAVE_Range", "0");
+    CVEKView::SaveFileHook() = [](CVEKView::SaveFileRequest& r) {
+        r.chosen = r.offered;
+        return int{wxID_OK};
+    };
+    CActiveXDocControl* control = Open(PairPage(1));
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Idle(control) && Status(control) == "Page 2"; }));
+    const std::filesystem::path folder = m_dir / "save" / kApp;
+    const std::filesystem::path file = folder / (std::string(kApp) + "-2.tif");
+    const size_t fetched = Requests(officesim::kUsptoPairPath);
+
+    PutPreference("SAVE_Direct", "No");
+    wxString pagesText;
+    int rangeShown = -1;
+    bool rangesEnabled = true;
+    auto report = m_hook.answer;
+    m_hook.answer = [&](wxDialog* dialog) {
+        if (auto* options = dynamic_cast<CSaveOptionsDlg*>(dialog)) {
+            pagesText = static_cast<wxStaticText*>(options->FindWindow(1129))->GetLabel();
+            rangeShown = options->Model().Values().range;
+            rangesEnabled = options->RangeRadio(kSaveAll)->IsEnabled();
+            return int{wxID_OK};
+        }
+        return report(dialog);
+    };
+    Command(control, ID_FILE_SAVE);
+    m_hook.answer = report;
+    EXPECT_EQ(pagesText, " ");
+    EXPECT_EQ(rangeShown, kSaveCurrent);
+    EXPECT_FALSE(rangesEnabled);
+    EXPECT_EQ(SavedLabels(file), std::vector<std::string>{Label(2)});
+    EXPECT_EQ(Status(control), "Saved Page 2 ");
+
+    std::filesystem::remove(file);
+    PutPreference("SAVE_Direct", "Yes");
+    Command(control, ID_FILE_SAVE);
+    EXPECT_EQ(SavedLabels(file), std::vector<std::string>{Label(2)});
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1)
+        << "only the page shown";
+    EXPECT_EQ(Requests(officesim::kUsptoPairPath), fetched) << "nothing fetched for the save";
+    EXPECT_TRUE(m_headings.empty());
+    EXPECT_TRUE(m_messages.shown.empty());
+    EXPECT_FALSE(ThePalometApp().m_bBusy);
+    CVEKView::SaveFileHook() = nullptr;
 }
 
 } // namespace

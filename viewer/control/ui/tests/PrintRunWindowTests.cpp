@@ -18,6 +18,7 @@
 #include "testing/PrintQueue.h"
 #include "testing/RecordingMessageSink.h"
 #include "testing/RunCommand.h"
+#include "testing/TempFolder.h"
 #include "viewercontrol/ViewCommands.h"
 #include "viewercontrolui/CMainFrame.h"
 #include "viewercontrolui/CPalometCtrl.h"
@@ -631,6 +632,40 @@ TEST(PrintDialog, SectionsShowNoneChosenUntilOneIsAndPrintWaitsForIt) {
     EXPECT_EQ(chosen(), std::vector<int>{Dlg::kFrontPageId});
     EXPECT_EQ(dialog.Section(), 0);
     EXPECT_TRUE(printEnabled());
+}
+
+// A page of an application file on the PAIR site prints as the one page shown, with its
+// number in the footer; print plus save writes it to the application's folder as its own file.
+// Nothing is fetched for the run.
+TEST_F(PatentPrintRun, APairPagePrintsAsTheShownPageAndPrintPlusSaveSavesIt) {
+    const std::string app = "10123456";
+    {
+        auto lock = m_pages.Lock();
+        m_pages.config.pairApplications[app] = officesim::PairApplication{3, "placeholder"};
+    }
+    SetPreference("PRINT_Direct", "Yes");
+    SetPreference("PRINT_SAVE", "Yes");
+    SetPreference("SAVE_Style", "0"); // merged files: a PAIR page is still its own file
+    m_control = std::make_unique<CPalometCtrl>();
+    m_control->OnCreate(m_frame);
+    m_control->SetSrc(officesim::UsptoPages::PairPageAddress(app, 1));
+    CVEKView* view = m_control->GetFrame()->GetActiveView();
+    ASSERT_TRUE(WaitFor([&] { return Idle() && view->IsPairPage() && view->UsptoRuns().currentPage == 2; }));
+    const auto requests = [&] {
+        auto lock = m_pages.Lock();
+        return m_pages.requests.size();
+    };
+    const std::size_t before = requests();
+    const fs::path pdf = Print(view);
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_EQ(testsupport::PdfImages(pdf).size(), 1u);
+    EXPECT_EQ(requests(), before) << "nothing fetched for the run";
+    const fs::path saved = m_dir / "saved" / app / (app + "-2.tif");
+    const std::string bytes = testsupport::ReadFile(saved);
+    EXPECT_EQ(officesim::CountTiffPages(bytes), 1u);
+    EXPECT_EQ(officesim::ReadTiffLabel(bytes), app + " P2");
+    EXPECT_FALSE(fs::exists(m_dir / "saved" / app / (app + ".tif")));
+    EXPECT_FALSE(ThePalometApp().m_bBusy);
 }
 
 class TestApp : public wxApp {

@@ -46,6 +46,8 @@ public:
     virtual void ReadPairPageInfo(const std::string& /*beginAddress*/) {}
     // The first USPTO page of a document arrived and the view is not set up yet.
     virtual void StartUsptoDocument() {}
+    // The first data of a transfer arrived: the display preferences are read again.
+    virtual void ReadDisplayPreferences() {}
     // A transfer was opened: whoever steps transfers (a timer) should start.
     virtual void TransferStarted() {}
     // The transfer has ended (after its end texts and reports).
@@ -59,6 +61,10 @@ struct DataPathSettings {
     std::string pairHost = "portal.uspto.gov";
     std::filesystem::path cacheFolder; // empty: $XDG_CACHE_HOME/sorviaxf (or ~/.cache/sorviaxf)
 };
+
+// Removes the folders "<pid>-<n>" under `root` (the cache folder of the data paths) whose
+// process no longer runs. The first data path of a process calls it for its root.
+void RemoveStaleCacheFolders(const std::filesystem::path& root);
 
 class CTiffDataPath {
 public:
@@ -129,6 +135,7 @@ public:
 private:
     void OnNotification(const http::Notification& n);
     void OnStartBinding();
+    void OnFirstData();
     void OnProgress(int code, std::uint64_t bytes, const std::string& text);
     void OnDataAvailable(bool last);
     void OnStopBinding(http::Result result);

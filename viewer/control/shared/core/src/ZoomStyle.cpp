@@ -5,11 +5,16 @@
 
 namespace viewer {
 
-ZoomMode ZoomByDisplayStyle(int style, ZoomContext context, int imageWidth, int imageHeight, int clientWidth,
-                            int clientHeight) {
+std::optional<ZoomMode> ZoomByDisplayStyle(int style, ZoomContext context, int imageWidth, int imageHeight,
+                                           int clientWidth, int clientHeight) {
     switch (style) {
     case 1:
-        return imageHeight + 40 >= clientHeight || imageWidth >= clientWidth ? kZoomFit : kZoomNormal;
+        if (imageHeight + 40 >= clientHeight || imageWidth >= clientWidth)
+            return kZoomFit;
+        // Sizing a patent page leaves a zoom the user chose alone.
+        if (context == ZoomContext::UsptoSizing)
+            return std::nullopt;
+        return kZoomNormal;
     case 2:
         return kZoomStretch;
     case 3:
@@ -22,6 +27,15 @@ ZoomMode ZoomByDisplayStyle(int style, ZoomContext context, int imageWidth, int 
     default:
         return kZoomNormal;
     }
+}
+
+std::optional<ZoomMode> ReloadZoomByDisplayStyle(int style, bool fitted, int imageWidth, int imageHeight,
+                                                 int clientWidth, int clientHeight) {
+    if (style >= 4 && style <= 6)
+        return kZoomFitWidth;
+    if (!fitted)
+        return std::nullopt;
+    return ZoomByDisplayStyle(style, ZoomContext::Load, imageWidth, imageHeight, clientWidth, clientHeight);
 }
 
 double ZoomScale(ZoomMode mode, int percent, int imageWidth, int imageHeight, int windowWidth,

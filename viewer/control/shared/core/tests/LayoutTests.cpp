@@ -27,11 +27,42 @@ TEST(ZoomStyle, DisplayStyleTable) {
         EXPECT_EQ(ZoomByDisplayStyle(c.style, ZoomContext::InitialUpdate, 2550, 3300, 1000, 800), c.initial);
         EXPECT_EQ(ZoomByDisplayStyle(c.style, ZoomContext::UsptoSizing, 2550, 3300, 1000, 800), c.uspto);
     }
-    // Style 1 fits only an image that reaches the client area (height with 40 pixels to spare).
-    EXPECT_EQ(ZoomByDisplayStyle(1, ZoomContext::Load, 300, 200, 1000, 800), kZoomNormal);
-    EXPECT_EQ(ZoomByDisplayStyle(1, ZoomContext::Load, 300, 760, 1000, 800), kZoomFit);
-    EXPECT_EQ(ZoomByDisplayStyle(1, ZoomContext::Load, 300, 759, 1000, 800), kZoomNormal);
-    EXPECT_EQ(ZoomByDisplayStyle(1, ZoomContext::Load, 1000, 10, 1000, 800), kZoomFit);
+    // Style 1 fits only an image that reaches the client area (height with 40 pixels to spare);
+    // else a page opened or first shown gets its actual size, while sizing a patent page leaves
+    // the zoom as it is.
+    struct Small {
+        int width, height;
+        std::optional<ZoomMode> load, uspto;
+    } small[] = {
+        {300, 200, kZoomNormal, std::nullopt},
+        {300, 760, kZoomFit, kZoomFit},
+        {300, 759, kZoomNormal, std::nullopt},
+        {1000, 10, kZoomFit, kZoomFit},
+    };
+    for (const Small& c : small) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        EXPECT_EQ(ZoomByDisplayStyle(1, ZoomContext::Load, c.width, c.height, 1000, 800), c.load);
+        EXPECT_EQ(ZoomByDisplayStyle(1, ZoomContext::InitialUpdate, c.width, c.height, 1000, 800), c.load);
+        EXPECT_EQ(ZoomByDisplayStyle(1, ZoomContext::UsptoSizing, c.width, c.height, 1000, 800), c.uspto);
+    }
+}
+
+TEST(ZoomStyle, ReloadFitsTheWidthOrAppliesTheStyleOnlyWhenFitted) {
+    // A 2550x3300 page in a 1000x800 client area.
+    struct Case {
+        int style;
+        std::optional<ZoomMode> loose, fitted;
+    } cases[] = {
+        {0, std::nullopt, kZoomNormal},    {1, std::nullopt, kZoomFit},
+        {2, std::nullopt, kZoomStretch},   {3, std::nullopt, kZoomFitHeight},
+        {4, kZoomFitWidth, kZoomFitWidth}, {5, kZoomFitWidth, kZoomFitWidth},
+        {6, kZoomFitWidth, kZoomFitWidth},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        EXPECT_EQ(ReloadZoomByDisplayStyle(c.style, false, 2550, 3300, 1000, 800), c.loose);
+        EXPECT_EQ(ReloadZoomByDisplayStyle(c.style, true, 2550, 3300, 1000, 800), c.fitted);
+    }
 }
 
 TEST(ZoomStyle, ScalesAndSteps) {

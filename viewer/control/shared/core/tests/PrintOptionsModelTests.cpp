@@ -172,3 +172,33 @@ TEST_F(PrintOptionsStore, AMissingKeyIsNotCreated) {
 }
 
 } // namespace
+
+TEST(PrintOptionsModel, OnlyWholeNumbersParse) {
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {"0.50", 0.5},
+        {" 1.25\t", 1.25},
+        {"2", 2.0},
+        {".5", 0.5},
+        {"3.", 3.0},
+        {"-0.25", -0.25},
+        {"+1", 1.0},
+        {"1e1", 10.0},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"abc", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"2in", std::nullopt},
+        {"1,5", std::nullopt},
+        {".", std::nullopt},
+        {"-", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e999", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(viewer::ParseInchesText(c.text), c.value) << '"' << c.text << '"';
+}

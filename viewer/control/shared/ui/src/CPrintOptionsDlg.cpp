@@ -1,6 +1,6 @@
 #include "viewersharedui/CPrintOptionsDlg.h"
 
-#include "settings/SettingsStore.h"
+#include "desktop/Desktop.h"
 #include "viewershared/DisplayScaler.h"
 #include "viewershared/PrintPage.h"
 #include "viewersharedui/CLabelCtrl.h"
@@ -77,10 +77,6 @@ wxString WrapText(const wxWindow* window, const wxString& text, int width) {
     }
     out.RemoveLast();
     return out;
-}
-
-double ReadNumber(const wxTextCtrl* edit) {
-    return settings::ReadLeadingNumber(std::string(edit->GetValue().utf8_string()));
 }
 
 } // namespace
@@ -345,10 +341,18 @@ void CPrintOptionsDlg::ReadControls() {
     PrintSettings& s = m_model.values.settings;
     if (m_style->GetSelection() != wxNOT_FOUND)
         s.style = m_style->GetSelection();
+    // An edit that does not hold a number keeps the value it had; Save Settings reports it.
+    m_unparsed = nullptr;
+    auto read = [this](wxTextCtrl* edit, double& value) {
+        if (const auto number = ParseInchesText(std::string(edit->GetValue().utf8_string())))
+            value = *number;
+        else if (!m_unparsed)
+            m_unparsed = edit;
+    };
     for (int side : {kLeft, kTop, kRight, kBottom})
-        m_model.Margin(static_cast<MarginSide>(side)) = ReadNumber(m_margin[side]);
-    s.widthSize = ReadNumber(m_width);
-    s.heightSize = ReadNumber(m_height);
+        read(m_margin[side], m_model.Margin(static_cast<MarginSide>(side)));
+    read(m_width, s.widthSize);
+    read(m_height, s.heightSize);
     s.maintainAspect = m_aspect->GetValue();
     s.headerFileName = m_header[0]->GetValue();
     s.headerUrlName = m_header[1]->GetValue();
@@ -483,6 +487,15 @@ void CPrintOptionsDlg::OnDefaults() {
 void CPrintOptionsDlg::OnSaveSettings() {
     ReadControls();
     m_model.Save(); // a key that cannot be opened writes nothing, without a message
+    if (wxTextCtrl* edit = m_unparsed) {
+        // The values held are written, never a number made up from the text; the dialog stays
+        // open on the edit to correct.
+        desktop::Messages().Show(kEnterNumberMessage, std::string(GetTitle().utf8_string()),
+                                 desktop::Buttons::Ok, desktop::Icon::Warning);
+        edit->SetFocus();
+        edit->SelectAll();
+        return;
+    }
     if (IsModal())
         EndModal(wxID_OK);
     else

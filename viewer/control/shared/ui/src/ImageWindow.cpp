@@ -419,7 +419,12 @@ void ImageWindow::DrawOutline(wxDC& dc) const {
 }
 
 void ImageWindow::OnWheel(wxMouseEvent& event) {
-    // One fixed step per notification: toward the user scrolls down.
+    // Only the vertical wheel scrolls the page, one fixed step per notification: toward the
+    // user scrolls down. A sideways swipe is left to the window's default handling.
+    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) {
+        event.Skip();
+        return;
+    }
     ScrollByPixels(0, event.GetWheelRotation() < 0 ? kWheelStep : -kWheelStep);
 }
 

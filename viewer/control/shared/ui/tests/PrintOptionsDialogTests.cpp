@@ -1,6 +1,7 @@
 // The Print Options dialog and the bitmap progress bar as windows. Needs a display (xvfb-run);
 // every test has a time limit.
 #include "settings/SettingsStore.h"
+#include "testing/RecordingMessageSink.h"
 #include "viewersharedui/CBitmapProgressCtrl.h"
 #include "viewersharedui/CPrintOptionsDlg.h"
 
@@ -89,6 +90,47 @@ TEST_F(PrintOptionsWindow, SpinsSnapAndOnlySaveWrites) {
     EXPECT_EQ(Stored("Left_Margin"), "0.17");
     EXPECT_EQ(Stored("Top_Margin"), "0.50");
     EXPECT_EQ(Stored("PRINT_SAVE"), "Yes");
+}
+
+// Text that is no number, in a margin, the width or the height: Save Settings says so and the
+// dialog stays open; nothing made up from the text is written. Once corrected it saves.
+TEST_F(PrintOptionsWindow, AnEditWithoutANumberIsReportedAndTheDialogStays) {
+    desktop::RecordingMessageSink messages;
+    desktop::SetMessageSink(&messages);
+    CPrintOptionsDlg* d = Make(Page(600, 900));
+    d->StyleChoice()->SetSelection(kSpecifySize);
+    d->OnSelChangePrintStyle();
+    d->MarginEdit(kTop)->SetValue("0.50");
+    d->OnSaveSettings();
+    const std::string width = Stored("Width_Size");
+    const std::string height = Stored("Height_Size");
+    const struct {
+        wxTextCtrl* edit;
+        const char* name;
+        std::string kept;
+    } cases[] = {{d->MarginEdit(kLeft), "Left_Margin", Stored("Left_Margin")},
+                 {d->MarginEdit(kBottom), "Bottom_Margin", Stored("Bottom_Margin")},
+                 {d->WidthEdit(), "Width_Size", width},
+                 {d->HeightEdit(), "Height_Size", height}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        d->Show();
+        const wxString before = c.edit->GetValue();
+        messages.shown.clear();
+        c.edit->SetValue("abc");
+        d->OnSaveSettings();
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, "Please enter a number.");
+        EXPECT_TRUE(d->IsShown()) << "the dialog stays open";
+        EXPECT_EQ(Stored(c.name), c.kept) << "no 0.00 for the text";
+        EXPECT_EQ(Stored("Top_Margin"), "0.50");
+        c.edit->SetValue(before);
+        messages.shown.clear();
+        d->OnSaveSettings();
+        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_FALSE(d->IsShown());
+    }
+    desktop::SetMessageSink(nullptr);
 }
 
 TEST_F(PrintOptionsWindow, StyleDefaultsAndPrintPlusSave) {

@@ -75,6 +75,8 @@ public:
     std::filesystem::path ShownPageFile() const;
     // A patent whose index was read: its pages can be fetched.
     bool IsUsptoDocument() const;
+    // A page of an application file on the PAIR site: saved and printed as its single page.
+    bool IsPairPage() const;
     bool IsClosing() const;
     // The toolbar's Abort.
     void OnAbort();
@@ -186,6 +188,8 @@ private:
     };
     std::optional<RunBackup> m_runBackup;
     void ZoomByStyle(int context);
+    // The browser's client area as the control measured it, else the image window's.
+    wxSize StyleClientSize() const;
     bool UsptoPaging() const;
     void OnContextMenu(wxContextMenuEvent& event);
 

@@ -82,4 +82,7 @@ private:
     std::string m_sectionTitle;
     std::unique_ptr<viewer::SaveSite> m_saveSite;
     std::unique_ptr<viewer::PrintedPageSaver> m_saver;
+    // A PAIR page: printed as the one page shown (the site hands out no others); print plus save
+    // saves that page.
+    bool m_pair = false;
 };

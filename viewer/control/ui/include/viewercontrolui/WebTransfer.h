@@ -39,6 +39,7 @@ public:
     void ShowDocument(const std::filesystem::path& file, const raster::Image& firstPage,
                       int pageCount) override;
     void RestorePreviousImage() override;
+    void ReadDisplayPreferences() override;
     void ShowMessage(const std::string& text) override;
     void ShowReport(const viewer::TransferReport& report) override;
     void EndRun() override;

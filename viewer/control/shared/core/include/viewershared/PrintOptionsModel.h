@@ -6,6 +6,7 @@
 
 #include "viewershared/PrintLayout.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,12 @@ struct PrintOptionsValues {
 std::string FormatInches(double value);
 // The value rounded to two decimals through that text.
 double RoundInches(double value);
+
+// A number typed into one of the dialog's edits: blanks around it, a sign, digits with an
+// optional point and exponent, nothing else. Empty for anything else ("", "abc", "1.2.3", "2in").
+std::optional<double> ParseInchesText(std::string_view text);
+// What the dialog says of an edit whose text does not parse.
+inline constexpr std::string_view kEnterNumberMessage = "Please enter a number.";
 
 enum MarginSide : int { kLeft = 0, kTop = 1, kRight = 2, kBottom = 3 };
 

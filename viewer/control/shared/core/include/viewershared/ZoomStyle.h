@@ -1,6 +1,8 @@
 // How a display style sizes a page in the viewer.
 #pragma once
 
+#include <optional>
+
 namespace viewer {
 
 // Zoom modes of the image window.
@@ -19,8 +21,15 @@ enum class ZoomContext { Load, InitialUpdate, UsptoSizing };
 // Display_Style 0 actual size, 1 fit when the image reaches the client area, 2 stretch, 3 fit
 // height, 4 fit width, 5 the USPTO setting, 6 the USPTO dynamic setting. A style outside 0..6
 // gives kZoomNormal. The client size is the browser's client area as the control measured it.
-ZoomMode ZoomByDisplayStyle(int style, ZoomContext context, int imageWidth, int imageHeight, int clientWidth,
-                            int clientHeight);
+// Empty when the zoom stays as it is (style 1 sizing a patent page that does not reach the area).
+std::optional<ZoomMode> ZoomByDisplayStyle(int style, ZoomContext context, int imageWidth, int imageHeight,
+                                           int clientWidth, int clientHeight);
+
+// The zoom Reload gives the page after resetting it to its actual size: styles 4 to 6 fit the
+// width; the other styles apply as on opening, and only once the control was sized for patent
+// pages (`fitted`). Empty: the actual size stays.
+std::optional<ZoomMode> ReloadZoomByDisplayStyle(int style, bool fitted, int imageWidth, int imageHeight,
+                                                 int clientWidth, int clientHeight);
 
 // Scale factor of a zoom mode for an image in a window (stretch gives the width's factor; the
 // height's comes from StretchScaleY). Normal gives percent / 100. Always above 0.

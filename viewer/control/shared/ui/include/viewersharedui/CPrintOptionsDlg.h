@@ -97,6 +97,7 @@ private:
     wxCheckBox* m_printDirect = nullptr;
     wxCheckBox* m_printSave = nullptr;
     wxCheckBox* m_printSaveOpen = nullptr;
+    wxTextCtrl* m_unparsed = nullptr; // the first numeric edit without a number at the last read
     wxPanel* m_preview = nullptr;
     std::function<std::optional<viewer::PrinterMetrics>()> m_printer;
 };
