@@ -1,5 +1,8 @@
 // The conversion component's TIFF work against tiffcp on the same generated G4 pages:
-//   convert-N-pages-one-call   one RunRaskel call rewriting an N-page G4 file, against `tiffcp`
+//   convert-N-pages-one-call   one RunRaskel call rewriting an N-page G4 file, against
+//                              `tiffcp -c g4` (median of three runs each)
+//   convert-M-pages-format-g4  the same with "format=tif/14;" (one strip a page), on 400 pages and on
+//                              N, against `tiffcp -c g4`
 //   append-per-page-N          N calls of the string the patent search program sends, one page
 //                              each, in one process, against a `tiffcp -a` loop (per page)
 //   append-flatness-N-vs-10    the cost of one such call at the end of the file against its cost
@@ -8,7 +11,7 @@
 //                              against one `tiffcp` joining all page files
 // Prints `<case>: ratio=<ours/peer> ours=<seconds> <peer>=<seconds>` lines.
 //
-// Usage: bench-conversion [N]   (default 1000)
+// Usage: bench-conversion [N [one-call]]   (N default 1000; "one-call" runs the one-call cases only)
 #include "component/Component.h"
 #include "desktop/Desktop.h"
 #include "shell/CBrevantApp.h"
@@ -109,6 +112,7 @@ void Line(const std::string& name, double ours, const std::string& peerName, dou
 
 int main(int argc, char** argv) {
     const int n = argc > 1 ? std::max(20, std::atoi(argv[1])) : 1000;
+    const bool oneCallOnly = argc > 2 && std::string(argv[2]) == "one-call";
 
     const testsupport::TempFolder work("bench-conversion");
     const fs::path& dir = work.Path();
@@ -163,22 +167,51 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    auto start = std::chrono::steady_clock::now();
-    run("in=" + many.string() + ";out=" + (dir / "ours-one-call.tif").string() + ";");
-    const double oneCall = Seconds(start);
-    start = std::chrono::steady_clock::now();
-    Spawn({"tiffcp", many.string(), (dir / "tiffcp-one-call.tif").string()});
-    const double tiffcpOneCall = Seconds(start);
-    Line("convert-" + tag + "-pages-one-call", oneCall, "tiffcp", tiffcpOneCall);
-    std::printf("check-one-call: pixels %s\n",
-                Spawn({"tiffcmp", (dir / "ours-one-call.tif").string(), many.string()}) == 0
-                    ? "identical (tiffcmp)"
-                    : "DIFFER (tiffcmp)");
+    // Ours and the peer in turn, three times; the median of each (the machine is shared).
+    auto medianOf3 = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[1];
+    };
+    auto compare = [&](const std::string& name, const fs::path& input, const std::string& format) {
+        const fs::path ours = dir / (name + "-ours.tif"), peer = dir / (name + "-tiffcp.tif");
+        std::vector<double> a, b;
+        for (int k = 0; k < 3; ++k) {
+            auto start = std::chrono::steady_clock::now();
+            run("in=" + input.string() + ";out=" + ours.string() + ";" + format);
+            a.push_back(Seconds(start));
+            start = std::chrono::steady_clock::now();
+            Spawn({"tiffcp", "-c", "g4", input.string(), peer.string()});
+            b.push_back(Seconds(start));
+        }
+        Line(name, medianOf3(a), "tiffcp-c-g4", medianOf3(b));
+        std::printf("check-%s: pixels %s\n", name.c_str(),
+                    Spawn({"tiffcmp", ours.string(), input.string()}) == 0 ? "identical (tiffcmp)"
+                                                                           : "DIFFER (tiffcmp)");
+        fs::remove(ours);
+        fs::remove(peer);
+    };
+    compare("convert-" + tag + "-pages-one-call", many, "");
+    // The page count of a long patent, then the whole file, with the format the callers name.
+    if (n > 400) {
+        const fs::path first400 = dir / "first-400.tif";
+        std::vector<std::string> args{"tiffcp"};
+        args.insert(args.end(), pageFiles.begin(), pageFiles.begin() + 400);
+        args.push_back(first400.string());
+        if (Spawn(args) == 0)
+            compare("convert-400-pages-format-g4", first400, "format=tif/14;");
+        fs::remove(first400);
+    }
+    compare("convert-" + tag + "-pages-format-g4", many, "format=tif/14;");
+
+    if (oneCallOnly) {
+        raskel.ReleaseDispatch();
+        return 0;
+    }
 
     // N appends, one call each, timed one by one.
     const fs::path appended = dir / "ours-appended.tif";
     std::vector<double> each;
-    start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < n; ++i) {
         const auto one = std::chrono::steady_clock::now();
         run("in=" + pageFiles[static_cast<std::size_t>(i)] + ";pages=" + tag + "; out=" + appended.string() +
@@ -199,9 +232,10 @@ int main(int argc, char** argv) {
         return window[10];
     };
     Line("append-flatness-" + tag + "-vs-10", median(n - 21), "at-page-10", median(0));
-    std::printf("check-append: pages=%ld pixels %s\n", raskel.RunRaskel("in=" + appended.string() + ";out=info_p"),
+    std::printf("check-append: pages=%ld pixels %s\n",
+                raskel.RunRaskel("in=" + appended.string() + ";out=info_p"),
                 Spawn({"tiffcmp", appended.string(), peerAppended.string()}) == 0 ? "identical (tiffcmp)"
-                                                                                 : "DIFFER (tiffcmp)");
+                                                                                  : "DIFFER (tiffcmp)");
 
     // The patent search program's merge of the N page files.
     CTiffMerger merger;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using fixtures::MarkedPage;
 using fixtures::Page;
@@ -262,4 +263,85 @@ TEST(Output, EachCallStartsFromItsOwnResolution) {
             EXPECT_NEAR(w.y, c.y, 0.01);
         }
     }
+}
+
+// Group 4 pages no step changes leave as their own compressed strips where those are what
+// encoding would give (same fill order, same strip height); every other case decodes and
+// encodes. The copied pages carry the input's padding after each strip, which no encoder writes.
+// Either way the pixels are the input's, page by page, and the resolution is the one the call
+// writes.
+TEST(Output, GroupFourPagesAreCopiedOnlyWhereEncodingWouldGiveTheSameStrips) {
+    fixtures::TestFolder dir;
+    // Tall enough for the default strips to be several, where the input has one.
+    const std::vector<Page> pages = {MarkedPage(200, 400, 5, 5), MarkedPage(200, 400, 90, 260, 30, 20),
+                                     MarkedPage(200, 400, 150, 380)};
+    fixtures::WriteTiff(dir / "plain.tif", pages);
+    const std::string input = dir / "in.tif";
+    constexpr int kPad = 24;
+    ASSERT_TRUE(testsupport::WriteWithPaddedStrips(dir / "plain.tif", input, kPad));
+    const auto inputStrips = testsupport::StripByteCounts(input, 0);
+    ASSERT_EQ(inputStrips.size(), 1u);
+
+    struct Case {
+        const char* items;
+        bool copied;
+        bool inverted;
+        float xres;
+        std::uint16_t fill;
+    } cases[] = {
+        {"format=tif/14;", true, false, 200, 1},
+        {"format=tif/14;res=300;", true, false, 300, 1}, // the resolution item still applies
+        {"", false, false, 200, 1},                      // default strips differ from the input's one
+        {"format=tif/4;", false, false, 200, 1},
+        {"format=tif/34;", false, false, 200, 2}, // low bits first
+        {"format=tif/14;invert=1;", false, true, 200, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.items);
+        const std::string out = dir / "out.tif";
+        std::filesystem::remove(out);
+        ASSERT_EQ(RunConversion("in=" + input + ";out=" + out + ";" + c.items), 0);
+        ASSERT_EQ(fixtures::CountPages(out), 3);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const Page got = ReadPage(out, i);
+            EXPECT_EQ(got.compression, COMPRESSION_CCITTFAX4);
+            EXPECT_EQ(got.xres, c.xres);
+            EXPECT_EQ(fixtures::FillOrder(out, i), c.fill);
+            const auto strips = testsupport::StripByteCounts(out, i);
+            const auto ownStrips = testsupport::StripByteCounts(input, i);
+            EXPECT_EQ(strips == ownStrips, c.copied);
+            Page want = pages[static_cast<std::size_t>(i)];
+            if (c.inverted)
+                for (auto& v : want.pixels)
+                    v = static_cast<std::uint8_t>(1 - v);
+            EXPECT_TRUE(fixtures::SamePixels(got, want));
+        }
+    }
+
+    // Appending in place copies too.
+    const std::string appended = dir / "appended.tif";
+    fixtures::WriteTiff(appended, {MarkedPage(64, 48, 1, 1)});
+    ASSERT_EQ(RunConversion("in=" + input + ";out=" + appended + ";save=1;format=tif/14;"), 0);
+    ASSERT_EQ(fixtures::CountPages(appended), 4);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(fixtures::SamePixels(ReadPage(appended, i + 1), pages[static_cast<std::size_t>(i)])) << i;
+        EXPECT_EQ(testsupport::StripByteCounts(appended, i + 1), testsupport::StripByteCounts(input, i)) << i;
+    }
+}
+
+// Pages of different sizes and depths in one call, loaded one after another into the storage
+// the earlier pages left: each comes out as itself.
+TEST(Output, PagesOfMixedSizesInOneCallKeepTheirOwnPixels) {
+    fixtures::TestFolder dir;
+    Page grey = fixtures::GreyPage(40, 30);
+    const std::vector<Page> pages = {MarkedPage(300, 200, 10, 10), MarkedPage(17, 9, 2, 2, 3, 3), grey,
+                                     MarkedPage(120, 400, 100, 300)};
+    const std::string input = dir / "mixed.tif";
+    fixtures::WriteTiff(input, pages);
+    const std::string out = dir / "out.tif";
+    ASSERT_EQ(RunConversion("in=" + input + ";out=" + out + ";format=tif/0;"), 0);
+    ASSERT_EQ(fixtures::CountPages(out), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(fixtures::SamePixels(ReadPage(out, i), pages[static_cast<std::size_t>(i)])) << i;
 }

@@ -232,6 +232,16 @@ double LengthInPixels(const std::string& field, double current, int xres) {
     return n * xres; // inches; heights too are read at the horizontal resolution
 }
 
+bool AsksPageOperations(const ParsedJob& job) {
+    return job.flip != 0 || job.mirror != 0 || job.invert != 0 || job.rotation != 0 ||
+           (NumericValue(job.cropRight) > 0 && NumericValue(job.cropBottom) > 0) ||
+           NumericValue(job.moveLeft) != 0 || NumericValue(job.moveTop) != 0 ||
+           NumericValue(job.sizeWidth) > 0 || NumericValue(job.sizeHeight) > 0 ||
+           NumericValue(job.canvasWidth) > 0 || NumericValue(job.canvasHeight) > 0 ||
+           !TrimBlanks(job.overlayFile).empty() || !job.text.empty() || !TrimBlanks(job.multitext).empty() ||
+           job.colors != 0;
+}
+
 int ApplyPageOperations(const ParsedJob& job, CallState& call, WorkingImages& im, PageState& st,
                         const std::string& outputPath, int pageNumber) {
     int r = FlipMirrorInvert(job, im);

@@ -40,6 +40,10 @@ struct WorkingImages {
     raster::ImageDescriptor page, temp1, temp2;
     void FreeAll() {
         raster::freeimage(&page);
+        FreeTemporaries();
+    }
+    // Between pages: the page keeps its storage for the next one to load into.
+    void FreeTemporaries() {
         raster::freeimage(&temp1);
         raster::freeimage(&temp2);
     }
@@ -59,6 +63,9 @@ struct CallState {
 // colour reduction, in that order. Returns 0 or a result code.
 int ApplyPageOperations(const ParsedJob& job, CallState& call, WorkingImages& images, PageState& state,
                         const std::string& outputPath, int pageNumber);
+
+// True when the job asks for any of those steps; false means they leave every page as loaded.
+bool AsksPageOperations(const ParsedJob& job);
 
 // Length of a "size=" or "canvas=" field in pixels: "p" pixels, "%" of `current`, above 300
 // pixels, else inches at the horizontal resolution. Not rounded.

@@ -175,10 +175,16 @@ int ReadHeader(const fs::path& path, const std::string& ext, int index, PageStat
 }
 
 int LoadPage(const fs::path& path, int index, WorkingImages& im, PageState& st) {
-    raster::freeimage(&im.page);
-    int s = raster::allocimage(&im.page, st.width, st.height, st.bits);
-    if (s != 0)
-        return s;
+    int s = 0;
+    // A TIFF page decodes into the page image's storage, kept from the last page; the other
+    // readers start from a fresh image of the page's size.
+    if (st.type != kTiff) {
+        raster::freeimage(&im.page);
+        if ((s = raster::allocimage(&im.page, st.width, st.height, st.bits)) != 0)
+            return s;
+    } else if (!raster::SizeAllowed(st.width, st.height, st.bits)) {
+        return raster::kNoMemory;
+    }
     switch (st.type) {
     case kTiff:
         s = raster::loadtifpagebyindex(path, &im.page, index);
@@ -365,8 +371,14 @@ int PrepareForType(int type, std::int32_t compressionNumber, const ParsedJob& jo
     return r;
 }
 
+// `copyFrom` names the input and page when the page holds its pixels just as loaded from a TIFF.
+struct LoadedPage {
+    const fs::path* input = nullptr;
+    int index = 0;
+};
+
 int SavePage(const ParsedJob& job, WorkingImages& im, const PageState& st, const std::string& pagePath,
-             SaveState& save, OutputFiles& outputs) {
+             SaveState& save, OutputFiles& outputs, const LoadedPage& copyFrom) {
     int type = OutputTypeFor(job, pagePath);
 
     std::string parameter = TrimBlanks(job.formatParameter);
@@ -409,9 +421,17 @@ int SavePage(const ParsedJob& job, WorkingImages& im, const PageState& st, const
 
     int s = 0;
     switch (type) {
-    case kTiff:
-        s = raster::savetifpage(target, image, TiffCodeForCompressionNumber(compressionNumber), index);
+    case kTiff: {
+        const int code = TiffCodeForCompressionNumber(compressionNumber);
+        // A group 4 page no step changed goes out as its compressed strips, when they are already
+        // what encoding it would give; anything else is encoded.
+        s = raster::kUnsupported;
+        if (copyFrom.input && image == &im.page && st.type == kTiff && st.bits == 1 && (code & 0x0F) == 4)
+            s = raster::tiffcopyg4page(*copyFrom.input, copyFrom.index, target, code, index);
+        if (s == raster::kUnsupported)
+            s = raster::savetifpage(target, image, code, index);
         break;
+    }
     case kBmp:
         s = raster::savebmp(target, image, WholeNumber(parameterNumber));
         break;
@@ -580,10 +600,16 @@ std::int32_t Run(const ParsedJob& parsed) {
         if (s != 0 && s != -62)
             return s + kPageLoadBase;
 
+        const fs::path input = job.input;
+        LoadedPage loaded;
+        if (s == 0 && st.type == kTiff)
+            loaded = {&input, index};
         if (job.firstOnly == 0 || i == 0) {
             int r = ApplyPageOperations(job, call, g_images, st, pagePath, index + 1);
             if (r != 0)
                 return r;
+            if (AsksPageOperations(job))
+                loaded = {};
         }
 
         // The resolution goes to the library in print mode too, as the last one handed over.
@@ -593,11 +619,11 @@ std::int32_t Run(const ParsedJob& parsed) {
             r = PrintPage(job, call, g_images, st, firstPrinted, i == last);
             firstPrinted = false;
         } else {
-            r = SavePage(job, g_images, st, pagePath, save, outputs);
+            r = SavePage(job, g_images, st, pagePath, save, outputs, loaded);
         }
         if (r != 0)
             return r;
-        g_images.FreeAll();
+        g_images.FreeTemporaries();
     }
 
     if (printing)

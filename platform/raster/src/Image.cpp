@@ -5,11 +5,15 @@
 namespace raster {
 
 bool Image::Allocate(int width, int height, int bits) {
-    Free();
-    if (bits != 1 && bits != 8 && bits != 24)
+    // The storage already held is reused when large enough: a run of pages of one size then
+    // allocates once instead of mapping and faulting in fresh memory for every page.
+    m_width = m_height = m_bits = 0;
+    m_stride = 0;
+    resolution = {};
+    if ((bits != 1 && bits != 8 && bits != 24) || !SizeAllowed(width, height, bits)) {
+        m_pixels = {};
         return false;
-    if (!SizeAllowed(width, height, bits))
-        return false;
+    }
     const std::size_t stride = (static_cast<std::size_t>(width) * bits + 7) / 8;
     try {
         m_pixels.assign(stride * static_cast<std::size_t>(height), 0);

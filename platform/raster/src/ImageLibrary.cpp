@@ -224,6 +224,7 @@ int tiffgetpagecount(const std::filesystem::path& path, int* count) {
 
 void tiffclosefiles() {
     t_openTiff = {};
+    TiffReleaseDecodeStorage();
 }
 
 int tiffinfo(const std::filesystem::path& path, ImageInfo* info) {
@@ -290,10 +291,12 @@ int pnggetxyresolution(const std::filesystem::path& path, int* x, int* y, int* u
 int loadtifpagebyindex(const std::filesystem::path& path, ImageDescriptor* d, int index) {
     if (!d)
         return kBadArgument;
-    Image image;
-    if (int s = WithTiff(path, [&](TiffFile& f) { return f.Load(index, image); }))
+    // Decoded into the descriptor's own storage where it fits (left as it was on failure), so a
+    // run of pages loaded into one descriptor does not allocate a page each time.
+    if (int s = WithTiff(path, [&](TiffFile& f) { return f.Load(index, d->image); }))
         return s;
-    return Adopt(d, image);
+    d->SetWorkingArea(d->image.Whole());
+    return kOk;
 }
 
 int loadtif(const std::filesystem::path& path, ImageDescriptor* d) {
@@ -409,6 +412,12 @@ int savetifpage(const std::filesystem::path& path, const ImageDescriptor* d, int
     if (int s = CheckOne(d))
         return s;
     return TiffWritePage(path, d->image, AreaOf(*d), code, index, OptionsFor(t_tiff, code));
+}
+
+int tiffcopyg4page(const std::filesystem::path& input, int page, const std::filesystem::path& path, int code,
+                   int index) {
+    return WithTiff(
+        input, [&](TiffFile& f) { return f.CopyG4Page(page, path, code, index, OptionsFor(t_tiff, code)); });
 }
 
 int savebmp(const std::filesystem::path& path, const ImageDescriptor* d, int value) {

@@ -125,6 +125,9 @@ int Load(std::span<const std::uint8_t> bytes, int page, Image& image);
 
 // A TIFF file kept open for page after page: the directory chain is walked once at opening, so
 // selecting page 500 costs what selecting page 5 does.
+// Lets go of the pixel storage TIFF decodes on this thread keep for the next page.
+void TiffReleaseDecodeStorage();
+
 namespace tiffhandle {
 struct Handle;
 struct HandleDeleter {
@@ -145,6 +148,9 @@ int KnownPages(const Handle& handle);
 bool Counted(const Handle& handle);
 int Info(Handle& handle, int page, ImageInfo& info, PageFields& fields);
 int Load(Handle& handle, int page, Image& image);
+// See TiffFile::CopyG4Page.
+int CopyG4Page(Handle& handle, int page, const std::filesystem::path& path, int code, int index,
+               const EncodeOptions& options);
 } // namespace tiffhandle
 
 #define RASTER_CODEC(name)                                                                                   \

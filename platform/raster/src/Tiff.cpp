@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -272,11 +273,11 @@ int FillInfo(TIFF* tif, ImageInfo& info) {
     return kOk;
 }
 
-int DecodeDirectory(TIFF* tif, Image& image) {
+// Decodes the current directory into `out`, whose storage is reused when large enough.
+int DecodeDirectory(TIFF* tif, Image& out) {
     Layout l;
     if (int s = ReadLayout(tif, l))
         return s;
-    Image out;
     if (!out.Allocate(static_cast<int>(l.width), static_cast<int>(l.height), l.bits))
         return kNoMemory;
     const int w = static_cast<int>(l.width);
@@ -393,22 +394,42 @@ int DecodeDirectory(TIFF* tif, Image& image) {
                       unit == RESUNIT_CENTIMETER ? ResolutionUnit::Centimetre
                       : unit == RESUNIT_NONE     ? ResolutionUnit::None
                                                  : ResolutionUnit::Inch};
-    image = std::move(out);
     return kOk;
 }
 
+// Pixel storage handed from one decode to the next on this thread: a caller that loads page
+// after page into one image swaps between two buffers instead of allocating each page anew.
+// Larger storage is not kept, so a huge page does not stay resident after its work ends.
+thread_local Image t_decodeSpare;
+constexpr std::size_t kMaxSpareBytes = std::size_t{32} << 20;
+
 // Decodes and treats any error libtiff reported on the way (a bad code word, a short strip)
-// as damage, even where libtiff itself carried on.
+// as damage, even where libtiff itself carried on. `image` is untouched on failure.
 int Decode(TIFF* tif, Options& o, Image& image) {
     o.lastError.clear();
-    Image out;
-    if (int s = DecodeDirectory(tif, out))
+    Image out = std::move(t_decodeSpare);
+    t_decodeSpare = Image();
+    int s = DecodeDirectory(tif, out);
+    if (s == kOk && !o.lastError.empty())
+        s = kDamaged;
+    if (s != kOk) {
+        if (out.StorageBytes() <= kMaxSpareBytes)
+            t_decodeSpare = std::move(out);
         return s;
-    if (!o.lastError.empty())
-        return kDamaged;
-    image = std::move(out);
+    }
+    std::swap(image, out);
+    if (out.StorageBytes() <= kMaxSpareBytes)
+        t_decodeSpare = std::move(out);
     return kOk;
 }
+
+} // namespace
+
+void TiffReleaseDecodeStorage() {
+    t_decodeSpare = Image();
+}
+
+namespace {
 
 bool HasTiffSignature(const std::uint8_t* b, std::size_t n) {
     return n >= 4 && ((b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0) ||
@@ -786,6 +807,15 @@ int Load(Handle& handle, int page, Image& image) {
 
 namespace {
 
+// The encoder's output buffer, kept for the thread. Left to itself libtiff allocates and clears
+// one as large as a whole uncompressed strip for every page, which for a page written as one
+// strip costs more than encoding it; the codecs flush a smaller buffer whenever it fills.
+void UseWriteBuffer(TIFF* t) {
+    constexpr std::size_t kWriteBuffer = std::size_t{256} << 10;
+    thread_local std::vector<std::uint8_t> buffer(kWriteBuffer);
+    TIFFWriteBufferSetup(t, buffer.data(), static_cast<tmsize_t>(buffer.size()));
+}
+
 int EncodeTo(const Image& image, const Area& a, int code, const EncodeOptions& options, bool bigEndian,
              std::vector<std::uint8_t>& out) {
     if (int s = CheckEncodeArea(image, a))
@@ -863,6 +893,7 @@ int EncodeTo(const Image& image, const Area& a, int code, const EncodeOptions& o
     if (method == 6)
         rows = std::max<std::uint32_t>(16, rows - rows % 16);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, std::min<std::uint32_t>(rows, static_cast<std::uint32_t>(h)));
+    UseWriteBuffer(t);
 
     const std::size_t lineBytes = (static_cast<std::size_t>(w) * outBits + 7) / 8;
     std::vector<std::uint8_t> line(lineBytes);
@@ -917,6 +948,96 @@ int EncodeTo(const Image& image, const Area& a, int code, const EncodeOptions& o
         return kWriteFailed;
     TIFF* raw = tif.release();
     TIFFClose(raw);
+    if (!o.lastError.empty())
+        return kWriteFailed;
+    return kOk;
+}
+
+// Writes the current directory of `in`, a bilevel group 4 page, as a one-page TIFF in `out` by
+// copying its compressed strips, with the fields EncodeTo writes for the page under `code`.
+// kUnsupported, before anything is written, unless re-encoding would give the same pixels in the
+// same strips: group 4 without options, white stored as zero, the fill order and the strip
+// height the encoder would use. A strip that cannot be read is kUnsupported too, so the caller
+// falls back to decoding, which tells what is wrong with it.
+int CopyG4To(TIFF* in, Options& io, int code, const EncodeOptions& options, bool bigEndian,
+             std::vector<std::uint8_t>& out) {
+    const int method = code & 0x0F;
+    const int flags = code & ~0x0F;
+    if (code < 0 || method != 4 || (flags & ~0x30) != 0 || TIFFIsTiled(in))
+        return kUnsupported;
+    Layout l;
+    if (ReadLayout(in, l) != kOk || l.path != Path::Bilevel || l.compression != COMPRESSION_CCITTFAX4 ||
+        l.photometric != PHOTOMETRIC_MINISWHITE || l.bps != 1 || l.spp != 1)
+        return kUnsupported;
+    std::uint16_t fill = FILLORDER_MSB2LSB;
+    TIFFGetFieldDefaulted(in, TIFFTAG_FILLORDER, &fill);
+    if (fill != ((flags & 0x20) ? FILLORDER_LSB2MSB : FILLORDER_MSB2LSB))
+        return kUnsupported;
+    std::uint32_t g4 = 0;
+    if (TIFFGetField(in, TIFFTAG_GROUP4OPTIONS, &g4) && g4 != 0)
+        return kUnsupported;
+    std::uint32_t inRows = l.height;
+    TIFFGetFieldDefaulted(in, TIFFTAG_ROWSPERSTRIP, &inRows);
+    inRows = std::min(inRows, l.height);
+    if (inRows == 0)
+        return kUnsupported;
+
+    Options o;
+    out.clear();
+    MemStream m{nullptr, 0, &out, 0};
+    TiffPtr tif(OpenMemory(m, bigEndian ? "wb" : "wl", o));
+    if (!tif)
+        return kWriteFailed;
+    TIFF* t = tif.get();
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, l.width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, l.height);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    if (flags & 0x20)
+        TIFFSetField(t, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
+    Resolution r = options.resolution;
+    if (!options.hasResolution) {
+        int unit = RESUNIT_INCH;
+        ReadResolution(in, r.x, r.y, unit);
+        r.unit = unit == RESUNIT_CENTIMETER ? ResolutionUnit::Centimetre
+                 : unit == RESUNIT_NONE     ? ResolutionUnit::None
+                                            : ResolutionUnit::Inch;
+    }
+    if (r.x > 0 && r.y > 0) {
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(r.x));
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(r.y));
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, static_cast<std::uint16_t>(r.unit));
+    }
+    const std::uint32_t rows =
+        std::min<std::uint32_t>((flags & 0x10) ? l.height : TIFFDefaultStripSize(t, 0), l.height);
+    if (rows != inRows)
+        return kUnsupported;
+    const std::uint32_t strips = (l.height + rows - 1) / rows;
+    if (TIFFNumberOfStrips(in) != strips)
+        return kUnsupported;
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rows);
+
+    thread_local std::vector<std::uint8_t> raw;
+    io.lastError.clear();
+    for (std::uint32_t k = 0; k < strips; ++k) {
+        const std::uint64_t size = TIFFGetStrileByteCount(in, k);
+        if (size == 0 || size > static_cast<std::uint64_t>(kMaxSingleAlloc))
+            return kUnsupported;
+        if (raw.size() < size)
+            raw.resize(static_cast<std::size_t>(size));
+        const tmsize_t n = TIFFReadRawStrip(in, k, raw.data(), static_cast<tmsize_t>(size));
+        if (n <= 0 || static_cast<std::uint64_t>(n) != size || !io.lastError.empty())
+            return kUnsupported;
+        if (TIFFWriteRawStrip(t, k, raw.data(), n) != n)
+            return kWriteFailed;
+    }
+    if (!TIFFWriteDirectory(t))
+        return kWriteFailed;
+    TIFF* done = tif.release();
+    TIFFClose(done);
     if (!o.lastError.empty())
         return kWriteFailed;
     return kOk;
@@ -1030,8 +1151,10 @@ std::int64_t MtimeNs(const struct stat& st) {
     return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-int InsertIntoFile(int fd, const struct stat& st, const Image& image, const Area& area, int code, int index,
-                   const EncodeOptions& options) {
+// Makes the one-page TIFF to place, in the byte order asked for (true: big-endian).
+using PageMaker = std::function<int(bool bigEndian, std::vector<std::uint8_t>& out)>;
+
+int InsertIntoFile(int fd, const struct stat& st, const PageMaker& make, int index) {
     std::uint8_t header[8];
     const auto size = static_cast<std::uint64_t>(st.st_size);
     Endian e;
@@ -1075,7 +1198,7 @@ int InsertIntoFile(int fd, const struct stat& st, const Image& image, const Area
     }
 
     std::vector<std::uint8_t> mem;
-    if (int s = EncodeTo(image, area, code, options, e.big, mem))
+    if (int s = make(e.big, mem))
         return s;
     const std::uint64_t base = (size + 1) & ~std::uint64_t{1}; // directories start on a word boundary
     std::vector<std::uint8_t> body;
@@ -1116,23 +1239,48 @@ int TiffEncode(const Image& image, const Area& area, int code, const EncodeOptio
     return EncodeTo(image, area, code, options, false, out);
 }
 
-int TiffWritePage(const std::filesystem::path& path, const Image& image, const Area& area, int code,
-                  int index, const EncodeOptions& options) {
+namespace {
+
+// Places the page `make` gives as page `index` of `path`: appended in place to an existing file,
+// or as a new file.
+int PlacePage(const std::filesystem::path& path, int index, const PageMaker& make) {
     if (index < 0)
         return kBadPage;
     Fd f;
     f.fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
     if (f.fd >= 0 && ::fstat(f.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        return InsertIntoFile(f.fd, st, image, area, code, index, options);
+        return InsertIntoFile(f.fd, st, make, index);
     if (f.fd < 0 && errno != ENOENT)
         return kOpenFailed;
     if (f.fd >= 0 && !S_ISREG(st.st_mode))
         return kOpenFailed;
     std::vector<std::uint8_t> mem;
-    if (int s = EncodeTo(image, area, code, options, false, mem))
+    if (int s = make(false, mem))
         return s;
     return WriteFileReplacing(path, mem);
+}
+
+} // namespace
+
+namespace tiffhandle {
+
+int CopyG4Page(Handle& handle, int page, const std::filesystem::path& path, int code, int index,
+               const EncodeOptions& options) {
+    if (int s = Select(handle, page))
+        return s;
+    return PlacePage(path, index, [&](bool big, std::vector<std::uint8_t>& mem) {
+        return CopyG4To(handle.tif.get(), handle.options, code, options, big, mem);
+    });
+}
+
+} // namespace tiffhandle
+
+int TiffWritePage(const std::filesystem::path& path, const Image& image, const Area& area, int code,
+                  int index, const EncodeOptions& options) {
+    return PlacePage(path, index, [&](bool big, std::vector<std::uint8_t>& mem) {
+        return EncodeTo(image, area, code, options, big, mem);
+    });
 }
 
 // ---- Reading a file page after page ----------------------------------------------------------
@@ -1188,6 +1336,11 @@ int TiffFile::ReadInfo(int page, ImageInfo& info) {
 
 int TiffFile::Load(int page, Image& image) {
     return tiffhandle::Load(*m_impl->handle, page, image);
+}
+
+int TiffFile::CopyG4Page(int page, const std::filesystem::path& path, int code, int index,
+                         const EncodeOptions& options) {
+    return tiffhandle::CopyG4Page(*m_impl->handle, page, path, code, index, options);
 }
 
 int TiffChainPageCount(const std::filesystem::path& path, int& count) {

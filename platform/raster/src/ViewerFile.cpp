@@ -296,6 +296,19 @@ int ViewerDocument::LoadPage(int page, Image& image) {
     return Decode(m_impl->format, m_impl->bytes, 0, image);
 }
 
+int ViewerDocument::CopyG4Page(int page, const std::filesystem::path& path, int code, int index,
+                               const EncodeOptions& options) {
+    if (!IsOpen())
+        return kOpenFailed;
+    if (!Reachable(page))
+        return kBadPage;
+    if (m_impl->format != FileFormat::Tiff)
+        return kUnsupported;
+    const int s = tiffhandle::CopyG4Page(*m_impl->tiff, page, path, code, index, options);
+    m_impl->pages = tiffhandle::KnownPages(*m_impl->tiff);
+    return s;
+}
+
 int GetViewerFileInfo(const std::filesystem::path& path, int page, ViewerFileInfo& info) {
     ViewerDocument document;
     if (int s = document.Open(path))

@@ -482,3 +482,54 @@ TEST(Tiff, PalettePageWithAShortColorMapIsDamagedForEveryReader) {
         }
     }
 }
+
+// A G4 page is copied only when encoding it would store it the same way; then the file is the
+// one encoding gives, byte for byte. For any other page nothing is written.
+TEST(Tiff, GroupFourPagesAreCopiedOnlyWhenStoredAsTheEncoderWouldStoreThem) {
+    rastertest::TempDir dir;
+    // Tall enough for the default strips to be several.
+    ImageDescriptor page = Page(203, 800, 1, 9);
+    page.image.resolution = {300, 300, ResolutionUnit::Inch};
+    struct Source {
+        const char* name;
+        int code;
+    } sources[] = {{"strips", kTiffG4},
+                   {"one-strip", kTiffG4 | kTiffOneStrip},
+                   {"lsb", kTiffG4 | kTiffOneStrip | kTiffLsbFirst},
+                   {"lzw", kTiffLzw},
+                   {"g3", kTiffG3}};
+    const int targets[] = {kTiffG4, kTiffG4 | kTiffOneStrip, kTiffG4 | kTiffOneStrip | kTiffLsbFirst,
+                           kTiffLzw};
+    for (const Source& s : sources) {
+        const auto in = dir / (std::string(s.name) + ".tif");
+        ASSERT_EQ(TiffWritePage(in, page.image, page.image.Whole(), s.code, 0, {}), kOk);
+        for (int target : targets) {
+            SCOPED_TRACE(std::string(s.name) + " to " + std::to_string(target));
+            const auto copied = dir / "copied.tif", encoded = dir / "encoded.tif";
+            std::filesystem::remove(copied);
+            std::filesystem::remove(encoded);
+            std::unique_ptr<TiffFile> file;
+            ASSERT_EQ(TiffFile::Open(in, file), kOk);
+            const int status = file->CopyG4Page(0, copied, target, 0, {});
+            if (s.code != target || (target & 0x0F) != kTiffG4) {
+                EXPECT_EQ(status, kUnsupported);
+                EXPECT_FALSE(std::filesystem::exists(copied));
+                continue;
+            }
+            ASSERT_EQ(status, kOk);
+            Image loaded;
+            ASSERT_EQ(TiffLoad(in, 0, loaded), kOk);
+            ASSERT_EQ(TiffWritePage(encoded, loaded, loaded.Whole(), target, 0, {}), kOk);
+            EXPECT_EQ(testsupport::ReadFile(copied), testsupport::ReadFile(encoded));
+            // Appended to a file, with a resolution given for the save.
+            EncodeOptions options;
+            options.hasResolution = true;
+            options.resolution = {200, 100, ResolutionUnit::Inch};
+            ASSERT_EQ(file->CopyG4Page(0, copied, target, 1, options), kOk);
+            Image second;
+            ASSERT_EQ(TiffLoad(copied, 1, second), kOk);
+            EXPECT_EQ(Differences(second, page.image), 0);
+            EXPECT_EQ(second.resolution, options.resolution);
+        }
+    }
+}

@@ -87,6 +87,14 @@ public:
     // As TiffReadInfo and TiffLoad; kBadPage for a page outside the file.
     int ReadInfo(int page, ImageInfo& info);
     int Load(int page, Image& image);
+    // Writes page `page` as page `index` of `path`, as TiffWritePage would with `code` and
+    // `options`, by copying its compressed strips instead of decoding and encoding them. Only a
+    // group 4 page already stored as that encoder would store it (white as zero, the same fill
+    // order and strip height, no group 4 options) is copied, so the pixels are the same either
+    // way; for any other page it writes nothing and gives kUnsupported. The strips are not
+    // checked for damage: a caller that must report it decodes the page too.
+    int CopyG4Page(int page, const std::filesystem::path& path, int code, int index,
+                   const EncodeOptions& options);
     // False when the file under `path` is no longer the one opened, or has changed since.
     bool Unchanged(const std::filesystem::path& path) const;
 

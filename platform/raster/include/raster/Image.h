@@ -75,6 +75,8 @@ public:
     const std::uint8_t* Row(int y) const { return m_pixels.data() + static_cast<std::size_t>(y) * m_stride; }
     std::span<std::uint8_t> Pixels() { return m_pixels; }
     std::span<const std::uint8_t> Pixels() const { return m_pixels; }
+    // Bytes of pixel storage held, which Allocate reuses for an image that fits.
+    std::size_t StorageBytes() const { return m_pixels.capacity(); }
 
     // 256 entries for 8-bit images; ignored for other depths.
     std::array<Rgb, 256>& Palette() { return m_palette; }

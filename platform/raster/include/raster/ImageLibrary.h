@@ -153,6 +153,12 @@ enum TiffCode : int {
 // and a failure leaves the file as it was. An existing file that is not a TIFF is refused
 // (kBadFormat) and left alone.
 int savetifpage(const std::filesystem::path& path, const ImageDescriptor* image, int code, int index);
+// Writes page `page` of the TIFF file `input` as page `index` of `path` just as loading it and
+// saving it with savetifpage(code) would, pending resolution included, but by copying its
+// compressed strips. Only a group 4 page already stored the way `code` stores it is copied (see
+// TiffFile::CopyG4Page); for any other page nothing is written and the result is kUnsupported.
+int tiffcopyg4page(const std::filesystem::path& input, int page, const std::filesystem::path& path, int code,
+                   int index);
 // BMP: value 0 uncompressed, 1 RLE (8-bit images only; others are written uncompressed).
 int savebmp(const std::filesystem::path& path, const ImageDescriptor* image, int value);
 // JPEG: value is the quality 1..100 (others become 75). 8-bit grey or 24-bit; a palette image

@@ -93,6 +93,10 @@ public:
     // after the page was reached.
     int Info(int page, ViewerFileInfo& info);
     int LoadPage(int page, Image& image);
+    // A TIFF page copied as page `index` of `path` without decoding it, as TiffFile::CopyG4Page;
+    // kUnsupported, with nothing written, for a page that cannot be copied so (any other format).
+    int CopyG4Page(int page, const std::filesystem::path& path, int code, int index,
+                   const EncodeOptions& options = {});
 
 private:
     bool Reachable(int page) const;

@@ -7,6 +7,7 @@
 #include "raster/ImageLibrary.h"
 #include "raster/Operations.h"
 #include "raster/ViewerFile.h"
+#include "testing/G4Tiff.h"
 #include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -257,3 +258,69 @@ TEST(MergeJob, PdfFailureIsReportedWithItsMessage) {
 }
 
 } // namespace
+
+namespace {
+
+// The pixels of every page, as loaded.
+std::vector<raster::Image> PagesOf(const fs::path& tiff) {
+    std::vector<raster::Image> pages;
+    raster::ViewerDocument doc;
+    EXPECT_EQ(doc.Open(tiff), raster::kOk);
+    for (int p = 0; p < doc.PageCount(); ++p) {
+        raster::Image page;
+        EXPECT_EQ(doc.LoadPage(p, page), raster::kOk);
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+} // namespace
+
+// Group 4 pages stored as the merge stores them go in as their compressed strips (the padding
+// after each strip, which no encoder writes, comes along); a one-strip G4 page and a grey page
+// are encoded. Every merged page has the pixels of its input page.
+TEST(MergeJob, StoredLikeTheOutputPagesAreCopiedOthersEncodedAllWithTheirPixels) {
+    TempFolder dir("merge-copy");
+    const fs::path plain = dir.Path() / "plain.tif", copyable = dir.Path() / "a.tif",
+                   oneStrip = dir.Path() / "b.tif", grey = dir.Path() / "c.tif";
+    MakeTiff(plain, {"ONE", "TWO"}, Kind::G4);
+    ASSERT_TRUE(testsupport::WriteWithPaddedStrips(plain, copyable, 16));
+    {
+        raster::Image page;
+        ASSERT_EQ(raster::TiffLoad(plain, 1, page), raster::kOk);
+        ASSERT_EQ(raster::TiffWritePage(plain.string() + ".one", page, page.Whole(),
+                                        raster::kTiffG4 | raster::kTiffOneStrip, 0, {}),
+                  raster::kOk);
+        ASSERT_TRUE(testsupport::WriteWithPaddedStrips(plain.string() + ".one", oneStrip, 16));
+    }
+    MakeTiff(grey, {"GREY"}, Kind::Lzw);
+    const fs::path output = dir.Path() / "merged.tif";
+    const lentara::MergeResult r = lentara::MergeTiffs({copyable, oneStrip, grey}, output, {});
+    ASSERT_EQ(r.outcome, lentara::MergeOutcome::Done) << r.message;
+
+    std::vector<raster::Image> want = PagesOf(copyable);
+    for (auto& p : PagesOf(oneStrip))
+        want.push_back(std::move(p));
+    {
+        raster::Image page = PagesOf(grey).at(0), bits;
+        ASSERT_TRUE(bits.Allocate(page.Width(), page.Height(), 1));
+        ASSERT_EQ(raster::To1Bit(0, page, page.Whole(), bits, bits.Whole()), raster::kOk);
+        want.push_back(std::move(bits));
+    }
+    const std::vector<raster::Image> got = PagesOf(output);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].Bits(), 1) << i;
+        EXPECT_EQ(got[i].Width(), want[i].Width()) << i;
+        EXPECT_TRUE(std::equal(got[i].Pixels().begin(), got[i].Pixels().end(), want[i].Pixels().begin(),
+                               want[i].Pixels().end()))
+            << "page " << i;
+        EXPECT_EQ(got[i].resolution, want[i].resolution) << i;
+    }
+    const std::vector<std::uint64_t> copiedStrips[] = {testsupport::StripByteCounts(copyable, 0),
+                                                       testsupport::StripByteCounts(copyable, 1)};
+    EXPECT_EQ(testsupport::StripByteCounts(output, 0), copiedStrips[0]);
+    EXPECT_EQ(testsupport::StripByteCounts(output, 1), copiedStrips[1]);
+    EXPECT_NE(testsupport::StripByteCounts(output, 2), testsupport::StripByteCounts(oneStrip, 0));
+    ExpectAllPagesG4(output);
+}

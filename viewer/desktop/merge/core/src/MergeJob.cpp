@@ -122,14 +122,22 @@ MergeResult MergeTiffs(const std::vector<fs::path>& inputs, const fs::path& outp
             }
             if (cb.progress)
                 cb.progress(f, files, p, pages);
+            // Every page is decoded, so a damaged one fails the merge; a group 4 page already
+            // stored as the merge stores pages then goes in as its compressed strips.
             int s = doc.LoadPage(p, page);
-            if (s == raster::kOk)
+            int written = raster::kUnsupported;
+            if (s == raster::kOk && page.Bits() == 1)
+                written = doc.CopyG4Page(p, temp.Path(), raster::kTiffG4, INT_MAX);
+            if (s == raster::kOk && written == raster::kUnsupported)
                 s = ToBilevel(page, scratch);
             if (s != raster::kOk)
                 return Failure("Unable to merge " + input.string() + " (page " + std::to_string(p + 1) +
                                    "): " + raster::StatusText(s) + ".",
                                input);
-            s = raster::TiffWritePage(temp.Path(), page, page.Whole(), raster::kTiffG4, INT_MAX, {});
+            if (written == raster::kUnsupported)
+                written =
+                    raster::TiffWritePage(temp.Path(), page, page.Whole(), raster::kTiffG4, INT_MAX, {});
+            s = written;
             if (s != raster::kOk)
                 return Failure("Unable to write " + output.string() + ": " + raster::StatusText(s) + ".");
         }
