@@ -1,0 +1,13 @@
+# Build speed. A cold build compiles a few hundred files and links some eighty programs, twice in
+# CI (normal and sanitized), on machines that may have only two cores.
+
+# GNU ld spends most of a link reading debug information and the sanitizer runtimes; lld does the
+# same work several times faster. Debian ships it as the package lld.
+option(SUITE_LLD "Link with lld when the compiler accepts it" ON)
+if(SUITE_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld SUITE_HAVE_LLD)
+  if(SUITE_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
