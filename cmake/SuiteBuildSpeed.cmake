@@ -11,3 +11,11 @@ if(SUITE_LLD)
     add_link_options(-fuse-ld=lld)
   endif()
 endif()
+
+# Line tables are what backtraces and sanitizer reports need (function, file and line); full debug
+# information (types, variables) roughly doubles the size of every object file and the time spent
+# writing and linking it. Target options come after CMAKE_CXX_FLAGS_<CONFIG>, so -g1 overrides -g.
+option(SUITE_LINE_TABLES_ONLY "Debug information as line tables only (-g1), as in CI" OFF)
+if(SUITE_LINE_TABLES_ONLY)
+  add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+endif()
