@@ -21,6 +21,14 @@ option(SUITE_PCH "Precompile the GoogleTest and wxWidgets headers" ON)
 
 set(SUITE_PCH_GTEST <gtest/gtest.h>)
 set(SUITE_PCH_WX <wx/wx.h> <wx/spinctrl.h> <wx/evtloop.h>)
+# GCC 12 does not recognise code it loads from a precompiled header as system headers when it
+# inlines it, so its known false alarms about the standard library's strings (out-of-bounds
+# memcpy in operator+, for one) surface in our files. These flow warnings stay on without
+# precompiled headers.
+set(SUITE_PCH_QUIET "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(SUITE_PCH_QUIET -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
+endif()
 
 function(_suite_pch_targets_of dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -138,6 +146,7 @@ function(suite_precompile_headers)
       set(SUITE_PCH_DONOR_${key} ${donor})
     endif()
     target_precompile_headers(${target} REUSE_FROM ${SUITE_PCH_DONOR_${key}})
+    target_compile_options(${target} PRIVATE ${SUITE_PCH_QUIET})
     message(VERBOSE "${target}: precompiled headers of ${SUITE_PCH_DONOR_${key}} (${kind}: ${headers}; ${flags})")
   endforeach()
 endfunction()
