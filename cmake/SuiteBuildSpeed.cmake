@@ -71,7 +71,8 @@ function(_suite_pch_usage target out)
 endfunction()
 
 function(suite_precompile_headers)
-  if(NOT SUITE_PCH)
+  # Made and checked with GCC, the compiler of CI and of every build but the fuzzing one.
+  if(NOT SUITE_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()
   endif()
   _suite_pch_targets_of(${PROJECT_SOURCE_DIR} targets)
