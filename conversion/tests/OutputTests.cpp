@@ -266,10 +266,10 @@ TEST(Output, EachCallStartsFromItsOwnResolution) {
 }
 
 // Group 4 pages no step changes leave as their own compressed strips where those are what
-// encoding would give (same fill order, same strip height); every other case decodes and
-// encodes. The copied pages carry the input's padding after each strip, which no encoder writes.
-// Either way the pixels are the input's, page by page, and the resolution is the one the call
-// writes.
+// encoding would give (same fill order, same strip height; without a format, the input's own
+// layout); every other case decodes and encodes. The copied pages carry the input's padding after each strip,
+// which no encoder writes. Either way the pixels are the input's, page by page, and the resolution is the one
+// the call writes.
 TEST(Output, GroupFourPagesAreCopiedOnlyWhereEncodingWouldGiveTheSameStrips) {
     fixtures::TestFolder dir;
     // Tall enough for the default strips to be several, where the input has one.
@@ -291,7 +291,7 @@ TEST(Output, GroupFourPagesAreCopiedOnlyWhereEncodingWouldGiveTheSameStrips) {
     } cases[] = {
         {"format=tif/14;", true, false, 200, 1},
         {"format=tif/14;res=300;", true, false, 300, 1}, // the resolution item still applies
-        {"", false, false, 200, 1},                      // default strips differ from the input's one
+        {"", true, false, 200, 1},                       // without a format the page keeps its layout
         {"format=tif/4;", false, false, 200, 1},
         {"format=tif/34;", false, false, 200, 2}, // low bits first
         {"format=tif/14;invert=1;", false, true, 200, 1},

@@ -32,7 +32,7 @@ struct PageState {
     // states none works at 1 dpi but is written with no resolution, never as 1 dpi.
     bool resolutionStated = false;
     int pngX = 0, pngY = 0, pngUnit = 0; // raw physical pixel size of a PNG input
-    int tiffCompression = 0;             // library compression code of a TIFF input page
+    int tiffCompression = 0;             // library compression code of a TIFF input page, with its layout
 };
 
 // The module-wide working images.

@@ -77,6 +77,10 @@ int ReadHeaderAs(int type, const fs::path& path, int index, bool trying, PageSta
     switch (type) {
     case kTiff: {
         st.tiffCompression = info.compression;
+        // A CCITT page keeps its layout too, so a page converted without a format is written as
+        // it was stored (and its compressed strips can be taken over as they are).
+        if (info.compression >= 3 && info.compression <= 5)
+            st.tiffCompression |= (info.tiffOneStrip ? 0x10 : 0) | (info.tiffLowBitsFirst ? 0x20 : 0);
         int x = 0, y = 0, unit = 0;
         if (raster::tiffgetxyresolutionpagebyindex(path, &x, &y, &unit, index) == 0) {
             st.xres = x; // as stored: the unit is not considered
@@ -283,10 +287,21 @@ void SetOutputResolution(const ParsedJob& job, int type, const PageState& st) {
     }
 }
 
-// The component's compression number for a TIFF input page's library compression code; -1 for a
-// method the numbers cannot name (JPEG), so the page gets the default for its depth.
+// The component's compression number for a TIFF input page's library compression code, read back
+// through the compression table (0-5 as they are, 0x10-0x15 one strip, 0x23-0x25 low bits first,
+// 0x33-0x35 both); -1 for a method the numbers cannot name (JPEG), so the page gets the default
+// for its depth.
 int CompressionNumberForCode(int code) {
-    return code >= 0 && code <= 5 ? code : -1;
+    const int method = code & 0x0F, layout = code & 0x30;
+    if (method > 5 || (code & ~0x3F) != 0)
+        return -1;
+    if (layout == 0)
+        return method;
+    if (layout == 0x10)
+        return 10 + method;
+    if (method >= 3)
+        return (layout == 0x20 ? 20 : 30) + method;
+    return -1;
 }
 
 struct SaveState {

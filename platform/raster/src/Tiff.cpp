@@ -269,6 +269,10 @@ int FillInfo(TIFF* tif, ImageInfo& info) {
     info.fileBits = l.bps * l.spp;
     info.tiffCompression = l.compression;
     info.compression = CompressionCode(l.compression);
+    info.tiffOneStrip = !TIFFIsTiled(tif) && TIFFNumberOfStrips(tif) == 1;
+    std::uint16_t fillOrder = FILLORDER_MSB2LSB;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+    info.tiffLowBitsFirst = fillOrder == FILLORDER_LSB2MSB;
     ReadResolution(tif, info.xres, info.yres, info.resUnit);
     return kOk;
 }

@@ -32,9 +32,11 @@ struct ImageInfo {
     // a page with this code works at any depth; BMP: 0 none, 1 RLE8, 2 RLE4, 3 bit fields;
     // TGA: 1 run-length encoded; others 0.
     int compression = 0;
-    int tiffCompression = 0; // TIFF: the Compression tag as stored
-    int pages = 1;           // TIFF: pages in the file
-    double xres = 0;         // TIFF: XResolution as stored; JPEG: X density; PNG: pHYs x
+    int tiffCompression = 0;       // TIFF: the Compression tag as stored
+    bool tiffOneStrip = false;     // TIFF: the page is stored in one strip (and not in tiles)
+    bool tiffLowBitsFirst = false; // TIFF: FillOrder 2, the first pixel in a byte's lowest bit
+    int pages = 1;                 // TIFF: pages in the file
+    double xres = 0;               // TIFF: XResolution as stored; JPEG: X density; PNG: pHYs x
     double yres = 0;
     int resUnit = 0;       // TIFF: 1 none, 2 inch, 3 cm; JPEG: 0 none, 1 inch, 2 cm; PNG: 0 none, 1 metre
     int xPelsPerMeter = 0; // BMP
