@@ -83,6 +83,15 @@ struct Closer {
 };
 using TiffPtr = std::unique_ptr<TIFF, Closer>;
 
+// Writes the page's directory and closes the file, which flushes the memory image; an error that
+// libtiff reported on the way counts as a failed write.
+int FinishPage(TiffPtr& tif, const Options& o) {
+    if (!TIFFWriteDirectory(tif.get()))
+        return kWriteFailed;
+    TIFFClose(tif.release());
+    return o.lastError.empty() ? kOk : kWriteFailed;
+}
+
 // In-memory stream for libtiff's client interface: reads from a span, writes to a vector.
 struct MemStream {
     const std::uint8_t* data = nullptr;
@@ -948,13 +957,7 @@ int EncodeTo(const Image& image, const Area& a, int code, const EncodeOptions& o
         if (TIFFWriteScanline(t, line.data(), static_cast<std::uint32_t>(y), 0) < 0)
             return kWriteFailed;
     }
-    if (!TIFFWriteDirectory(t))
-        return kWriteFailed;
-    TIFF* raw = tif.release();
-    TIFFClose(raw);
-    if (!o.lastError.empty())
-        return kWriteFailed;
-    return kOk;
+    return FinishPage(tif, o);
 }
 
 // Writes the current directory of `in`, a bilevel group 4 page, as a one-page TIFF in `out` by
@@ -1038,13 +1041,7 @@ int CopyG4To(TIFF* in, Options& io, int code, const EncodeOptions& options, bool
         if (TIFFWriteRawStrip(t, k, raw.data(), n) != n)
             return kWriteFailed;
     }
-    if (!TIFFWriteDirectory(t))
-        return kWriteFailed;
-    TIFF* done = tif.release();
-    TIFFClose(done);
-    if (!o.lastError.empty())
-        return kWriteFailed;
-    return kOk;
+    return FinishPage(tif, o);
 }
 
 int TypeSize(std::uint16_t type) {
