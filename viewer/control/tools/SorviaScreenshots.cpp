@@ -241,8 +241,10 @@ public:
         host->Close(true);
         Settle();
         ShootPatent();
-        return false; // done: no event loop
+        return true;
     }
+    // Every picture is taken in OnInit; there is no main loop to run, and a good run exits 0.
+    int OnRun() override { return 0; }
 
 private:
     std::filesystem::path desktopOut() const {
