@@ -267,6 +267,26 @@ void ReadResolution(TIFF* tif, double& x, double& y, int& unit) {
     unit = u;
 }
 
+// Writes the resolution tags; a resolution not known (0) writes none.
+void WriteResolution(TIFF* t, const Resolution& r) {
+    if (r.x > 0 && r.y > 0) {
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(r.x));
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(r.y));
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, static_cast<std::uint16_t>(r.unit));
+    }
+}
+
+// The current directory's resolution as the image model keeps it.
+Resolution PageResolution(TIFF* tif) {
+    double x = 0, y = 0;
+    int unit = RESUNIT_INCH;
+    ReadResolution(tif, x, y, unit);
+    return {x, y,
+            unit == RESUNIT_CENTIMETER ? ResolutionUnit::Centimetre
+            : unit == RESUNIT_NONE     ? ResolutionUnit::None
+                                       : ResolutionUnit::Inch};
+}
+
 int FillInfo(TIFF* tif, ImageInfo& info) {
     Layout l;
     if (int s = ReadLayout(tif, l); s != kOk && s != kUnsupported)
@@ -400,13 +420,7 @@ int DecodeDirectory(TIFF* tif, Image& out) {
             }
         }
     }
-    double xr, yr;
-    int unit;
-    ReadResolution(tif, xr, yr, unit);
-    out.resolution = {xr, yr,
-                      unit == RESUNIT_CENTIMETER ? ResolutionUnit::Centimetre
-                      : unit == RESUNIT_NONE     ? ResolutionUnit::None
-                                                 : ResolutionUnit::Inch};
+    out.resolution = PageResolution(tif);
     return kOk;
 }
 
@@ -896,12 +910,7 @@ int EncodeTo(const Image& image, const Area& a, int code, const EncodeOptions& o
         TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_2DENCODING);
     if (flags & 0x20)
         TIFFSetField(t, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
-    const Resolution r = options.hasResolution ? options.resolution : image.resolution;
-    if (r.x > 0 && r.y > 0) {
-        TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(r.x));
-        TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(r.y));
-        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, static_cast<std::uint16_t>(r.unit));
-    }
+    WriteResolution(t, options.hasResolution ? options.resolution : image.resolution);
     std::uint32_t rows = (flags & 0x10) ? static_cast<std::uint32_t>(h) : TIFFDefaultStripSize(t, 0);
     if (method == 6)
         rows = std::max<std::uint32_t>(16, rows - rows % 16);
@@ -1005,19 +1014,7 @@ int CopyG4To(TIFF* in, Options& io, int code, const EncodeOptions& options, bool
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
     if (flags & 0x20)
         TIFFSetField(t, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
-    Resolution r = options.resolution;
-    if (!options.hasResolution) {
-        int unit = RESUNIT_INCH;
-        ReadResolution(in, r.x, r.y, unit);
-        r.unit = unit == RESUNIT_CENTIMETER ? ResolutionUnit::Centimetre
-                 : unit == RESUNIT_NONE     ? ResolutionUnit::None
-                                            : ResolutionUnit::Inch;
-    }
-    if (r.x > 0 && r.y > 0) {
-        TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(r.x));
-        TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(r.y));
-        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, static_cast<std::uint16_t>(r.unit));
-    }
+    WriteResolution(t, options.hasResolution ? options.resolution : PageResolution(in));
     const std::uint32_t rows =
         std::min<std::uint32_t>((flags & 0x10) ? l.height : TIFFDefaultStripSize(t, 0), l.height);
     if (rows != inRows)
