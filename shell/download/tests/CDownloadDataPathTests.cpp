@@ -160,21 +160,27 @@ TEST_F(DownloadTest, PageFileGoesToItsHiddenFileAsItArrives) {
     d.m_strFilePath = target.string();
     std::uintmax_t hiddenSizeDuringStall = 0;
     bool sawStall = false;
+    const testsupport::HangGuard guard;
     pump.onPump = [&] {
         if (sawStall || sim.StalledCount() == 0)
             return;
-        // Half-way: the bytes so far are on disk under a hidden name; the target is untouched.
+        // Half-way: the bytes so far reach disk under a hidden name while the server holds the
+        // rest; the target is untouched. The server may be holding before the client has read
+        // what it sent, so keep pumping until the bytes arrive (or a hang is plain).
+        hiddenSizeDuringStall = 0;
         for (const auto& entry : fs::directory_iterator(dir)) {
             if (entry.path().filename().string().rfind(".EP1--1.pdf.", 0) == 0)
                 hiddenSizeDuringStall = entry.file_size();
         }
+        if (hiddenSizeDuringStall < 4096u && !guard.Expired())
+            return;
         EXPECT_EQ(ReadFile(target), "old page");
         sawStall = true;
         sim.ReleaseStalls();
     };
     ASSERT_TRUE(Fetch(Url("/moved.pdf")));
     EXPECT_TRUE(sawStall);
-    EXPECT_GE(hiddenSizeDuringStall, 4096u);
+    EXPECT_GE(hiddenSizeDuringStall, 4096u) << "the first bytes never reached the hidden file";
     EXPECT_EQ(ReadFile(target), std::string(300000, 'p'));
     EXPECT_EQ(d.m_nDataLength, 300000u);
     EXPECT_EQ(d.m_strText, std::string(300000, 'p')); // no NUL: the whole body is text
