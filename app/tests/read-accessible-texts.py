@@ -75,8 +75,9 @@ def main():
         if line.strip() != "read":
             continue
         out = []
-        # The program registers on the bus while it starts; allow it a while.
-        for _ in range(100):
+        # The program registers on the bus while it starts; the limit only guards a hang and
+        # stays below the caller's own (40 s).
+        for _ in range(300):
             app = app or find_application(pid)
             if app is not None:
                 break
