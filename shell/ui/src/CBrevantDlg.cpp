@@ -2,11 +2,11 @@
 
 #include "TopLevelCommands.h"
 #include "desktop/Desktop.h"
+#include "desktopwx/CFolderDialog.h"
 #include "desktopwx/WxText.h"
 #include "model/MainWindowTexts.h"
 #include "shell/CBrevantApp.h"
 #include "shellui/AnimationClips.h"
-#include "shellui/CFolderDialog.h"
 
 #include <algorithm>
 

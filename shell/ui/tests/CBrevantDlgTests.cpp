@@ -1,12 +1,12 @@
 #include "GuiTest.h"
 
+#include "desktopwx/CFolderDialog.h"
 #include "model/MainWindowTexts.h"
 #include "settings/SettingsStore.h"
 #include "shell/CBrevantApp.h"
 #include "shellui/AnimationClips.h"
 #include "shellui/BrevantProgram.h"
 #include "shellui/CBrevantDlg.h"
-#include "shellui/CFolderDialog.h"
 
 #include <wx/dcclient.h>
 #include <wx/filedlg.h>

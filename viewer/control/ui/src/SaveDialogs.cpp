@@ -1,7 +1,7 @@
 #include "viewercontrolui/SaveDialogs.h"
 
+#include "desktopwx/CFolderDialog.h"
 #include "desktopwx/WxText.h"
-#include "shellui/CFolderDialog.h"
 #include "viewercontrol/SaveRun.h"
 #include "viewercontrolui/ControlDialogs.h"
 #include "viewershared/CPalometApp.h"

@@ -1,8 +1,8 @@
 #include "viewershared/CPalometApp.h"
 
 #include "desktop/Desktop.h"
+#include "files/FolderRules.h"
 #include "settings/SettingsStore.h"
-#include "shell/FolderRules.h"
 
 #include <cstdlib>
 #include <initializer_list>

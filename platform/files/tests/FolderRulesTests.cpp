@@ -1,6 +1,8 @@
-#include "shell/FolderRules.h"
+#include "files/FolderRules.h"
 
-#include "TestEnvironment.h"
+#include "desktop/Desktop.h"
+#include "testing/RecordingMessageSink.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +46,16 @@ TEST(FolderRules, CheckOnlyJudgesTheWholePath) {
         EXPECT_EQ(FolderRules::CreatePath(path, true), expected) << '"' << path.substr(0, 40) << '"';
 }
 
-class FolderRulesTest : public TempEnvironment {};
+// A fresh folder per test, and every message recorded instead of shown.
+class FolderRulesTest : public testing::Test {
+protected:
+    void SetUp() override { desktop::SetMessageSink(&m_messages); }
+    void TearDown() override { desktop::SetMessageSink(nullptr); }
+
+    testsupport::TempFolder m_temp{"folder-rules"};
+    const std::filesystem::path m_root = m_temp.Path();
+    desktop::RecordingMessageSink m_messages;
+};
 
 TEST_F(FolderRulesTest, EnsureFolderCreatesEveryMissingLevelWithoutAsking) {
     const fs::path target = m_root / "New" / "Sub" / "Deeper";

@@ -1,4 +1,4 @@
-#include "shell/FolderRules.h"
+#include "files/FolderRules.h"
 
 #include "desktop/Desktop.h"
 

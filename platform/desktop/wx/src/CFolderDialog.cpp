@@ -1,7 +1,7 @@
-#include "shellui/CFolderDialog.h"
+#include "desktopwx/CFolderDialog.h"
 
-#include "shell/FolderRules.h"
 #include "desktopwx/WxText.h"
+#include "files/FolderRules.h"
 
 #include <wx/button.h>
 #include <wx/dirctrl.h>

@@ -1,6 +1,6 @@
-// The rules by which Brevant accepts and creates folders: the folder dialog checks a typed
-// path with them, and every office page runs EnsureFolder on its office, Temp and patent
-// folders before writing into them.
+// The rules by which the programs accept and create folders: the folder dialog checks a typed
+// path with them, and the viewer control runs EnsureFolder on its save folder before writing
+// into it. Failures are reported through the desktop layer's message sink.
 //
 // A path is accepted when it is absolute ("/" first), shorter than the system's path limit
 // (4096 bytes), and every component after the root passes IsValidFolderName. "/" alone is
