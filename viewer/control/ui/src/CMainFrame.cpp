@@ -10,9 +10,9 @@
 
 using namespace viewer;
 
-CMainFrame::CMainFrame(wxWindow* parent, CPalometCtrl& control) : wxPanel(parent, wxID_ANY) {
+CMainFrame::CMainFrame(wxWindow* parent, ViewOwner& control) : wxPanel(parent, wxID_ANY) {
     m_wndToolBar = new CEditToolBar(this);
-    m_pView = new CVEKView(this, control);
+    m_pView = new CVEKView(this, *this, control);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_wndToolBar, 0, wxEXPAND);
     sizer->Add(m_pView, 1, wxEXPAND);
@@ -41,6 +41,10 @@ void CMainFrame::SetStatusText(const wxString& text) {
 
 wxString CMainFrame::GetStatusText() const {
     return m_wndToolBar->GetStatusText();
+}
+
+void CMainFrame::ShowStatusNow() {
+    Update();
 }
 
 wxMenu* CMainFrame::CreatePrefMenu() const {

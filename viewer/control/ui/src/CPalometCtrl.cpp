@@ -109,7 +109,7 @@ CPalometCtrl::CPalometCtrl()
       m_navigation(m_dataPath, m_site, ReadUsptoSettings().homeUrl) {}
 
 CPalometCtrl::~CPalometCtrl() {
-    *m_alive = false;
+    m_alive.Expire();
     if (CActiveXDocControl* window = m_window.get())
         delete window; // runs OnDestroy
     m_site.Detach();
@@ -149,9 +149,9 @@ void CPalometCtrl::SetSrc(const std::string& src) {
         // A wait further up the stack owns the transfer: the new document comes once it has
         // unwound.
         if (wxTheApp) {
-            std::weak_ptr<bool> alive = m_alive;
+            std::weak_ptr<bool> alive = m_alive.Token();
             wxTheApp->CallAfter([this, alive, src] {
-                if (auto a = alive.lock(); a && *a && !m_bClosing)
+                if (AliveFlag::Alive(alive) && !m_bClosing)
                     SetSrc(src);
             });
         }
@@ -168,9 +168,9 @@ void CPalometCtrl::SetSrc(const std::string& src) {
     m_bTransferPending = true;
     // Like any transfer, the document arrives from the event loop, after the host's next steps.
     if (wxTheApp) {
-        std::weak_ptr<bool> alive = m_alive;
+        std::weak_ptr<bool> alive = m_alive.Token();
         wxTheApp->CallAfter([this, alive] {
-            if (auto a = alive.lock(); a && *a && m_bTransferPending)
+            if (AliveFlag::Alive(alive) && m_bTransferPending)
                 CompleteTransfer();
         });
     }
@@ -187,8 +187,8 @@ void CPalometCtrl::ForgetDocument() {
     m_site.Runs() = viewer::ViewRuns{};
     m_navigation.Reset();
     ThePalometApp().m_bPatentDocument = false;
-    if (CMainFrame* frame = GetFrame())
-        frame->GetActiveView()->m_bReady = false;
+    if (CVEKView* view = ActiveView())
+        view->m_bReady = false;
 }
 
 void CPalometCtrl::CompleteTransfer() {
@@ -201,17 +201,69 @@ void CPalometCtrl::CompleteTransfer() {
     SetReadyState(4);
 }
 
-void CPalometCtrl::OnWebDocument(const std::filesystem::path&) {
+void CPalometCtrl::OnWebDocument(const std::filesystem::path& file, const raster::Image& firstPage,
+                                 int pageCount) {
     // With a window the view shows the fed page itself; without one, the window shows the
     // arrived document when it is created.
-    if (!GetFrame())
+    if (CVEKView* view = ActiveView())
+        view->ShowFedDocument(file, firstPage, pageCount);
+    else
         m_dataPath.SetLoadedWhole(true);
+}
+
+CVEKView* CPalometCtrl::ActiveView() const {
+    CMainFrame* frame = GetFrame();
+    return frame ? frame->GetActiveView() : nullptr;
+}
+
+wxWindow* CPalometCtrl::DialogParent() const {
+    return GetFrame();
+}
+
+void CPalometCtrl::ShowStatus(const std::string& text) {
+    if (CMainFrame* frame = GetFrame())
+        frame->SetStatusText(desktopwx::ToWx(text));
+}
+
+void CPalometCtrl::ImagePageArriving() {
+    if (CVEKView* view = ActiveView())
+        view->BeginArrivingPage();
+}
+
+void CPalometCtrl::PaintArrivingRows(const raster::Image& page, int first, int end) {
+    if (CVEKView* view = ActiveView())
+        view->PaintArrivingRows(page, first, end);
+}
+
+void CPalometCtrl::RestorePreviousImage() {
+    if (CVEKView* view = ActiveView())
+        view->RestoreReference();
+}
+
+void CPalometCtrl::PlainImageEnded() {
+    if (CVEKView* view = ActiveView())
+        view->m_bReady = true;
+}
+
+void CPalometCtrl::PatentPageRead(bool pairPage) {
+    CVEKView* view = ActiveView();
+    if (!view)
+        return;
+    view->m_bMultiPage = true;
+    if (pairPage)
+        view->m_bReady = true;
+    view->GetImageWindow()->SetToolType(ImageWindow::kToolPan);
+}
+
+bool CPalometCtrl::StartUsptoView() {
+    CVEKView* view = ActiveView();
+    return view && view->StartUsptoDocument();
 }
 
 void CPalometCtrl::LoadWhole() {
     m_dataPath.SetLoadedWhole(true);
-    if (CMainFrame* frame = GetFrame())
-        frame->GetActiveView()->LoadWhole(m_dataPath.CacheFile());
+    if (CVEKView* view = ActiveView())
+        view->LoadWhole(m_dataPath.CacheFile());
 }
 
 void CPalometCtrl::FitControlToScreen() {
@@ -224,12 +276,11 @@ void CPalometCtrl::FitControlToScreen() {
         width = std::min(width, client.x); // never wider than the host shows
     m_nBrowserWidth = client.x > 0 ? client.x : width;
     m_nBrowserHeight = client.y > 0 ? client.y : m_nBrowserHeight;
-    CMainFrame* frame = GetFrame();
-    if (!frame)
+    CVEKView* view = ActiveView();
+    if (!view)
         return;
     if (parent && parent->GetSizer() == nullptr)
         window->SetSize(0, 0, width, m_nBrowserHeight);
-    CVEKView* view = frame->GetActiveView();
     ImageWindow* image = view->GetImageWindow();
     if (image->HasImage()) {
         if (const auto mode = viewer::ZoomByDisplayStyle(

@@ -3,8 +3,7 @@
 #include "desktop/Desktop.h"
 #include "desktopwx/WxText.h"
 #include "viewercontrol/ControlTexts.h"
-#include "viewercontrolui/CMainFrame.h"
-#include "viewercontrolui/CPalometCtrl.h"
+#include "viewercontrol/TiffDataPath.h"
 #include "viewercontrolui/ControlDialogs.h"
 #include "viewershared/CPalometApp.h"
 #include "viewershared/CommandIds.h"
@@ -26,15 +25,15 @@ constexpr std::string_view kLoadWholeRefusal = "Sorvia does not support LZW TIFF
 
 } // namespace
 
-CVEKView::CVEKView(CMainFrame* frame, CPalometCtrl& control)
-    : wxPanel(frame, wxID_ANY), m_frame(frame), m_control(control) {
+CVEKView::CVEKView(wxWindow* parent, ViewFrame& frame, ViewOwner& control)
+    : wxPanel(parent, wxID_ANY), m_frame(&frame), m_control(control) {
     m_image = new ImageWindow(this);
     m_image->EnableCenterOnZoom(true);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_image, 1, wxEXPAND);
     SetSizer(sizer);
     ThePalometApp().m_bBusy = false;
-    BindCommands(frame);
+    BindCommands(parent);
     m_image->Bind(wxEVT_CONTEXT_MENU, &CVEKView::OnContextMenu, this);
 }
 
@@ -100,13 +99,13 @@ void CVEKView::BindCommands(wxWindow* target) {
 ViewCommandState CVEKView::CommandState() const {
     const CPalometApp& app = ThePalometApp();
     ViewCommandState s;
-    const ViewRuns& runs = m_control.m_site.Runs();
+    const ViewRuns& runs = m_control.Runs();
     s.ready = m_bReady || runs.ready;
-    s.complete = m_control.m_dataPath.Complete();
+    s.complete = m_control.DataPath().Complete();
     s.busy = app.m_bBusy;
-    s.pairMode = m_control.m_dataPath.PairMode();
-    s.usptoPage = m_control.m_dataPath.UsptoPage();
-    s.aborted = m_control.m_dataPath.Aborted();
+    s.pairMode = m_control.DataPath().PairMode();
+    s.usptoPage = m_control.DataPath().UsptoPage();
+    s.aborted = m_control.DataPath().Aborted();
     s.playing = runs.playback || m_bPlaying;
     if (IsUsptoDocument()) {
         s.usptoCurrentPage = runs.currentPage;
@@ -127,8 +126,8 @@ ViewCommandState CVEKView::CommandState() const {
 
 wxSize CVEKView::StyleClientSize() const {
     const wxSize client = m_image->GetClientSize();
-    return {m_control.m_nBrowserWidth > 0 ? m_control.m_nBrowserWidth : client.x,
-            m_control.m_nBrowserHeight > 0 ? m_control.m_nBrowserHeight : client.y};
+    return {m_control.BrowserWidth() > 0 ? m_control.BrowserWidth() : client.x,
+            m_control.BrowserHeight() > 0 ? m_control.BrowserHeight() : client.y};
 }
 
 void CVEKView::ZoomByStyle(int context) {
@@ -175,9 +174,8 @@ int CVEKView::LoadWhole(const std::filesystem::path& cacheFile) {
         m_nPageCount = pages;
         m_bMultiPage = true;
     }
-    m_frame->SetStatusText(ToWx(pages >= 2
-                                    ? PageSlashText(m_control.m_nImageIndex + 1, pages)
-                                    : ImageText(m_control.m_nImageIndex + 1, m_control.m_nImageCount)));
+    m_frame->SetStatusText(ToWx(pages >= 2 ? PageSlashText(m_control.ImageIndex() + 1, pages)
+                                           : ImageText(m_control.ImageIndex() + 1, m_control.ImageCount())));
     if (first.result == 1 && !first.refused) {
         m_nBitsPerPixel = first.info.bits;
         m_nFormat = first.info.format;
@@ -217,7 +215,7 @@ void CVEKView::ResetTools() {
 }
 
 bool CVEKView::UsptoPaging() const {
-    return m_control.m_dataPath.UsptoPage() && IsUsptoDocument();
+    return m_control.DataPath().UsptoPage() && IsUsptoDocument();
 }
 
 void CVEKView::OnFirstPage() {
@@ -240,14 +238,14 @@ void CVEKView::OnPreviousPage() {
     CPalometApp& app = ThePalometApp();
     app.m_bBusy = true;
     ResetTools();
-    if (m_control.m_dataPath.Running())
+    if (m_control.DataPath().Running())
         return; // the end of the transfer clears the busy flag
     if (UsptoPaging()) {
         if (UsptoRuns().currentPage >= 2) {
             m_image->SetToolType(ImageWindow::kToolNone);
             Navigation().Previous();
         }
-        if (!m_control.m_dataPath.Running())
+        if (!m_control.DataPath().Running())
             app.m_bBusy = false;
         return;
     }
@@ -259,7 +257,7 @@ void CVEKView::OnNextPage() {
     CPalometApp& app = ThePalometApp();
     app.m_bBusy = true;
     ResetTools();
-    if (!m_control.m_dataPath.Running()) {
+    if (!m_control.DataPath().Running()) {
         if (UsptoPaging()) {
             if (UsptoRuns().currentPage + 1 <= UsptoRuns().pageCount) {
                 m_image->SetToolType(ImageWindow::kToolNone);
@@ -322,7 +320,7 @@ void CVEKView::OnGoToPage() {
         }
     }
     if (!IsClosing())
-        app.m_bBusy = m_control.m_dataPath.Running();
+        app.m_bBusy = m_control.DataPath().Running();
 }
 
 void CVEKView::OnPanTool() {
@@ -351,7 +349,7 @@ void CVEKView::OnZoomRegional() {
 }
 
 void CVEKView::OnZoomIn() {
-    if (m_control.m_dataPath.UsptoPage())
+    if (m_control.DataPath().UsptoPage())
         m_image->EnableCenterOnZoom(false);
     wxBusyCursor wait;
     m_undo = m_image->GetViewState();
@@ -359,7 +357,7 @@ void CVEKView::OnZoomIn() {
 }
 
 void CVEKView::OnZoomOut() {
-    if (m_control.m_dataPath.UsptoPage())
+    if (m_control.DataPath().UsptoPage())
         m_image->EnableCenterOnZoom(false);
     wxBusyCursor wait;
     m_undo = m_image->GetViewState();
@@ -401,7 +399,7 @@ void CVEKView::OnReload() {
     m_image->SetImage(m_reference); // also cancels any region
     // Reset the view: tools off, the display style's zoom again.
     ResetTools();
-    m_image->SetToolType(m_control.m_dataPath.UsptoPage() ? ImageWindow::kToolPan : ImageWindow::kToolNone);
+    m_image->SetToolType(m_control.DataPath().UsptoPage() ? ImageWindow::kToolPan : ImageWindow::kToolNone);
     m_image->SetViewState({kZoomNormal, 100, {0, 0}});
     if (m_image->HasImage()) {
         const wxSize client = StyleClientSize();
@@ -419,8 +417,8 @@ void CVEKView::OnImageInfo() {
     const int page = m_nPageCount < 2 ? 1 : m_nCurrentPage;
     if (m_doc.HasFile())
         m_doc.Info(page, info);
-    const int shownPage = m_nPageCount < 2 ? m_control.m_nImageIndex + 1 : m_nCurrentPage;
-    const int shownCount = m_nPageCount < 2 ? m_control.m_nImageCount : m_nPageCount;
+    const int shownPage = m_nPageCount < 2 ? m_control.ImageIndex() + 1 : m_nCurrentPage;
+    const int shownCount = m_nPageCount < 2 ? m_control.ImageCount() : m_nPageCount;
     CFileInfoDlg dialog(this, DescribeImage(info, m_image->GetImage(), shownPage, shownCount));
     dialog.ShowModal();
 }
@@ -430,7 +428,7 @@ void CVEKView::OnHitCount() {
     CHitCountDlg dialog(this, app.m_nHitCount);
     if (dialog.ShowModal() == CHitCountDlg::kResetId) {
         app.m_nHitCount = 1;
-        m_control.m_dataPath.SetHitCount(1);
+        m_control.DataPath().SetHitCount(1);
         app.WriteHitCount();
     }
 }
@@ -540,7 +538,7 @@ void CVEKView::PaintArrivingRows(const raster::Image& page, int first, int end) 
     }
     m_bFeedStarted = true;
     // A patent page is sized for the patent before its first rows show, so it does not jump.
-    const CTiffDataPath& data = m_control.m_dataPath;
+    const CTiffDataPath& data = m_control.DataPath();
     if (!m_control.Fitted() &&
         IsUsptoImageAddress(data.BeginAddress(), data.CurrentAddress(), data.Settings().usptoDomain)) {
         m_image->SetImage(page);
@@ -566,7 +564,7 @@ void CVEKView::ShowFedDocument(const std::filesystem::path& file, const raster::
     std::error_code ec;
     if (!file.empty() && std::filesystem::is_regular_file(file, ec))
         m_doc.OnOpenDocument(file); // the file's further pages for local paging
-    if (m_control.m_dataPath.UsptoPage()) {
+    if (m_control.DataPath().UsptoPage()) {
         if (!m_control.Fitted())
             m_control.FitControlToScreen();
     } else if (ThePalometApp().m_nDisplayStyle != 0) {
@@ -580,7 +578,7 @@ void CVEKView::RestoreReference() {
 
 bool CVEKView::StartUsptoDocument() {
     UsptoNavigation& navigation = Navigation();
-    const bool loaded = navigation.StartUsptoDocument(m_control.m_dataPath.BeginAddress());
+    const bool loaded = navigation.StartUsptoDocument(m_control.DataPath().BeginAddress());
     if (IsClosing())
         return false;
     if (!navigation.Document()) {
@@ -608,7 +606,7 @@ void CVEKView::GoToUsptoPage(int page) {
 void CVEKView::GoToSection(int k) {
     Navigation().GoToSection(k);
     if (!IsClosing())
-        m_frame->Update(); // the status shows at once
+        m_frame->ShowStatusNow();
 }
 
 bool CVEKView::FindSectionPages() {
@@ -627,27 +625,27 @@ bool CVEKView::FindSectionPages() {
 }
 
 bool CVEKView::WaitForTransfer() {
-    return m_control.m_dataPath.WaitForTransfer();
+    return m_control.DataPath().WaitForTransfer();
 }
 
 bool CVEKView::ShownAsTiff() const {
-    return m_control.m_dataPath.ShownAsTiff();
+    return m_control.DataPath().ShownAsTiff();
 }
 
 std::filesystem::path CVEKView::ShownPageFile() const {
-    return ShownAsTiff() ? m_control.m_dataPath.DocumentFile() : std::filesystem::path();
+    return ShownAsTiff() ? m_control.DataPath().DocumentFile() : std::filesystem::path();
 }
 
 bool CVEKView::IsUsptoDocument() const {
-    return m_control.m_navigation.IndexLoaded();
+    return m_control.Navigation().IndexLoaded();
 }
 
 bool CVEKView::IsClosing() const {
-    return m_control.m_bClosing;
+    return m_control.IsClosing();
 }
 
 void CVEKView::OnAbort() {
-    CTiffDataPath& data = m_control.m_dataPath;
+    CTiffDataPath& data = m_control.DataPath();
     if (!data.Running())
         return;
     ViewRuns& runs = UsptoRuns();
@@ -675,9 +673,9 @@ void CVEKView::EndRun() {
 }
 
 ViewRuns& CVEKView::UsptoRuns() {
-    return m_control.m_site.Runs();
+    return m_control.Runs();
 }
 
 UsptoNavigation& CVEKView::Navigation() {
-    return m_control.m_navigation;
+    return m_control.Navigation();
 }

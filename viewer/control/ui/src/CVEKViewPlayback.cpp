@@ -3,8 +3,7 @@
 #include "viewercontrolui/CVEKView.h"
 
 #include "desktopwx/WxText.h"
-#include "viewercontrolui/CMainFrame.h"
-#include "viewercontrolui/CPalometCtrl.h"
+#include "viewercontrol/TiffDataPath.h"
 #include "viewershared/CPalometApp.h"
 
 #include <wx/app.h>
@@ -29,7 +28,7 @@ bool CVEKView::PlaybackPause(int ms, bool sleep) {
     for (int i = 0; i < ms / 10; ++i) {
         if (wxTheApp)
             wxTheApp->Yield(true);
-        if (!alive || m_control.m_bClosing)
+        if (!alive || m_control.IsClosing())
             return false;
         if (!m_bPlaying)
             return true;
@@ -47,7 +46,7 @@ void CVEKView::PlayUspto() {
     while (m_bPlaying && runs.currentPage <= runs.pageCount) {
         app.m_bBusy = true;
         m_image->SetToolType(ImageWindow::kToolNone);
-        if (!m_control.m_dataPath.Running()) {
+        if (!m_control.DataPath().Running()) {
             Navigation().ShowUsptoPage(runs.currentPage);
             if (!WaitForTransfer() || !alive || IsClosing())
                 return;
@@ -118,9 +117,9 @@ void CVEKView::OnStopPlayBack() {
     m_bPlaying = false;
     m_bStopRequested = true;
     // A page on its way is stopped; during a playback the data path shows no report for it.
-    if (uspto && m_control.m_dataPath.Running()) {
+    if (uspto && m_control.DataPath().Running()) {
         ThePalometApp().m_bPatentDocument = true;
-        m_control.m_dataPath.SetAbortConfirmed(true);
-        m_control.m_dataPath.Abort();
+        m_control.DataPath().SetAbortConfirmed(true);
+        m_control.DataPath().Abort();
     }
 }

@@ -4,8 +4,6 @@
 #include "desktopwx/WxText.h"
 #include "viewercontrol/UsptoAddress.h"
 #include "viewercontrol/UsptoPrintRun.h"
-#include "viewercontrolui/CMainFrame.h"
-#include "viewercontrolui/CPalometCtrl.h"
 #include "viewercontrolui/CVEKView.h"
 #include "viewercontrolui/PrintDialogs.h"
 #include "viewershared/CPalometApp.h"
@@ -61,7 +59,7 @@ bool CVEKViewPrint::Running() {
     return g_running;
 }
 
-CVEKViewPrint::CVEKViewPrint(CVEKView& view, CPalometCtrl& control, CMainFrame& frame)
+CVEKViewPrint::CVEKViewPrint(CVEKView& view, ViewOwner& control, ViewFrame& frame)
     : m_view(view), m_control(control), m_frame(frame), m_viewRef(&view) {}
 
 CVEKViewPrint::~CVEKViewPrint() {
@@ -132,7 +130,7 @@ bool CVEKViewPrint::OnPreparePrinting() {
     else if (m_uspto)
         m_nMaxPage = app.m_bPairMode ? 1 : std::max(1, m_view.UsptoRuns().pageCount);
     else
-        m_nMaxPage = local ? std::max(1, m_view.m_nPageCount) : std::max(1, m_control.m_nImageCount);
+        m_nMaxPage = local ? std::max(1, m_view.m_nPageCount) : std::max(1, m_control.ImageCount());
     app.ReadPrintPreferences();
     if (app.m_bPrintDirect) {
         m_printer = ChosenPrinter();
@@ -220,7 +218,7 @@ bool CVEKViewPrint::OnBeginPrinting() {
 }
 
 bool CVEKViewPrint::OnPrepareDC(int page) {
-    if (m_control.m_bClosing)
+    if (m_control.IsClosing())
         return false;
     if (!m_progress) {
         auto* dialog = new CPrintProgressDlg(&m_view, "Sorvia", PrintModeLine(m_saver != nullptr), m_printer);
@@ -293,9 +291,9 @@ bool CVEKViewPrint::PrintSingle(const raster::Image& image) {
     if (!portrait)
         portrait = PrinterMetrics{};
     PageTexts texts;
-    const std::string& begin = m_control.m_dataPath.BeginAddress();
+    const std::string& begin = m_control.DataPath().BeginAddress();
     const bool usptoPage = m_uspto || m_pair;
-    texts.header.address = usptoPage && !begin.empty() ? begin : m_control.m_dataPath.Src();
+    texts.header.address = usptoPage && !begin.empty() ? begin : m_control.DataPath().Src();
     texts.header.fileName = m_view.GetDocument().GetPathName().stem().string();
     texts.header.imageWidth = image.Width();
     texts.header.imageHeight = image.Height();
@@ -387,11 +385,11 @@ namespace {
 // Reports of print plus save go to message boxes; its status to the frame.
 class PrintSaveSite : public SaveSite {
 public:
-    explicit PrintSaveSite(CMainFrame& frame) : m_frame(frame) {}
+    explicit PrintSaveSite(ViewFrame& frame) : m_frame(frame) {}
     void SetStatus(const std::string& text) override { m_frame.SetStatusText(desktopwx::ToWx(text)); }
 
 private:
-    CMainFrame& m_frame;
+    ViewFrame& m_frame;
 };
 
 } // namespace
@@ -400,7 +398,7 @@ void CVEKViewPrint::StartPrintPlusSave() {
     CPalometApp& app = ThePalometApp();
     const std::optional<UsptoDocument>& doc = m_view.Navigation().Document();
     // A PAIR page is saved under its application number, as its own file.
-    const std::string number = m_pair ? ReadPairPageInfo(m_control.m_dataPath.BeginAddress()).appId
+    const std::string number = m_pair ? ReadPairPageInfo(m_control.DataPath().BeginAddress()).appId
                                       : (doc ? doc->number : std::string());
     app.ReadSavePreferences();
     if ((!m_pair && !doc) || !app.ComposeSaveFolder(number, true))
@@ -458,7 +456,7 @@ public:
     }
     bool Stopped() override {
         // The progress dialog's Cancel, the toolbar's Abort (it ends the run) or the control closing.
-        return !m_run.Alive() || m_run.m_control.m_bClosing ||
+        return !m_run.Alive() || m_run.m_control.IsClosing() ||
                (m_run.m_progress && m_run.m_progress->Cancelled()) || !m_run.m_view.UsptoRuns().printing;
     }
 
@@ -471,16 +469,16 @@ bool CVEKViewPrint::RunUsptoPages() {
     if (!doc)
         return true;
     ViewRuns& runs = m_view.UsptoRuns();
-    m_control.m_dataPath.SetAbortConfirmed(false);
-    ServerPages pages(m_control.m_dataPath, *doc, runs);
+    m_control.DataPath().SetAbortConfirmed(false);
+    ServerPages pages(m_control.DataPath(), *doc, runs);
     UsptoSink sink(*this);
     const UsptoPrintResult result =
         PrintUsptoPages(m_plan, runs.currentPage, m_backup, pages, sink, m_saver.get());
-    if (!Alive() || m_control.m_bClosing)
+    if (!Alive() || m_control.IsClosing())
         return false;
     if (result.failedPage)
         m_bIncomplete = true; // the data path has reported why the page did not come
-    m_bUserAborted = result.stopped && m_control.m_dataPath.AbortConfirmed();
+    m_bUserAborted = result.stopped && m_control.DataPath().AbortConfirmed();
     return true;
 }
 

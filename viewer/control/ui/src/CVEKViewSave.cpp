@@ -8,8 +8,6 @@
 #include "viewercontrol/SaveRun.h"
 #include "viewercontrol/UsptoAddress.h"
 #include "viewercontrol/UsptoSave.h"
-#include "viewercontrolui/CMainFrame.h"
-#include "viewercontrolui/CPalometCtrl.h"
 #include "viewercontrolui/ControlDialogs.h"
 #include "viewercontrolui/SaveDialogs.h"
 #include "viewershared/CPalometApp.h"
@@ -39,7 +37,7 @@ constexpr WriterFilter kFilters[] = {
 // report means the run did not save everything: the run counts as aborted.
 class ViewSaveSite : public SaveSite {
 public:
-    ViewSaveSite(wxWindow* parent, CMainFrame* frame, ViewRuns& runs)
+    ViewSaveSite(wxWindow* parent, ViewFrame* frame, ViewRuns& runs)
         : m_parent(parent), m_frame(frame), m_runs(runs) {}
     void ShowReport(const TransferReport& r) override {
         CAbortInfoDlg dialog(m_parent, ToWx(r.pageLine), ToWx(r.heading), ToWx(r.shortLine), ToWx(r.reason),
@@ -51,7 +49,7 @@ public:
 
 private:
     wxWindow* m_parent;
-    CMainFrame* m_frame;
+    ViewFrame* m_frame;
     ViewRuns& m_runs;
 };
 
@@ -122,7 +120,7 @@ void CVEKView::OnSave() {
     m_bSaveCancelled = false;
     UsptoRuns().abortedRun = false;
     app.ReadSavePreferences();
-    if ((IsUsptoDocument() && !m_control.m_dataPath.PairMode()) || IsPairPage()) {
+    if ((IsUsptoDocument() && !m_control.DataPath().PairMode()) || IsPairPage()) {
         if (app.m_bSaveDirect)
             SaveDirect();
         else
@@ -146,7 +144,7 @@ void CVEKView::SaveImage() {
         return;
     std::filesystem::path shown = m_doc.GetPathName();
     if (shown.empty())
-        shown = CacheFileNameFor(m_control.GetSrc());
+        shown = CacheFileNameFor(m_control.DataPath().Src());
     SaveFileRequest request;
     request.title = SaveDialogTitle(app.m_nSaveFormat);
     request.offered = OfferedSaveName(SaveMode::Image, app.m_strSaveFolderSlash, "", 1, shown);
@@ -200,13 +198,13 @@ void CVEKView::SaveMultiPage() {
 std::string CVEKView::UsptoNumber() {
     // A PAIR page names its application in its own address.
     if (IsPairPage())
-        return ReadPairPageInfo(m_control.m_dataPath.BeginAddress()).appId;
+        return ReadPairPageInfo(m_control.DataPath().BeginAddress()).appId;
     const auto& doc = Navigation().Document();
     return doc ? doc->number : std::string();
 }
 
 bool CVEKView::IsPairPage() const {
-    return m_control.m_dataPath.PairMode() && m_control.m_dataPath.UsptoPage();
+    return m_control.DataPath().PairMode() && m_control.DataPath().UsptoPage();
 }
 
 bool CVEKView::ComposeUsptoFolder() {
@@ -239,7 +237,7 @@ void CVEKView::SaveWithOptions() {
     CPalometApp& app = ThePalometApp();
     SaveOptionsContext context;
     context.patentDocument = true;
-    context.pairMode = m_control.m_dataPath.PairMode();
+    context.pairMode = m_control.DataPath().PairMode();
     context.currentPage = UsptoRuns().currentPage;
     context.pageCount = UsptoRuns().pageCount;
     SaveOptionsValues values = SaveOptionsFromPreferences(app);
@@ -372,7 +370,7 @@ bool CVEKView::SaveUsptoAll(int first, int last, bool perPage) {
     if (IsClosing())
         return false;
     TakeRunBackup();
-    CTiffDataPath& data = m_control.m_dataPath;
+    CTiffDataPath& data = m_control.DataPath();
     data.SetAbortConfirmed(false);
     UsptoSaveChoice choice;
     choice.first = first;
@@ -413,8 +411,8 @@ bool CVEKView::SaveSections(const std::array<bool, 4>& sections, bool perPage) {
     app.m_bSectionNameChosen = true;
     TakeRunBackup();
     m_frame->SetStatusText(ToWx(kBeginSaving));
-    m_frame->Update();
-    CTiffDataPath& data = m_control.m_dataPath;
+    m_frame->ShowStatusNow();
+    CTiffDataPath& data = m_control.DataPath();
     data.SetAbortConfirmed(false);
     std::vector<SaveRunResult> results;
     const bool located = SaveUsptoSections(Navigation(), data, UsptoRuns(), site, sections,

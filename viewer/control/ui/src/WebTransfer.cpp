@@ -2,9 +2,8 @@
 
 #include "desktop/Desktop.h"
 #include "desktopwx/WxText.h"
-#include "viewercontrolui/CMainFrame.h"
-#include "viewercontrolui/CPalometCtrl.h"
-#include "viewercontrolui/CVEKView.h"
+#include "viewercontrol/UsptoNavigation.h"
+#include "viewercontrolui/AliveToken.h"
 #include "viewercontrolui/ControlDialogs.h"
 #include "viewershared/CPalometApp.h"
 
@@ -20,7 +19,7 @@ constexpr int kStepMs = 15;
 
 } // namespace
 
-CWebTransfer::CWebTransfer(CPalometCtrl& control) : m_control(control), m_timer(this) {
+CWebTransfer::CWebTransfer(TransferOwner& owner) : m_owner(owner), m_timer(this) {
     Bind(wxEVT_TIMER, &CWebTransfer::OnTimer, this);
 }
 
@@ -33,33 +32,27 @@ bool CWebTransfer::IsWebAddress(const std::string& src) {
 }
 
 bool CWebTransfer::Start(const std::string& address) {
-    return m_control.m_dataPath.Open(address);
+    return m_owner.DataPath().Open(address);
 }
 
 void CWebTransfer::Abort(bool closing) {
-    if (m_control.m_dataPath.Running())
-        m_control.m_dataPath.Abort(closing);
-}
-
-CVEKView* CWebTransfer::View() const {
-    if (m_detached)
-        return nullptr;
-    CMainFrame* frame = m_control.GetFrame();
-    return frame ? frame->GetActiveView() : nullptr;
+    if (m_owner.DataPath().Running())
+        m_owner.DataPath().Abort(closing);
 }
 
 void CWebTransfer::TransferStarted() {
     if (m_detached)
         return;
-    m_control.m_dataPath.SetHitCount(ThePalometApp().m_nHitCount);
-    if (CVEKView* view = View(); view && m_control.m_dataPath.ImageTransfer())
-        view->BeginArrivingPage();
+    viewer::CTiffDataPath& data = m_owner.DataPath();
+    data.SetHitCount(ThePalometApp().m_nHitCount);
+    if (data.ImageTransfer())
+        m_owner.ImagePageArriving();
     if (!m_timer.IsRunning())
         m_timer.Start(kStepMs);
 }
 
 void CWebTransfer::OnTimer(wxTimerEvent&) {
-    viewer::CTiffDataPath& data = m_control.m_dataPath;
+    viewer::CTiffDataPath& data = m_owner.DataPath();
     if (data.Stepping())
         return; // a wait further up the stack steps it
     if (!data.Step())
@@ -68,14 +61,14 @@ void CWebTransfer::OnTimer(wxTimerEvent&) {
 
 void CWebTransfer::TransferEnded() {
     CPalometApp& app = ThePalometApp();
-    const viewer::CTiffDataPath& data = m_control.m_dataPath;
+    const viewer::CTiffDataPath& data = m_owner.DataPath();
     app.m_bBusy = false;
     app.m_bPairMode = data.PairMode();
     app.m_nHitCount = data.HitCount();
     if (data.UsptoPage())
         app.m_bPatentDocument = true;
-    if (CVEKView* view = View(); view && data.ImageTransfer() && !data.UsptoPage() && !data.PairMode())
-        view->m_bReady = true;
+    if (!m_detached && data.ImageTransfer() && !data.UsptoPage() && !data.PairMode())
+        m_owner.PlainImageEnded();
 }
 
 void CWebTransfer::SetStatus(const std::string& text) {
@@ -84,34 +77,31 @@ void CWebTransfer::SetStatus(const std::string& text) {
         return;
     if (m_onStatus)
         m_onStatus(text);
-    if (CMainFrame* frame = m_control.GetFrame())
-        frame->SetStatusText(desktopwx::ToWx(text));
+    m_owner.ShowStatus(text);
 }
 
 void CWebTransfer::ReadyStateChanged(int state) {
     // The control's ready state is 3 from SRC until the document has arrived; later page
     // fetches leave it at 4.
     if (state == 4 && !m_detached)
-        m_control.SetReadyState(4);
+        m_owner.SetReadyState(4);
 }
 
 void CWebTransfer::PaintRows(const raster::Image& page, int first, int end) {
-    if (CVEKView* view = View(); view && m_control.m_dataPath.ImageTransfer())
-        view->PaintArrivingRows(page, first, end);
+    if (!m_detached && m_owner.DataPath().ImageTransfer())
+        m_owner.PaintArrivingRows(page, first, end);
 }
 
 void CWebTransfer::ShowDocument(const std::filesystem::path& file, const raster::Image& firstPage,
                                 int pageCount) {
     if (m_detached)
         return;
-    m_control.OnWebDocument(file);
-    if (CVEKView* view = View())
-        view->ShowFedDocument(file, firstPage, pageCount);
+    m_owner.OnWebDocument(file, firstPage, pageCount);
 }
 
 void CWebTransfer::RestorePreviousImage() {
-    if (CVEKView* view = View())
-        view->RestoreReference();
+    if (!m_detached)
+        m_owner.RestorePreviousImage();
 }
 
 void CWebTransfer::ReadDisplayPreferences() {
@@ -128,10 +118,10 @@ void CWebTransfer::ShowMessage(const std::string& text) {
 void CWebTransfer::ShowReport(const viewer::TransferReport& report) {
     if (m_detached)
         return;
-    CMainFrame* frame = m_control.GetFrame();
-    if (!frame)
+    wxWindow* parent = m_owner.DialogParent();
+    if (!parent)
         return;
-    CAbortInfoDlg dialog(frame, desktopwx::ToWx(report.pageLine), desktopwx::ToWx(report.heading),
+    CAbortInfoDlg dialog(parent, desktopwx::ToWx(report.pageLine), desktopwx::ToWx(report.heading),
                          desktopwx::ToWx(report.shortLine), desktopwx::ToWx(report.reason),
                          desktopwx::ToWx(report.explanation));
     dialog.ShowModal();
@@ -143,7 +133,7 @@ void CWebTransfer::EndRun() {
         return;
     if (!m_inEndRun) {
         m_inEndRun = true;
-        m_control.m_navigation.EndRun();
+        m_owner.Navigation().EndRun();
         m_inEndRun = false;
         return;
     }
@@ -154,11 +144,8 @@ void CWebTransfer::EndRun() {
 void CWebTransfer::ReadPageNumber(const std::string& beginAddress) {
     if (m_detached)
         return;
-    m_control.m_navigation.ReadPageNumber(beginAddress, m_control.m_dataPath.Aborted());
-    if (CVEKView* view = View()) {
-        view->m_bMultiPage = true;
-        view->GetImageWindow()->SetToolType(ImageWindow::kToolPan);
-    }
+    m_owner.Navigation().ReadPageNumber(beginAddress, m_owner.DataPath().Aborted());
+    m_owner.PatentPageRead(false);
 }
 
 void CWebTransfer::ReadPairPageInfo(const std::string& beginAddress) {
@@ -170,11 +157,7 @@ void CWebTransfer::ReadPairPageInfo(const std::string& beginAddress) {
         return;
     }
     m_runs.currentPage = info.page;
-    if (CVEKView* view = View()) {
-        view->m_bMultiPage = true;
-        view->m_bReady = true;
-        view->GetImageWindow()->SetToolType(ImageWindow::kToolPan);
-    }
+    m_owner.PatentPageRead(true);
 }
 
 void CWebTransfer::StartUsptoDocument() {
@@ -182,16 +165,12 @@ void CWebTransfer::StartUsptoDocument() {
     // ends this transfer: from the event loop, once it has unwound.
     if (m_detached || !wxTheApp)
         return;
-    std::weak_ptr<bool> alive = m_control.AliveToken();
+    std::weak_ptr<bool> alive = m_owner.AliveToken();
     wxTheApp->CallAfter([this, alive] {
-        const auto token = alive.lock();
-        if (!token || !*token || m_detached || m_control.m_bClosing)
+        if (!AliveFlag::Alive(alive) || m_detached || m_owner.IsClosing() || m_runs.ready)
             return;
-        CVEKView* view = View();
-        if (!view || m_runs.ready)
-            return;
-        if (view->StartUsptoDocument() && !m_control.m_bClosing && !ThePalometApp().m_bInitialHelp) {
-            CNewFeaturesDlg dialog(m_control.GetFrame());
+        if (m_owner.StartUsptoView() && !m_owner.IsClosing() && !ThePalometApp().m_bInitialHelp) {
+            CNewFeaturesDlg dialog(m_owner.DialogParent());
             if (dialog.ShowModal() == wxID_OK)
                 ThePalometApp().WriteInitialHelp();
         }
@@ -199,7 +178,7 @@ void CWebTransfer::StartUsptoDocument() {
 }
 
 bool CWebTransfer::Pump() {
-    if (m_detached || m_control.m_bClosing)
+    if (m_detached || m_owner.IsClosing())
         return false;
     // Everything but idle processing: windows that were closed are deleted only once the wait
     // has unwound.
@@ -211,5 +190,5 @@ bool CWebTransfer::Pump() {
         std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
         loop->YieldFor(kEvents);
     }
-    return !m_detached && !m_control.m_bClosing;
+    return !m_detached && !m_owner.IsClosing();
 }

@@ -2,6 +2,8 @@
 // once activated inside the host's window, its window with the child frame (toolbar and view).
 #pragma once
 
+#include "viewercontrolui/AliveToken.h"
+#include "viewercontrolui/ViewOwner.h"
 #include "viewercontrolui/WebTransfer.h"
 
 #include <wx/panel.h>
@@ -43,7 +45,9 @@ private:
     wxTimer m_timer;
 };
 
-class CPalometCtrl {
+// The control owns its window (frame and view) and its transfer; they report to it through the
+// interfaces they declare (ViewOwner, TransferOwner) and never see this class.
+class CPalometCtrl : public ViewOwner, public TransferOwner {
 public:
     // Dispatch ids of the control's properties, methods and events.
     static constexpr int kDispSrc = 1;
@@ -52,7 +56,7 @@ public:
     static constexpr int kDispReadyStateChange = -609;
 
     CPalometCtrl();
-    ~CPalometCtrl();
+    ~CPalometCtrl() override;
     CPalometCtrl(const CPalometCtrl&) = delete;
     CPalometCtrl& operator=(const CPalometCtrl&) = delete;
 
@@ -93,17 +97,38 @@ public:
     void CompleteTransfer();
 
     CWebTransfer* GetWebTransfer() { return &m_site; }
-    void SetReadyState(int state);
+    void SetReadyState(int state) override;
     // The whole document arrived (fed or local): the view shows it, or the window shows it
     // when it is created.
-    void OnWebDocument(const std::filesystem::path& file);
+    void OnWebDocument(const std::filesystem::path& file, const raster::Image& firstPage,
+                       int pageCount) override;
     // Sizes the control for USPTO pages: the width by the screen (at most the host's client
     // area, so it always shows whole), the height of the host's client area; the page zoomed by
     // the display style's USPTO sizing.
-    void FitControlToScreen();
-    bool Fitted() const { return m_bFitted; }
+    void FitControlToScreen() override;
+    bool Fitted() const override { return m_bFitted; }
     // Expires when the control is deleted (for calls deferred to the event loop).
-    std::weak_ptr<bool> AliveToken() const { return m_alive; }
+    std::weak_ptr<bool> AliveToken() const override { return m_alive.Token(); }
+
+    // What the view and the transfer ask of the control.
+    viewer::CTiffDataPath& DataPath() override { return m_dataPath; }
+    viewer::UsptoNavigation& Navigation() override { return m_navigation; }
+    viewer::ViewRuns& Runs() override { return m_site.Runs(); }
+    bool IsClosing() const override { return m_bClosing; }
+    int ImageIndex() const override { return m_nImageIndex; }
+    int ImageCount() const override { return m_nImageCount; }
+    int BrowserWidth() const override { return m_nBrowserWidth; }
+    int BrowserHeight() const override { return m_nBrowserHeight; }
+
+    // What the transfer tells the control: passed on to the window's frame and view.
+    wxWindow* DialogParent() const override;
+    void ShowStatus(const std::string& text) override;
+    void ImagePageArriving() override;
+    void PaintArrivingRows(const raster::Image& page, int first, int end) override;
+    void RestorePreviousImage() override;
+    void PlainImageEnded() override;
+    void PatentPageRead(bool pairPage) override;
+    bool StartUsptoView() override;
 
 private:
     friend class CActiveXDocControl;
@@ -113,11 +138,13 @@ private:
     void ForgetDocument();
     // The window was created after the document arrived: its final text at once.
     void CreatedAfterArrival(CVEKView& view);
+    // The window's view; null while there is no window.
+    CVEKView* ActiveView() const;
 
     int m_nReadyState = 3;
     bool m_bFitted = false;
     bool m_bReleased = false;
     wxWeakRef<CActiveXDocControl> m_window;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    AliveFlag m_alive;
     bool m_bTransferPending = false;
 };

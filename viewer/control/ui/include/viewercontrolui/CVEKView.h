@@ -4,6 +4,7 @@
 #include "viewercontrol/TransferTexts.h"
 #include "viewercontrol/UsptoNavigation.h"
 #include "viewercontrol/ViewCommands.h"
+#include "viewercontrolui/ViewOwner.h"
 #include "viewershared/CVEKDoc.h"
 #include "viewersharedui/ImageWindow.h"
 
@@ -15,13 +16,13 @@
 #include <optional>
 #include <string>
 
-class CMainFrame;
-class CPalometCtrl;
 class wxMenu;
 
 class CVEKView : public wxPanel {
 public:
-    CVEKView(CMainFrame* frame, CPalometCtrl& control);
+    // The view in `parent`, its frame: the frame's commands are bound on it. The view shows its
+    // status in `frame` and reports to `control`, which owns it.
+    CVEKView(wxWindow* parent, ViewFrame& frame, ViewOwner& control);
 
     CVEKDoc& GetDocument() { return m_doc; }
     ImageWindow* GetImageWindow() const { return m_image; }
@@ -193,8 +194,8 @@ private:
     bool UsptoPaging() const;
     void OnContextMenu(wxContextMenuEvent& event);
 
-    CMainFrame* m_frame;
-    CPalometCtrl& m_control;
+    ViewFrame* m_frame;
+    ViewOwner& m_control;
     CVEKDoc m_doc;
     ImageWindow* m_image = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "raster/Image.h"
 #include "viewercontrol/PrintRun.h"
 #include "viewercontrol/SaveRun.h"
+#include "viewercontrolui/ViewOwner.h"
 #include "viewershared/PrintLayout.h"
 
 #include <wx/weakref.h>
@@ -16,15 +17,14 @@
 #include <memory>
 #include <string>
 
-class CMainFrame;
-class CPalometCtrl;
 class CPrintProgressDlg;
 class CVEKCustomPrintDlg;
 class CVEKView;
 
 class CVEKViewPrint {
 public:
-    CVEKViewPrint(CVEKView& view, CPalometCtrl& control, CMainFrame& frame);
+    // The run of `view`, which sits in `frame` and is owned by `control`.
+    CVEKViewPrint(CVEKView& view, ViewOwner& control, ViewFrame& frame);
     ~CVEKViewPrint();
 
     // The whole run. Returns the job id sent to the printer, 0 when nothing was sent.
@@ -58,8 +58,8 @@ private:
     bool Alive() const;
 
     CVEKView& m_view;
-    CPalometCtrl& m_control;
-    CMainFrame& m_frame;
+    ViewOwner& m_control;
+    ViewFrame& m_frame;
     wxWeakRef<CVEKView> m_viewRef;
 
     std::string m_printer;
