@@ -22,9 +22,9 @@ class wxDialog;
 class wxWindow;
 class wxDocTemplate;
 
-// It owns the frame and, through the document manager, the document and its view. They call back
-// only through the interfaces they declare: CMainFrame::Owner (with CImagingTools::Host) and
-// CVEKView::Program.
+// The application object owns the frame and, through the document manager, the document and its
+// view. They call back only through the interfaces they declare: CMainFrame::Owner (which serves
+// the frame's CImagingTools::Host too) and CVEKView::Program.
 class CVEKApp : public CMainFrame::Owner, public CVEKView::Program {
 public:
     CVEKApp();

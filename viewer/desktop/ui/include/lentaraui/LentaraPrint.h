@@ -76,7 +76,8 @@ protected:
     ~Host() = default;
 };
 
-// Binds the three commands and their enabling to `view`, which is also their host.
+// Binds the three commands and their enabling to `view`; `host` (the view itself, in the program)
+// lives as long as `view`.
 void BindCommands(wxEvtHandler& view, Host& host);
 
 // Print: the dialog, then every page of the chosen range, the view showing each as it prints.
