@@ -32,6 +32,8 @@ public:
     }
 };
 
+namespace {
+
 // Makes the document and its view with what they are given instead of a default constructor: the
 // preferences, the frame and the application's services.
 class LentaraDocTemplate : public wxDocTemplate {
@@ -49,8 +51,6 @@ public:
 private:
     CVEKApp& m_app;
 };
-
-namespace {
 
 // Lets the toolkit map and paint a window that was just shown, before a long load blocks the
 // thread. Only window events run here: no click or key can start a second command meanwhile.
