@@ -3,9 +3,6 @@
 #include "desktopwx/WxText.h"
 #include "lentara/CommandIds.h"
 #include "lentaramergeui/CMergeConvertDlg.h"
-#include "lentaraui/CVEKApp.h"
-#include "lentaraui/CVEKView.h"
-#include "lentaraui/ImagingTools.h"
 #include "viewersharedui/CEditToolBar.h"
 #include "viewersharedui/ImageWindow.h"
 
@@ -75,9 +72,9 @@ wxBitmap Art(const wxArtID& id) {
 
 } // namespace
 
-CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
+CMainFrame::CMainFrame(wxDocManager* manager, Owner& owner)
     : wxDocParentFrame(manager, nullptr, wxID_ANY, kFrameTitle, wxDefaultPosition, wxSize(1024, 768)),
-      m_app(app) {
+      m_app(owner) {
     m_wndToolBar = new CEditToolBar(this);
     // The status field's command number is above what a window id may be, so the edit takes any id.
     m_wndToolBar->BuildTools(
@@ -128,7 +125,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, CVEKApp& app)
 
     m_image = new ImageWindow(this);
     m_image->SetBackgroundColour(wxColour(128, 128, 128));
-    m_imaging = std::make_unique<CImagingTools>(*this);
+    m_imaging = std::make_unique<CImagingTools>(*this, *m_image, m_app);
 
     auto* menuBar = new wxMenuBar;
     m_fileMenu = new wxMenu;
@@ -230,7 +227,6 @@ CMainFrame::~CMainFrame() {
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
     // Play stops before the document and its view go away.
-    if (CVEKView* view = m_app.GetView())
-        view->OnStop();
+    m_app.StopPlay();
     event.Skip();
 }

@@ -2,8 +2,7 @@
 
 #include "desktop/Desktop.h"
 #include "desktopwx/WxText.h"
-#include "lentaraui/CMainFrame.h"
-#include "lentaraui/CVEKView.h"
+#include "lentaraui/LentaraDialogs.h"
 
 #include <wx/app.h>
 #include <wx/apptrait.h>
@@ -35,6 +34,24 @@ public:
 
 namespace {
 
+// Makes the document and its view with what they are given instead of a default constructor: the
+// preferences, the frame and the application's services.
+class LentaraDocTemplate : public wxDocTemplate {
+public:
+    LentaraDocTemplate(wxDocManager* manager, CVEKApp& app)
+        : wxDocTemplate(manager, kFrameTitle, "*.*", wxString(), wxString(), "Lentara.Document",
+                        "Lentara View", wxCLASSINFO(CLentaraDoc), wxCLASSINFO(CVEKView)),
+          m_app(app) {}
+    wxDocument* DoCreateDocument() override { return new CLentaraDoc(m_app.m_prefs); }
+    wxView* DoCreateView() override {
+        CMainFrame* frame = m_app.GetMainFrame();
+        return frame ? new CVEKView(*frame, m_app) : nullptr;
+    }
+
+private:
+    CVEKApp& m_app;
+};
+
 // Lets the toolkit map and paint a window that was just shown, before a long load blocks the
 // thread. Only window events run here: no click or key can start a second command meanwhile.
 void PaintNow(wxWindow& window) {
@@ -51,15 +68,9 @@ void PaintNow(wxWindow& window) {
         loop->YieldFor(wxEVT_CATEGORY_UI);
     window.Update();
 }
-CVEKApp* g_app = nullptr;
 } // namespace
 
-CVEKApp& TheApp() {
-    return *g_app;
-}
-
 CVEKApp::CVEKApp() {
-    g_app = this;
     chooseOpenFile = [this]() -> std::optional<std::string> {
         wxFileDialog dialog(m_frame, "Lentara", wxString(), wxString(), OpenFilters(),
                             wxFD_OPEN | wxFD_FILE_MUST_EXIST);
@@ -84,15 +95,13 @@ CVEKApp::CVEKApp() {
             return std::nullopt;
         return SaveChoice{FromWx(dialog.GetPath()), dialog.GetFilterIndex()};
     };
-    askPage = nullptr; // the view shows the Go To Page dialog
+    askPage = nullptr; // the Go To Page dialog
     showDialog = [](wxDialog& dialog) { return dialog.ShowModal(); };
     startProgram = [](const std::string& program) { return desktop::StartProgram(program, {}); };
 }
 
 CVEKApp::~CVEKApp() {
     ExitInstance();
-    if (g_app == this)
-        g_app = nullptr;
 }
 
 wxString CVEKApp::OpenFilters() {
@@ -109,9 +118,7 @@ bool CVEKApp::InitInstance(const std::vector<std::string>& args, bool maximise) 
     }
     m_recent.Load();
     m_docManager = new LentaraDocManager;
-    m_template =
-        new wxDocTemplate(m_docManager, kFrameTitle, "*.*", wxString(), wxString(), "Lentara.Document",
-                          "Lentara View", wxCLASSINFO(CLentaraDoc), wxCLASSINFO(CVEKView));
+    m_template = new LentaraDocTemplate(m_docManager, *this);
     m_frame = new CMainFrame(m_docManager, *this);
     m_frame->UpdateRecentFiles(m_recent.Files());
     if (maximise) {
@@ -154,6 +161,30 @@ void CVEKApp::ExitInstance() {
 
 CVEKView* CVEKApp::GetView() const {
     return m_docManager ? dynamic_cast<CVEKView*>(m_docManager->GetCurrentView()) : nullptr;
+}
+
+void CVEKApp::StopPlay() {
+    if (CVEKView* view = GetView())
+        view->OnStop();
+}
+
+lentara::ViewSession* CVEKApp::ImagingSession() {
+    CVEKView* view = GetView();
+    return view && view->GetDocument() ? &view->Session() : nullptr;
+}
+
+void CVEKApp::ImageChanged() {
+    if (CVEKView* view = GetView())
+        view->GetDocument()->UpdateAllViews();
+}
+
+std::optional<int> CVEKApp::AskPage(int current) {
+    if (askPage)
+        return askPage(current);
+    CGoToPageDlg dialog(m_frame, current);
+    if (showDialog(dialog) != wxID_OK)
+        return std::nullopt;
+    return dialog.GetPage();
 }
 
 void CVEKApp::OnFileNew() {

@@ -2,13 +2,10 @@
 
 #include "desktopwx/WxText.h"
 #include "lentara/CommandIds.h"
-#include "lentaraui/CMainFrame.h"
-#include "lentaraui/CVEKApp.h"
-#include "lentaraui/ImagingTools.h"
 #include "lentaraui/LentaraDialogs.h"
-#include "lentaraui/LentaraPrint.h"
 #include "viewersharedui/ImageWindow.h"
 
+#include <wx/frame.h>
 #include <wx/utils.h>
 
 #include <sys/stat.h>
@@ -18,10 +15,10 @@ using namespace lentara;
 using desktopwx::FromWx;
 using desktopwx::ToWx;
 
-wxIMPLEMENT_DYNAMIC_CLASS(CLentaraDoc, wxDocument);
-wxIMPLEMENT_DYNAMIC_CLASS(CVEKView, wxView);
+wxIMPLEMENT_CLASS(CLentaraDoc, wxDocument);
+wxIMPLEMENT_CLASS(CVEKView, wxView);
 
-CLentaraDoc::CLentaraDoc() : m_session(TheApp().m_prefs) {}
+CLentaraDoc::CLentaraDoc(LentaraPreferences& prefs) : m_session(prefs) {}
 
 bool CLentaraDoc::OnOpenDocument(const wxString& filename) {
     // A long file shows its first page at once; its pages are counted once that page is drawn.
@@ -46,7 +43,7 @@ bool CLentaraDoc::OnNewDocument() {
     return true;
 }
 
-CVEKView::CVEKView() {
+CVEKView::CVEKView(Frame& frame, Program& program) : m_frame(frame), m_program(program) {
     m_playTimer.SetOwner(this);
     Bind(wxEVT_TIMER, &CVEKView::OnPlayTimer, this);
     BindCommands();
@@ -59,19 +56,16 @@ CVEKView::~CVEKView() {
 bool CVEKView::OnCreate(wxDocument* doc, long flags) {
     if (!wxView::OnCreate(doc, flags))
         return false;
-    m_frame = TheApp().GetMainFrame();
-    SetFrame(m_frame);
+    SetFrame(&m_frame.FrameWindow());
     Activate(true);
     return true;
 }
 
 bool CVEKView::OnClose(bool deleteWindow) {
     OnStop();
-    if (m_frame) {
-        m_frame->GetImageWindow()->ClearImage();
-        m_frame->SetStatusField(wxString());
-        m_frame->m_bImageShown = false;
-    }
+    m_frame.GetImageWindow()->ClearImage();
+    m_frame.SetStatusField(wxString());
+    m_frame.SetImageShown(false);
     Activate(false);
     return wxView::OnClose(deleteWindow);
 }
@@ -85,38 +79,36 @@ void CVEKView::OnUpdate(wxView*, wxObject*) {
 }
 
 void CVEKView::OnInitialUpdate() {
-    TheApp().m_prefs.ReadDisplayPrefs();
+    m_program.Prefs().ReadDisplayPrefs();
     m_shownVersion = ~0u;
     Refresh();
     if (Session().HasImage()) {
-        m_frame->m_bImageShown = true;
-        m_frame->GetImageWindow()->SetZoomMode(ZoomForStyle(TheApp().m_prefs.displayStyle));
+        m_frame.SetImageShown(true);
+        m_frame.GetImageWindow()->SetZoomMode(ZoomForStyle(m_program.Prefs().displayStyle));
         // A file opens with the pan tool on; the tool toggles start over.
-        m_frame->Imaging().ResetTools();
-        m_frame->GetImageWindow()->SetToolType(ImageWindow::kToolPan);
+        m_frame.ResetTools();
+        m_frame.GetImageWindow()->SetToolType(ImageWindow::kToolPan);
     }
 }
 
 void CVEKView::Refresh() {
-    if (!m_frame)
-        return;
     ViewSession& session = Session();
     if (session.ShownVersion() != m_shownVersion) {
         m_shownVersion = session.ShownVersion();
         if (session.HasImage())
-            m_frame->GetImageWindow()->SetImage(session.Shown());
+            m_frame.GetImageWindow()->SetImage(session.Shown());
         else
-            m_frame->GetImageWindow()->ClearImage();
+            m_frame.GetImageWindow()->ClearImage();
     }
-    m_frame->SetStatusField(ToWx(session.Status()));
+    m_frame.SetStatusField(ToWx(session.Status()));
     if (wxDocManager* manager = GetDocumentManager())
-        m_frame->SetTitle(manager->MakeFrameTitle(GetDocument()));
+        m_frame.FrameWindow().SetTitle(manager->MakeFrameTitle(GetDocument()));
 }
 
 void CVEKView::CountPages() {
-    if (!m_frame || !GetDocument() || !Session().PagesPending())
+    if (!GetDocument() || !Session().PagesPending())
         return;
-    m_frame->GetImageWindow()->Update(); // the page is drawn before the count
+    m_frame.GetImageWindow()->Update(); // the page is drawn before the count
     if (Session().CountPages())
         Refresh();
 }
@@ -130,9 +122,8 @@ void CVEKView::BindCommands() {
             id);
     };
     command(WxId(ID_FILE_SAVE), &CVEKView::OnFileSave, [](ViewSession& s) { return s.CanSave(); });
-    command(WxId(ID_UNDO), &CVEKView::OnUndo, [this](ViewSession& s) {
-        return s.CanUndo() && !(m_frame && m_frame->GetImageWindow()->HasFloater());
-    });
+    command(WxId(ID_UNDO), &CVEKView::OnUndo,
+            [this](ViewSession& s) { return s.CanUndo() && !m_frame.GetImageWindow()->HasFloater(); });
     command(WxId(ID_EDIT_REDO), &CVEKView::OnRedo, [](ViewSession& s) { return s.CanRedo(); });
     command(WxId(ID_ORIGINAL), &CVEKView::OnOriginal, [](ViewSession& s) { return s.CanOriginal(); });
     command(WxId(ID_GOTO), &CVEKView::OnGoTo, [](ViewSession& s) { return s.CanGoTo(); });
@@ -149,27 +140,26 @@ void CVEKView::BindCommands() {
     command(WxId(ID_FIX_ASSOCIATIONS), &CVEKView::OnFixFileAssociations, [](ViewSession&) { return true; });
     command(WxId(ID_DISPLAY_OPTIONS), &CVEKView::OnDisplayOptions,
             [](ViewSession& s) { return s.HasImage() && !s.IsRunning(); });
-    lentaraprint::BindCommands(*this);
+    lentaraprint::BindCommands(*this, *this);
 }
 
 void CVEKView::OnFileSave() {
     ViewSession& session = Session();
     if (!session.CanSave())
         return;
-    CVEKApp& app = TheApp();
     const raster::ViewerFileInfo& info = session.ShownInfo();
     const std::filesystem::path shown = session.ShownPath();
     if (session.SavesAllPages()) {
         const auto entries = SaveEntries(true, info.bits);
         const auto choice =
-            app.chooseSaveFile(ToWx(shown.string()), entries, PreselectedEntry(info.bits, info.format));
+            m_program.ChooseSaveFile(ToWx(shown.string()), entries, PreselectedEntry(info.bits, info.format));
         if (choice && choice->entry >= 0 && static_cast<std::size_t>(choice->entry) < entries.size())
             session.SaveAllPages(choice->path, entries[static_cast<std::size_t>(choice->entry)].tiffCode);
     } else {
         const bool tiff = IsTiffSavePath(shown);
         const auto entries = SaveEntries(tiff, info.bits);
-        const auto choice = app.chooseSaveFile(ToWx(shown.stem().string()), entries,
-                                               tiff ? PreselectedEntry(info.bits, info.format) : 0);
+        const auto choice = m_program.ChooseSaveFile(ToWx(shown.stem().string()), entries,
+                                                     tiff ? PreselectedEntry(info.bits, info.format) : 0);
         if (choice && choice->entry >= 0 && static_cast<std::size_t>(choice->entry) < entries.size()) {
             const SaveEntry& entry = entries[static_cast<std::size_t>(choice->entry)];
             std::filesystem::path target = choice->path;
@@ -196,8 +186,8 @@ void CVEKView::OnRedo() {
 
 void CVEKView::OnOriginal() {
     Session().Original();
-    m_frame->Imaging().ResetTools();
-    m_frame->GetImageWindow()->SetZoomMode(ZoomForStyle(TheApp().m_prefs.displayStyle));
+    m_frame.ResetTools();
+    m_frame.GetImageWindow()->SetZoomMode(ZoomForStyle(m_program.Prefs().displayStyle));
     Refresh();
 }
 
@@ -205,14 +195,7 @@ void CVEKView::OnGoTo() {
     ViewSession& session = Session();
     if (!session.CanGoTo())
         return;
-    std::optional<int> page;
-    if (TheApp().askPage) {
-        page = TheApp().askPage(session.CurrentPage());
-    } else {
-        CGoToPageDlg dialog(m_frame, session.CurrentPage());
-        if (TheApp().showDialog(dialog) == wxID_OK)
-            page = dialog.GetPage();
-    }
+    const std::optional<int> page = m_program.AskPage(session.CurrentPage());
     if (page && *page != session.CurrentPage())
         session.GoTo(*page);
     Refresh();
@@ -244,7 +227,7 @@ void CVEKView::OnPlay() {
     if (!session.CanPlay())
         return;
     session.StartPlay();
-    m_frame->m_bPlaying = true;
+    m_frame.SetPlaying(true);
     m_playTimer.StartOnce(std::max(1, session.PlayDelayMs()));
 }
 
@@ -254,37 +237,40 @@ void CVEKView::OnPlayTimer(wxTimerEvent&) {
     Refresh();
     if (more)
         m_playTimer.StartOnce(std::max(1, session.PlayDelayMs()));
-    else if (m_frame)
-        m_frame->m_bPlaying = false;
+    else
+        m_frame.SetPlaying(false);
 }
 
 void CVEKView::OnStop() {
     m_playTimer.Stop();
     if (GetDocument())
         Session().Stop();
-    if (m_frame)
-        m_frame->m_bPlaying = false;
+    m_frame.SetPlaying(false);
 }
 
 void CVEKView::OnImageInfo() {
     ViewSession::FileInformation info;
     if (!Session().CanImageInfo() || !Session().Describe(info))
         return;
-    CFileInfoDlg dialog(m_frame, info);
-    TheApp().showDialog(dialog);
+    CFileInfoDlg dialog(&m_frame.FrameWindow(), info);
+    m_program.RunModal(dialog);
 }
 
 void CVEKView::OnOpenBrevant() {
     // Started only when the stored path names a program that can run; otherwise nothing happens.
-    const std::string& program = TheApp().m_prefs.brevantPath;
+    const std::string& program = m_program.Prefs().brevantPath;
     struct stat st {};
     if (program.empty() || ::stat(program.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
         ::access(program.c_str(), X_OK) != 0)
         return;
-    TheApp().startProgram(program);
+    m_program.StartProgram(program);
 }
 
 void CVEKView::OnAbout() {
-    CAboutDlg dialog(m_frame);
-    TheApp().showDialog(dialog);
+    CAboutDlg dialog(&m_frame.FrameWindow());
+    m_program.RunModal(dialog);
+}
+
+wxWindow* CVEKView::PrintParent() {
+    return &m_frame.FrameWindow();
 }

@@ -1,12 +1,13 @@
 // The view's Tiff2PDF command: the merge dialog, modal over the frame.
-#include "lentaramergeui/CMergeConvertDlg.h"
-#include "lentaraui/CMainFrame.h"
-#include "lentaraui/CVEKApp.h"
 #include "lentaraui/CVEKView.h"
+
+#include "lentaramergeui/CMergeConvertDlg.h"
+
+#include <wx/frame.h>
 
 void CVEKView::OnTiff2Pdf() {
     if (Session().IsRunning())
         return;
-    CMergeConvertDlg dialog(m_frame, TheApp().m_prefs);
-    TheApp().showDialog(dialog);
+    CMergeConvertDlg dialog(&m_frame.FrameWindow(), m_program.Prefs());
+    m_program.RunModal(dialog);
 }

@@ -5,9 +5,7 @@
 #include "lentara/CommandIds.h"
 #include "lentara/ImagingCommands.h"
 #include "lentara/LentaraPreferences.h"
-#include "lentaraui/CMainFrame.h"
-#include "lentaraui/CVEKApp.h"
-#include "lentaraui/CVEKView.h"
+#include "lentara/ViewSession.h"
 #include "lentaraui/ImagingDialogs.h"
 #include "viewershared/RegionMask.h"
 #include "viewersharedui/ImageWindow.h"
@@ -15,6 +13,7 @@
 #include <wx/clipbrd.h>
 #include <wx/colordlg.h>
 #include <wx/dataobj.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
@@ -53,7 +52,8 @@ raster::Image FromWxImage(const wxImage& picture) {
 
 } // namespace
 
-CImagingTools::CImagingTools(CMainFrame& frame) : m_frame(frame) {
+CImagingTools::CImagingTools(wxFrame& frame, ImageWindow& window, Host& host)
+    : m_frame(frame), m_window(window), m_host(host) {
     // Bitmaps travel through the clipboard as PNG.
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
@@ -61,18 +61,17 @@ CImagingTools::CImagingTools(CMainFrame& frame) : m_frame(frame) {
         wxColourData data;
         data.SetChooseFull(true);
         wxColourDialog dialog(&m_frame, &data);
-        if (TheApp().showDialog(dialog) != wxID_OK)
+        if (m_host.RunModal(dialog) != wxID_OK)
             return std::nullopt;
         return dialog.GetColourData().GetColour();
     };
-    m_frame.GetImageWindow()->onPlaceFloater = [this] { PlaceFloater(); };
-    m_frame.GetImageWindow()->onDropFloater = [this] { m_frame.SetStatusText("Ready", 0); };
+    m_window.onPlaceFloater = [this] { PlaceFloater(); };
+    m_window.onDropFloater = [this] { m_frame.SetStatusText("Ready", 0); };
     BindAll();
 }
 
 ViewSession* CImagingTools::Session() const {
-    CVEKView* view = TheApp().GetView();
-    return view && view->GetDocument() ? &view->Session() : nullptr;
+    return m_host.ImagingSession();
 }
 
 bool CImagingTools::ImageReady() const {
@@ -81,8 +80,7 @@ bool CImagingTools::ImageReady() const {
 }
 
 void CImagingTools::Changed() {
-    if (CVEKView* view = TheApp().GetView())
-        view->GetDocument()->UpdateAllViews();
+    m_host.ImageChanged();
 }
 
 wxMenu* CImagingTools::CreateImagingMenu() const {
@@ -144,9 +142,7 @@ void CImagingTools::BindAll() {
         m_frame.Bind(
             wxEVT_MENU, [this, id](wxCommandEvent&) { OnImagingCommand(id); }, WxId(id));
         // While a pasted picture floats, it is placed or dropped before anything else changes the image.
-        enable(id, [this, id] {
-            return ImagingAvailable(id) && ImageReady() && !m_frame.GetImageWindow()->HasFloater();
-        });
+        enable(id, [this, id] { return ImagingAvailable(id) && ImageReady() && !m_window.HasFloater(); });
     }
     enable(ID_CANCEL_TOOL, [] { return false; });
     for (const RegionTool& r : kRegionTools) {
@@ -158,10 +154,9 @@ void CImagingTools::BindAll() {
             wxEVT_UPDATE_UI,
             [this, type](wxUpdateUIEvent& event) {
                 const ViewSession* session = Session();
-                ImageWindow* window = m_frame.GetImageWindow();
                 event.Enable(session && session->HasImage());
-                event.Check(window->GetToolType() == ImageWindow::kToolRegion &&
-                            window->GetRegionType() == type);
+                event.Check(m_window.GetToolType() == ImageWindow::kToolRegion &&
+                            m_window.GetRegionType() == type);
             },
             WxId(id));
     }
@@ -184,7 +179,7 @@ void CImagingTools::BindAll() {
             wxEVT_UPDATE_UI,
             [this, tool](wxUpdateUIEvent& event) {
                 event.Enable(ImageReady());
-                event.Check(m_frame.GetImageWindow()->GetToolType() == tool);
+                event.Check(m_window.GetToolType() == tool);
             },
             WxId(t.id));
     }
@@ -210,16 +205,15 @@ void CImagingTools::OnImagingCommand(int id) {
         values.colour = {colour->Red(), colour->Green(), colour->Blue()};
     } else if (command->dialog != ImagingDialog::None) {
         CImagingDlg dialog(&m_frame, *command, session->Shown());
-        if (TheApp().showDialog(dialog) != wxID_OK)
+        if (m_host.RunModal(dialog) != wxID_OK)
             return; // nothing ran: the image and its undo level stay as they were
         values = dialog.GetValues();
     }
     wxBusyCursor wait;
     // A drawn region limits the command to its pixels, as a selection does in any image editor.
-    const ImageWindow* window = m_frame.GetImageWindow();
     std::optional<raster::Region> region;
-    if (window->HasRegion())
-        region = viewer::ToRasterRegion(window->GetRegion());
+    if (m_window.HasRegion())
+        region = viewer::ToRasterRegion(m_window.GetRegion());
     if (RunImagingCommand(*session, id, values, region ? &*region : nullptr) == RunResult::Changed)
         Changed();
 }
@@ -231,15 +225,14 @@ void CImagingTools::ResetToggles() {
 void CImagingTools::OnZoom() {
     if (!ImageReady())
         return;
-    ImageWindow* window = m_frame.GetImageWindow();
     if (m_bZoom) {
         // Zooming changes the view, not the image: the undo level stays; Original can reset the zoom.
         Session()->MarkViewChanged();
-        window->SetZoomFactor(0.2);
-        window->SetToolType(ImageWindow::kToolZoom);
+        m_window.SetZoomFactor(0.2);
+        m_window.SetToolType(ImageWindow::kToolZoom);
         ResetToggles();
     } else {
-        window->SetToolType(ImageWindow::kToolNone);
+        m_window.SetToolType(ImageWindow::kToolNone);
     }
     m_bZoom = !m_bZoom;
 }
@@ -247,13 +240,12 @@ void CImagingTools::OnZoom() {
 void CImagingTools::OnZoomRect() {
     if (!ImageReady())
         return;
-    ImageWindow* window = m_frame.GetImageWindow();
     if (m_bZoomRect) {
         Session()->MarkViewChanged();
-        window->SetToolType(ImageWindow::kToolZoomRect);
+        m_window.SetToolType(ImageWindow::kToolZoomRect);
         ResetToggles();
     } else {
-        window->SetToolType(ImageWindow::kToolNone);
+        m_window.SetToolType(ImageWindow::kToolNone);
     }
     m_bZoomRect = !m_bZoomRect;
 }
@@ -261,12 +253,11 @@ void CImagingTools::OnZoomRect() {
 void CImagingTools::OnPan() {
     if (!ImageReady())
         return;
-    ImageWindow* window = m_frame.GetImageWindow();
     if (m_bPan) {
-        window->SetToolType(ImageWindow::kToolPan);
+        m_window.SetToolType(ImageWindow::kToolPan);
         ResetToggles();
     } else {
-        window->SetToolType(ImageWindow::kToolNone);
+        m_window.SetToolType(ImageWindow::kToolNone);
     }
     m_bPan = !m_bPan;
 }
@@ -274,13 +265,12 @@ void CImagingTools::OnPan() {
 void CImagingTools::OnMagnify() {
     if (!ImageReady())
         return;
-    ImageWindow* window = m_frame.GetImageWindow();
     if (m_bMagnify) {
-        window->SetRgnFrameType(2);
-        window->SetToolType(ImageWindow::kToolMagnifier);
+        m_window.SetRgnFrameType(2);
+        m_window.SetToolType(ImageWindow::kToolMagnifier);
         ResetToggles();
     } else {
-        window->SetToolType(ImageWindow::kToolNone);
+        m_window.SetToolType(ImageWindow::kToolNone);
     }
     m_bMagnify = !m_bMagnify;
 }
@@ -289,24 +279,22 @@ void CImagingTools::OnRegion(int id) {
     const ViewSession* session = Session();
     if (!session || !session->HasImage())
         return;
-    ImageWindow* window = m_frame.GetImageWindow();
     for (const RegionTool& r : kRegionTools)
         if (r.id == id) {
-            window->SetToolType(ImageWindow::kToolRegion);
-            window->SetRegionType(r.type);
-            window->SetRgnFrameType(0);
+            m_window.SetToolType(ImageWindow::kToolRegion);
+            m_window.SetRegionType(r.type);
+            m_window.SetRgnFrameType(0);
         }
 }
 
 void CImagingTools::OnCopyRegion() {
     if (!ImageReady())
         return;
-    ImageWindow* window = m_frame.GetImageWindow();
     // The region's bounding box when one is drawn, white outside its shape; else the whole image.
-    if (window->HasRegion())
-        window->CopyRegionToClipboard();
+    if (m_window.HasRegion())
+        m_window.CopyRegionToClipboard();
     else
-        window->CopyImageToClipboard();
+        m_window.CopyImageToClipboard();
 }
 
 void CImagingTools::OnPasteRegion() {
@@ -323,21 +311,19 @@ void CImagingTools::OnPasteRegion() {
     if (piece.Empty())
         return;
     // The picture floats at the top left of what the window shows until it is placed.
-    ImageWindow* window = m_frame.GetImageWindow();
-    const viewer::RegionPoint at = window->ToImage(wxPoint(0, 0));
-    window->SetFloater(std::move(piece), {std::max(0, at.x), std::max(0, at.y)});
+    const viewer::RegionPoint at = m_window.ToImage(wxPoint(0, 0));
+    m_window.SetFloater(std::move(piece), {std::max(0, at.x), std::max(0, at.y)});
     m_frame.SetStatusText(kFloaterHelp, 0);
 }
 
 void CImagingTools::PlaceFloater() {
-    ImageWindow* window = m_frame.GetImageWindow();
     ViewSession* session = Session();
-    if (!window->HasFloater() || !session || !session->HasImage())
+    if (!m_window.HasFloater() || !session || !session->HasImage())
         return;
     raster::Image result = session->Shown();
-    const viewer::RegionPoint at = window->GetFloaterPosition();
-    const int status = lentara::PasteImage(result, window->GetFloater(), at.x, at.y);
-    window->DropFloater();
+    const viewer::RegionPoint at = m_window.GetFloaterPosition();
+    const int status = lentara::PasteImage(result, m_window.GetFloater(), at.x, at.y);
+    m_window.DropFloater();
     m_frame.SetStatusText("Ready", 0);
     if (status != raster::kOk) {
         desktop::Messages().Show(FailureMessage(status), kProgramName, desktop::Buttons::Ok,
@@ -350,9 +336,8 @@ void CImagingTools::PlaceFloater() {
 
 void CImagingTools::ResetTools() {
     ResetToggles();
-    ImageWindow* window = m_frame.GetImageWindow();
-    window->CancelRgn();
-    window->DropFloater();
-    window->SetToolType(ImageWindow::kToolNone);
+    m_window.CancelRgn();
+    m_window.DropFloater();
+    m_window.SetToolType(ImageWindow::kToolNone);
     m_frame.SetStatusText("Ready", 0);
 }

@@ -2,9 +2,9 @@
 // Settings.
 #include "lentaraui/CDisplaySettingsDlg.h"
 #include "lentaraui/CFileAssocDlg.h"
-#include "lentaraui/CMainFrame.h"
 #include "lentaraui/CVEKApp.h"
-#include "lentaraui/CVEKView.h"
+
+#include <wx/frame.h>
 
 void CVEKApp::RunAssociationDialog(lentara::AssociationSettings& settings, int whenToCheck,
                                    wxWindow* parent) {
@@ -23,23 +23,26 @@ void CVEKApp::CheckAssociationsAtStartup() {
         RunAssociationDialog(settings, 0, m_frame);
 }
 
-void CVEKView::OnFixFileAssociations() {
-    CVEKApp& app = TheApp();
+void CVEKApp::FixFileAssociations(wxWindow* parent) {
     lentara::AssociationSettings settings;
-    app.m_associations = lentara::CheckFromMenu(settings, app.m_prefs.browserControlInstalled,
-                                                app.m_prefs.otherWebViewerInstalled);
-    app.m_prefs.ReadInitialCheck();
-    app.RunAssociationDialog(settings, app.m_prefs.checkAtStartup ? 0 : 1, m_frame);
+    m_associations =
+        lentara::CheckFromMenu(settings, m_prefs.browserControlInstalled, m_prefs.otherWebViewerInstalled);
+    m_prefs.ReadInitialCheck();
+    RunAssociationDialog(settings, m_prefs.checkAtStartup ? 0 : 1, parent);
+}
+
+void CVEKView::OnFixFileAssociations() {
+    m_program.FixFileAssociations(&m_frame.FrameWindow());
 }
 
 void CVEKView::OnDisplayOptions() {
     if (!Session().HasImage() || Session().IsRunning())
         return;
-    CVEKApp& app = TheApp();
-    lentara::LentaraPreferences& prefs = app.m_prefs;
+    lentara::LentaraPreferences& prefs = m_program.Prefs();
     prefs.ReadDisplayPrefs();
-    lentara::CDisplaySettingsDlg dialog(m_frame, prefs.displayStyle, prefs.slideSpeed, prefs.tiffAssociated);
-    if (app.showDialog(dialog) != wxID_OK)
+    lentara::CDisplaySettingsDlg dialog(&m_frame.FrameWindow(), prefs.displayStyle, prefs.slideSpeed,
+                                        prefs.tiffAssociated);
+    if (m_program.RunModal(dialog) != wxID_OK)
         return;
     lentara::AssociationSettings settings;
     settings.SaveDisplaySettings(prefs.keyPath, dialog.GetStyle(), dialog.GetSpeed(), dialog.GetTiff());

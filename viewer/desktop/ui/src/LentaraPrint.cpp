@@ -2,9 +2,6 @@
 
 #include "desktopwx/WxText.h"
 #include "lentara/CommandIds.h"
-#include "lentaraui/CMainFrame.h"
-#include "lentaraui/CVEKApp.h"
-#include "lentaraui/CVEKView.h"
 #include "lentaraui/LentaraDialogs.h"
 #include "viewershared/PrintOptionsModel.h"
 #include "viewersharedui/CLabelCtrl.h"
@@ -189,21 +186,20 @@ std::function<void(CLentaraPrintingDlg&, int)>& PageHook() {
     return hook;
 }
 
-int OnFilePrint(CVEKView& view) {
-    ViewSession& session = view.Session();
+int OnFilePrint(wxEvtHandler& view, Host& host) {
+    ViewSession& session = host.PrintSession();
     if (g_running || !session.HasImage() || session.IsRunning())
         return 0;
     g_running = true;
     struct Done {
         ~Done() { g_running = false; }
     } done;
-    CVEKApp& app = TheApp();
-    CMainFrame* frame = app.GetMainFrame();
-    DesktopPrintRun run(session, app.m_prefs);
+    wxWindow* parent = host.PrintParent();
+    DesktopPrintRun run(session, host.PrintPrefs());
     PrintRequest request;
     {
-        CLentaraPrintDlg dialog(frame, run.MaxPage());
-        if (app.showDialog(dialog) != wxID_OK)
+        CLentaraPrintDlg dialog(parent, run.MaxPage());
+        if (host.RunModal(dialog) != wxID_OK)
             return 0;
         request.printer = dialog.Printer();
         request.copies = dialog.Copies();
@@ -213,19 +209,19 @@ int OnFilePrint(CVEKView& view) {
     }
     request.sheet = MetricsOf(request.printer).value_or(viewer::PrinterMetrics{});
     if (!run.Begin(request)) {
-        view.OnUpdate(nullptr);
+        host.ShowPrintState();
         return 0;
     }
-    wxWeakRef<CVEKView> alive(&view);
+    wxWeakRef<wxEvtHandler> alive(&view);
     wxWeakRef<CLentaraPrintingDlg> progress = new CLentaraPrintingDlg(
-        frame, ToWx(session.DocumentPath().filename().string()), ToWx(request.printer));
+        parent, ToWx(session.DocumentPath().filename().string()), ToWx(request.printer));
     progress->Show();
     bool cancelled = false;
     for (int page = run.FirstPage(); page <= run.LastPage(); ++page) {
         progress->SetPage(page);
         if (!run.PrintPage(page))
             break;
-        view.OnUpdate(nullptr);
+        host.ShowPrintState();
         if (PageHook())
             PageHook()(*progress, page);
         // Only the "Printing" box takes input while the pages print.
@@ -239,13 +235,12 @@ int OnFilePrint(CVEKView& view) {
     }
     progress->Destroy();
     const int id = run.End(cancelled);
-    view.OnUpdate(nullptr);
+    host.ShowPrintState();
     return id;
 }
 
-void OnPrintOptions(CVEKView& view) {
-    CVEKApp& app = TheApp();
-    LentaraPreferences& prefs = app.m_prefs;
+void OnPrintOptions(Host& host) {
+    LentaraPreferences& prefs = host.PrintPrefs();
     if (!prefs.ReadPrintPrefs())
         return; // its message was shown; the dialog does not open
     viewer::PrintOptionsValues values;
@@ -257,32 +252,39 @@ void OnPrintOptions(CVEKView& view) {
         values.settings.maintainAspect = true;
     values.landscape = prefs.landscape;
     const CPrintOptionsDlg::Form form{prefs.keyPath, false, "Print Size Settings", kLentaraDialogColour};
-    CPrintOptionsDlg dialog(app.GetMainFrame(), form, values, view.Session().Shown());
-    app.showDialog(dialog);
+    CPrintOptionsDlg dialog(host.PrintParent(), form, values, host.PrintSession().Shown());
+    host.RunModal(dialog);
     // The margins (and every other value) as they now stand in the preferences.
     prefs.ReadPrintPrefs();
 }
 
-void OnPrintSetup(CVEKView&) {
-    CPrintSetupDlg setup(TheApp().GetMainFrame(), FromColorRef(kLentaraDialogColour));
-    if (TheApp().showDialog(setup) == wxID_OK)
+void OnPrintSetup(Host& host) {
+    CPrintSetupDlg setup(host.PrintParent(), FromColorRef(kLentaraDialogColour));
+    if (host.RunModal(setup) == wxID_OK)
         setup.TransferDataFromWindow();
 }
 
-void BindCommands(CVEKView& view) {
-    auto command = [&view](int id, void (*handler)(CVEKView&), bool (*enabled)(CVEKView&)) {
+void BindCommands(wxEvtHandler& view, Host& host) {
+    auto command = [&view, &host](int id, auto handler, auto enabled) {
         view.Bind(
-            wxEVT_MENU, [&view, handler](wxCommandEvent&) { handler(view); }, id);
+            wxEVT_MENU, [&view, &host, handler](wxCommandEvent&) { handler(view, host); }, id);
         view.Bind(
-            wxEVT_UPDATE_UI, [&view, enabled](wxUpdateUIEvent& event) { event.Enable(enabled(view)); }, id);
+            wxEVT_UPDATE_UI,
+            [&host, enabled](wxUpdateUIEvent& event) {
+                const ViewSession& session = host.PrintSession();
+                event.Enable(!g_running && enabled(session) && !session.IsRunning());
+            },
+            id);
     };
     command(
-        WxId(ID_FILE_PRINT), [](CVEKView& v) { OnFilePrint(v); },
-        [](CVEKView& v) { return !g_running && v.Session().HasImage() && !v.Session().IsRunning(); });
-    command(WxId(ID_PRINT_OPTIONS), OnPrintOptions,
-            [](CVEKView& v) { return !g_running && !v.Session().IsRunning(); });
-    command(WxId(ID_FILE_PRINT_SETUP), OnPrintSetup,
-            [](CVEKView& v) { return !g_running && !v.Session().IsRunning(); });
+        WxId(ID_FILE_PRINT), [](wxEvtHandler& v, Host& h) { OnFilePrint(v, h); },
+        [](const ViewSession& s) { return s.HasImage(); });
+    command(
+        WxId(ID_PRINT_OPTIONS), [](wxEvtHandler&, Host& h) { OnPrintOptions(h); },
+        [](const ViewSession&) { return true; });
+    command(
+        WxId(ID_FILE_PRINT_SETUP), [](wxEvtHandler&, Host& h) { OnPrintSetup(h); },
+        [](const ViewSession&) { return true; });
 }
 
 } // namespace lentaraprint

@@ -2,26 +2,48 @@
 // window, a four-pane status bar, the File menu with the recent files and the Preferences popup.
 #pragma once
 
+#include "lentaraui/CVEKView.h"
+#include "lentaraui/ImagingTools.h"
+
 #include <wx/docview.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class CEditToolBar;
-class CImagingTools;
-class CVEKApp;
 class ImageWindow;
 class wxTimer;
 
-class CMainFrame : public wxDocParentFrame {
+// The frame's title; the file's name follows it after " - ".
+inline constexpr const char* kFrameTitle =
+    "Desktop TIFF Image Viewer and TIFFtoPDF Convertor by Palomet Enterprises, Inc.";
+
+class CMainFrame : public wxDocParentFrame, public CVEKView::Frame {
 public:
-    CMainFrame(wxDocManager* manager, CVEKApp& app);
+    // What the frame asks of the program that owns it. The program also serves the image tools
+    // the frame holds.
+    class Owner : public CImagingTools::Host {
+    public:
+        // The File menu's commands.
+        virtual void OnFileOpen() = 0;
+        virtual void OnFileNew() = 0;
+        virtual void OnRecentFile(std::size_t index) = 0;
+        // Play stops: the frame is closing, its document and view go next.
+        virtual void StopPlay() = 0;
+
+    protected:
+        ~Owner() = default;
+    };
+
+    // `owner` outlives the frame.
+    CMainFrame(wxDocManager* manager, Owner& owner);
     ~CMainFrame() override;
 
-    ImageWindow* GetImageWindow() const { return m_image; }
+    ImageWindow* GetImageWindow() const override { return m_image; }
     CEditToolBar* GetEditToolBar() const { return m_wndToolBar; }
-    void SetStatusField(const wxString& text);
+    void SetStatusField(const wxString& text) override;
     wxString GetStatusField() const;
     // The recent-file entries of the File menu from the list.
     void UpdateRecentFiles(const std::vector<std::string>& files);
@@ -44,11 +66,17 @@ public:
     bool m_bImageShown = false;
 
 private:
+    // What the view shows through.
+    wxFrame& FrameWindow() override { return *this; }
+    void SetPlaying(bool playing) override { m_bPlaying = playing; }
+    void SetImageShown(bool shown) override { m_bImageShown = shown; }
+    void ResetTools() override { m_imaging->ResetTools(); }
+
     void OnPrefMenu(wxCommandEvent& event);
     void OnProcessMenu(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
 
-    CVEKApp& m_app;
+    Owner& m_app;
     CEditToolBar* m_wndToolBar = nullptr;
     ImageWindow* m_image = nullptr;
     std::unique_ptr<CImagingTools> m_imaging;

@@ -7,6 +7,8 @@
 #include "lentara/LentaraPreferences.h"
 #include "lentara/RecentFiles.h"
 #include "lentara/ViewSession.h"
+#include "lentaraui/CMainFrame.h"
+#include "lentaraui/CVEKView.h"
 
 #include <wx/string.h>
 
@@ -15,18 +17,15 @@
 #include <string>
 #include <vector>
 
-class CMainFrame;
-class CVEKView;
 class LentaraDocManager;
 class wxDialog;
 class wxWindow;
 class wxDocTemplate;
 
-// The frame's title; the file's name follows it after " - ".
-inline constexpr const char* kFrameTitle =
-    "Desktop TIFF Image Viewer and TIFFtoPDF Convertor by Palomet Enterprises, Inc.";
-
-class CVEKApp {
+// The application object owns the frame and, through the document manager, the document and its
+// view. They call back only through the interfaces they declare: CMainFrame::Owner (which serves
+// the frame's CImagingTools::Host too) and CVEKView::Program.
+class CVEKApp : public CMainFrame::Owner, public CVEKView::Program {
 public:
     CVEKApp();
     ~CVEKApp();
@@ -40,22 +39,19 @@ public:
     void ExitInstance();
 
     // File Open: the chooser, then the document.
-    void OnFileOpen();
+    void OnFileOpen() override;
     // File New: an empty document.
-    void OnFileNew();
+    void OnFileNew() override;
     // Opens through the template; Play is stopped first. A file that fails leaves the recent list.
     bool OpenDocumentFile(const std::string& path);
-    void OnRecentFile(std::size_t index);
+    void OnRecentFile(std::size_t index) override;
 
     // Dialog stand-ins for tests. Each returns nothing when cancelled.
-    struct SaveChoice {
-        std::string path;
-        int entry = 0;
-    };
     std::function<std::optional<std::string>()> chooseOpenFile;
     std::function<std::optional<SaveChoice>(const wxString& name,
                                             const std::vector<lentara::SaveEntry>& entries, int preselected)>
         chooseSaveFile;
+    // Empty: the Go To Page dialog.
     std::function<std::optional<int>(int current)> askPage;
     // Runs a modal dialog (ShowModal by default); tests look at it instead.
     std::function<int(wxDialog&)> showDialog;
@@ -78,10 +74,23 @@ public:
     static wxString OpenFilters();
 
 private:
+    // The frame's and its image tools' calls.
+    void StopPlay() override;
+    lentara::ViewSession* ImagingSession() override;
+    void ImageChanged() override;
+    int RunModal(wxDialog& dialog) override { return showDialog(dialog); }
+    // The view's calls.
+    lentara::LentaraPreferences& Prefs() override { return m_prefs; }
+    std::optional<SaveChoice> ChooseSaveFile(const wxString& name,
+                                             const std::vector<lentara::SaveEntry>& entries,
+                                             int preselected) override {
+        return chooseSaveFile(name, entries, preselected);
+    }
+    std::optional<int> AskPage(int current) override;
+    bool StartProgram(const std::string& program) override { return startProgram(program); }
+    void FixFileAssociations(wxWindow* parent) override;
+
     LentaraDocManager* m_docManager = nullptr;
     wxDocTemplate* m_template = nullptr;
     CMainFrame* m_frame = nullptr;
 };
-
-// The application object of the running program (the one made last).
-CVEKApp& TheApp();

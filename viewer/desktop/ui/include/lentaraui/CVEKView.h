@@ -3,17 +3,25 @@
 // the paging, Play, undo, Image Info and Save commands and their enabling.
 #pragma once
 
+#include "lentara/LentaraPreferences.h"
 #include "lentara/ViewSession.h"
+#include "lentaraui/LentaraPrint.h"
 
 #include <wx/docview.h>
 #include <wx/timer.h>
 
-class CVEKApp;
-class CMainFrame;
+#include <optional>
+#include <string>
+#include <vector>
+
+class ImageWindow;
+class wxDialog;
+class wxFrame;
 
 class CLentaraDoc : public wxDocument {
 public:
-    CLentaraDoc();
+    // The session reads and keeps its settings in `prefs`, which outlives the document.
+    explicit CLentaraDoc(lentara::LentaraPreferences& prefs);
     bool OnOpenDocument(const wxString& filename) override;
     bool OnNewDocument() override;
     // The image is never written back by the framework: saving is the view's own command.
@@ -25,12 +33,58 @@ public:
 
 private:
     lentara::ViewSession m_session;
-    wxDECLARE_DYNAMIC_CLASS(CLentaraDoc);
+    wxDECLARE_CLASS(CLentaraDoc);
 };
 
-class CVEKView : public wxView {
+class CVEKView : public wxView, private lentaraprint::Host {
 public:
-    CVEKView();
+    // The window the view shows in, as the view tells it what to show.
+    class Frame {
+    public:
+        // The frame itself: its title follows the document; it is the parent of the view's dialogs.
+        virtual wxFrame& FrameWindow() = 0;
+        virtual ImageWindow* GetImageWindow() const = 0;
+        // The toolbar's status field.
+        virtual void SetStatusField(const wxString& text) = 0;
+        // Play runs (true) or has stopped.
+        virtual void SetPlaying(bool playing) = 0;
+        // An image has been shown (true) or the document closed.
+        virtual void SetImageShown(bool shown) = 0;
+        // The image tools start over: no tool, no region, no floating picture.
+        virtual void ResetTools() = 0;
+
+    protected:
+        ~Frame() = default;
+    };
+
+    // What the view asks of the program around it: the preferences, its dialogs and choosers.
+    class Program {
+    public:
+        struct SaveChoice {
+            std::string path;
+            int entry = 0;
+        };
+
+        virtual lentara::LentaraPreferences& Prefs() = 0;
+        // Runs a modal dialog and returns its result.
+        virtual int RunModal(wxDialog& dialog) = 0;
+        // The file and format to save `name` as; nothing when cancelled.
+        virtual std::optional<SaveChoice> ChooseSaveFile(const wxString& name,
+                                                         const std::vector<lentara::SaveEntry>& entries,
+                                                         int preselected) = 0;
+        // The page to go to from `current`; nothing when cancelled.
+        virtual std::optional<int> AskPage(int current) = 0;
+        // Starts Brevant; false when it did not start.
+        virtual bool StartProgram(const std::string& program) = 0;
+        // The association check from the menu, its dialog over `parent`.
+        virtual void FixFileAssociations(wxWindow* parent) = 0;
+
+    protected:
+        ~Program() = default;
+    };
+
+    // Both outlive the view.
+    CVEKView(Frame& frame, Program& program);
     ~CVEKView() override;
     bool OnCreate(wxDocument* doc, long flags) override;
     void OnDraw(wxDC*) override {}
@@ -70,8 +124,16 @@ private:
     void OnPlayTimer(wxTimerEvent& event);
     void BindCommands();
 
-    CMainFrame* m_frame = nullptr;
+    // The print commands' host.
+    lentara::ViewSession& PrintSession() override { return Session(); }
+    lentara::LentaraPreferences& PrintPrefs() override { return m_program.Prefs(); }
+    wxWindow* PrintParent() override;
+    int RunModal(wxDialog& dialog) override { return m_program.RunModal(dialog); }
+    void ShowPrintState() override { Refresh(); }
+
+    Frame& m_frame;
+    Program& m_program;
     wxTimer m_playTimer;
     unsigned m_shownVersion = ~0u;
-    wxDECLARE_DYNAMIC_CLASS(CVEKView);
+    wxDECLARE_CLASS(CVEKView);
 };

@@ -8,7 +8,9 @@
 #include <functional>
 #include <optional>
 
-class CMainFrame;
+class ImageWindow;
+class wxDialog;
+class wxFrame;
 class wxMenu;
 namespace lentara {
 class ViewSession;
@@ -16,7 +18,22 @@ class ViewSession;
 
 class CImagingTools {
 public:
-    explicit CImagingTools(CMainFrame& frame);
+    // What the tools ask of the program that holds them: the open document and the dialogs.
+    class Host {
+    public:
+        // The open document's session; nothing while no document is open.
+        virtual lentara::ViewSession* ImagingSession() = 0;
+        // The document's image changed: its views show it.
+        virtual void ImageChanged() = 0;
+        // Runs a modal dialog and returns its result.
+        virtual int RunModal(wxDialog& dialog) = 0;
+
+    protected:
+        ~Host() = default;
+    };
+
+    // The commands are bound on `frame`, act on `window`, and must not outlive either or `host`.
+    CImagingTools(wxFrame& frame, ImageWindow& window, Host& host);
 
     // The Imaging popup: Orientation, Color, Artistic, Intensity and Regional.
     wxMenu* CreateImagingMenu() const;
@@ -48,7 +65,9 @@ private:
     void ResetToggles();
     void BindAll();
 
-    CMainFrame& m_frame;
+    wxFrame& m_frame;
+    ImageWindow& m_window;
+    Host& m_host;
 };
 
 // The status bar text while a pasted picture floats.

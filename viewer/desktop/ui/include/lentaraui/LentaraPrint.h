@@ -1,7 +1,7 @@
 // The desktop viewer's printing commands: Print (57607, Ctrl+P) with its print dialog and the
 // "Printing" box that can stop it, Print Options (32970, the Print Size Settings dialog) and
 // Print Setup (57606: printer and paper kept for the program). The run itself is
-// lentara::DesktopPrintRun; dialogs go through CVEKApp::showDialog so tests can answer them.
+// lentara::DesktopPrintRun; dialogs go through the host's RunModal so tests can answer them.
 #pragma once
 
 #include "lentara/DesktopPrint.h"
@@ -11,7 +11,6 @@
 #include <functional>
 #include <string>
 
-class CVEKView;
 class wxButton;
 class wxChoice;
 class wxRadioButton;
@@ -60,14 +59,33 @@ private:
 
 namespace lentaraprint {
 
-// Binds the three commands and their enabling to the view.
-void BindCommands(CVEKView& view);
+// What the commands ask of the view they are bound to.
+class Host {
+public:
+    // The document printed.
+    virtual lentara::ViewSession& PrintSession() = 0;
+    virtual lentara::LentaraPreferences& PrintPrefs() = 0;
+    // The parent of the print dialogs.
+    virtual wxWindow* PrintParent() = 0;
+    // Runs a modal dialog and returns its result.
+    virtual int RunModal(wxDialog& dialog) = 0;
+    // The session changed (a page printed, the run ended): the view shows it.
+    virtual void ShowPrintState() = 0;
+
+protected:
+    ~Host() = default;
+};
+
+// Binds the three commands and their enabling to `view`; `host` (the view itself, in the program)
+// lives as long as `view`.
+void BindCommands(wxEvtHandler& view, Host& host);
 
 // Print: the dialog, then every page of the chosen range, the view showing each as it prints.
-// Returns the job id sent to the printer, 0 when nothing was sent.
-int OnFilePrint(CVEKView& view);
-void OnPrintOptions(CVEKView& view);
-void OnPrintSetup(CVEKView& view);
+// Returns the job id sent to the printer, 0 when nothing was sent. The run is dropped when `view`
+// goes away while a page prints; `host` is not touched after that.
+int OnFilePrint(wxEvtHandler& view, Host& host);
+void OnPrintOptions(Host& host);
+void OnPrintSetup(Host& host);
 
 // True while a run is in progress.
 bool Running();
