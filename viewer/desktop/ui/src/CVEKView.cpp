@@ -1,7 +1,9 @@
 #include "lentaraui/CVEKView.h"
 
 #include "desktopwx/WxText.h"
+#include "lentara/FileAssociations.h"
 #include "lentara/CommandIds.h"
+#include "lentaraui/CDisplaySettingsDlg.h"
 #include "lentaraui/LentaraDialogs.h"
 #include "viewersharedui/ImageWindow.h"
 
@@ -273,4 +275,22 @@ void CVEKView::OnAbout() {
 
 wxWindow* CVEKView::PrintParent() {
     return &m_frame.FrameWindow();
+}
+
+void CVEKView::OnFixFileAssociations() {
+    m_program.FixFileAssociations(&m_frame.FrameWindow());
+}
+
+void CVEKView::OnDisplayOptions() {
+    if (!Session().HasImage() || Session().IsRunning())
+        return;
+    lentara::LentaraPreferences& prefs = m_program.Prefs();
+    prefs.ReadDisplayPrefs();
+    lentara::CDisplaySettingsDlg dialog(&m_frame.FrameWindow(), prefs.displayStyle, prefs.slideSpeed,
+                                        prefs.tiffAssociated);
+    if (m_program.RunModal(dialog) != wxID_OK)
+        return;
+    lentara::AssociationSettings settings;
+    settings.SaveDisplaySettings(prefs.keyPath, dialog.GetStyle(), dialog.GetSpeed(), dialog.GetTiff());
+    OnInitialUpdate(); // takes the new style and speed
 }

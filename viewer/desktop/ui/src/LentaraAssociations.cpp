@@ -1,6 +1,4 @@
-// The TIFF association checks at start-up and from the menu, and the desktop viewer's Display
-// Settings.
-#include "lentaraui/CDisplaySettingsDlg.h"
+// The TIFF association checks at start-up and from the menu.
 #include "lentaraui/CFileAssocDlg.h"
 #include "lentaraui/CVEKApp.h"
 
@@ -29,22 +27,4 @@ void CVEKApp::FixFileAssociations(wxWindow* parent) {
         lentara::CheckFromMenu(settings, m_prefs.browserControlInstalled, m_prefs.otherWebViewerInstalled);
     m_prefs.ReadInitialCheck();
     RunAssociationDialog(settings, m_prefs.checkAtStartup ? 0 : 1, parent);
-}
-
-void CVEKView::OnFixFileAssociations() {
-    m_program.FixFileAssociations(&m_frame.FrameWindow());
-}
-
-void CVEKView::OnDisplayOptions() {
-    if (!Session().HasImage() || Session().IsRunning())
-        return;
-    lentara::LentaraPreferences& prefs = m_program.Prefs();
-    prefs.ReadDisplayPrefs();
-    lentara::CDisplaySettingsDlg dialog(&m_frame.FrameWindow(), prefs.displayStyle, prefs.slideSpeed,
-                                        prefs.tiffAssociated);
-    if (m_program.RunModal(dialog) != wxID_OK)
-        return;
-    lentara::AssociationSettings settings;
-    settings.SaveDisplaySettings(prefs.keyPath, dialog.GetStyle(), dialog.GetSpeed(), dialog.GetTiff());
-    OnInitialUpdate(); // takes the new style and speed
 }
