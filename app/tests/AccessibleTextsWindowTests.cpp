@@ -2,21 +2,11 @@
 // session bus (dbus-run-session): the status bar's panes, a tab's status boxes and the download
 // list's cells must read as the screen shows them, also after they change, once a reader has read
 // them before. The reader is read-accessible-texts.py, a client of the accessibility bus.
-#include "GuiHelpers.h"
-#include "app/OfficeTabs.h"
-#include "component/Component.h"
+#include "BrevantWindowTest.h"
 #include "depatis/CEngine_DEPATIS.h"
 #include "depatisui/DepatisPanel.h"
-#include "desktopwx/WxDesktop.h"
 #include "desktopwx/WxText.h"
 #include "officesim/DepatisPages.h"
-#include "officesim/Simulator.h"
-#include "settings/SettingsStore.h"
-#include "shell/CBrevantApp.h"
-#include "shellui/BrevantProgram.h"
-#include "shellui/CBrevantDlg.h"
-#include "shellui/CMyPropertySheet.h"
-#include "testing/RecordingMessageSink.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -30,7 +20,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <map>
 #include <poll.h>
 #include <spawn.h>
@@ -40,12 +29,9 @@
 #include <unistd.h>
 
 using namespace depatis;
-namespace fs = std::filesystem;
 using desktopwx::FromWx;
 
 namespace {
-
-using guitest::Flush;
 
 // One answer of the reader: the texts it read, by kind.
 struct ReadTexts {
@@ -193,35 +179,15 @@ private:
     std::string m_buffer;
 };
 
-class AccessibleTexts : public testing::Test {
+class AccessibleTexts : public brevanttest::OfficeWindowTest<officesim::DepatisPages, DepatisPanel> {
 protected:
+    AccessibleTexts()
+        : OfficeWindowTest({.folder = "accessible-texts", .tab = 1, .hostSetting = kHostSetting}) {}
+
     void SetUp() override {
         if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
             GTEST_SKIP() << "no session bus: run under dbus-run-session, so the accessibility bus can start";
-        char pattern[] = "/tmp/accessible-texts-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        setenv("SUITE_SETTINGS_DIR", (m_dir / "settings").c_str(), 1);
-        desktop::SetMessageSink(&m_messages);
-
-        m_pages.Register(m_sim);
-        ASSERT_TRUE(m_sim.Start());
-        guitest::WritePreferences(m_dir, "1", {});
-        settings::Key key;
-        ASSERT_EQ(settings::Key::Create(settings::Hive::CurrentUser, CBrevantApp::kPreferencesKey, key),
-                  settings::Status::Ok);
-        key.SetString(kHostSetting, "127.0.0.1:" + std::to_string(m_sim.Port()));
-        ASSERT_TRUE(theApp.LoadPreferences());
-        ASSERT_TRUE(theApp.LoadSaveDir());
-        std::string error;
-        ASSERT_EQ(component::RegisterLibrary(PDF_COMPONENT, &error), 0) << error;
-        ASSERT_TRUE(theApp.CreatePdfComponent());
-        theApp.m_bBusy = 0;
-        m_window = CreateMainWindow(theApp, CreateOfficePages);
-        m_window->Show();
-        Flush();
-        m_panel = dynamic_cast<DepatisPanel*>(m_window->GetSheet().GetPage(1));
-        ASSERT_NE(m_panel, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OfficeWindowTest::SetUp());
 
         std::string why;
         ASSERT_TRUE(m_reader.Start(why)) << why;
@@ -233,24 +199,11 @@ protected:
 
     void TearDown() override {
         m_reader.Stop();
-        guitest::DestroyTopLevelWindows();
-        m_pages.ReleaseStalls();
-        m_sim.Stop();
-        theApp.m_pdfComponent.ReleaseDispatch();
-        desktop::SetMessageSink(nullptr);
-        std::error_code ec;
-        if (!m_dir.empty())
-            fs::remove_all(m_dir, ec);
+        OfficeWindowTest::TearDown();
     }
 
-    std::string Pane(int pane) const { return FromWx(m_window->GetStatusBar()->GetStatusText(pane)); }
+    std::string Pane(int pane) const { return FromWx(OfficeWindowTest::Pane(pane)); }
 
-    fs::path m_dir;
-    desktop::RecordingMessageSink m_messages;
-    officesim::DepatisPages m_pages;
-    officesim::Simulator m_sim;
-    CBrevantDlg* m_window = nullptr;
-    DepatisPanel* m_panel = nullptr;
     AccessibilityReader m_reader;
 };
 
@@ -270,7 +223,7 @@ TEST_F(AccessibleTexts, StatusPanesReadAsShownAfterEachChange) {
     auto* title = dynamic_cast<wxTextCtrl*>(m_panel->Control(IDC_TITLE));
     ASSERT_NE(title, nullptr);
     title->SetValue("golf");
-    ASSERT_TRUE(guitest::Click(m_panel->Control(IDC_SEARCH)));
+    ASSERT_TRUE(Click(m_panel->Control(IDC_SEARCH)));
     Flush();
     ASSERT_EQ(Pane(0), "Currently Displaying Results: 1 -- 50 out of 120");
     m_window->SetStatusMessage("Download Complete");
@@ -316,20 +269,9 @@ TEST_F(AccessibleTexts, StatusBoxesAndDownloadCellsReadAsShownAfterEachChange) {
 }
 
 int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
     // The toolkit's bridge to the accessibility bus must load, whatever the caller's settings.
-    unsetenv("NO_AT_BRIDGE");
-    unsetenv("GTK_A11Y");
-    char home[] = "/tmp/accessible-texts-home-XXXXXX";
-    if (mkdtemp(home)) {
-        setenv("HOME", home, 1);
-        setenv("XDG_DATA_HOME", (std::string(home) + "/.local/share").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
-    }
-    const int rc = guitest::RunUnderWx(argc, argv, [] { desktopwx::InstallWxDesktop("Brevant"); });
-    std::error_code ec;
-    fs::remove_all(home, ec);
-    return rc;
+    return brevanttest::RunWindowTests(argc, argv, [] {
+        unsetenv("NO_AT_BRIDGE");
+        unsetenv("GTK_A11Y");
+    });
 }

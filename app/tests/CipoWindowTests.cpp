@@ -1,19 +1,10 @@
 // The CIPO tab in the real main window, under a display (xvfb-run): search the simulated office,
 // choose a row, download it. With CIPO_SCREENSHOT set to a file name, the window is saved there
 // as a PNG once the download is done.
-#include "GuiHelpers.h"
-#include "app/OfficeTabs.h"
+#include "BrevantWindowTest.h"
 #include "cipoui/CipoPanel.h"
-#include "component/Component.h"
-#include "desktopwx/WxDesktop.h"
 #include "officesim/CipoPages.h"
-#include "officesim/Simulator.h"
-#include "settings/SettingsStore.h"
 #include "shell/CBrevantApp.h"
-#include "shellui/BrevantProgram.h"
-#include "shellui/CBrevantDlg.h"
-#include "shellui/CMyPropertySheet.h"
-#include "testing/RecordingMessageSink.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -30,62 +21,21 @@
 #include <filesystem>
 
 using namespace cipo;
-namespace fs = std::filesystem;
 
 namespace {
 
-using guitest::Click;
-using guitest::Flush;
-
-class CipoWindow : public testing::Test {
+class CipoWindow : public brevanttest::OfficeWindowTest<officesim::CipoPages, CipoPanel> {
 protected:
+    // Brevant starts on the CIPO tab.
+    CipoWindow()
+        : OfficeWindowTest(
+              {.folder = "cipo-window", .tab = 2, .hostSetting = CPage_CIPO::kHostSetting, .total = 64}) {}
+
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cipo-window-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        setenv("SUITE_SETTINGS_DIR", (m_dir / "settings").c_str(), 1);
-        desktop::SetMessageSink(&m_messages);
-
-        m_pages.Register(m_sim);
-        ASSERT_TRUE(m_sim.Start());
-        {
-            auto lock = m_pages.Lock();
-            m_pages.config.total = 64;
-        }
-
-        // Brevant starts on the CIPO tab.
-        guitest::WritePreferences(m_dir, "2", {});
-        settings::Key key;
-        ASSERT_EQ(settings::Key::Create(settings::Hive::CurrentUser, CBrevantApp::kPreferencesKey, key),
-                  settings::Status::Ok);
-        key.SetString(CPage_CIPO::kHostSetting, "127.0.0.1:" + std::to_string(m_sim.Port()));
-        key.SetString("DL_C", "IMY");
-        ASSERT_TRUE(theApp.LoadPreferences());
-        ASSERT_TRUE(theApp.LoadSaveDir());
-        std::string error;
-        ASSERT_EQ(component::RegisterLibrary(PDF_COMPONENT, &error), 0) << error;
-        ASSERT_TRUE(theApp.CreatePdfComponent());
-        theApp.m_bBusy = 0;
-        m_window = CreateMainWindow(theApp, CreateOfficePages);
-        m_window->Show();
-        Flush();
-        m_panel = dynamic_cast<CipoPanel*>(m_window->GetSheet().GetPage(2));
-        ASSERT_NE(m_panel, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OfficeWindowTest::SetUp());
         m_window->GetSheet().SetActivePage(2);
         Flush();
     }
-
-    void TearDown() override {
-        guitest::DestroyTopLevelWindows();
-        m_pages.ReleaseStalls();
-        m_sim.Stop();
-        theApp.m_pdfComponent.ReleaseDispatch();
-        desktop::SetMessageSink(nullptr);
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-
-    wxString Pane(int pane) const { return m_window->GetStatusBar()->GetStatusText(pane); }
 
     // The display's content as the user sees it, taken by ImageMagick's import (a window's own
     // drawing cannot be read back under GTK 3).
@@ -108,13 +58,6 @@ protected:
                                  nullptr};
         wxExecute(args, wxEXEC_SYNC);
     }
-
-    fs::path m_dir;
-    desktop::RecordingMessageSink m_messages;
-    officesim::CipoPages m_pages;
-    officesim::Simulator m_sim;
-    CBrevantDlg* m_window = nullptr;
-    CipoPanel* m_panel = nullptr;
 };
 
 } // namespace
@@ -186,18 +129,5 @@ TEST_F(CipoWindow, CoverCheckHasItsTextAndItsLabel) {
 }
 
 int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-    // The trash and the desktop's folders of this run stay in a private home.
-    std::string home = (std::filesystem::temp_directory_path() / "cipo-window-home-XXXXXX").string();
-    if (mkdtemp(home.data())) {
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    }
-    const int rc = guitest::RunUnderWx(argc, argv, [] { desktopwx::InstallWxDesktop("Brevant"); });
-    std::error_code ec;
-    fs::remove_all(home, ec);
-    return rc;
+    return brevanttest::RunWindowTests(argc, argv);
 }

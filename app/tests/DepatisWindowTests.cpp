@@ -1,22 +1,13 @@
 // The DEPATIS tab in the real main window, under a display (xvfb-run): search the simulated
 // office, choose a row, download it. With DEPATIS_SCREENSHOT set, the window is saved there as a
 // PNG once the download has finished.
-#include "GuiHelpers.h"
-#include "app/OfficeTabs.h"
+#include "BrevantWindowTest.h"
 #include "cipo/CipoIds.h"
-#include "component/Component.h"
 #include "depatisui/DepatisPanel.h"
-#include "desktopwx/WxDesktop.h"
 #include "epo/EpoIds.h"
 #include "officesim/DepatisPages.h"
-#include "officesim/Simulator.h"
 #include "officesui/WxPageView.h"
-#include "settings/SettingsStore.h"
 #include "shell/CBrevantApp.h"
-#include "shellui/BrevantProgram.h"
-#include "shellui/CBrevantDlg.h"
-#include "shellui/CMyPropertySheet.h"
-#include "testing/RecordingMessageSink.h"
 #include "uspto/UsptoIds.h"
 
 #include <gtest/gtest.h>
@@ -33,56 +24,13 @@
 #include <sys/wait.h>
 
 using namespace depatis;
-namespace fs = std::filesystem;
 
 namespace {
 
-using guitest::Click;
-using guitest::Flush;
-
-class DepatisWindow : public testing::Test {
+class DepatisWindow : public brevanttest::OfficeWindowTest<officesim::DepatisPages, DepatisPanel> {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "depatis-window-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        setenv("SUITE_SETTINGS_DIR", (m_dir / "settings").c_str(), 1);
-        desktop::SetMessageSink(&m_messages);
-
-        m_pages.Register(m_sim);
-        ASSERT_TRUE(m_sim.Start());
-
-        // Start on the DEPATIS tab.
-        guitest::WritePreferences(m_dir, "1", {});
-        settings::Key key;
-        ASSERT_EQ(settings::Key::Create(settings::Hive::CurrentUser, CBrevantApp::kPreferencesKey, key),
-                  settings::Status::Ok);
-        key.SetString(kHostSetting, "127.0.0.1:" + std::to_string(m_sim.Port()));
-        key.SetString("DL_D", "IMY");
-        ASSERT_TRUE(theApp.LoadPreferences());
-        ASSERT_TRUE(theApp.LoadSaveDir());
-        std::string error;
-        ASSERT_EQ(component::RegisterLibrary(PDF_COMPONENT, &error), 0) << error;
-        ASSERT_TRUE(theApp.CreatePdfComponent());
-        theApp.m_bBusy = 0;
-        m_window = CreateMainWindow(theApp, CreateOfficePages);
-        m_window->Show();
-        Flush();
-        m_panel = dynamic_cast<DepatisPanel*>(m_window->GetSheet().GetPage(1));
-        ASSERT_NE(m_panel, nullptr);
-    }
-
-    void TearDown() override {
-        guitest::DestroyTopLevelWindows();
-        m_pages.ReleaseStalls();
-        m_sim.Stop();
-        theApp.m_pdfComponent.ReleaseDispatch();
-        desktop::SetMessageSink(nullptr);
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-
-    wxString Pane(int pane) const { return m_window->GetStatusBar()->GetStatusText(pane); }
+    // Start on the DEPATIS tab.
+    DepatisWindow() : OfficeWindowTest({.folder = "depatis-window", .tab = 1, .hostSetting = kHostSetting}) {}
 
     // Saves the whole screen with ImageMagick's import once the window has painted.
     void Screenshot() {
@@ -103,13 +51,6 @@ protected:
             }
         }
     }
-
-    fs::path m_dir;
-    desktop::RecordingMessageSink m_messages;
-    officesim::DepatisPages m_pages;
-    officesim::Simulator m_sim;
-    CBrevantDlg* m_window = nullptr;
-    DepatisPanel* m_panel = nullptr;
 };
 
 } // namespace
@@ -190,18 +131,5 @@ TEST_F(DepatisWindow, EveryTabEnablesItsMainControlsWhenItComesToTheFront) {
 }
 
 int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-    // The trash and the desktop's folders of this run stay in a private home.
-    std::string home = (std::filesystem::temp_directory_path() / "depatis-window-home-XXXXXX").string();
-    if (mkdtemp(home.data())) {
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    }
-    const int rc = guitest::RunUnderWx(argc, argv, [] { desktopwx::InstallWxDesktop("Brevant"); });
-    std::error_code ec;
-    fs::remove_all(home, ec);
-    return rc;
+    return brevanttest::RunWindowTests(argc, argv);
 }

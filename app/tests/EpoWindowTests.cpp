@@ -1,19 +1,9 @@
 // The EPO tab in the real main window, under a display (xvfb-run): search the simulated office,
 // choose a row, download it.
-#include "GuiHelpers.h"
-#include "app/OfficeTabs.h"
-#include "component/Component.h"
-#include "desktopwx/WxDesktop.h"
+#include "BrevantWindowTest.h"
 #include "epoui/EpoPanel.h"
 #include "officesim/EpoPages.h"
-#include "officesim/Simulator.h"
-#include "settings/SettingsStore.h"
 #include "shell/CBrevantApp.h"
-#include "shellui/BrevantProgram.h"
-#include "shellui/CBrevantDlg.h"
-#include "shellui/CMyPropertySheet.h"
-#include "testing/RecordingMessageSink.h"
-#include "testing/RunCommand.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -31,59 +21,16 @@
 #include <filesystem>
 
 using namespace epo;
-namespace fs = std::filesystem;
 
 namespace {
 
-using guitest::Click;
-using guitest::Flush;
-
-class EpoWindow : public testing::Test {
+class EpoWindow : public brevanttest::OfficeWindowTest<officesim::EpoPages, EpoPanel> {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "epo-window-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        setenv("SUITE_SETTINGS_DIR", (m_dir / "settings").c_str(), 1);
-        desktop::SetMessageSink(&m_messages);
-
-        m_pages.Register(m_sim);
-        ASSERT_TRUE(m_sim.Start());
-        {
-            auto lock = m_pages.Lock();
-            m_pages.config.total = 20;
-        }
-
-        guitest::WritePreferences(m_dir, "0", {});
-        settings::Key key;
-        ASSERT_EQ(settings::Key::Create(settings::Hive::CurrentUser, CBrevantApp::kPreferencesKey, key),
-                  settings::Status::Ok);
-        key.SetString(CPage_EPO::kWorldwideHostSetting, "127.0.0.1:" + std::to_string(m_sim.Port()));
-        ASSERT_TRUE(theApp.LoadPreferences());
-        ASSERT_TRUE(theApp.LoadSaveDir());
-        // The program creates the PDF component at start-up; the merge of a download needs it.
-        std::string error;
-        ASSERT_EQ(component::RegisterLibrary(PDF_COMPONENT, &error), 0) << error;
-        ASSERT_TRUE(theApp.CreatePdfComponent());
-        theApp.m_bBusy = 0;
-        m_window = CreateMainWindow(theApp, CreateOfficePages);
-        m_window->Show();
-        Flush();
-        m_panel = dynamic_cast<EpoPanel*>(m_window->GetSheet().GetPage(0));
-        ASSERT_NE(m_panel, nullptr);
-    }
-
-    void TearDown() override {
-        guitest::DestroyTopLevelWindows();
-        m_pages.ReleaseStalls();
-        m_sim.Stop();
-        theApp.m_pdfComponent.ReleaseDispatch();
-        desktop::SetMessageSink(nullptr);
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-
-    wxString Pane(int pane) const { return m_window->GetStatusBar()->GetStatusText(pane); }
+    EpoWindow()
+        : OfficeWindowTest({.folder = "epo-window",
+                            .tab = 0,
+                            .hostSetting = CPage_EPO::kWorldwideHostSetting,
+                            .total = 20}) {}
 
     wxTextCtrl* Title() const { return dynamic_cast<wxTextCtrl*>(m_panel->Control(IDC_TITLE)); }
 
@@ -95,13 +42,6 @@ protected:
         results->GetEventHandler()->ProcessEvent(selected);
         Flush();
     }
-
-    fs::path m_dir;
-    desktop::RecordingMessageSink m_messages;
-    officesim::EpoPages m_pages;
-    officesim::Simulator m_sim;
-    CBrevantDlg* m_window = nullptr;
-    EpoPanel* m_panel = nullptr;
 };
 
 } // namespace
@@ -344,18 +284,5 @@ TEST_F(EpoWindow, FortySevenHitsOnALaptopScreen) {
 }
 
 int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-    // The trash and the desktop's folders of this run stay in a private home.
-    std::string home = (std::filesystem::temp_directory_path() / "epo-window-home-XXXXXX").string();
-    if (mkdtemp(home.data())) {
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    }
-    const int rc = guitest::RunUnderWx(argc, argv, [] { desktopwx::InstallWxDesktop("Brevant"); });
-    std::error_code ec;
-    fs::remove_all(home, ec);
-    return rc;
+    return brevanttest::RunWindowTests(argc, argv);
 }

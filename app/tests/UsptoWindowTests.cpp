@@ -1,19 +1,9 @@
 // The USPTO tab in the real main window, under a display (xvfb-run): search the simulated office,
 // page on, choose rows, download them by sections. With USPTO_SCREENSHOT set to a file name the
 // test also saves a picture of the screen after the download.
-#include "GuiHelpers.h"
-#include "app/OfficeTabs.h"
-#include "component/Component.h"
-#include "desktopwx/WxDesktop.h"
-#include "http/Session.h"
-#include "officesim/Simulator.h"
+#include "BrevantWindowTest.h"
 #include "officesim/UsptoPages.h"
-#include "settings/SettingsStore.h"
 #include "shell/CBrevantApp.h"
-#include "shellui/BrevantProgram.h"
-#include "shellui/CBrevantDlg.h"
-#include "shellui/CMyPropertySheet.h"
-#include "testing/RecordingMessageSink.h"
 #include "usptoui/UsptoPanel.h"
 
 #include <gtest/gtest.h>
@@ -34,56 +24,17 @@
 extern char** environ;
 
 using namespace uspto;
-namespace fs = std::filesystem;
 
 namespace {
 
-using guitest::Click;
-using guitest::Flush;
-
-class UsptoWindow : public testing::Test {
+class UsptoWindow : public brevanttest::OfficeWindowTest<officesim::UsptoPages, UsptoPanel> {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "uspto-window-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        setenv("SUITE_SETTINGS_DIR", (m_dir / "settings").c_str(), 1);
-        desktop::SetMessageSink(&m_messages);
-
-        m_pages.Register(m_sim);
-        ASSERT_TRUE(m_sim.Start());
-        // The office's own host names reach the simulator.
-        std::vector<http::HostMapping> map;
-        for (const auto& h : m_sim.Hosts())
-            map.push_back(http::HostMapping{h, 0, "127.0.0.1", m_sim.Port()});
-        http::SetHostMap(map);
-
-        guitest::WritePreferences(m_dir, "3", {});
-        ASSERT_TRUE(theApp.LoadPreferences());
-        ASSERT_TRUE(theApp.LoadSaveDir());
-        theApp.m_strDL_U = "IMY-FUN-PG1Y-CLMY";
-        std::string error;
-        ASSERT_EQ(component::RegisterLibrary(RASKEL_COMPONENT, &error), 0) << error;
-        ASSERT_TRUE(theApp.m_imageComponent.CreateDispatch(&error)) << error;
-        theApp.m_bBusy = 0;
-        m_window = CreateMainWindow(theApp, CreateOfficePages);
-        m_window->Show();
-        Flush();
-        m_panel = dynamic_cast<UsptoPanel*>(m_window->GetSheet().GetPage(3));
-        ASSERT_NE(m_panel, nullptr);
-    }
-
-    void TearDown() override {
-        guitest::DestroyTopLevelWindows();
-        m_pages.ReleaseStalls();
-        m_sim.Stop();
-        theApp.m_imageComponent.ReleaseDispatch();
-        desktop::SetMessageSink(nullptr);
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-
-    wxString Pane(int pane) const { return m_window->GetStatusBar()->GetStatusText(pane); }
+    // No host setting: the office's own host names reach the simulator.
+    UsptoWindow()
+        : OfficeWindowTest({.folder = "uspto-window",
+                            .tab = 3,
+                            .preferences = {{"DL_U", "IMY-FUN-PG1Y-CLMY"}},
+                            .component = brevanttest::Component::Image}) {}
 
     void Select(offices::ReportList* list, std::initializer_list<int> rows) {
         list->UnselectAll();
@@ -112,13 +63,6 @@ protected:
             waitpid(pid, &status, 0);
         }
     }
-
-    fs::path m_dir;
-    desktop::RecordingMessageSink m_messages;
-    officesim::UsptoPages m_pages;
-    officesim::Simulator m_sim;
-    CBrevantDlg* m_window = nullptr;
-    UsptoPanel* m_panel = nullptr;
 };
 
 } // namespace
@@ -212,18 +156,5 @@ TEST_F(UsptoWindow, NextLinkOffTheHostShowsThePageAndDisablesNext) {
 }
 
 int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-    // The trash and the desktop's folders of this run stay in a private home.
-    std::string home = (std::filesystem::temp_directory_path() / "uspto-window-home-XXXXXX").string();
-    if (mkdtemp(home.data())) {
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    }
-    const int rc = guitest::RunUnderWx(argc, argv, [] { desktopwx::InstallWxDesktop("Brevant"); });
-    std::error_code ec;
-    fs::remove_all(home, ec);
-    return rc;
+    return brevanttest::RunWindowTests(argc, argv);
 }
