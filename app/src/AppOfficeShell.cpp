@@ -7,9 +7,20 @@
 #include "shell/CBrevantApp.h"
 #include "shell/MainWindow.h"
 
+#include <cstddef>
 #include <utility>
 
 namespace {
+
+// The member that `key` names in `members`; nullptr when none does.
+template <class Key, class Member, size_t N, class Name>
+Member* Find(const std::pair<Key, Member*> (&members)[N], const Name& key) {
+    for (const auto& [name, member] : members) {
+        if (key == name)
+            return member;
+    }
+    return nullptr;
+}
 
 // Preference names are compared in upper case.
 int* IntPreference(const std::string& name) {
@@ -20,11 +31,7 @@ int* IntPreference(const std::string& name) {
         {"H_C", &theApp.m_nH_C},   {"SD_U", &theApp.m_nSD_U}, {"S_U", &theApp.m_nS_U},
         {"V_U", &theApp.m_nV_U},
     };
-    for (const auto& [key, member] : members) {
-        if (name == key)
-            return member;
-    }
-    return nullptr;
+    return Find(members, name);
 }
 
 std::string* TextPreference(const std::string& name) {
@@ -34,35 +41,23 @@ std::string* TextPreference(const std::string& name) {
         {"DL_C", &theApp.m_strDL_C},
         {"DL_U", &theApp.m_strDL_U},
     };
-    for (const auto& [key, member] : members) {
-        if (name == key)
-            return member;
-    }
-    return nullptr;
+    return Find(members, name);
 }
 
 std::string* LastFileMember(offices::LastFile which) {
-    switch (which) {
-    case offices::LastFile::Document:
-        return &theApp.m_strLastDocument;
-    case offices::LastFile::PatentFolder:
-        return &theApp.m_strPatentFolder;
-    case offices::LastFile::PageFileMask:
-        return &theApp.m_strPageFileMask;
-    case offices::LastFile::EpoBiblioHtml:
-        return &theApp.m_strEpoBiblioHtml;
-    case offices::LastFile::EpoDescriptionHtml:
-        return &theApp.m_strEpoDescriptionHtml;
-    case offices::LastFile::EpoClaimsHtml:
-        return &theApp.m_strEpoClaimsHtml;
-    case offices::LastFile::DepatisBiblioHtml:
-        return &theApp.m_strDepatisBiblioHtml;
-    case offices::LastFile::CipoAbstractHtml:
-        return &theApp.m_strCipoAbstractHtml;
-    case offices::LastFile::CipoClaimsHtml:
-        return &theApp.m_strCipoClaimsHtml;
-    }
-    return nullptr;
+    using offices::LastFile;
+    const std::pair<LastFile, std::string*> members[] = {
+        {LastFile::Document, &theApp.m_strLastDocument},
+        {LastFile::PatentFolder, &theApp.m_strPatentFolder},
+        {LastFile::PageFileMask, &theApp.m_strPageFileMask},
+        {LastFile::EpoBiblioHtml, &theApp.m_strEpoBiblioHtml},
+        {LastFile::EpoDescriptionHtml, &theApp.m_strEpoDescriptionHtml},
+        {LastFile::EpoClaimsHtml, &theApp.m_strEpoClaimsHtml},
+        {LastFile::DepatisBiblioHtml, &theApp.m_strDepatisBiblioHtml},
+        {LastFile::CipoAbstractHtml, &theApp.m_strCipoAbstractHtml},
+        {LastFile::CipoClaimsHtml, &theApp.m_strCipoClaimsHtml},
+    };
+    return Find(members, which);
 }
 
 } // namespace

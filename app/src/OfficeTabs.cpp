@@ -25,35 +25,19 @@ auto PreferencesOf(Office office) {
     };
 }
 
-void AddEpo(CMyPropertySheet& sheet) {
-    wxWindow* page = CreateEpoPage(sheet.GetPageParent(), Shell(), PreferencesOf(Office::Epo));
-    page->Bind(EVT_SHEET_PAGE_ACTIVE, [page](wxCommandEvent&) { ActivateEpoPage(page); });
-    sheet.AddPage(page, OfficeTabCaption(Office::Epo));
-}
-
-void AddDepatis(CMyPropertySheet& sheet) {
-    wxWindow* page = CreateDepatisPage(sheet.GetPageParent(), Shell(), PreferencesOf(Office::Depatis));
-    page->Bind(EVT_SHEET_PAGE_ACTIVE, [page](wxCommandEvent&) { ActivateDepatisPage(page); });
-    sheet.AddPage(page, OfficeTabCaption(Office::Depatis));
-}
-
-void AddCipo(CMyPropertySheet& sheet) {
-    wxWindow* page = CreateCipoPage(sheet.GetPageParent(), Shell(), PreferencesOf(Office::Cipo));
-    page->Bind(EVT_SHEET_PAGE_ACTIVE, [page](wxCommandEvent&) { ActivateCipoPage(page); });
-    sheet.AddPage(page, OfficeTabCaption(Office::Cipo));
-}
-
-void AddUspto(CMyPropertySheet& sheet) {
-    wxWindow* page = CreateUsptoPage(sheet.GetPageParent(), Shell(), PreferencesOf(Office::Uspto));
-    page->Bind(EVT_SHEET_PAGE_ACTIVE, [page](wxCommandEvent&) { ActivateUsptoPage(page); });
-    sheet.AddPage(page, OfficeTabCaption(Office::Uspto));
+// Adds the office's page as the next tab; `activate` runs each time the tab comes to the front.
+template <class CreatePage, class ActivatePage>
+void AddOffice(CMyPropertySheet& sheet, Office office, CreatePage create, ActivatePage activate) {
+    wxWindow* page = create(sheet.GetPageParent(), Shell(), PreferencesOf(office));
+    page->Bind(EVT_SHEET_PAGE_ACTIVE, [page, activate](wxCommandEvent&) { activate(page); });
+    sheet.AddPage(page, OfficeTabCaption(office));
 }
 
 } // namespace
 
 void CreateOfficePages(CMyPropertySheet& sheet) {
-    AddEpo(sheet);     // tab 0
-    AddDepatis(sheet); // tab 1
-    AddCipo(sheet);    // tab 2
-    AddUspto(sheet);   // tab 3
+    AddOffice(sheet, Office::Epo, CreateEpoPage, ActivateEpoPage);             // tab 0
+    AddOffice(sheet, Office::Depatis, CreateDepatisPage, ActivateDepatisPage); // tab 1
+    AddOffice(sheet, Office::Cipo, CreateCipoPage, ActivateCipoPage);          // tab 2
+    AddOffice(sheet, Office::Uspto, CreateUsptoPage, ActivateUsptoPage);       // tab 3
 }
