@@ -1,5 +1,6 @@
 #include "BrevantWindowTest.h"
 
+#include "GuiHelpers.h"
 #include "app/OfficeTabs.h"
 #include "component/Component.h"
 #include "desktopwx/WxDesktop.h"
@@ -14,26 +15,6 @@
 #include <cstdlib>
 
 namespace brevanttest {
-
-namespace {
-
-// The preferences key the installation writes, starting on tab `startingDatabase`, saving in
-// <testDir>/save/.
-void WritePreferences(const fs::path& testDir, const std::string& startingDatabase) {
-    settings::Key key;
-    ASSERT_EQ(settings::Key::Create(settings::Hive::CurrentUser, CBrevantApp::kPreferencesKey, key),
-              settings::Status::Ok);
-    for (const char* name :
-         {"SD_U", "S_U", "V_U", "SD_E", "S_E", "V_E", "H_E", "SD_D", "V_D", "H_D", "SD_C", "V_C", "H_C"})
-        key.SetString(name, "0");
-    for (const char* name : {"DL_C", "DL_E", "DL_D", "DL_U"})
-        key.SetString(name, "IMY");
-    key.SetString("Starting_Database", startingDatabase);
-    key.SetString("Save_Dir", (testDir / "save").string() + "/");
-    key.SetString("Version", "1.0");
-}
-
-} // namespace
 
 int RunWindowTests(int argc, char** argv, const std::function<void()>& beforeToolkit) {
     testsupport::TempFolder home("brevant-window-home");
@@ -62,7 +43,7 @@ void MainWindowTest::SetUp() {
         http::SetHostMap(map);
     }
 
-    ASSERT_NO_FATAL_FAILURE(WritePreferences(m_dir, std::to_string(m_start.tab)));
+    ASSERT_NO_FATAL_FAILURE(guitest::WritePreferences(m_dir, std::to_string(m_start.tab)));
     settings::Key key;
     ASSERT_EQ(settings::Key::Create(settings::Hive::CurrentUser, CBrevantApp::kPreferencesKey, key),
               settings::Status::Ok);

@@ -3,6 +3,8 @@
 #include "GuiHelpers.h"
 #include "settings/SettingsStore.h"
 #include "shell/CBrevantApp.h"
+#include "testing/WxTestEvents.h"
+#include "testing/WxTestMain.h"
 
 #include <filesystem>
 #include <wx/app.h>
@@ -25,7 +27,7 @@ void GuiTest::SetUp() {
 }
 
 void GuiTest::TearDown() {
-    guitest::DestroyTopLevelWindows();
+    testsupport::DestroyTopLevelWindows();
     desktop::SetMessageSink(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(m_dir, ec);
@@ -49,17 +51,13 @@ void GuiTest::WhenIdle(std::function<void()> step) {
 }
 
 bool GuiTest::Click(wxWindow* button) {
-    return guitest::Click(button);
+    return testsupport::Click(button);
 }
 
 void GuiTest::Flush() {
-    guitest::Flush();
+    testsupport::Flush();
 }
 
 int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    // Listing the tests needs no display.
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-    return guitest::RunUnderWx(argc, argv, [] { wxInitAllImageHandlers(); });
+    return testsupport::RunWxTests(argc, argv, {}, [] { wxInitAllImageHandlers(); });
 }

@@ -25,7 +25,8 @@ wxIMPLEMENT_APP_NO_MAIN(TestApp);
 
 namespace testsupport {
 
-int RunWxTests(int argc, char** argv, const std::function<void()>& beforeToolkit) {
+int RunWxTests(int argc, char** argv, const std::function<void()>& beforeToolkit,
+               const std::function<void()>& afterToolkit) {
     testing::InitGoogleTest(&argc, argv);
     // Listing the tests needs no display.
     if (GTEST_FLAG_GET(list_tests))
@@ -38,6 +39,8 @@ int RunWxTests(int argc, char** argv, const std::function<void()>& beforeToolkit
     }
     wxSetAssertHandler(FailTestOnWxAssert);
     wxGetApp().CallOnInit();
+    if (afterToolkit)
+        afterToolkit();
     int rc = 0;
     {
         wxEventLoop loop;
