@@ -15,17 +15,9 @@ using namespace offices;
 
 namespace {
 
-enum : int {
-    kResults = 1,
-    kDownloads = 2,
-    kStopSearch = 3,
-    kStop = 4,
-    kDownload = 5,
-    kRetry = 6,
-    kDelete = 7,
-    kHint = 8,
-    kBox = 9
-};
+// Control ids of the made-up office; 100 is its one search field.
+constexpr int kResults = 1, kDownloads = 2, kStopSearch = 3, kStop = 4, kDownload = 5, kRetry = 6,
+              kDelete = 7, kHint = 8, kBox = 9;
 
 OfficeTraits TestTraits() {
     OfficeTraits t;
@@ -40,14 +32,15 @@ OfficeTraits TestTraits() {
     t.downloadTitle = "TESTOFFICE------------->DownLoad";
     t.results = {"aborted %d", "not found %d", "no match %d", "search aborted %d",
                  "server %d",  "internal %d",  "error %d"};
-    t.resultList = kResults;
-    t.downloadList = kDownloads;
-    t.stopSearch = kStopSearch;
-    t.stop = kStop;
-    t.download = kDownload;
-    t.retry = kRetry;
-    t.deleteList = kDelete;
-    t.hint = kHint;
+    t.ids = {.resultList = kResults,
+             .downloadList = kDownloads,
+             .stopSearch = kStopSearch,
+             .stop = kStop,
+             .download = kDownload,
+             .retry = kRetry,
+             .deleteList = kDelete,
+             .hint = kHint};
+    t.sectionStatusBoxes = {kBox};
     return t;
 }
 
@@ -94,7 +87,6 @@ protected:
         for (int row : m_view.SelectedRows(kResults))
             m_queue.push_back(DownloadItem{hits[static_cast<size_t>(row)], "", "", ""});
     }
-    void ClearStatusBoxes() override { m_view.SetText(kBox, ""); }
 };
 
 class PageCoreTest : public ::testing::Test {

@@ -40,17 +40,17 @@ offices::OfficeTraits DepatisTraits() {
                  "Error==>Contact Technical Support With this Error Number : %d",
                  "Contact Technical Support With this Error Number : %d"};
     t.htmlFiles = {offices::LastFile::DepatisBiblioHtml};
-    t.resultList = IDC_RESULTS;
-    t.downloadList = IDC_DOWNLOADS;
-    t.search = IDC_SEARCH;
-    t.next = IDC_NEXT;
-    t.reset = IDC_RESET;
-    t.stopSearch = IDC_STOP_SEARCH;
-    t.stop = IDC_STOP;
-    t.download = IDC_DOWNLOAD;
-    t.retry = IDC_RETRY;
-    t.deleteList = IDC_DELETE_LIST;
-    t.hint = IDC_HINT;
+    t.ids.resultList = IDC_RESULTS;
+    t.ids.downloadList = IDC_DOWNLOADS;
+    t.ids.search = IDC_SEARCH;
+    t.ids.next = IDC_NEXT;
+    t.ids.reset = IDC_RESET;
+    t.ids.stopSearch = IDC_STOP_SEARCH;
+    t.ids.stop = IDC_STOP;
+    t.ids.download = IDC_DOWNLOAD;
+    t.ids.retry = IDC_RETRY;
+    t.ids.deleteList = IDC_DELETE_LIST;
+    t.ids.hint = IDC_HINT;
     return t;
 }
 

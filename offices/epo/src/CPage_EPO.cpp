@@ -13,18 +13,7 @@ const char* const kSearchTitle = "ESP@CENET------------->Search";
 const char* const kDownloadTitle = "ESP@CENET------------->DownLoad";
 const char* const kSearchPrompt = "Please enter Search Terms and Click Search";
 const char* const kDownloadPrompt = "Select Country Code, Enter Patent Number and then Click Download";
-const char* const kClickDownload = "Click DownLoad...";
-const char* const kRetryText = "Retry With New DownLoad Options...?";
-const char* const kPartialText = "For Partial downloads, you have to  select the desired section(s)..";
 const char* const kResetHint = "--->Click Reset for New Search<---";
-
-const int kStatusBoxes[] = {IDC_HTML_STATUS,        IDC_PDF_STATUS,    IDC_BIBLIO_STATUS,
-                            IDC_DESCRIPTION_STATUS, IDC_CLAIMS_STATUS, IDC_DRAWINGS_STATUS,
-                            IDC_SEARCHREP_STATUS};
-
-} // namespace
-
-namespace {
 
 offices::OfficeTraits EpoTraits() {
     offices::OfficeTraits t;
@@ -32,31 +21,37 @@ offices::OfficeTraits EpoTraits() {
     t.officeWord = CPage_EPO::kOfficeWord;
     t.subfolder = "EPO";
     t.pageExtension = ".pdf";
-    t.progressColumn = 3;
-    t.resultsPerPage = 15;
-    t.maxResults = 500;
     t.searchTitle = kSearchTitle;
     t.downloadTitle = kDownloadTitle;
-    t.results = {"Download Aborted by User : %d",
-                 "The Patent Number Requested is Not Found in the Database : %d",
-                 "No patent match. Please Check the Search Fields  : %d",
-                 "Search Aborted by User : %d",
-                 "Server Error : %d",
-                 "Error==>Contact Technical Support With this Error Number : %d",
-                 "Error : %d"};
     t.htmlFiles = {offices::LastFile::EpoBiblioHtml, offices::LastFile::EpoDescriptionHtml,
                    offices::LastFile::EpoClaimsHtml};
-    t.resultList = IDC_RESULTS;
-    t.downloadList = IDC_DOWNLOADS;
-    t.search = IDC_SEARCH;
-    t.next = IDC_NEXT;
-    t.reset = IDC_RESET;
-    t.stopSearch = IDC_STOP_SEARCH;
-    t.stop = IDC_STOP;
-    t.download = IDC_DOWNLOAD;
-    t.retry = IDC_RETRY;
-    t.deleteList = IDC_DELETE_LIST;
-    t.hint = IDC_HINT;
+    t.startModeKey = "SD_E";
+    t.startDatabaseKey = "S_E";
+    t.optionsKey = "DL_E";
+    t.ids = {.resultList = IDC_RESULTS,
+             .downloadList = IDC_DOWNLOADS,
+             .search = IDC_SEARCH,
+             .next = IDC_NEXT,
+             .reset = IDC_RESET,
+             .stopSearch = IDC_STOP_SEARCH,
+             .stop = IDC_STOP,
+             .download = IDC_DOWNLOAD,
+             .retry = IDC_RETRY,
+             .deleteList = IDC_DELETE_LIST,
+             .hint = IDC_HINT,
+             .images = IDC_IMAGES,
+             .full = IDC_FULL,
+             .sections = IDC_SECTIONS};
+    t.sectionChecks.assign(std::begin(kSectionCheckIds), std::end(kSectionCheckIds));
+    t.formatStatusBoxes = {IDC_HTML_STATUS, IDC_PDF_STATUS};
+    t.sectionStatusBoxes.assign(std::begin(kSectionStatusIds), std::end(kSectionStatusIds));
+    t.hiddenAtStart = {IDC_DOWNLOAD_MODE, IDC_RETRY};
+    t.disabledAtStart = {IDC_SEARCH,   IDC_NEXT, IDC_STOP_SEARCH, IDC_RESET, IDC_DELETE_LIST, IDC_STOP,
+                         IDC_DOWNLOAD, IDC_HTML, IDC_IMAGES,      IDC_FULL,  IDC_SECTIONS};
+    // A retry is offered from the download list, though the page shows no Retry button.
+    t.idleOnEmptyDownloadClick = true;
+    t.promptAfterResultClick = true;
+    t.formatEnablesSectionsChoice = true;
     return t;
 }
 
@@ -114,9 +109,9 @@ void CPage_EPO::FillDownloadRow(int row, const DownloadItem& item) {
     m_view.SetCell(IDC_DOWNLOADS, row, 2, item.strField2);
 }
 
-void CPage_EPO::ClearStatusBoxes() {
-    for (int id : kStatusBoxes)
-        m_view.SetText(id, "");
+// Once the office refused the session, a retry could only be refused again.
+bool CPage_EPO::RetryRefused() const {
+    return m_engine.m_bServerMessage != 0;
 }
 
 std::string CPage_EPO::DownloadRefusal() {
@@ -159,33 +154,18 @@ void CPage_EPO::UpdateData(bool save) {
 
 // --- Start ------------------------------------------------------------------------------
 
-void CPage_EPO::OnInitDialog() {
-    // Controls the page never shows.
-    for (int id : {IDC_DOWNLOAD_MODE, IDC_RETRY})
-        m_view.Show(id, false);
-    for (int id : {IDC_SEARCH, IDC_NEXT, IDC_STOP_SEARCH, IDC_RESET, IDC_DELETE_LIST, IDC_STOP, IDC_DOWNLOAD,
-                   IDC_HTML, IDC_IMAGES, IDC_FULL, IDC_SECTIONS})
-        m_view.Enable(id, false);
-    for (int id : kSectionCheckIds)
-        m_view.Enable(id, false);
-    ApplyPreferences();
+void CPage_EPO::AfterInitDialog() {
     HideEpWipo();
 }
 
-void CPage_EPO::ApplyPreferences() {
-    const int mode = static_cast<int>(ReadPreferenceInt(m_shell.Preference("SD_E", "0")));
-    const int database = static_cast<int>(ReadPreferenceInt(m_shell.Preference("S_E", "0")));
-    ApplyStartMode(mode, database);
-    ParseDownloadOptions(m_shell.Preference("DL_E", ""));
-    UpdateData(false);
-    ShowModeTexts();
-    m_downloader.m_bEPO = 1;
-    m_nResultsPerPage = m_traits.resultsPerPage;
-    m_nMaxResults = m_traits.maxResults;
+void CPage_EPO::AfterReset() {
+    SelectDatabase();
+    HideEpWipo();
 }
 
-long CPage_EPO::ReadPreferenceInt(const std::string& text) {
-    return offices::ReadPreferenceInt(text);
+void CPage_EPO::EnableSectionChoice() {
+    for (int id : kSectionCheckIds)
+        m_view.Enable(id, true);
 }
 
 void CPage_EPO::ApplyStartMode(int mode, int database) {
@@ -302,11 +282,6 @@ void CPage_EPO::EnableOptionControls(bool bDisable, bool bScope) {
     }
 }
 
-void CPage_EPO::EnableDownloadActions(bool bDisable) {
-    for (int id : {IDC_DOWNLOAD, IDC_RETRY, IDC_STOP})
-        m_view.Enable(id, !bDisable);
-}
-
 void CPage_EPO::SetSearchFieldsReadOnly(bool bReadOnly) {
     for (int id : kSearchFieldIds)
         m_view.SetReadOnly(id, bReadOnly);
@@ -337,42 +312,6 @@ void CPage_EPO::QueueSelection() {
         // patent fetched.
         const DownloadItem& hit = m_engine.m_hits[static_cast<size_t>(row)];
         m_queue.push_back(DownloadItem{hit.strNumber, "", "", hit.strField4});
-    }
-}
-
-void CPage_EPO::OnReset() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    ResetForm();
-    OnDeleteList();
-    SelectDatabase();
-    HideEpWipo();
-}
-
-void CPage_EPO::OnModeChanged() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    UpdateData(true);
-    m_view.Show(IDC_HINT, false);
-    m_bSearching = 0;
-    m_shell.SetBusy(false);
-    EnableDownloadActions(true);
-    SetSearchFieldsReadOnly(m_nMode != 0);
-    ShowModeTexts();
-    OnDeleteList();
-    UpdateData(false);
-}
-
-void CPage_EPO::OnChangeSearchTerms() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    UpdateData(true);
-    m_view.Enable(IDC_RESET, true);
-    m_view.Enable(IDC_SEARCH, true);
-    m_view.Enable(IDC_NEXT, false);
-    if (AllSearchFieldsEmpty()) {
-        m_view.Enable(IDC_SEARCH, false);
-        m_view.Enable(IDC_RESET, false);
     }
 }
 
@@ -414,114 +353,6 @@ void CPage_EPO::OnSetfocusField(int fieldId) {
     m_view.SetText(IDC_HINT, hint);
     m_view.Enable(IDC_HINT, true);
     m_view.Show(IDC_HINT, true);
-}
-
-void CPage_EPO::OnClickResultList() {
-    m_bRetryOffered = 0;
-    ClearDownloadSelection();
-    if (m_bSearching || m_bDownloading) {
-        ClearResultSelection();
-        return;
-    }
-    if (m_view.SelectedRows(IDC_RESULTS).empty())
-        return;
-    m_view.Enable(IDC_DOWNLOAD, true);
-    ParseDownloadOptions(m_shell.Preference("DL_E", ""));
-    UpdateData(false);
-    OnFormatChanged();
-    SetStatusMessage(kClickDownload);
-}
-
-void CPage_EPO::OnClickDownloadList() {
-    m_view.Enable(IDC_DOWNLOAD, false);
-    ClearResultSelection();
-    if (m_bSearching || m_bDownloading) {
-        ClearDownloadSelection();
-        return;
-    }
-    if (m_view.SelectedRows(IDC_DOWNLOADS).empty()) {
-        SetStatusMessage("Idle");
-        return;
-    }
-    if (m_engine.m_bServerMessage)
-        return;
-    m_bRetryOffered = 1;
-    ParseDownloadOptions(m_shell.Preference("DL_E", ""));
-    UpdateData(false);
-    OnFormatChanged();
-    SetStatusMessage("Retry......?");
-}
-
-void CPage_EPO::OnFormatChanged() {
-    UpdateData(true);
-    for (int id : kStatusBoxes)
-        m_view.SetText(id, "");
-    m_view.Enable(IDC_IMAGES, true);
-    if (m_bImages) {
-        OnScopeChanged();
-        m_view.Enable(IDC_FULL, true);
-        m_view.Enable(IDC_SECTIONS, true);
-        return;
-    }
-    if (m_view.SelectedRows(IDC_DOWNLOADS).empty() && !m_view.SelectedRows(IDC_RESULTS).empty())
-        m_view.Enable(IDC_DOWNLOAD, true);
-    m_view.Enable(IDC_FULL, false);
-    m_view.Enable(IDC_SECTIONS, false);
-    for (int s = 0; s < kSectionCount; ++s) {
-        m_view.Enable(kSectionCheckIds[s], false);
-        m_view.SetCheck(kSectionCheckIds[s], 0);
-        *SectionFlag(s) = 0;
-    }
-    SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
-}
-
-void CPage_EPO::OnScopeChanged() {
-    UpdateData(true);
-    if (m_nScope == 1) {
-        for (int id : kSectionCheckIds)
-            m_view.Enable(id, true);
-        OnSectionChanged();
-        return;
-    }
-    SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
-    for (int s = 0; s < kSectionCount; ++s) {
-        m_view.Enable(kSectionCheckIds[s], false);
-        m_view.SetCheck(kSectionCheckIds[s], 0);
-        *SectionFlag(s) = 0;
-    }
-    if (m_nMode == 0 && !m_bRetryOffered && !m_view.SelectedRows(IDC_RESULTS).empty())
-        m_view.Enable(IDC_DOWNLOAD, true);
-}
-
-void CPage_EPO::OnSectionChanged() {
-    UpdateData(true);
-    bool any = false;
-    for (int s = 0; s < kSectionCount; ++s)
-        any = any || *SectionFlag(s);
-    const int action = m_bRetryOffered ? IDC_RETRY : IDC_DOWNLOAD;
-    if (!any) {
-        m_view.Enable(action, false);
-        SetStatusMessage(kPartialText);
-    } else {
-        m_view.Enable(action, m_bRetryOffered || !m_view.SelectedRows(IDC_RESULTS).empty());
-        SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
-    }
-}
-
-void CPage_EPO::OnPreferencesSaved(bool bStartSettingsChanged) {
-    m_bPrefsChanged = bStartSettingsChanged ? 1 : 0;
-    m_bSearching = 0;
-    m_shell.SetBusy(false);
-    if (m_bPrefsChanged)
-        ApplyStartMode(static_cast<int>(ReadPreferenceInt(m_shell.Preference("SD_E", "0"))),
-                       static_cast<int>(ReadPreferenceInt(m_shell.Preference("S_E", "0"))));
-    ParseDownloadOptions(m_shell.Preference("DL_E", ""));
-    UpdateData(false);
-    if (m_bPrefsChanged) {
-        ShowModeTexts();
-        OnDeleteList();
-        EnableOptionControls(true, true);
-    }
 }
 
 // --- Options ----------------------------------------------------------------------------
@@ -600,8 +431,7 @@ void CPage_EPO::HideEpWipo() {
 
 void CPage_EPO::SetSectionStatus(bool bQueued, bool) {
     if (!bQueued) {
-        for (int id : kStatusBoxes)
-            m_view.SetText(id, "");
+        ClearStatusBoxes();
         return;
     }
     m_view.SetText(IDC_HTML_STATUS, "Queued..");

@@ -51,16 +51,27 @@ namespace offices {
 FetchReply RunFetch(CDownloadDataPath& downloader, const FetchRequest& request);
 
 // The texts a page shows for a failed search or row; each holds one "%d" for the number.
+// The ESP@CENET wording is the default; an office changes the lines that differ.
 struct ResultTexts {
-    std::string aborted;
-    std::string notFound;
-    std::string noMatch;
-    std::string searchAborted;
-    std::string serverError;
-    std::string internalError;
-    std::string error;
+    std::string aborted = "Download Aborted by User : %d";
+    std::string notFound = "The Patent Number Requested is Not Found in the Database : %d";
+    std::string noMatch = "No patent match. Please Check the Search Fields  : %d";
+    std::string searchAborted = "Search Aborted by User : %d";
+    std::string serverError = "Server Error : %d";
+    std::string internalError = "Error==>Contact Technical Support With this Error Number : %d";
+    std::string error = "Error : %d";
 };
 
+// The lists and the buttons every office page has.
+struct PageControls {
+    int resultList = 0, downloadList = 0;
+    int search = 0, next = 0, reset = 0;
+    int stopSearch = 0, stop = 0, download = 0, retry = 0, deleteList = 0, hint = 0;
+    int images = 0, full = 0, sections = 0; // format check and scope radios
+};
+
+// What an office page does differently from the shared order of work: its ids, texts and
+// preference names, and the few places where its handlers really differ.
 struct OfficeTraits {
     int office = 0;            // tab index: 0 EPO, 1 DEPATIS, 2 CIPO, 3 USPTO
     std::string officeWord;    // "ESP@CENET": in the caption and the pane texts
@@ -73,10 +84,31 @@ struct OfficeTraits {
     std::string downloadTitle; // "ESP@CENET------------->DownLoad"
     ResultTexts results;
     std::vector<LastFile> htmlFiles; // the office's HTML files among the last files
-    // Control ids.
-    int resultList = 0, downloadList = 0;
-    int search = 0, next = 0, reset = 0;
-    int stopSearch = 0, stop = 0, download = 0, retry = 0, deleteList = 0, hint = 0;
+    // Preference names: start mode, start database (none: empty) and download options.
+    std::string startModeKey, startDatabaseKey, optionsKey;
+    // Text of the row in work when the user stops a download (none: empty).
+    std::string abortedRowText;
+
+    PageControls ids;
+    std::vector<int> sectionChecks;     // in the order of the page's SectionFlag
+    std::vector<int> formatStatusBoxes; // the text/HTML and images boxes
+    std::vector<int> sectionStatusBoxes;
+    std::vector<int> hiddenAtStart;    // controls the page never shows
+    std::vector<int> disabledAtStart;  // besides the section checks
+    std::vector<int> idleOnTermChange; // disabled by an edit of a search term, besides Next
+
+    // Where the offices differ.
+    bool resetEmptiesListFirst = false;      // Reset: download list before the form
+    bool deleteListKeepsFormatBoxes = false; // Delete List leaves the text and images boxes
+    bool deleteListDisablesDownload = false;
+    bool retriesFromDownloadList = true;        // a download-list click offers a retry
+    bool retryButtonFollowsClicks = false;      // the list clicks switch Retry as well
+    bool idleOnEmptyDownloadClick = false;      // a click on no download row shows "Idle"
+    bool promptAfterResultClick = false;        // a result click ends with "Click DownLoad..."
+    bool wholeDocumentTicksAllSections = false; // Full ticks every section (else none)
+    bool formatEnablesSectionsChoice = false;   // Images on enables the Sections radio too
+    bool downloadFollowsTarget = false;         // Full disables DownLoad when nothing can be fetched
+    bool rewritesOptionControls = false;        // option handlers end with the dialog data out
 };
 
 class PageCore : public EngineHost {
@@ -99,7 +131,18 @@ public:
     void OnStopDownload();
     void OnDeleteList();
     void OnRetry();
-    virtual void OnReset() = 0;
+    virtual void OnReset();
+    void OnInitDialog();
+    void OnModeChanged();
+    void OnChangeSearchTerms();
+    void OnClickResultList();
+    void OnClickDownloadList();
+    void OnFormatChanged();
+    void OnScopeChanged();
+    void OnSectionChanged();
+    // After the Preferences dialog was confirmed: the download options (and, when the start
+    // settings changed, the start mode and database) go into the page.
+    void OnPreferencesSaved(bool bStartSettingsChanged);
 
     // --- Shared routines -----------------------------------------------------------------
     // Current office, caption, EnableMainControls, then this tab's pane texts.
@@ -116,6 +159,15 @@ public:
     void FillDownloadList();
     void ClearResultSelection();
     void ClearDownloadSelection();
+    // Start mode, start database and download options from the preferences, then the mode texts.
+    void ApplyPreferences();
+    // DownLoad, Retry and Stop off (or on).
+    void EnableDownloadActions(bool bDisable);
+    // Empties the section status boxes and, unless the office keeps them, the format boxes.
+    virtual void ClearStatusBoxes();
+    bool AnySectionTicked();
+    // Every section check enabled (or not) and ticked (or not), with its flag.
+    void SetSections(bool enable, int ticked);
     bool Busy() const { return m_bSearching || m_bDownloading; }
 
     // Scope of one operation: Begin...UI on construction, End...UI on every way out.
@@ -172,6 +224,9 @@ public:
     std::string m_strStatusTitle, m_strStatusMessage;
     std::string m_strDownloadOptions;
     int m_nMode = 0;
+    int m_bImages = 1;
+    int m_nScope = 0; // 0 whole document, 1 sections
+    std::string m_strHint;
     int m_bPrefsChanged = 0;
     // The folder of the current operation (patent or Temp folder).
     std::filesystem::path m_folder;
@@ -210,8 +265,29 @@ protected:
     virtual void QueueSelection() = 0;
     // The columns of a new download-list row before its status; default number and patent number.
     virtual void FillDownloadRow(int row, const DownloadItem& item);
-    // Empties the section and format status boxes.
-    virtual void ClearStatusBoxes() = 0;
+    // Mode texts and the form emptied for the mode (office texts and extras).
+    virtual void ShowModeTexts() {}
+    virtual void ResetForm() {}
+    virtual void ApplyStartMode(int, int) {}
+    virtual void ParseDownloadOptions(const std::string&) {}
+    // The dialog-data flag of section `section` (the order of OfficeTraits::sectionChecks).
+    virtual int* SectionFlag(int) { return nullptr; }
+    // Set-up of office controls before the preferences are applied.
+    virtual void PrepareControls() {}
+    // Office extras after OnInitDialog and after OnReset.
+    virtual void AfterInitDialog() {}
+    virtual void AfterReset() {}
+    // Whether the search terms as they stand may be searched (they are not all empty).
+    virtual bool TermsSearchable() const { return true; }
+    // Whether DownLoad has something to fetch: by default a selected result row.
+    virtual bool CanDownloadNow() const;
+    // The prompt once the options allow a download.
+    virtual std::string ReadyPrompt() const;
+    // A reason a download-list click offers no retry.
+    virtual bool RetryRefused() const { return false; }
+    // Sections was chosen: the section checks become usable, then the choice is checked.
+    virtual void EnableSectionChoice() { EnableOptionControls(false, false); }
+    virtual void OnSectionsChosen() { OnSectionChanged(); }
     // A reason the office refuses to download now (shown in pane 1), or empty.
     virtual std::string DownloadRefusal() { return {}; }
     // After a search the user stopped has unlocked the page.
@@ -224,6 +300,9 @@ protected:
     OfficeTraits m_traits;
 
 private:
+    // The start mode and database preferences of the office into the page.
+    void ApplyStartModePreference();
+
     std::vector<std::filesystem::path> m_sectionFiles;
 };
 
