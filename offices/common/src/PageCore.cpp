@@ -7,14 +7,6 @@
 
 namespace offices {
 
-namespace {
-
-const char* const kClickDownload = "Click DownLoad...";
-const char* const kRetryText = "Retry With New DownLoad Options...?";
-const char* const kPartialText = "For Partial downloads, you have to  select the desired section(s)..";
-
-} // namespace
-
 FetchReply RunFetch(CDownloadDataPath& dl, const FetchRequest& request) {
     dl.m_bHtmlPage = request.htmlLabel.empty() ? 0 : 1;
     dl.m_strLabel = request.htmlLabel;

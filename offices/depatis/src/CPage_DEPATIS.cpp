@@ -13,8 +13,6 @@ const char* const kSearchTitle = "DEPATIS------------->Search";
 const char* const kDownloadTitle = "DEPATIS------------->DownLoad";
 const char* const kSearchPrompt = "Please enter Search Terms and Click Search";
 const char* const kDownloadPrompt = "Select Country, Enter Patent Number. Click Download";
-const char* const kClickDownload = "Click DownLoad...";
-const char* const kPartialText = "For Partial downloads, you have to  select the desired section(s)..";
 const char* const kResetHint = "--->Click Reset for New Search<---";
 
 // The page's sections in the option string's token order (ABS, CLM, BIB, FP, DESC, DRW, SR).
@@ -32,29 +30,40 @@ offices::OfficeTraits DepatisTraits() {
     t.maxResults = kMaxResults;
     t.searchTitle = kSearchTitle;
     t.downloadTitle = kDownloadTitle;
-    t.results = {"Download Aborted by User : %d",
-                 "The Patent Number Requested is Not Found in the Database : %d",
-                 "No patent match. Please Check the Search Fields : %d",
-                 "Search Aborted by User : %d",
-                 "Server Error : %d",
-                 "Error==>Contact Technical Support With this Error Number : %d",
-                 "Contact Technical Support With this Error Number : %d"};
+    t.results.noMatch = "No patent match. Please Check the Search Fields : %d";
+    t.results.error = "Contact Technical Support With this Error Number : %d";
     t.htmlFiles = {offices::LastFile::DepatisBiblioHtml};
-    t.ids.resultList = IDC_RESULTS;
-    t.ids.downloadList = IDC_DOWNLOADS;
-    t.ids.search = IDC_SEARCH;
-    t.ids.next = IDC_NEXT;
-    t.ids.reset = IDC_RESET;
-    t.ids.stopSearch = IDC_STOP_SEARCH;
-    t.ids.stop = IDC_STOP;
-    t.ids.download = IDC_DOWNLOAD;
-    t.ids.retry = IDC_RETRY;
-    t.ids.deleteList = IDC_DELETE_LIST;
-    t.ids.hint = IDC_HINT;
+    t.startModeKey = "SD_D";
+    t.optionsKey = "DL_D";
+    t.abortedRowText = "Aborted";
+    t.ids = {.resultList = IDC_RESULTS,
+             .downloadList = IDC_DOWNLOADS,
+             .search = IDC_SEARCH,
+             .next = IDC_NEXT,
+             .reset = IDC_RESET,
+             .stopSearch = IDC_STOP_SEARCH,
+             .stop = IDC_STOP,
+             .download = IDC_DOWNLOAD,
+             .retry = IDC_RETRY,
+             .deleteList = IDC_DELETE_LIST,
+             .hint = IDC_HINT,
+             .images = IDC_IMAGES,
+             .full = IDC_FULL,
+             .sections = IDC_SECTIONS};
+    t.sectionChecks.assign(std::begin(kSectionCheckIds), std::end(kSectionCheckIds));
+    t.formatStatusBoxes = {IDC_HTML_STATUS, IDC_IMAGES_STATUS};
+    t.sectionStatusBoxes.assign(std::begin(kSectionStatusIds), std::end(kSectionStatusIds));
+    t.hiddenAtStart = {IDC_DOWNLOAD_MODE, IDC_COUNTRY, IDC_NUMBER, IDC_KIND, IDC_SEARCH_ALL, IDC_RETRY};
+    t.disabledAtStart = {IDC_SEARCH, IDC_NEXT,     IDC_STOP_SEARCH, IDC_RESET, IDC_DELETE_LIST,
+                         IDC_STOP,   IDC_DOWNLOAD, IDC_HTML,        IDC_FULL,  IDC_SECTIONS};
+    t.idleOnTermChange = {IDC_DOWNLOAD};
+    // Reset ends with the mode's prompt; the page offers no retry.
+    t.resetEmptiesListFirst = true;
+    t.retriesFromDownloadList = false;
+    // Full downloads every section, so every section is ticked.
+    t.wholeDocumentTicksAllSections = true;
     return t;
 }
-
-const int kFormatBoxes[] = {IDC_HTML_STATUS, IDC_IMAGES_STATUS};
 
 } // namespace
 
@@ -121,13 +130,6 @@ void CPage_DEPATIS::FillResultRow(int hitIndex) {
     m_view.SetCell(IDC_RESULTS, row, 3, hit.strTitle);
 }
 
-void CPage_DEPATIS::ClearStatusBoxes() {
-    for (int id : kFormatBoxes)
-        m_view.SetText(id, "");
-    for (int id : kSectionStatusIds)
-        m_view.SetText(id, "");
-}
-
 // --- Dialog data ------------------------------------------------------------------------
 
 void CPage_DEPATIS::UpdateData(bool save) {
@@ -158,31 +160,27 @@ void CPage_DEPATIS::UpdateData(bool save) {
 
 // --- Start ------------------------------------------------------------------------------
 
-void CPage_DEPATIS::OnInitDialog() {
-    // Controls the page never shows.
-    for (int id : {IDC_DOWNLOAD_MODE, IDC_COUNTRY, IDC_NUMBER, IDC_KIND, IDC_SEARCH_ALL, IDC_RETRY})
-        m_view.Show(id, false);
-    for (int id : {IDC_SEARCH, IDC_NEXT, IDC_STOP_SEARCH, IDC_RESET, IDC_DELETE_LIST, IDC_STOP, IDC_DOWNLOAD,
-                   IDC_HTML, IDC_FULL, IDC_SECTIONS})
-        m_view.Enable(id, false);
-    for (int id : kSectionCheckIds)
-        m_view.Enable(id, false);
-    ApplyPreferences();
+void CPage_DEPATIS::AfterInitDialog() {
     LockSecondaryFields();
 }
 
-void CPage_DEPATIS::ApplyPreferences() {
-    ApplyStartMode(static_cast<int>(offices::ReadPreferenceInt(m_shell.Preference("SD_D", "0"))));
-    ParseDownloadOptions(m_shell.Preference("DL_D", ""));
-    UpdateData(false);
-    ShowModeTexts();
-    m_downloader.m_bDEPATIS = 1;
-    ApplyHost();
-    m_nResultsPerPage = kResultsPerPage;
-    m_nMaxResults = kMaxResults;
+void CPage_DEPATIS::AfterReset() {
+    LockSecondaryFields();
 }
 
-void CPage_DEPATIS::ApplyStartMode(int mode) {
+// Sections chosen: without a ticked section there is nothing to download.
+void CPage_DEPATIS::OnSectionsChosen() {
+    if (!AnySectionTicked()) {
+        m_view.Enable(IDC_DOWNLOAD, false);
+        SetStatusMessage(kPartialText);
+    }
+}
+
+int* CPage_DEPATIS::SectionFlag(int section) {
+    return &m_bSections[static_cast<size_t>(section)];
+}
+
+void CPage_DEPATIS::ApplyStartMode(int mode, int) {
     if (mode == 0 || mode == 1)
         m_nMode = mode;
     m_view.SetCheck(IDC_SEARCH_MODE, m_nMode == 0);
@@ -292,10 +290,6 @@ bool CPage_DEPATIS::AllSearchFieldsEmpty() const {
                        [](const std::string& t) { return offices::Trim(t).empty(); });
 }
 
-bool CPage_DEPATIS::AnySectionTicked() const {
-    return std::any_of(m_bSections.begin(), m_bSections.end(), [](int ticked) { return ticked != 0; });
-}
-
 // --- Handlers ---------------------------------------------------------------------------
 
 void CPage_DEPATIS::QueueSelection() {
@@ -310,50 +304,6 @@ void CPage_DEPATIS::QueueSelection() {
         if (hit.strDocId.empty())
             continue;
         m_queue.push_back(DownloadItem{hit.strDocId, hit.strPdfLink, hit.strDocLink, hit.strImages});
-    }
-}
-
-void CPage_DEPATIS::OnReset() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    OnDeleteList();
-    ResetForm();
-    LockSecondaryFields();
-}
-
-void CPage_DEPATIS::OnStopDownload() {
-    if (!m_bDownloading)
-        return;
-    PageCore::OnStopDownload();
-    SetRowText(m_engine.m_nCurrentRow, "Aborted");
-}
-
-void CPage_DEPATIS::OnModeChanged() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    UpdateData(true);
-    m_view.Show(IDC_HINT, false);
-    m_bSearching = 0;
-    m_shell.SetBusy(false);
-    for (int id : {IDC_DOWNLOAD, IDC_RETRY, IDC_STOP})
-        m_view.Enable(id, false);
-    ShowModeTexts();
-    OnDeleteList();
-    SetSearchFieldsReadOnly(m_nMode != 0);
-    UpdateData(false);
-}
-
-void CPage_DEPATIS::OnChangeSearchTerms() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    UpdateData(true);
-    m_view.Enable(IDC_RESET, true);
-    m_view.Enable(IDC_SEARCH, true);
-    m_view.Enable(IDC_NEXT, false);
-    m_view.Enable(IDC_DOWNLOAD, false);
-    if (AllSearchFieldsEmpty()) {
-        m_view.Enable(IDC_SEARCH, false);
-        m_view.Enable(IDC_RESET, false);
     }
 }
 
@@ -391,92 +341,6 @@ void CPage_DEPATIS::OnSetfocusField(int fieldId) {
     m_view.SetText(IDC_HINT, hint);
     m_view.Enable(IDC_HINT, true);
     m_view.Show(IDC_HINT, true);
-}
-
-void CPage_DEPATIS::OnClickResultList() {
-    ClearDownloadSelection();
-    if (m_bSearching || m_bDownloading) {
-        ClearResultSelection();
-        return;
-    }
-    if (m_view.SelectedRows(IDC_RESULTS).empty())
-        return;
-    m_view.Enable(IDC_DOWNLOAD, true);
-    ParseDownloadOptions(m_shell.Preference("DL_D", ""));
-    UpdateData(false);
-    OnFormatChanged();
-}
-
-void CPage_DEPATIS::OnClickDownloadList() {
-    m_view.Enable(IDC_DOWNLOAD, false);
-    ClearResultSelection();
-    ClearDownloadSelection();
-}
-
-void CPage_DEPATIS::OnFormatChanged() {
-    UpdateData(true);
-    ClearStatusBoxes();
-    m_view.Enable(IDC_IMAGES, true);
-    if (m_bImages) {
-        OnScopeChanged();
-        m_view.Enable(IDC_FULL, true);
-        return;
-    }
-    if (m_view.SelectedRows(IDC_DOWNLOADS).empty() && !m_view.SelectedRows(IDC_RESULTS).empty())
-        m_view.Enable(IDC_DOWNLOAD, true);
-    m_view.Enable(IDC_FULL, false);
-    m_view.Enable(IDC_SECTIONS, false);
-    for (int s = 0; s < kSectionCount; ++s) {
-        m_view.Enable(kSectionCheckIds[s], false);
-        m_bSections[static_cast<size_t>(s)] = 0;
-    }
-    UpdateData(false);
-    SetStatusMessage(kClickDownload);
-}
-
-void CPage_DEPATIS::OnScopeChanged() {
-    UpdateData(true);
-    if (m_nScope == 1) {
-        EnableOptionControls(false, false);
-        if (!AnySectionTicked()) {
-            m_view.Enable(IDC_DOWNLOAD, false);
-            SetStatusMessage(kPartialText);
-        }
-        return;
-    }
-    SetStatusMessage(kClickDownload);
-    EnableOptionControls(true, false);
-    // A whole document is every section.
-    m_bSections.fill(1);
-    UpdateData(false);
-    if (!m_view.SelectedRows(IDC_RESULTS).empty())
-        m_view.Enable(IDC_DOWNLOAD, true);
-}
-
-void CPage_DEPATIS::OnSectionChanged() {
-    UpdateData(true);
-    if (!AnySectionTicked()) {
-        m_view.Enable(IDC_DOWNLOAD, false);
-        SetStatusMessage(kPartialText);
-    } else {
-        m_view.Enable(IDC_DOWNLOAD, !m_view.SelectedRows(IDC_RESULTS).empty());
-        SetStatusMessage(kClickDownload);
-    }
-}
-
-void CPage_DEPATIS::OnPreferencesSaved(bool bStartSettingsChanged) {
-    m_bPrefsChanged = bStartSettingsChanged ? 1 : 0;
-    m_bSearching = 0;
-    m_shell.SetBusy(false);
-    if (m_bPrefsChanged)
-        ApplyStartMode(static_cast<int>(offices::ReadPreferenceInt(m_shell.Preference("SD_D", "0"))));
-    ParseDownloadOptions(m_shell.Preference("DL_D", ""));
-    UpdateData(false);
-    if (m_bPrefsChanged) {
-        ShowModeTexts();
-        OnDeleteList();
-        EnableOptionControls(true, true);
-    }
 }
 
 // --- Options ----------------------------------------------------------------------------

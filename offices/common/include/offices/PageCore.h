@@ -232,6 +232,12 @@ public:
     std::filesystem::path m_folder;
 
 protected:
+    // Prompts of the option handlers, the same on every page.
+    static constexpr const char* kClickDownload = "Click DownLoad...";
+    static constexpr const char* kRetryText = "Retry With New DownLoad Options...?";
+    static constexpr const char* kPartialText =
+        "For Partial downloads, you have to  select the desired section(s)..";
+
     // --- Hooks of the office -------------------------------------------------------------
     // Dialog data: controls into members (save) or members into controls.
     virtual void UpdateData(bool save) = 0;

@@ -19,29 +19,16 @@ public:
 
     CPage_DEPATIS(offices::PageView& view, offices::OfficeShell& shell);
 
-    // --- Handlers ---------------------------------------------------------------------
-    void OnInitDialog();
-    void OnReset() override;
-    // Stop also marks the row in work "Aborted"; the page unlocks once the engine returns.
-    void OnStopDownload();
-    void OnModeChanged();
-    void OnChangeSearchTerms();
+    // --- Handlers (the others come from offices::PageCore) ---------------------------------
     // Focus entered search field `fieldId`: the hint line.
     void OnSetfocusField(int fieldId);
-    void OnClickResultList();
-    void OnClickDownloadList();
-    void OnScopeChanged();
-    void OnSectionChanged();
-    void OnFormatChanged();
-    // After the Preferences dialog was confirmed.
-    void OnPreferencesSaved(bool bStartSettingsChanged);
 
     // --- Routines ---------------------------------------------------------------------
     void UpdateData(bool save) override;
-    void ApplyPreferences();
-    void ApplyStartMode(int mode);
-    void ShowModeTexts();
-    void ResetForm();
+    // The start database is the office's one collection.
+    void ApplyStartMode(int mode, int database) override;
+    void ShowModeTexts() override;
+    void ResetForm() override;
     void EnableMainControls() override;
     void LockForOperation(bool bBusy) override;
     void EnableOptionControls(bool bDisable, bool bScope) override;
@@ -53,7 +40,7 @@ public:
     void QueueSelection() override;
     void SetSectionStatus(bool bQueued, bool bDone) override;
     std::string BuildDownloadOptions() const;
-    void ParseDownloadOptions(const std::string& options);
+    void ParseDownloadOptions(const std::string& options) override;
     // The DEPATIS host setting into the engine and the downloader.
     void ApplyHost();
 
@@ -66,11 +53,9 @@ public:
     // m_strTitle, m_strApplicant, m_strInventor, m_strPublicationDate, m_strBiblioIpc,
     // m_strApplicationDate, m_strSearchFileIpc, m_strFullText, in query order.
     std::array<std::string, depatis::kFieldCount> m_strTerms;
-    int m_bImages = 1, m_bHtml = 1;
+    int m_bHtml = 1;
     // Front page, bibliographic pages, abstract, description, claims, drawings, search report.
     std::array<int, depatis::kSectionCount> m_bSections{};
-    int m_nScope = 0; // 0 Full, 1 Sections
-    std::string m_strHint;
 
 protected:
     offices::EngineState& State() override { return m_engine; }
@@ -81,10 +66,13 @@ protected:
     size_t HitCount() const override { return m_engine.m_hits.size(); }
     // Appends the row of hit `hitIndex`; a number without a hit gets none.
     void FillResultRow(int hitIndex) override;
-    void ClearStatusBoxes() override;
+    int* SectionFlag(int section) override;
+    void PrepareControls() override { ApplyHost(); }
+    void AfterInitDialog() override;
+    void AfterReset() override;
+    void OnSectionsChosen() override;
 
 private:
-    bool AnySectionTicked() const;
     // The hit index of each result-list row, in row order.
     std::vector<int> m_resultRowHits;
 };
