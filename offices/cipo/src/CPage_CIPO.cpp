@@ -14,9 +14,6 @@ const char* const kSearchTitle = "CIPO------------->Search";
 const char* const kDownloadTitle = "CIPO------------->DownLoad";
 const char* const kSearchPrompt = "Please enter Search Terms and Click Search";
 const char* const kDownloadPrompt = "Enter Patent Number. Click Download";
-const char* const kClickDownload = "Click DownLoad...";
-const char* const kRetryText = "Retry With New DownLoad Options...?";
-const char* const kPartialText = "For Partial downloads, you have to  select the desired section(s)..";
 const char* const kResetHint = "--->Click Reset for New Search<---";
 
 int CountryIndex(const std::string& item) {
@@ -39,27 +36,42 @@ offices::OfficeTraits CipoTraits() {
     t.maxResults = kMaxResults;
     t.searchTitle = kSearchTitle;
     t.downloadTitle = kDownloadTitle;
-    // The CIPO page picks its texts through the engine (its spacing differs from the other
-    // offices'); these serve the shared code only.
-    t.results = {"Download Aborted by User :  %d",
-                 "The Patent Number Requested is Not Found in the Database : %d ",
-                 "No patent match. Please Check the Search Fields : %d ",
-                 "Search Aborted by User : %d",
-                 "Server Error : %d",
-                 "Error==>Contact Technical Support With this Error Number : %d",
-                 "Contact Technical Support With this Error Number: %d"};
+    // The result texts come from the engine (ShowResultStatus): their spacing is the office's own.
     t.htmlFiles = {offices::LastFile::CipoAbstractHtml, offices::LastFile::CipoClaimsHtml};
-    t.ids.resultList = IDC_RESULTS;
-    t.ids.downloadList = IDC_DOWNLOADS;
-    t.ids.search = IDC_SEARCH;
-    t.ids.next = IDC_NEXT;
-    t.ids.reset = IDC_RESET;
-    t.ids.stopSearch = IDC_STOP_SEARCH;
-    t.ids.stop = IDC_STOP;
-    t.ids.download = IDC_DOWNLOAD;
-    t.ids.retry = IDC_RETRY;
-    t.ids.deleteList = IDC_DELETE_LIST;
-    t.ids.hint = IDC_HINT;
+    t.startModeKey = "SD_C";
+    t.optionsKey = "DL_C";
+    t.abortedRowText = "Aborted";
+    t.ids = {.resultList = IDC_RESULTS,
+             .downloadList = IDC_DOWNLOADS,
+             .search = IDC_SEARCH,
+             .next = IDC_NEXT,
+             .reset = IDC_RESET,
+             .stopSearch = IDC_STOP_SEARCH,
+             .stop = IDC_STOP,
+             .download = IDC_DOWNLOAD,
+             .retry = IDC_RETRY,
+             .deleteList = IDC_DELETE_LIST,
+             .hint = IDC_HINT,
+             .images = IDC_IMAGES,
+             .full = IDC_FULL,
+             .sections = IDC_SECTIONS};
+    t.sectionChecks.assign(kSectionCheckIds.begin(), kSectionCheckIds.end());
+    t.formatStatusBoxes = {IDC_HTML_STATUS, IDC_IMAGES_STATUS};
+    t.sectionStatusBoxes.assign(kSectionStatusIds.begin(), kSectionStatusIds.end());
+    t.hiddenAtStart = {IDC_DOWNLOAD_MODE, IDC_PATENT_NUMBER, IDC_SEARCH_ALL, IDC_RETRY};
+    t.disabledAtStart = {IDC_SEARCH,      IDC_NEXT,   IDC_SEARCH_ALL, IDC_STOP_SEARCH, IDC_RESET,
+                         IDC_DELETE_LIST, IDC_STOP,   IDC_DOWNLOAD,   IDC_RETRY,       IDC_PATENT_NUMBER,
+                         IDC_HTML,        IDC_IMAGES, IDC_FULL,       IDC_SECTIONS};
+    t.idleOnTermChange = {IDC_SEARCH_ALL, IDC_DOWNLOAD};
+    t.resetEmptiesListFirst = true;
+    // Delete List leaves the HTML and images boxes with their last text.
+    t.deleteListKeepsFormatBoxes = true;
+    t.deleteListDisablesDownload = true;
+    t.retryButtonFollowsClicks = true;
+    t.idleOnEmptyDownloadClick = true;
+    // Full downloads every section, so every section is ticked.
+    t.wholeDocumentTicksAllSections = true;
+    t.rewritesOptionControls = true;
     return t;
 }
 
@@ -128,32 +140,35 @@ void CPage_CIPO::UpdateData(bool save) {
 
 // --- Start ------------------------------------------------------------------------------
 
-void CPage_CIPO::OnInitDialog() {
-    // Controls the page never shows.
-    for (int id : {IDC_DOWNLOAD_MODE, IDC_PATENT_NUMBER, IDC_SEARCH_ALL, IDC_RETRY})
-        m_view.Show(id, false);
-    for (int id :
-         {IDC_SEARCH, IDC_NEXT, IDC_SEARCH_ALL, IDC_STOP_SEARCH, IDC_RESET, IDC_DELETE_LIST, IDC_STOP,
-          IDC_DOWNLOAD, IDC_RETRY, IDC_PATENT_NUMBER, IDC_HTML, IDC_IMAGES, IDC_FULL, IDC_SECTIONS})
-        m_view.Enable(id, false);
-    for (int id : kSectionCheckIds)
-        m_view.Enable(id, false);
-    ApplyPreferences();
+void CPage_CIPO::PrepareControls() {
+    m_downloader.m_strCipoHost = m_shell.Preference(kHostSetting, kDefaultHost);
+}
+
+void CPage_CIPO::AfterInitDialog() {
     LockSecondaryFields();
 }
 
-void CPage_CIPO::ApplyPreferences() {
-    ApplyStartMode(static_cast<int>(offices::ReadPreferenceInt(m_shell.Preference("SD_C", "0"))));
-    ParseDownloadOptions(m_shell.Preference("DL_C", ""));
-    UpdateData(false);
-    ShowModeTexts();
-    m_downloader.m_bCIPO = 1;
-    m_downloader.m_strCipoHost = m_shell.Preference(kHostSetting, kDefaultHost);
-    m_nResultsPerPage = kResultsPerPage;
-    m_nMaxResults = kMaxResults;
+void CPage_CIPO::AfterReset() {
+    LockSecondaryFields();
 }
 
-void CPage_CIPO::ApplyStartMode(int mode) {
+// Sections chosen: the action waits for a ticked section; DownLoad keeps the state it had.
+void CPage_CIPO::OnSectionsChosen() {
+    const bool any = AnySectionTicked();
+    if (m_bRetryOffered) {
+        m_view.Enable(IDC_RETRY, any);
+        SetStatusMessage(any ? kRetryText : kPartialText);
+    } else if (!any) {
+        m_view.Enable(IDC_DOWNLOAD, false);
+        SetStatusMessage(kPartialText);
+    } else {
+        // The prompt of an earlier retry click must not stay behind.
+        SetStatusMessage(kClickDownload);
+    }
+    UpdateData(false);
+}
+
+void CPage_CIPO::ApplyStartMode(int mode, int) {
     if (mode == 0 || mode == 1)
         m_nMode = mode;
     m_view.SetCheck(IDC_SEARCH_MODE, m_nMode == 0);
@@ -270,11 +285,6 @@ void CPage_CIPO::EnableOptionControls(bool bDisable, bool bScope) {
     }
 }
 
-void CPage_CIPO::EnableDownloadActions(bool bDisable) {
-    for (int id : {IDC_DOWNLOAD, IDC_RETRY, IDC_STOP})
-        m_view.Enable(id, !bDisable);
-}
-
 void CPage_CIPO::SetSearchFieldsReadOnly(bool bReadOnly) {
     m_view.Enable(IDC_COUNTRY, !bReadOnly);
     for (int id : kSearchFieldIds)
@@ -321,26 +331,6 @@ void CPage_CIPO::QueueSelection() {
     }
 }
 
-void CPage_CIPO::OnStopDownload() {
-    if (!m_bDownloading)
-        return;
-    PageCore::OnStopDownload();
-    SetRowText(m_engine.m_nCurrentRow, "Aborted");
-}
-
-void CPage_CIPO::OnDeleteList() {
-    if (Busy())
-        return;
-    PageCore::OnDeleteList();
-    m_view.Enable(IDC_DOWNLOAD, false);
-}
-
-void CPage_CIPO::ClearStatusBoxes() {
-    // The HTML and images boxes keep their last text.
-    for (int id : kSectionStatusIds)
-        m_view.SetText(id, "");
-}
-
 std::string CPage_CIPO::SearchTerm(int field) const {
     if (field == kCountryField)
         return std::to_string(m_nInventorCountry);
@@ -358,42 +348,6 @@ offices::DownloadChoices CPage_CIPO::Choices() const {
     for (int s = 0; s < kSectionCount; ++s)
         choices.section.push_back(SectionFlag(s) != 0);
     return choices;
-}
-
-void CPage_CIPO::OnReset() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    OnDeleteList();
-    ResetForm();
-    LockSecondaryFields();
-}
-
-void CPage_CIPO::OnModeChanged() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    UpdateData(true);
-    m_view.Show(IDC_HINT, false);
-    m_bSearching = 0;
-    m_shell.SetBusy(false);
-    EnableDownloadActions(true);
-    SetSearchFieldsReadOnly(m_nMode != 0);
-    ShowModeTexts();
-    OnDeleteList();
-    UpdateData(false);
-}
-
-void CPage_CIPO::OnChangeSearchTerms() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    UpdateData(true);
-    m_view.Enable(IDC_RESET, true);
-    m_view.Enable(IDC_SEARCH, true);
-    for (int id : {IDC_SEARCH_ALL, IDC_NEXT, IDC_DOWNLOAD})
-        m_view.Enable(id, false);
-    if (AllSearchFieldsEmpty()) {
-        m_view.Enable(IDC_SEARCH, false);
-        m_view.Enable(IDC_RESET, false);
-    }
 }
 
 void CPage_CIPO::OnSetfocusField(int fieldId) {
@@ -436,125 +390,6 @@ void CPage_CIPO::OnSetfocusField(int fieldId) {
     m_view.SetText(IDC_HINT, hint);
     m_view.Enable(IDC_HINT, true);
     m_view.Show(IDC_HINT, true);
-}
-
-void CPage_CIPO::OnClickResultList() {
-    m_bRetryOffered = 0;
-    ClearDownloadSelection();
-    if (m_bSearching || m_bDownloading) {
-        ClearResultSelection();
-        return;
-    }
-    if (m_view.SelectedRows(IDC_RESULTS).empty())
-        return;
-    m_view.Enable(IDC_DOWNLOAD, true);
-    m_view.Enable(IDC_RETRY, false);
-    ParseDownloadOptions(m_shell.Preference("DL_C", ""));
-    UpdateData(false);
-    OnFormatChanged();
-}
-
-void CPage_CIPO::OnClickDownloadList() {
-    m_view.Enable(IDC_RETRY, false);
-    m_view.Enable(IDC_DOWNLOAD, false);
-    ClearResultSelection();
-    if (m_bSearching || m_bDownloading) {
-        ClearDownloadSelection();
-        return;
-    }
-    if (m_view.SelectedRows(IDC_DOWNLOADS).empty()) {
-        SetStatusMessage("Idle");
-        return;
-    }
-    m_view.Enable(IDC_RETRY, true);
-    m_bRetryOffered = 1;
-    ParseDownloadOptions(m_shell.Preference("DL_C", ""));
-    UpdateData(false);
-    OnFormatChanged();
-    SetStatusMessage("Retry......?");
-}
-
-void CPage_CIPO::OnFormatChanged() {
-    UpdateData(true);
-    for (int id : kSectionStatusIds)
-        m_view.SetText(id, "");
-    m_view.SetText(IDC_HTML_STATUS, "");
-    m_view.SetText(IDC_IMAGES_STATUS, "");
-    m_view.Enable(IDC_IMAGES, true);
-    if (m_bImages) {
-        OnScopeChanged();
-        m_view.Enable(IDC_FULL, true);
-        UpdateData(false);
-        return;
-    }
-    if (m_view.SelectedRows(IDC_DOWNLOADS).empty())
-        m_view.Enable(IDC_DOWNLOAD, true);
-    m_view.Enable(IDC_FULL, false);
-    m_view.Enable(IDC_SECTIONS, false);
-    EnableOptionControls(true, false);
-    for (int s = 0; s < kSectionCount; ++s)
-        *SectionFlag(s) = 0;
-    SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
-    UpdateData(false);
-}
-
-void CPage_CIPO::OnScopeChanged() {
-    UpdateData(true);
-    bool any = false;
-    for (int s = 0; s < kSectionCount; ++s)
-        any = any || *SectionFlag(s);
-    if (m_nScope == 1) {
-        EnableOptionControls(false, false);
-        if (m_bRetryOffered) {
-            m_view.Enable(IDC_RETRY, any);
-            SetStatusMessage(any ? kRetryText : kPartialText);
-        } else if (!any) {
-            m_view.Enable(IDC_DOWNLOAD, false);
-            SetStatusMessage(kPartialText);
-        } else {
-            // The prompt of an earlier retry click must not stay behind.
-            SetStatusMessage(kClickDownload);
-        }
-    } else {
-        SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
-        if (m_bRetryOffered)
-            m_view.Enable(IDC_RETRY, true);
-        EnableOptionControls(true, false);
-        for (int s = 0; s < kSectionCount; ++s)
-            *SectionFlag(s) = 1;
-        if (!m_bRetryOffered)
-            m_view.Enable(IDC_DOWNLOAD, true);
-    }
-    UpdateData(false);
-}
-
-void CPage_CIPO::OnSectionChanged() {
-    UpdateData(true);
-    bool any = false;
-    for (int s = 0; s < kSectionCount; ++s)
-        any = any || *SectionFlag(s);
-    const int action = m_bRetryOffered ? IDC_RETRY : IDC_DOWNLOAD;
-    m_view.Enable(action, any);
-    if (!any)
-        SetStatusMessage(kPartialText);
-    else
-        SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
-    UpdateData(false);
-}
-
-void CPage_CIPO::OnPreferencesSaved(bool bStartSettingsChanged) {
-    m_bPrefsChanged = bStartSettingsChanged ? 1 : 0;
-    m_bSearching = 0;
-    m_shell.SetBusy(false);
-    if (m_bPrefsChanged)
-        ApplyStartMode(static_cast<int>(offices::ReadPreferenceInt(m_shell.Preference("SD_C", "0"))));
-    ParseDownloadOptions(m_shell.Preference("DL_C", ""));
-    UpdateData(false);
-    if (m_bPrefsChanged) {
-        ShowModeTexts();
-        OnDeleteList();
-        EnableOptionControls(true, true);
-    }
 }
 
 // --- Options ----------------------------------------------------------------------------
