@@ -16,9 +16,6 @@ const char* const kSearchTitle = "USPTO------------->Search";
 const char* const kDownloadTitle = "USPTO------------->DownLoad";
 const char* const kSearchPrompt = "Please enter Search Terms and Click Search";
 const char* const kDownloadPrompt = "Select Patent Type, Enter Patent Number and then Click Download";
-const char* const kClickDownload = "Click DownLoad...";
-const char* const kRetryText = "Retry With New DownLoad Options...?";
-const char* const kPartialText = "For Partial downloads, you have to  select the desired section(s)..";
 const char* const kNumberText = "Please Enter the Patent Number";
 const char* const kSelectType = "Please Select the Patent Type";
 const char* const kResetHint = "--->Click Reset for New Search<---";
@@ -38,17 +35,38 @@ offices::OfficeTraits UsptoTraits() {
     t.maxResults = INT_MAX; // no cap: pages follow the server's links
     t.searchTitle = kSearchTitle;
     t.downloadTitle = kDownloadTitle;
-    t.ids.resultList = IDC_RESULTS;
-    t.ids.downloadList = IDC_DOWNLOADS;
-    t.ids.search = IDC_SEARCH;
-    t.ids.next = IDC_NEXT;
-    t.ids.reset = IDC_RESET;
-    t.ids.stopSearch = IDC_STOP_SEARCH;
-    t.ids.stop = IDC_STOP;
-    t.ids.download = IDC_DOWNLOAD;
-    t.ids.retry = IDC_RETRY;
-    t.ids.deleteList = IDC_DELETE_LIST;
-    t.ids.hint = IDC_HINT;
+    t.startModeKey = "SD_U";
+    t.startDatabaseKey = "S_U";
+    t.optionsKey = "DL_U";
+    t.abortedRowText = "DownLoad Aborted!!!!";
+    t.ids = {.resultList = IDC_RESULTS,
+             .downloadList = IDC_DOWNLOADS,
+             .search = IDC_SEARCH,
+             .next = IDC_NEXT,
+             .reset = IDC_RESET,
+             .stopSearch = IDC_STOP_SEARCH,
+             .stop = IDC_STOP,
+             .download = IDC_DOWNLOAD,
+             .retry = IDC_RETRY,
+             .deleteList = IDC_DELETE_LIST,
+             .hint = IDC_HINT,
+             .images = IDC_IMAGES,
+             .full = IDC_ALL,
+             .sections = IDC_SECTIONS};
+    t.sectionChecks.assign(std::begin(kSectionChecks), std::end(kSectionChecks));
+    t.formatStatusBoxes = {IDC_TEXT_STATUS, IDC_IMAGES_STATUS};
+    t.sectionStatusBoxes.assign(std::begin(kSectionBoxes), std::end(kSectionBoxes));
+    t.hiddenAtStart = {IDC_SEARCH_ALL};
+    t.disabledAtStart = {IDC_SEARCH,      IDC_NEXT, IDC_STOP_SEARCH, IDC_RESET, IDC_SEARCH_ALL,
+                         IDC_DELETE_LIST, IDC_STOP, IDC_DOWNLOAD,    IDC_RETRY, IDC_TEXT,
+                         IDC_IMAGES,      IDC_ALL,  IDC_SECTIONS,    IDC_NUMBER};
+    t.idleOnTermChange = {IDC_SEARCH_ALL, IDC_DOWNLOAD};
+    t.resetEmptiesListFirst = true;
+    t.deleteListDisablesDownload = true;
+    t.retryButtonFollowsClicks = true;
+    t.formatEnablesSectionsChoice = true;
+    // All turns DownLoad off when there is neither a chosen row nor a typed number.
+    t.downloadFollowsTarget = true;
     return t;
 }
 
@@ -62,10 +80,6 @@ CPage_USPTO::CPage_USPTO(offices::PageView& view, offices::OfficeShell& shell)
 int* CPage_USPTO::SectionFlag(int section) {
     int* flags[kSectionCount] = {&m_bFront, &m_bDrawings, &m_bSpec, &m_bClaims};
     return flags[section];
-}
-
-bool CPage_USPTO::AnySection() const {
-    return m_bFront || m_bDrawings || m_bSpec || m_bClaims;
 }
 
 bool CPage_USPTO::HasResultSelection() const {
@@ -150,13 +164,6 @@ void CPage_USPTO::FillResultRow(int row) {
     m_view.SetCell(IDC_RESULTS, row, 2, hit.second);
 }
 
-void CPage_USPTO::ClearStatusBoxes() {
-    for (int id : {IDC_TEXT_STATUS, IDC_IMAGES_STATUS})
-        m_view.SetText(id, "");
-    for (int id : kSectionBoxes)
-        m_view.SetText(id, "");
-}
-
 void CPage_USPTO::ShowResultStatus(int code) {
     SetStatusMessage(m_engine.ResultStatusText(code, m_bSearchAborted != 0));
 }
@@ -230,33 +237,30 @@ void CPage_USPTO::UpdateData(bool save) {
 
 // --- Start ------------------------------------------------------------------------------
 
-void CPage_USPTO::OnInitDialog() {
-    m_view.Show(IDC_SEARCH_ALL, false);
-    for (int id :
-         {IDC_SEARCH, IDC_NEXT, IDC_STOP_SEARCH, IDC_RESET, IDC_SEARCH_ALL, IDC_DELETE_LIST, IDC_STOP,
-          IDC_DOWNLOAD, IDC_RETRY, IDC_TEXT, IDC_IMAGES, IDC_ALL, IDC_SECTIONS, IDC_NUMBER})
-        m_view.Enable(id, false);
-    for (int id : kSectionChecks)
-        m_view.Enable(id, false);
+void CPage_USPTO::PrepareControls() {
     for (int id : {IDC_TEXT_STATUS, IDC_IMAGES_STATUS, IDC_FRONT_STATUS, IDC_DRAWINGS_STATUS, IDC_SPEC_STATUS,
                    IDC_CLAIMS_STATUS})
         m_view.SetReadOnly(id, true);
     SetCombo(IDC_OPERATOR, {codes::kBooleanOperatorItems.begin(), codes::kBooleanOperatorItems.end()});
     SetCombo(IDC_PATENT_TYPE, {codes::kUsptoPatentTypeItems.begin(), codes::kUsptoPatentTypeItems.end()});
-    ApplyPreferences();
-}
-
-void CPage_USPTO::ApplyPreferences() {
     m_view.Enable(IDC_TERM1, true);
     m_view.Enable(IDC_TERM2, true);
-    ApplyStartMode(static_cast<int>(offices::ReadPreferenceInt(m_shell.Preference("SD_U", "0"))),
-                   static_cast<int>(offices::ReadPreferenceInt(m_shell.Preference("S_U", "0"))));
-    ParseDownloadOptions(m_shell.Preference("DL_U", ""));
-    UpdateData(false);
-    ShowModeTexts();
-    m_downloader.m_bUSPTO = 1;
-    m_nResultsPerPage = 50;
-    UpdateData(false);
+}
+
+// "1790 to 1975" searches only a patent number or a classification.
+bool CPage_USPTO::TermsSearchable() const {
+    return !(m_nDatabaseChoice == 0 && m_nYears == 2 &&
+             ((!offices::Trim(m_strTerm1).empty() && m_nField1 == 0) ||
+              (!offices::Trim(m_strTerm2).empty() && m_nField2 == 0)));
+}
+
+// Search mode downloads the chosen rows, Download mode the typed number.
+bool CPage_USPTO::CanDownloadNow() const {
+    return m_nMode == 0 ? HasResultSelection() : !offices::Trim(m_strNumber).empty();
+}
+
+std::string CPage_USPTO::ReadyPrompt() const {
+    return m_nMode != 0 && offices::Trim(m_strNumber).empty() ? kNumberText : kClickDownload;
 }
 
 std::array<int, 3> CPage_USPTO::ResultColumnWidths(int width) {
@@ -446,11 +450,6 @@ void CPage_USPTO::EnableOptionControls(bool bDisable, bool bScope) {
     }
 }
 
-void CPage_USPTO::EnableDownloadActions(bool bDisable) {
-    for (int id : {IDC_DOWNLOAD, IDC_RETRY, IDC_STOP})
-        m_view.Enable(id, !bDisable);
-}
-
 void CPage_USPTO::SetSearchFieldsReadOnly(bool bReadOnly) {
     m_view.SetReadOnly(IDC_TERM1, bReadOnly);
     m_view.SetReadOnly(IDC_TERM2, bReadOnly);
@@ -468,51 +467,6 @@ bool CPage_USPTO::AllSearchFieldsEmpty() const {
 }
 
 // --- Search handlers ----------------------------------------------------------------------
-
-void CPage_USPTO::OnReset() {
-    if (Busy())
-        return;
-    OnDeleteList();
-    ResetForm();
-}
-
-void CPage_USPTO::OnDeleteList() {
-    if (Busy())
-        return;
-    PageCore::OnDeleteList();
-    m_view.Enable(IDC_DOWNLOAD, false);
-}
-
-void CPage_USPTO::OnModeChanged() {
-    if (Busy())
-        return;
-    UpdateData(true);
-    m_view.Show(IDC_HINT, false);
-    m_bSearching = 0;
-    m_shell.SetBusy(false);
-    EnableDownloadActions(true);
-    SetSearchFieldsReadOnly(m_nMode != 0);
-    ShowModeTexts();
-    OnDeleteList();
-    UpdateData(false);
-}
-
-void CPage_USPTO::OnChangeSearchTerms() {
-    if (Busy())
-        return;
-    UpdateData(true);
-    m_view.Enable(IDC_RESET, true);
-    for (int id : {IDC_SEARCH_ALL, IDC_NEXT, IDC_DOWNLOAD})
-        m_view.Enable(id, false);
-    const bool any = !AllSearchFieldsEmpty();
-    m_view.Enable(IDC_SEARCH, any);
-    m_view.Enable(IDC_RESET, any);
-    // "1790 to 1975" searches only a patent number or a classification.
-    if (m_nDatabaseChoice == 0 && m_nYears == 2 &&
-        ((!offices::Trim(m_strTerm1).empty() && m_nField1 == 0) ||
-         (!offices::Trim(m_strTerm2).empty() && m_nField2 == 0)))
-        m_view.Enable(IDC_SEARCH, false);
-}
 
 void CPage_USPTO::OnSelchangeYears() {
     if (Busy())
@@ -637,7 +591,7 @@ void CPage_USPTO::UpdateDownloadPrompt() {
     }
     OnFormatChanged();
     m_view.Enable(IDC_DOWNLOAD,
-                  !offices::Trim(m_strNumber).empty() && (m_nScope == 0 || !m_bImages || AnySection()));
+                  !offices::Trim(m_strNumber).empty() && (m_nScope == 0 || !m_bImages || AnySectionTicked()));
 }
 
 // --- Lists ------------------------------------------------------------------------------
@@ -656,130 +610,7 @@ void CPage_USPTO::QueueSelection() {
     }
 }
 
-void CPage_USPTO::OnClickResultList() {
-    m_bRetryOffered = 0;
-    ClearDownloadSelection();
-    if (!HasResultSelection())
-        return;
-    if (Busy()) {
-        ClearResultSelection();
-        return;
-    }
-    m_view.Enable(IDC_DOWNLOAD, true);
-    m_view.Enable(IDC_RETRY, false);
-    ParseDownloadOptions(m_shell.Preference("DL_U", ""));
-    UpdateData(false);
-    OnFormatChanged();
-}
-
-void CPage_USPTO::OnClickDownloadList() {
-    m_view.Enable(IDC_RETRY, false);
-    m_view.Enable(IDC_DOWNLOAD, false);
-    ClearResultSelection();
-    if (m_view.SelectedRows(IDC_DOWNLOADS).empty())
-        return;
-    if (Busy()) {
-        ClearDownloadSelection();
-        return;
-    }
-    m_view.Enable(IDC_RETRY, true);
-    m_bRetryOffered = 1;
-    ParseDownloadOptions(m_shell.Preference("DL_U", ""));
-    UpdateData(false);
-    OnFormatChanged();
-    SetStatusMessage("Retry......?");
-}
-
 // --- Options ------------------------------------------------------------------------------
-
-void CPage_USPTO::OnFormatChanged() {
-    UpdateData(true);
-    ClearStatusBoxes();
-    m_view.Enable(IDC_IMAGES, true);
-    if (m_bImages) {
-        OnScopeChanged();
-        m_view.Enable(IDC_ALL, true);
-        m_view.Enable(IDC_SECTIONS, true);
-        return;
-    }
-    if (m_view.SelectedRows(IDC_DOWNLOADS).empty() &&
-        (m_nMode == 0 ? HasResultSelection() : !offices::Trim(m_strNumber).empty()))
-        m_view.Enable(IDC_DOWNLOAD, true);
-    m_view.Enable(IDC_ALL, false);
-    m_view.Enable(IDC_SECTIONS, false);
-    for (int s = 0; s < kSectionCount; ++s) {
-        m_view.Enable(kSectionChecks[s], false);
-        m_view.SetCheck(kSectionChecks[s], 0);
-        *SectionFlag(s) = 0;
-    }
-    SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
-}
-
-void CPage_USPTO::OnScopeChanged() {
-    UpdateData(true);
-    if (m_nScope == 1) {
-        EnableOptionControls(false, false);
-        OnSectionChanged();
-        return;
-    }
-    SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
-    if (m_bRetryOffered)
-        m_view.Enable(IDC_RETRY, true);
-    for (int s = 0; s < kSectionCount; ++s) {
-        m_view.Enable(kSectionChecks[s], false);
-        m_view.SetCheck(kSectionChecks[s], 0);
-        *SectionFlag(s) = 0;
-    }
-    if (!m_bRetryOffered) {
-        const bool can = m_nMode == 0 ? HasResultSelection() : !offices::Trim(m_strNumber).empty();
-        m_view.Enable(IDC_DOWNLOAD, can);
-    }
-}
-
-void CPage_USPTO::OnSectionChanged() {
-    UpdateData(true);
-    if (m_bRetryOffered) {
-        m_view.Enable(IDC_RETRY, AnySection());
-        SetStatusMessage(AnySection() ? kRetryText : kPartialText);
-        return;
-    }
-    if (!AnySection()) {
-        m_view.Enable(IDC_DOWNLOAD, false);
-        SetStatusMessage(kPartialText);
-        return;
-    }
-    if (m_nMode != 0) {
-        const bool number = !offices::Trim(m_strNumber).empty();
-        m_view.Enable(IDC_DOWNLOAD, number);
-        SetStatusMessage(number ? kClickDownload : kNumberText);
-        return;
-    }
-    m_view.Enable(IDC_DOWNLOAD, HasResultSelection());
-    SetStatusMessage(kClickDownload);
-}
-
-void CPage_USPTO::OnStopDownload() {
-    if (!m_bDownloading)
-        return;
-    PageCore::OnStopDownload();
-    SetRowText(m_engine.m_nCurrentRow, "DownLoad Aborted!!!!");
-}
-
-void CPage_USPTO::OnPreferencesSaved(bool bStartSettingsChanged) {
-    m_bPrefsChanged = bStartSettingsChanged ? 1 : 0;
-    m_bSearching = 0;
-    m_shell.SetBusy(false);
-    if (m_bPrefsChanged)
-        ApplyStartMode(static_cast<int>(offices::ReadPreferenceInt(m_shell.Preference("SD_U", "0"))),
-                       static_cast<int>(offices::ReadPreferenceInt(m_shell.Preference("S_U", "0"))));
-    ParseDownloadOptions(m_shell.Preference("DL_U", ""));
-    UpdateData(false);
-    if (m_bPrefsChanged) {
-        ShowModeTexts();
-        OnDeleteList();
-        EnableOptionControls(true, true);
-    }
-}
 
 std::string CPage_USPTO::BuildDownloadOptions() const {
     DownloadOptions options;

@@ -21,11 +21,7 @@ public:
 
     CPage_USPTO(offices::PageView& view, offices::OfficeShell& shell);
 
-    // --- Handlers ---------------------------------------------------------------------
-    void OnInitDialog();
-    void OnReset() override;
-    void OnModeChanged();
-    void OnChangeSearchTerms();
+    // --- Handlers (the others come from offices::PageCore) ---------------------------------
     void OnSelchangeField1();
     void OnSelchangeField2();
     void OnSelchangeYears();
@@ -33,30 +29,18 @@ public:
     void OnSetfocusTerm1();
     void OnSetfocusTerm2();
     void OnChangePatentNumber();
-    void OnClickResultList();
-    void OnClickDownloadList();
-    void OnScopeChanged();
-    void OnSectionChanged();
-    void OnFormatChanged();
-    void OnStopDownload();
-    void OnDeleteList();
-    // After the Preferences dialog was confirmed: the download options (and, when the start
-    // settings changed, the start mode and database) go into the page.
-    void OnPreferencesSaved(bool bStartSettingsChanged);
 
     // --- Routines ---------------------------------------------------------------------
     void UpdateData(bool save) override;
-    void ApplyPreferences();
-    void ApplyStartMode(int mode, int database);
-    void ShowModeTexts();
-    void ResetForm();
+    void ApplyStartMode(int mode, int database) override;
+    void ShowModeTexts() override;
+    void ResetForm() override;
     void EnableMainControls() override;
     void LockForOperation(bool bBusy) override;
     void EnableSearchControls(bool bBusy);
     void EnableModeControls(bool bBusy);
     bool HasMorePages() override;
     void EnableOptionControls(bool bDisable, bool bScope) override;
-    void EnableDownloadActions(bool bDisable);
     void SetSearchFieldsReadOnly(bool bReadOnly) override;
     void TrimSearchFields() override;
     bool AllSearchFieldsEmpty() const override;
@@ -70,7 +54,7 @@ public:
     void FillFieldListsApplications();
     void FillFieldListsPnCcl();
     std::string BuildDownloadOptions() const;
-    void ParseDownloadOptions(const std::string& options);
+    void ParseDownloadOptions(const std::string& options) override;
     // Column widths of the result list ("Num", "Patent Number", "Title") and of the download
     // list ("No", "Patent", "Download Status") for a list `width` pixels wide.
     static std::array<int, 3> ResultColumnWidths(int width);
@@ -91,11 +75,9 @@ public:
     int m_nOperator = 0, m_nField1 = 0, m_nField2 = 0, m_nYears = 0;
     std::string m_strNumber;
     int m_nDatabaseChoice = 0; // 0 granted patents ("issued"), 1 published applications ("applied")
-    int m_bText = 1, m_bImages = 1;
-    int m_nScope = 0; // 0 All, 1 Sections
+    int m_bText = 1;
     int m_bFront = 0, m_bSpec = 0, m_bClaims = 0, m_bDrawings = 0;
     int m_nPatentType = 0;
-    std::string m_strHint;
     std::string m_strDocumentNumber;
 
 protected:
@@ -106,9 +88,13 @@ protected:
     void RunDownload() override;
     size_t HitCount() const override { return m_engine.m_vecHits.size(); }
     void FillResultRow(int row) override;
-    void ClearStatusBoxes() override;
     std::string DownloadRefusal() override;
     void AfterDownloadSucceeded() override;
+    int* SectionFlag(int section) override;
+    void PrepareControls() override;
+    bool TermsSearchable() const override;
+    bool CanDownloadNow() const override;
+    std::string ReadyPrompt() const override;
 
 private:
     void SetCombo(int id, const std::vector<std::string>& items);
@@ -116,8 +102,6 @@ private:
     void ShowFieldHint(int position);
     // The hint line when term 1 or 2 gets the focus.
     void OnSetfocusTerm(int which);
-    int* SectionFlag(int section);
-    bool AnySection() const;
     bool HasResultSelection() const;
     // Opens the files of the download just ended, as the preferences ask.
     void OpenResults();
