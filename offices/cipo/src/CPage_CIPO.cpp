@@ -38,23 +38,15 @@ offices::OfficeTraits CipoTraits() {
     t.downloadTitle = kDownloadTitle;
     // The result texts come from the engine (ShowResultStatus): their spacing is the office's own.
     t.htmlFiles = {offices::LastFile::CipoAbstractHtml, offices::LastFile::CipoClaimsHtml};
+    t.downloadPrompt = kDownloadPrompt;
     t.startModeKey = "SD_C";
     t.optionsKey = "DL_C";
     t.abortedRowText = "Aborted";
-    t.ids = {.resultList = IDC_RESULTS,
-             .downloadList = IDC_DOWNLOADS,
-             .search = IDC_SEARCH,
-             .next = IDC_NEXT,
-             .reset = IDC_RESET,
-             .stopSearch = IDC_STOP_SEARCH,
-             .stop = IDC_STOP,
-             .download = IDC_DOWNLOAD,
-             .retry = IDC_RETRY,
-             .deleteList = IDC_DELETE_LIST,
-             .hint = IDC_HINT,
-             .images = IDC_IMAGES,
-             .full = IDC_FULL,
-             .sections = IDC_SECTIONS};
+    // Lists, Search, Next, Reset, Stop Search, Stop, DownLoad, Retry, Delete List, hint; Images, Full,
+    // Sections; Search All, Preferences.
+    t.ids = {IDC_RESULTS, IDC_DOWNLOADS, IDC_SEARCH,     IDC_NEXT,        IDC_RESET, IDC_STOP_SEARCH,
+             IDC_STOP,    IDC_DOWNLOAD,  IDC_RETRY,      IDC_DELETE_LIST, IDC_HINT,  IDC_IMAGES,
+             IDC_FULL,    IDC_SECTIONS,  IDC_SEARCH_ALL, IDC_PREFERENCES};
     t.sectionChecks.assign(kSectionCheckIds.begin(), kSectionCheckIds.end());
     t.formatStatusBoxes = {IDC_HTML_STATUS, IDC_IMAGES_STATUS};
     t.sectionStatusBoxes.assign(kSectionStatusIds.begin(), kSectionStatusIds.end());
@@ -63,6 +55,9 @@ offices::OfficeTraits CipoTraits() {
                          IDC_DELETE_LIST, IDC_STOP,   IDC_DOWNLOAD,   IDC_RETRY,       IDC_PATENT_NUMBER,
                          IDC_HTML,        IDC_IMAGES, IDC_FULL,       IDC_SECTIONS};
     t.idleOnTermChange = {IDC_SEARCH_ALL, IDC_DOWNLOAD};
+    t.modeControls = {IDC_SEARCH_MODE};
+    // With Images off the section checks and the scope radios keep their state.
+    t.imagesOff = offices::ImagesOff::LeavesChoices;
     t.resetEmptiesListFirst = true;
     // Delete List leaves the HTML and images boxes with their last text.
     t.deleteListKeepsFormatBoxes = true;
@@ -198,91 +193,17 @@ void CPage_CIPO::ShowModeTexts() {
     m_view.SetText(IDC_PATENT_NUMBER, "");
 }
 
-void CPage_CIPO::ResetForm() {
-    UpdateData(true);
-    m_view.ClearList(IDC_RESULTS);
-    m_view.Refresh(IDC_RESULTS);
-    m_engine.m_vecHits.clear();
-    m_engine.m_bError = 0;
-    ClearResultSelection();
-    ClearDownloadSelection();
-    for (int id : {IDC_SEARCH, IDC_SEARCH_ALL, IDC_NEXT, IDC_DOWNLOAD, IDC_RETRY})
-        m_view.Enable(id, false);
-    m_view.Show(IDC_HINT, false);
-    m_view.Enable(IDC_HINT, false);
-    if (m_nMode != 0) {
-        EnableSearchControls(true);
-        m_view.Enable(IDC_PATENT_NUMBER, true);
-        SetSearchFieldsReadOnly(true);
-        SetStatusTitle(kDownloadTitle);
-        SetStatusMessage(kDownloadPrompt);
-    } else {
-        EnableSearchControls(false);
-        m_view.Enable(IDC_PATENT_NUMBER, false);
-        SetSearchFieldsReadOnly(false);
-        SetStatusTitle(kSearchTitle);
-        SetStatusMessage(kSearchPrompt);
-    }
+// --- Enabling ---------------------------------------------------------------------------
+
+void CPage_CIPO::EnableNumberControls(bool enable) {
+    m_view.Enable(IDC_PATENT_NUMBER, enable);
+}
+
+void CPage_CIPO::ClearSearchTerms() {
     for (auto* field : Fields())
         field->clear();
     m_strPatentNumber.clear();
     m_nInventorCountry = 0;
-    m_bSearching = 0;
-    m_bSearchAborted = 0;
-    m_shell.SetBusy(false);
-    m_view.Enable(IDC_RESET, false);
-    UpdateData(false);
-}
-
-void CPage_CIPO::EnableMainControls() {
-    const bool idle = !m_bSearching && !m_bDownloading;
-    m_view.Enable(IDC_RESULTS, true);
-    m_view.Enable(IDC_DOWNLOADS, true);
-    m_view.Enable(IDC_SEARCH_MODE, idle);
-    m_view.Enable(IDC_PREFERENCES, idle);
-}
-
-// --- Enabling ---------------------------------------------------------------------------
-
-void CPage_CIPO::LockForOperation(bool bBusy) {
-    m_view.Enable(IDC_PREFERENCES, !bBusy);
-    if (m_nMode == 0)
-        EnableSearchControls(bBusy);
-    EnableModeControls(bBusy);
-    if (!bBusy)
-        UpdateSearchButtons(false);
-}
-
-void CPage_CIPO::EnableSearchControls(bool bBusy) {
-    if (bBusy) {
-        for (int id : {IDC_SEARCH, IDC_NEXT, IDC_RESET})
-            m_view.Enable(id, false);
-    }
-}
-
-void CPage_CIPO::EnableModeControls(bool bBusy) {
-    m_view.Enable(IDC_SEARCH_MODE, !bBusy);
-}
-
-void CPage_CIPO::EnableOptionControls(bool bDisable, bool bScope) {
-    if (bDisable) {
-        for (int id : kSectionCheckIds)
-            m_view.Enable(id, false);
-        if (bScope) {
-            for (int id : {IDC_FULL, IDC_SECTIONS, IDC_IMAGES})
-                m_view.Enable(id, false);
-        }
-        return;
-    }
-    m_view.Enable(IDC_IMAGES, true);
-    if (!m_view.GetCheck(IDC_IMAGES))
-        return;
-    for (int id : kSectionCheckIds)
-        m_view.Enable(id, true);
-    if (bScope) {
-        m_view.Enable(IDC_FULL, true);
-        m_view.Enable(IDC_SECTIONS, true);
-    }
 }
 
 void CPage_CIPO::SetSearchFieldsReadOnly(bool bReadOnly) {

@@ -203,6 +203,93 @@ void PageCore::OnReset() {
     AfterReset();
 }
 
+void PageCore::ResetForm() {
+    UpdateData(true);
+    const PageControls& ids = m_traits.ids;
+    m_view.ClearList(ids.resultList);
+    m_view.Refresh(ids.resultList);
+    ClearHits();
+    State().m_bError = 0;
+    ClearResultSelection();
+    ClearDownloadSelection();
+    for (int id : {ids.search, ids.next, ids.download, ids.retry})
+        m_view.Enable(id, false);
+    if (ids.searchAll)
+        m_view.Enable(ids.searchAll, false);
+    m_view.Show(ids.hint, false);
+    m_view.Enable(ids.hint, false);
+    const bool download = m_nMode != 0;
+    if (download) {
+        for (int id : {ids.search, ids.next, ids.reset})
+            m_view.Enable(id, false);
+    }
+    EnableDatabaseChoice(!download);
+    EnableNumberControls(download);
+    SetSearchFieldsReadOnly(download);
+    SetStatusTitle(download ? m_traits.downloadTitle : m_traits.searchTitle);
+    SetStatusMessage(download ? m_traits.downloadPrompt : m_traits.searchPrompt);
+    ClearSearchTerms();
+    m_bSearching = 0;
+    m_bSearchAborted = 0;
+    m_shell.SetBusy(false);
+    m_view.Enable(ids.reset, false);
+    UpdateData(false);
+}
+
+void PageCore::EnableMainControls() {
+    const bool idle = !Busy();
+    m_view.Enable(m_traits.ids.resultList, true);
+    m_view.Enable(m_traits.ids.downloadList, true);
+    for (int id : m_traits.modeControls)
+        m_view.Enable(id, idle);
+    m_view.Enable(m_traits.ids.preferences, idle);
+}
+
+void PageCore::LockForOperation(bool bBusy) {
+    const PageControls& ids = m_traits.ids;
+    m_view.Enable(ids.preferences, !bBusy);
+    if (m_nMode == 0) {
+        EnableDatabaseChoice(!bBusy);
+        if (bBusy) {
+            for (int id : {ids.search, ids.next, ids.reset})
+                m_view.Enable(id, false);
+            if (ids.searchAll)
+                m_view.Enable(ids.searchAll, false);
+        }
+    }
+    for (int id : m_traits.modeControls)
+        m_view.Enable(id, !bBusy);
+    LockOfficeControls(bBusy);
+    if (!bBusy)
+        UpdateSearchButtons(false);
+}
+
+void PageCore::EnableOptionControls(bool bDisable, bool bScope) {
+    const PageControls& ids = m_traits.ids;
+    if (bDisable) {
+        for (int id : m_traits.sectionChecks)
+            m_view.Enable(id, false);
+        if (bScope) {
+            for (int id : {ids.full, ids.sections, ids.images})
+                m_view.Enable(id, false);
+        }
+        return;
+    }
+    m_view.Enable(ids.images, true);
+    const bool images = m_view.GetCheck(ids.images) != 0;
+    if (images || m_traits.imagesOff == ImagesOff::DisablesChoices) {
+        for (int id : m_traits.sectionChecks)
+            m_view.Enable(id, images);
+        if (bScope) {
+            m_view.Enable(ids.full, images);
+            m_view.Enable(ids.sections, images);
+        }
+    } else if (bScope && m_traits.imagesOff == ImagesOff::KeepsScopeChoice) {
+        m_view.Enable(ids.full, true);
+        m_view.Enable(ids.sections, true);
+    }
+}
+
 void PageCore::OnModeChanged() {
     if (Busy())
         return;

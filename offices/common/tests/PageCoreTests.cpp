@@ -32,14 +32,8 @@ OfficeTraits TestTraits() {
     t.downloadTitle = "TESTOFFICE------------->DownLoad";
     t.results = {"aborted %d", "not found %d", "no match %d", "search aborted %d",
                  "server %d",  "internal %d",  "error %d"};
-    t.ids = {.resultList = kResults,
-             .downloadList = kDownloads,
-             .stopSearch = kStopSearch,
-             .stop = kStop,
-             .download = kDownload,
-             .retry = kRetry,
-             .deleteList = kDelete,
-             .hint = kHint};
+    // Results, downloads, (no Search, Next, Reset), Stop Search, Stop, DownLoad, Retry, Delete List, hint.
+    t.ids = {kResults, kDownloads, 0, 0, 0, kStopSearch, kStop, kDownload, kRetry, kDelete, kHint};
     t.sectionStatusBoxes = {kBox};
     return t;
 }
@@ -49,7 +43,6 @@ class TestPage : public PageCore {
 public:
     TestPage(PageView& view, OfficeShell& shell) : PageCore(view, shell, TestTraits()) {}
 
-    void OnReset() override { resets++; }
     void EnableMainControls() override { mainControlsEnabled++; }
     std::string SearchTerm(int) const override { return term; }
     DownloadChoices Choices() const override { return {}; }
@@ -76,6 +69,15 @@ protected:
     void TrimSearchFields() override {}
     void SetSearchFieldsReadOnly(bool) override {}
     bool AllSearchFieldsEmpty() const override { return term.empty(); }
+    void ShowModeTexts() override {}
+    // Only a reset of the form empties the terms, so this counts the resets.
+    void ClearSearchTerms() override {
+        term.clear();
+        resets++;
+    }
+    void ApplyStartMode(int, int) override {}
+    void ParseDownloadOptions(const std::string&) override {}
+    int* SectionFlag(int) override { return nullptr; }
     EngineState& State() override { return engine; }
     void ClearHits() override { hits.clear(); }
     void CopyChoicesToEngine() override {}

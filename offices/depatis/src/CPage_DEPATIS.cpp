@@ -9,10 +9,6 @@ using namespace depatis;
 
 namespace {
 
-const char* const kSearchTitle = "DEPATIS------------->Search";
-const char* const kDownloadTitle = "DEPATIS------------->DownLoad";
-const char* const kSearchPrompt = "Please enter Search Terms and Click Search";
-const char* const kDownloadPrompt = "Select Country, Enter Patent Number. Click Download";
 const char* const kResetHint = "--->Click Reset for New Search<---";
 
 // The page's sections in the option string's token order (ABS, CLM, BIB, FP, DESC, DRW, SR).
@@ -28,28 +24,20 @@ offices::OfficeTraits DepatisTraits() {
     t.progressColumn = 2;
     t.resultsPerPage = kResultsPerPage;
     t.maxResults = kMaxResults;
-    t.searchTitle = kSearchTitle;
-    t.downloadTitle = kDownloadTitle;
+    t.searchTitle = "DEPATIS------------->Search";
+    t.downloadTitle = "DEPATIS------------->DownLoad";
     t.results.noMatch = "No patent match. Please Check the Search Fields : %d";
     t.results.error = "Contact Technical Support With this Error Number : %d";
     t.htmlFiles = {offices::LastFile::DepatisBiblioHtml};
+    t.downloadPrompt = "Select Country, Enter Patent Number. Click Download";
     t.startModeKey = "SD_D";
     t.optionsKey = "DL_D";
     t.abortedRowText = "Aborted";
-    t.ids = {.resultList = IDC_RESULTS,
-             .downloadList = IDC_DOWNLOADS,
-             .search = IDC_SEARCH,
-             .next = IDC_NEXT,
-             .reset = IDC_RESET,
-             .stopSearch = IDC_STOP_SEARCH,
-             .stop = IDC_STOP,
-             .download = IDC_DOWNLOAD,
-             .retry = IDC_RETRY,
-             .deleteList = IDC_DELETE_LIST,
-             .hint = IDC_HINT,
-             .images = IDC_IMAGES,
-             .full = IDC_FULL,
-             .sections = IDC_SECTIONS};
+    // Lists, Search, Next, Reset, Stop Search, Stop, DownLoad, Retry, Delete List, hint; Images, Full,
+    // Sections; Search All, Preferences.
+    t.ids = {IDC_RESULTS, IDC_DOWNLOADS, IDC_SEARCH, IDC_NEXT,        IDC_RESET, IDC_STOP_SEARCH,
+             IDC_STOP,    IDC_DOWNLOAD,  IDC_RETRY,  IDC_DELETE_LIST, IDC_HINT,  IDC_IMAGES,
+             IDC_FULL,    IDC_SECTIONS,  0,          IDC_PREFERENCES};
     t.sectionChecks.assign(std::begin(kSectionCheckIds), std::end(kSectionCheckIds));
     t.formatStatusBoxes = {IDC_HTML_STATUS, IDC_IMAGES_STATUS};
     t.sectionStatusBoxes.assign(std::begin(kSectionStatusIds), std::end(kSectionStatusIds));
@@ -57,6 +45,9 @@ offices::OfficeTraits DepatisTraits() {
     t.disabledAtStart = {IDC_SEARCH, IDC_NEXT,     IDC_STOP_SEARCH, IDC_RESET, IDC_DELETE_LIST,
                          IDC_STOP,   IDC_DOWNLOAD, IDC_HTML,        IDC_FULL,  IDC_SECTIONS};
     t.idleOnTermChange = {IDC_DOWNLOAD};
+    t.modeControls = {IDC_SEARCH_MODE};
+    // With Images off the scope radios stay usable and the section checks keep their state.
+    t.imagesOff = offices::ImagesOff::KeepsScopeChoice;
     // Reset ends with the mode's prompt; the page offers no retry.
     t.resetEmptiesListFirst = true;
     t.retriesFromDownloadList = false;
@@ -194,78 +185,11 @@ void CPage_DEPATIS::ShowModeTexts() {
     m_engine.m_nMode = m_nMode;
 }
 
-void CPage_DEPATIS::ResetForm() {
-    UpdateData(true);
-    m_view.ClearList(IDC_RESULTS);
-    m_view.Refresh(IDC_RESULTS);
-    ClearHits();
-    m_engine.m_bError = 0;
-    ClearResultSelection();
-    ClearDownloadSelection();
-    for (int id : {IDC_SEARCH, IDC_NEXT, IDC_DOWNLOAD, IDC_RETRY})
-        m_view.Enable(id, false);
-    m_view.Show(IDC_HINT, false);
-    m_view.Enable(IDC_HINT, false);
-    if (m_nMode != 0) {
-        for (int id : {IDC_SEARCH, IDC_NEXT, IDC_RESET})
-            m_view.Enable(id, false);
-        SetSearchFieldsReadOnly(true);
-        SetStatusTitle(kDownloadTitle);
-        SetStatusMessage(kDownloadPrompt);
-    } else {
-        SetSearchFieldsReadOnly(false);
-        SetStatusTitle(kSearchTitle);
-        SetStatusMessage(kSearchPrompt);
-    }
-    for (auto& term : m_strTerms)
-        term.clear();
-    m_bSearching = 0;
-    m_bSearchAborted = 0;
-    m_shell.SetBusy(false);
-    m_view.Enable(IDC_RESET, false);
-    UpdateData(false);
-}
-
-void CPage_DEPATIS::EnableMainControls() {
-    const bool idle = !m_bSearching && !m_bDownloading;
-    m_view.Enable(IDC_RESULTS, true);
-    m_view.Enable(IDC_DOWNLOADS, true);
-    m_view.Enable(IDC_SEARCH_MODE, idle);
-    m_view.Enable(IDC_PREFERENCES, idle);
-}
-
 // --- Enabling ---------------------------------------------------------------------------
 
-void CPage_DEPATIS::LockForOperation(bool bBusy) {
-    m_view.Enable(IDC_PREFERENCES, !bBusy);
-    if (m_nMode == 0 && bBusy) {
-        for (int id : {IDC_SEARCH, IDC_NEXT, IDC_RESET})
-            m_view.Enable(id, false);
-    }
-    m_view.Enable(IDC_SEARCH_MODE, !bBusy);
-    if (!bBusy)
-        UpdateSearchButtons(false);
-}
-
-void CPage_DEPATIS::EnableOptionControls(bool bDisable, bool bScope) {
-    if (bDisable) {
-        for (int id : kSectionCheckIds)
-            m_view.Enable(id, false);
-        if (bScope) {
-            for (int id : {IDC_FULL, IDC_SECTIONS, IDC_IMAGES})
-                m_view.Enable(id, false);
-        }
-        return;
-    }
-    m_view.Enable(IDC_IMAGES, true);
-    if (m_view.GetCheck(IDC_IMAGES)) {
-        for (int id : kSectionCheckIds)
-            m_view.Enable(id, true);
-    }
-    if (bScope) {
-        m_view.Enable(IDC_FULL, true);
-        m_view.Enable(IDC_SECTIONS, true);
-    }
+void CPage_DEPATIS::ClearSearchTerms() {
+    for (auto& term : m_strTerms)
+        term.clear();
 }
 
 void CPage_DEPATIS::SetSearchFieldsReadOnly(bool bReadOnly) {

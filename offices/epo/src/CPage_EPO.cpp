@@ -25,27 +25,20 @@ offices::OfficeTraits EpoTraits() {
     t.downloadTitle = kDownloadTitle;
     t.htmlFiles = {offices::LastFile::EpoBiblioHtml, offices::LastFile::EpoDescriptionHtml,
                    offices::LastFile::EpoClaimsHtml};
+    t.downloadPrompt = kDownloadPrompt;
     t.startModeKey = "SD_E";
     t.startDatabaseKey = "S_E";
     t.optionsKey = "DL_E";
-    t.ids = {.resultList = IDC_RESULTS,
-             .downloadList = IDC_DOWNLOADS,
-             .search = IDC_SEARCH,
-             .next = IDC_NEXT,
-             .reset = IDC_RESET,
-             .stopSearch = IDC_STOP_SEARCH,
-             .stop = IDC_STOP,
-             .download = IDC_DOWNLOAD,
-             .retry = IDC_RETRY,
-             .deleteList = IDC_DELETE_LIST,
-             .hint = IDC_HINT,
-             .images = IDC_IMAGES,
-             .full = IDC_FULL,
-             .sections = IDC_SECTIONS};
+    // Lists, Search, Next, Reset, Stop Search, Stop, DownLoad, Retry, Delete List, hint; Images, Full,
+    // Sections; Search All, Preferences.
+    t.ids = {IDC_RESULTS, IDC_DOWNLOADS, IDC_SEARCH, IDC_NEXT,        IDC_RESET, IDC_STOP_SEARCH,
+             IDC_STOP,    IDC_DOWNLOAD,  IDC_RETRY,  IDC_DELETE_LIST, IDC_HINT,  IDC_IMAGES,
+             IDC_FULL,    IDC_SECTIONS,  0,          IDC_PREFERENCES};
     t.sectionChecks.assign(std::begin(kSectionCheckIds), std::end(kSectionCheckIds));
     t.formatStatusBoxes = {IDC_HTML_STATUS, IDC_PDF_STATUS};
     t.sectionStatusBoxes.assign(std::begin(kSectionStatusIds), std::end(kSectionStatusIds));
     t.hiddenAtStart = {IDC_DOWNLOAD_MODE, IDC_RETRY};
+    t.modeControls = {IDC_SEARCH_MODE};
     t.disabledAtStart = {IDC_SEARCH,   IDC_NEXT, IDC_STOP_SEARCH, IDC_RESET, IDC_DELETE_LIST, IDC_STOP,
                          IDC_DOWNLOAD, IDC_HTML, IDC_IMAGES,      IDC_FULL,  IDC_SECTIONS};
     // A retry is offered from the download list, though the page shows no Retry button.
@@ -199,87 +192,15 @@ void CPage_EPO::ShowModeTexts() {
     m_engine.m_nMode = m_nMode;
 }
 
-void CPage_EPO::ResetForm() {
-    UpdateData(true);
-    m_view.ClearList(IDC_RESULTS);
-    m_view.Refresh(IDC_RESULTS);
-    m_engine.m_hits.clear();
-    m_engine.m_bError = 0;
-    ClearResultSelection();
-    ClearDownloadSelection();
-    for (int id : {IDC_SEARCH, IDC_NEXT, IDC_DOWNLOAD, IDC_RETRY})
-        m_view.Enable(id, false);
-    m_view.Show(IDC_HINT, false);
-    m_view.Enable(IDC_HINT, false);
-    if (m_nMode != 0) {
-        EnableSearchControls(true);
-        SetSearchFieldsReadOnly(true);
-        SetStatusTitle(kDownloadTitle);
-        SetStatusMessage(kDownloadPrompt);
-    } else {
-        EnableSearchControls(false);
-        SetSearchFieldsReadOnly(false);
-        SetStatusTitle(kSearchTitle);
-        SetStatusMessage(kSearchPrompt);
-    }
-    for (auto& term : m_strTerms)
-        term.clear();
-    m_bSearching = 0;
-    m_bSearchAborted = 0;
-    m_shell.SetBusy(false);
-    m_view.Enable(IDC_RESET, false);
-    UpdateData(false);
-}
-
-void CPage_EPO::EnableMainControls() {
-    const bool idle = !m_bSearching && !m_bDownloading;
-    m_view.Enable(IDC_RESULTS, true);
-    m_view.Enable(IDC_DOWNLOADS, true);
-    m_view.Enable(IDC_SEARCH_MODE, idle);
-    m_view.Enable(IDC_PREFERENCES, idle);
-}
-
 // --- Enabling ---------------------------------------------------------------------------
 
-void CPage_EPO::LockForOperation(bool bBusy) {
-    m_view.Enable(IDC_PREFERENCES, !bBusy);
-    if (m_nMode == 0)
-        EnableSearchControls(bBusy);
-    EnableModeControls(bBusy);
-    if (!bBusy)
-        UpdateSearchButtons(false);
+void CPage_EPO::EnableDatabaseChoice(bool enable) {
+    m_view.Enable(IDC_WORLDWIDE, enable);
 }
 
-void CPage_EPO::EnableSearchControls(bool bBusy) {
-    m_view.Enable(IDC_WORLDWIDE, !bBusy);
-    if (bBusy) {
-        for (int id : {IDC_SEARCH, IDC_NEXT, IDC_RESET})
-            m_view.Enable(id, false);
-    }
-}
-
-void CPage_EPO::EnableModeControls(bool bBusy) {
-    m_view.Enable(IDC_SEARCH_MODE, !bBusy);
-}
-
-void CPage_EPO::EnableOptionControls(bool bDisable, bool bScope) {
-    if (bDisable) {
-        for (int id : kSectionCheckIds)
-            m_view.Enable(id, false);
-        if (bScope) {
-            for (int id : {IDC_FULL, IDC_SECTIONS, IDC_IMAGES})
-                m_view.Enable(id, false);
-        }
-        return;
-    }
-    m_view.Enable(IDC_IMAGES, true);
-    const bool images = m_view.GetCheck(IDC_IMAGES) != 0;
-    for (int id : kSectionCheckIds)
-        m_view.Enable(id, images);
-    if (bScope) {
-        m_view.Enable(IDC_FULL, images);
-        m_view.Enable(IDC_SECTIONS, images);
-    }
+void CPage_EPO::ClearSearchTerms() {
+    for (auto& term : m_strTerms)
+        term.clear();
 }
 
 void CPage_EPO::SetSearchFieldsReadOnly(bool bReadOnly) {

@@ -35,24 +35,16 @@ offices::OfficeTraits UsptoTraits() {
     t.maxResults = INT_MAX; // no cap: pages follow the server's links
     t.searchTitle = kSearchTitle;
     t.downloadTitle = kDownloadTitle;
+    t.downloadPrompt = kDownloadPrompt;
     t.startModeKey = "SD_U";
     t.startDatabaseKey = "S_U";
     t.optionsKey = "DL_U";
     t.abortedRowText = "DownLoad Aborted!!!!";
-    t.ids = {.resultList = IDC_RESULTS,
-             .downloadList = IDC_DOWNLOADS,
-             .search = IDC_SEARCH,
-             .next = IDC_NEXT,
-             .reset = IDC_RESET,
-             .stopSearch = IDC_STOP_SEARCH,
-             .stop = IDC_STOP,
-             .download = IDC_DOWNLOAD,
-             .retry = IDC_RETRY,
-             .deleteList = IDC_DELETE_LIST,
-             .hint = IDC_HINT,
-             .images = IDC_IMAGES,
-             .full = IDC_ALL,
-             .sections = IDC_SECTIONS};
+    // Lists, Search, Next, Reset, Stop Search, Stop, DownLoad, Retry, Delete List, hint; Images, Full,
+    // Sections; Search All, Preferences.
+    t.ids = {IDC_RESULTS, IDC_DOWNLOADS, IDC_SEARCH,     IDC_NEXT,        IDC_RESET, IDC_STOP_SEARCH,
+             IDC_STOP,    IDC_DOWNLOAD,  IDC_RETRY,      IDC_DELETE_LIST, IDC_HINT,  IDC_IMAGES,
+             IDC_ALL,     IDC_SECTIONS,  IDC_SEARCH_ALL, IDC_PREFERENCES};
     t.sectionChecks.assign(std::begin(kSectionChecks), std::end(kSectionChecks));
     t.formatStatusBoxes = {IDC_TEXT_STATUS, IDC_IMAGES_STATUS};
     t.sectionStatusBoxes.assign(std::begin(kSectionBoxes), std::end(kSectionBoxes));
@@ -61,6 +53,7 @@ offices::OfficeTraits UsptoTraits() {
                          IDC_DELETE_LIST, IDC_STOP, IDC_DOWNLOAD,    IDC_RETRY, IDC_TEXT,
                          IDC_IMAGES,      IDC_ALL,  IDC_SECTIONS,    IDC_NUMBER};
     t.idleOnTermChange = {IDC_SEARCH_ALL, IDC_DOWNLOAD};
+    t.modeControls = {IDC_MODE_SEARCH, IDC_MODE_DOWNLOAD};
     t.resetEmptiesListFirst = true;
     t.deleteListDisablesDownload = true;
     t.retryButtonFollowsClicks = true;
@@ -310,60 +303,6 @@ void CPage_USPTO::ShowModeTexts() {
     UpdateData(false);
 }
 
-void CPage_USPTO::ResetForm() {
-    UpdateData(true);
-    m_view.ClearList(IDC_RESULTS);
-    m_view.Refresh(IDC_RESULTS);
-    ClearHits();
-    m_engine.m_bError = 0;
-    ClearResultSelection();
-    ClearDownloadSelection();
-    for (int id : {IDC_SEARCH, IDC_NEXT, IDC_SEARCH_ALL, IDC_DOWNLOAD, IDC_RETRY})
-        m_view.Enable(id, false);
-    m_view.Show(IDC_HINT, false);
-    m_view.Enable(IDC_HINT, false);
-    if (m_nMode != 0) {
-        EnableSearchControls(true);
-        SetSearchFieldsReadOnly(true);
-        m_view.Enable(IDC_PATENT_TYPE, true);
-        m_view.Enable(IDC_NUMBER, true);
-        m_nPatentType = 0;
-        m_strNumber.clear();
-        SetStatusTitle(kDownloadTitle);
-        SetStatusMessage(kDownloadPrompt);
-    } else {
-        EnableSearchControls(false);
-        SetSearchFieldsReadOnly(false);
-        m_view.Enable(IDC_PATENT_TYPE, false);
-        m_view.Enable(IDC_NUMBER, false);
-        m_strNumber.clear();
-        SetStatusTitle(kSearchTitle);
-        SetStatusMessage(kSearchPrompt);
-    }
-    m_strTerm1.clear();
-    m_strTerm2.clear();
-    m_nOperator = 0;
-    UpdateData(false);
-    if (m_nMode == 0 && m_nDatabaseChoice == 0) {
-        FillFieldListsPatents();
-        m_nYears = 0;
-    }
-    m_bSearching = 0;
-    m_bSearchAborted = 0;
-    m_shell.SetBusy(false);
-    m_view.Enable(IDC_RESET, false);
-    UpdateData(false);
-}
-
-void CPage_USPTO::EnableMainControls() {
-    const bool idle = !Busy();
-    m_view.Enable(IDC_RESULTS, true);
-    m_view.Enable(IDC_DOWNLOADS, true);
-    m_view.Enable(IDC_MODE_SEARCH, idle);
-    m_view.Enable(IDC_MODE_DOWNLOAD, idle);
-    m_view.Enable(IDC_PREFERENCES, idle);
-}
-
 // --- Field lists -------------------------------------------------------------------------
 
 void CPage_USPTO::FillFieldListsPatents() {
@@ -399,54 +338,37 @@ void CPage_USPTO::FillFieldListsPnCcl() {
 
 // --- Enabling ---------------------------------------------------------------------------
 
-void CPage_USPTO::LockForOperation(bool bBusy) {
-    m_view.Enable(IDC_PREFERENCES, !bBusy);
-    if (m_nMode == 0)
-        EnableSearchControls(bBusy);
-    EnableModeControls(bBusy);
-    if (!bBusy)
-        UpdateSearchButtons(false);
-}
-
-void CPage_USPTO::EnableSearchControls(bool bBusy) {
-    m_view.Enable(IDC_ISSUED, !bBusy);
-    m_view.Enable(IDC_APPLIED, !bBusy);
-    if (bBusy) {
-        for (int id : {IDC_SEARCH, IDC_NEXT, IDC_SEARCH_ALL, IDC_RESET})
-            m_view.Enable(id, false);
-    }
-}
-
-void CPage_USPTO::EnableModeControls(bool bBusy) {
-    m_view.Enable(IDC_MODE_SEARCH, !bBusy);
-    m_view.Enable(IDC_MODE_DOWNLOAD, !bBusy);
-    const bool number = !bBusy && m_nMode != 0;
-    m_view.Enable(IDC_NUMBER, number);
-    m_view.Enable(IDC_PATENT_TYPE, number);
-}
-
 // Next 50 exactly while the server offered a next list.
 bool CPage_USPTO::HasMorePages() {
     return !m_engine.m_strNextLink.empty();
 }
 
-void CPage_USPTO::EnableOptionControls(bool bDisable, bool bScope) {
-    if (bDisable) {
-        for (int id : kSectionChecks)
-            m_view.Enable(id, false);
-        if (bScope) {
-            for (int id : {IDC_ALL, IDC_SECTIONS, IDC_IMAGES})
-                m_view.Enable(id, false);
-        }
-        return;
-    }
-    m_view.Enable(IDC_IMAGES, true);
-    const bool images = m_view.GetCheck(IDC_IMAGES) != 0;
-    for (int id : kSectionChecks)
-        m_view.Enable(id, images);
-    if (bScope) {
-        m_view.Enable(IDC_ALL, images);
-        m_view.Enable(IDC_SECTIONS, images);
+void CPage_USPTO::EnableDatabaseChoice(bool enable) {
+    m_view.Enable(IDC_ISSUED, enable);
+    m_view.Enable(IDC_APPLIED, enable);
+}
+
+void CPage_USPTO::EnableNumberControls(bool enable) {
+    m_view.Enable(IDC_PATENT_TYPE, enable);
+    m_view.Enable(IDC_NUMBER, enable);
+}
+
+void CPage_USPTO::LockOfficeControls(bool bBusy) {
+    EnableNumberControls(!bBusy && m_nMode != 0);
+}
+
+void CPage_USPTO::ClearSearchTerms() {
+    if (m_nMode != 0)
+        m_nPatentType = 0;
+    m_strNumber.clear();
+    m_strTerm1.clear();
+    m_strTerm2.clear();
+    m_nOperator = 0;
+    UpdateData(false);
+    // The patent field lists start again with their first years.
+    if (m_nMode == 0 && m_nDatabaseChoice == 0) {
+        FillFieldListsPatents();
+        m_nYears = 0;
     }
 }
 

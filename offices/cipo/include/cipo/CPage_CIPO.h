@@ -30,12 +30,6 @@ public:
     // The start database is the office's one collection.
     void ApplyStartMode(int mode, int database) override;
     void ShowModeTexts() override;
-    void ResetForm() override;
-    void EnableMainControls() override;
-    void LockForOperation(bool bBusy) override;
-    void EnableSearchControls(bool bBusy);
-    void EnableModeControls(bool bBusy);
-    void EnableOptionControls(bool bDisable, bool bScope) override;
     void SetSearchFieldsReadOnly(bool bReadOnly) override;
     void LockSecondaryFields();
     void TrimSearchFields() override;
@@ -82,6 +76,8 @@ protected:
     void AfterInitDialog() override;
     void AfterReset() override;
     void OnSectionsChosen() override;
+    void EnableNumberControls(bool enable) override;
+    void ClearSearchTerms() override;
 
 private:
     // The eleven field strings in the order of cipo::kSearchFieldIds.

@@ -68,6 +68,14 @@ struct PageControls {
     int search = 0, next = 0, reset = 0;
     int stopSearch = 0, stop = 0, download = 0, retry = 0, deleteList = 0, hint = 0;
     int images = 0, full = 0, sections = 0; // format check and scope radios
+    int searchAll = 0, preferences = 0;     // searchAll: none when 0
+};
+
+// What the option controls do while Images is off.
+enum class ImagesOff {
+    DisablesChoices,  // the section checks and the scope radios follow Images
+    LeavesChoices,    // they keep the state they had
+    KeepsScopeChoice, // the section checks keep theirs, the scope radios are enabled
 };
 
 // What an office page does differently from the shared order of work: its ids, texts and
@@ -82,6 +90,8 @@ struct OfficeTraits {
     int maxResults = 500;
     std::string searchTitle;   // "ESP@CENET------------->Search"
     std::string downloadTitle; // "ESP@CENET------------->DownLoad"
+    std::string searchPrompt = "Please enter Search Terms and Click Search";
+    std::string downloadPrompt; // the office's prompt for a typed number
     ResultTexts results;
     std::vector<LastFile> htmlFiles; // the office's HTML files among the last files
     // Preference names: start mode, start database (none: empty) and download options.
@@ -96,6 +106,7 @@ struct OfficeTraits {
     std::vector<int> hiddenAtStart;    // controls the page never shows
     std::vector<int> disabledAtStart;  // besides the section checks
     std::vector<int> idleOnTermChange; // disabled by an edit of a search term, besides Next
+    std::vector<int> modeControls;     // the mode radios the page shows
 
     // Where the offices differ.
     bool resetEmptiesListFirst = false;      // Reset: download list before the form
@@ -109,6 +120,7 @@ struct OfficeTraits {
     bool formatEnablesSectionsChoice = false;   // Images on enables the Sections radio too
     bool downloadFollowsTarget = false;         // Full disables DownLoad when nothing can be fetched
     bool rewritesOptionControls = false;        // option handlers end with the dialog data out
+    ImagesOff imagesOff = ImagesOff::DisablesChoices;
 };
 
 class PageCore : public EngineHost {
@@ -131,7 +143,7 @@ public:
     void OnStopDownload();
     void OnDeleteList();
     void OnRetry();
-    virtual void OnReset();
+    void OnReset();
     void OnInitDialog();
     void OnModeChanged();
     void OnChangeSearchTerms();
@@ -148,7 +160,9 @@ public:
     // Current office, caption, EnableMainControls, then this tab's pane texts.
     void UpdateCaption();
     // The lists, the mode radios and Preferences enabled as the page's state allows.
-    virtual void EnableMainControls() = 0;
+    virtual void EnableMainControls();
+    // The result list, hits and search terms emptied; the controls of the mode enabled.
+    void ResetForm();
     void BeginSearchUI();
     void EndSearchUI();
     void BeginDownloadUI();
@@ -164,7 +178,7 @@ public:
     // DownLoad, Retry and Stop off (or on).
     void EnableDownloadActions(bool bDisable);
     // Empties the section status boxes and, unless the office keeps them, the format boxes.
-    virtual void ClearStatusBoxes();
+    void ClearStatusBoxes();
     bool AnySectionTicked();
     // Every section check enabled (or not) and ticked (or not), with its flag.
     void SetSections(bool enable, int ticked);
@@ -241,7 +255,8 @@ protected:
     // --- Hooks of the office -------------------------------------------------------------
     // Dialog data: controls into members (save) or members into controls.
     virtual void UpdateData(bool save) = 0;
-    virtual void LockForOperation(bool bBusy) = 0;
+    // Preferences, the mode radios and (in Search mode) the search choices locked while busy.
+    virtual void LockForOperation(bool bBusy);
     // Enabling of the search and download buttons, the same on every page; the office only
     // says whether a further result page exists.
     virtual void UpdateSearchButtons(bool bBusy);
@@ -249,7 +264,8 @@ protected:
     // True when Next can fetch another result page: by default while the engine has hits and
     // pages left.
     virtual bool HasMorePages();
-    virtual void EnableOptionControls(bool bDisable, bool bScope) = 0;
+    // The section checks (and with bScope the scope radios and Images) off, or on as Images allows.
+    virtual void EnableOptionControls(bool bDisable, bool bScope);
     virtual void TrimSearchFields() = 0;
     virtual void SetSearchFieldsReadOnly(bool bReadOnly) = 0;
     virtual bool AllSearchFieldsEmpty() const = 0;
@@ -272,12 +288,18 @@ protected:
     // The columns of a new download-list row before its status; default number and patent number.
     virtual void FillDownloadRow(int row, const DownloadItem& item);
     // Mode texts and the form emptied for the mode (office texts and extras).
-    virtual void ShowModeTexts() {}
-    virtual void ResetForm() {}
-    virtual void ApplyStartMode(int, int) {}
-    virtual void ParseDownloadOptions(const std::string&) {}
+    virtual void ShowModeTexts() = 0;
+    // Empties the search terms (and the typed number) in the members.
+    virtual void ClearSearchTerms() = 0;
+    // The database choice of Search mode and the number controls of Download mode.
+    virtual void EnableDatabaseChoice(bool) {}
+    virtual void EnableNumberControls(bool) {}
+    // Office controls locked while busy, besides the shared ones.
+    virtual void LockOfficeControls(bool) {}
+    virtual void ApplyStartMode(int mode, int database) = 0;
+    virtual void ParseDownloadOptions(const std::string& options) = 0;
     // The dialog-data flag of section `section` (the order of OfficeTraits::sectionChecks).
-    virtual int* SectionFlag(int) { return nullptr; }
+    virtual int* SectionFlag(int section) = 0;
     // Set-up of office controls before the preferences are applied.
     virtual void PrepareControls() {}
     // Office extras after OnInitDialog and after OnReset.

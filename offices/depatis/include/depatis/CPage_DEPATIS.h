@@ -28,10 +28,6 @@ public:
     // The start database is the office's one collection.
     void ApplyStartMode(int mode, int database) override;
     void ShowModeTexts() override;
-    void ResetForm() override;
-    void EnableMainControls() override;
-    void LockForOperation(bool bBusy) override;
-    void EnableOptionControls(bool bDisable, bool bScope) override;
     void SetSearchFieldsReadOnly(bool bReadOnly) override;
     // Every search field but the title read-only.
     void LockSecondaryFields();
@@ -71,6 +67,7 @@ protected:
     void AfterInitDialog() override;
     void AfterReset() override;
     void OnSectionsChosen() override;
+    void ClearSearchTerms() override;
 
 private:
     // The hit index of each result-list row, in row order.

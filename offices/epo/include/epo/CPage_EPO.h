@@ -28,12 +28,6 @@ public:
     void UpdateData(bool save) override;
     void ApplyStartMode(int mode, int database) override;
     void ShowModeTexts() override;
-    void ResetForm() override;
-    void EnableMainControls() override;
-    void LockForOperation(bool bBusy) override;
-    void EnableSearchControls(bool bBusy);
-    void EnableModeControls(bool bBusy);
-    void EnableOptionControls(bool bDisable, bool bScope) override;
     void SetSearchFieldsReadOnly(bool bReadOnly) override;
     void TrimSearchFields() override;
     void QueueSelection() override;
@@ -72,4 +66,6 @@ protected:
     void AfterInitDialog() override;
     void AfterReset() override;
     void EnableSectionChoice() override;
+    void EnableDatabaseChoice(bool enable) override;
+    void ClearSearchTerms() override;
 };

@@ -34,13 +34,7 @@ public:
     void UpdateData(bool save) override;
     void ApplyStartMode(int mode, int database) override;
     void ShowModeTexts() override;
-    void ResetForm() override;
-    void EnableMainControls() override;
-    void LockForOperation(bool bBusy) override;
-    void EnableSearchControls(bool bBusy);
-    void EnableModeControls(bool bBusy);
     bool HasMorePages() override;
-    void EnableOptionControls(bool bDisable, bool bScope) override;
     void SetSearchFieldsReadOnly(bool bReadOnly) override;
     void TrimSearchFields() override;
     bool AllSearchFieldsEmpty() const override;
@@ -95,6 +89,10 @@ protected:
     bool TermsSearchable() const override;
     bool CanDownloadNow() const override;
     std::string ReadyPrompt() const override;
+    void EnableDatabaseChoice(bool enable) override;
+    void EnableNumberControls(bool enable) override;
+    void LockOfficeControls(bool bBusy) override;
+    void ClearSearchTerms() override;
 
 private:
     void SetCombo(int id, const std::vector<std::string>& items);
