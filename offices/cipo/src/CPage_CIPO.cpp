@@ -14,7 +14,6 @@ const char* const kSearchTitle = "CIPO------------->Search";
 const char* const kDownloadTitle = "CIPO------------->DownLoad";
 const char* const kSearchPrompt = "Please enter Search Terms and Click Search";
 const char* const kDownloadPrompt = "Enter Patent Number. Click Download";
-const char* const kResetHint = "--->Click Reset for New Search<---";
 
 int CountryIndex(const std::string& item) {
     const auto& items = codes::kCipoCountryItems;
@@ -200,10 +199,14 @@ void CPage_CIPO::EnableNumberControls(bool enable) {
 }
 
 void CPage_CIPO::ClearSearchTerms() {
-    for (auto* field : Fields())
-        field->clear();
+    PageCore::ClearSearchTerms();
     m_strPatentNumber.clear();
     m_nInventorCountry = 0;
+}
+
+std::vector<std::string*> CPage_CIPO::SearchTerms() {
+    const auto fields = Fields();
+    return {fields.begin(), fields.end()};
 }
 
 void CPage_CIPO::SetSearchFieldsReadOnly(bool bReadOnly) {
@@ -217,16 +220,9 @@ void CPage_CIPO::LockSecondaryFields() {
         m_view.SetReadOnly(id, id != IDC_ANY_TEXT);
 }
 
-void CPage_CIPO::TrimSearchFields() {
-    for (auto* field : Fields())
-        *field = offices::Trim(*field);
-}
-
-bool CPage_CIPO::AllSearchFieldsEmpty() const {
-    const auto fields = Fields();
-    return m_nInventorCountry == 0 && std::all_of(fields.begin(), fields.end(), [](const std::string* t) {
-               return offices::Trim(*t).empty();
-           });
+// The inventor's country alone is a search condition too.
+bool CPage_CIPO::AllSearchFieldsEmpty() {
+    return m_nInventorCountry == 0 && PageCore::AllSearchFieldsEmpty();
 }
 
 // --- Search and download ------------------------------------------------------------------
@@ -272,45 +268,32 @@ offices::DownloadChoices CPage_CIPO::Choices() const {
 }
 
 void CPage_CIPO::OnSetfocusField(int fieldId) {
-    if (m_bSearching || m_bDownloading || fieldId == IDC_COUNTRY) {
+    if (fieldId == IDC_COUNTRY) {
         m_view.Show(IDC_HINT, false);
         m_view.Enable(IDC_HINT, false);
         return;
     }
-    std::string hint;
-    if (m_view.RowCount(IDC_RESULTS) > 0 || m_engine.m_bError) {
-        hint = kResetHint;
-    } else {
-        const char* example = "virtual memory";
-        switch (fieldId) {
-        case IDC_INVENTOR:
-        case IDC_APPLICANT:
-            example = "John Smith";
-            break;
-        case IDC_CPC:
-            example = "352/82";
-            break;
-        case IDC_INTL_PUB_NUMBER:
-            example = "WO1992/007846";
-            break;
-        case IDC_IPC:
-            example = "H03K 5/00";
-            break;
-        case IDC_PCT_NUMBER:
-            example = "JP1991/001459 ";
-            break;
-        case IDC_OWNER:
-            example = "GTE Automatic Inc";
-            break;
-        default:
-            break;
-        }
-        hint = std::string("Example ===> ") + example;
+    ShowSearchHint(std::string("Example ===> ") + FieldExample(fieldId));
+}
+
+const char* CPage_CIPO::FieldExample(int fieldId) {
+    switch (fieldId) {
+    case IDC_INVENTOR:
+    case IDC_APPLICANT:
+        return "John Smith";
+    case IDC_CPC:
+        return "352/82";
+    case IDC_INTL_PUB_NUMBER:
+        return "WO1992/007846";
+    case IDC_IPC:
+        return "H03K 5/00";
+    case IDC_PCT_NUMBER:
+        return "JP1991/001459 ";
+    case IDC_OWNER:
+        return "GTE Automatic Inc";
+    default:
+        return "virtual memory";
     }
-    m_strHint = hint;
-    m_view.SetText(IDC_HINT, hint);
-    m_view.Enable(IDC_HINT, true);
-    m_view.Show(IDC_HINT, true);
 }
 
 // --- Options ----------------------------------------------------------------------------

@@ -439,6 +439,38 @@ std::string PageCore::ReadyPrompt() const {
     return kClickDownload;
 }
 
+void PageCore::TrimSearchFields() {
+    for (std::string* term : SearchTerms())
+        *term = Trim(*term);
+}
+
+bool PageCore::AllSearchFieldsEmpty() {
+    const auto terms = SearchTerms();
+    return std::all_of(terms.begin(), terms.end(), [](const std::string* t) { return Trim(*t).empty(); });
+}
+
+void PageCore::ClearSearchTerms() {
+    for (std::string* term : SearchTerms())
+        term->clear();
+}
+
+void PageCore::ShowSearchHint(const std::string& example) {
+    if (Busy()) {
+        m_view.Show(m_traits.ids.hint, false);
+        m_view.Enable(m_traits.ids.hint, false);
+        return;
+    }
+    const bool searched = m_view.RowCount(m_traits.ids.resultList) > 0 || State().m_bError;
+    ShowHint(searched ? kResetHint : example);
+}
+
+void PageCore::ShowHint(const std::string& text) {
+    m_strHint = text;
+    m_view.SetText(m_traits.ids.hint, text);
+    m_view.Enable(m_traits.ids.hint, !text.empty());
+    m_view.Show(m_traits.ids.hint, !text.empty());
+}
+
 bool PageCore::AnySectionTicked() {
     for (size_t s = 0; s < m_traits.sectionChecks.size(); ++s) {
         if (*SectionFlag(static_cast<int>(s)))

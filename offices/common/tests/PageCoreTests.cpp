@@ -66,13 +66,12 @@ protected:
     void UpdateSearchButtons(bool) override {}
     void UpdateDownloadButtons(bool) override {}
     void EnableOptionControls(bool, bool) override {}
-    void TrimSearchFields() override {}
     void SetSearchFieldsReadOnly(bool) override {}
-    bool AllSearchFieldsEmpty() const override { return term.empty(); }
+    std::vector<std::string*> SearchTerms() override { return {&term}; }
     void ShowModeTexts() override {}
     // Only a reset of the form empties the terms, so this counts the resets.
     void ClearSearchTerms() override {
-        term.clear();
+        PageCore::ClearSearchTerms();
         resets++;
     }
     void ApplyStartMode(int, int) override {}

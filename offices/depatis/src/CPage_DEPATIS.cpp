@@ -9,8 +9,6 @@ using namespace depatis;
 
 namespace {
 
-const char* const kResetHint = "--->Click Reset for New Search<---";
-
 // The page's sections in the option string's token order (ABS, CLM, BIB, FP, DESC, DRW, SR).
 constexpr Section kTokenOrder[] = {kAbstract,    kClaims,   kBiblioPages, kFrontPage,
                                    kDescription, kDrawings, kSearchReport};
@@ -187,11 +185,6 @@ void CPage_DEPATIS::ShowModeTexts() {
 
 // --- Enabling ---------------------------------------------------------------------------
 
-void CPage_DEPATIS::ClearSearchTerms() {
-    for (auto& term : m_strTerms)
-        term.clear();
-}
-
 void CPage_DEPATIS::SetSearchFieldsReadOnly(bool bReadOnly) {
     for (int id : kSearchFieldIds)
         m_view.SetReadOnly(id, bReadOnly);
@@ -202,16 +195,6 @@ void CPage_DEPATIS::LockSecondaryFields() {
         if (id != IDC_TITLE)
             m_view.SetReadOnly(id, true);
     }
-}
-
-void CPage_DEPATIS::TrimSearchFields() {
-    for (auto& term : m_strTerms)
-        term = offices::Trim(term);
-}
-
-bool CPage_DEPATIS::AllSearchFieldsEmpty() const {
-    return std::all_of(m_strTerms.begin(), m_strTerms.end(),
-                       [](const std::string& t) { return offices::Trim(t).empty(); });
 }
 
 // --- Handlers ---------------------------------------------------------------------------
@@ -231,40 +214,32 @@ void CPage_DEPATIS::QueueSelection() {
     }
 }
 
+std::vector<std::string*> CPage_DEPATIS::SearchTerms() {
+    std::vector<std::string*> terms;
+    for (auto& term : m_strTerms)
+        terms.push_back(&term);
+    return terms;
+}
+
 void CPage_DEPATIS::OnSetfocusField(int fieldId) {
-    if (m_bSearching || m_bDownloading) {
-        m_view.Show(IDC_HINT, false);
-        m_view.Enable(IDC_HINT, false);
-        return;
+    ShowSearchHint(FieldExample(fieldId));
+}
+
+std::string CPage_DEPATIS::FieldExample(int fieldId) {
+    switch (fieldId) {
+    case IDC_PUBLICATION_DATE:
+    case IDC_APPLICATION_DATE:
+        return "Format: DD.MM.YYYY";
+    case IDC_BIBLIO_IPC:
+    case IDC_SEARCH_FILE_IPC:
+        return "Example: A63B 53/04 OR A63B53/04";
+    case IDC_APPLICANT:
+        return "Example: ABC Corporation";
+    case IDC_INVENTOR:
+        return "Example: John Smith";
+    default:
+        return "Example: golf ball";
     }
-    std::string hint;
-    if (m_view.RowCount(IDC_RESULTS) == 0 && !m_engine.m_bError) {
-        switch (fieldId) {
-        case IDC_PUBLICATION_DATE:
-        case IDC_APPLICATION_DATE:
-            hint = "Format: DD.MM.YYYY";
-            break;
-        case IDC_BIBLIO_IPC:
-        case IDC_SEARCH_FILE_IPC:
-            hint = "Example: A63B 53/04 OR A63B53/04";
-            break;
-        case IDC_APPLICANT:
-            hint = "Example: ABC Corporation";
-            break;
-        case IDC_INVENTOR:
-            hint = "Example: John Smith";
-            break;
-        default:
-            hint = "Example: golf ball";
-            break;
-        }
-    } else {
-        hint = kResetHint;
-    }
-    m_strHint = hint;
-    m_view.SetText(IDC_HINT, hint);
-    m_view.Enable(IDC_HINT, true);
-    m_view.Show(IDC_HINT, true);
 }
 
 // --- Options ----------------------------------------------------------------------------

@@ -13,7 +13,6 @@ const char* const kSearchTitle = "ESP@CENET------------->Search";
 const char* const kDownloadTitle = "ESP@CENET------------->DownLoad";
 const char* const kSearchPrompt = "Please enter Search Terms and Click Search";
 const char* const kDownloadPrompt = "Select Country Code, Enter Patent Number and then Click Download";
-const char* const kResetHint = "--->Click Reset for New Search<---";
 
 offices::OfficeTraits EpoTraits() {
     offices::OfficeTraits t;
@@ -198,25 +197,10 @@ void CPage_EPO::EnableDatabaseChoice(bool enable) {
     m_view.Enable(IDC_WORLDWIDE, enable);
 }
 
-void CPage_EPO::ClearSearchTerms() {
-    for (auto& term : m_strTerms)
-        term.clear();
-}
-
 void CPage_EPO::SetSearchFieldsReadOnly(bool bReadOnly) {
     for (int id : kSearchFieldIds)
         m_view.SetReadOnly(id, bReadOnly);
     HideEpWipo();
-}
-
-void CPage_EPO::TrimSearchFields() {
-    for (auto& term : m_strTerms)
-        term = offices::Trim(term);
-}
-
-bool CPage_EPO::AllSearchFieldsEmpty() const {
-    return std::all_of(std::begin(m_strTerms), std::end(m_strTerms),
-                       [](const std::string& t) { return offices::Trim(t).empty(); });
 }
 
 // --- Download ---------------------------------------------------------------------------
@@ -236,44 +220,35 @@ void CPage_EPO::QueueSelection() {
     }
 }
 
+std::vector<std::string*> CPage_EPO::SearchTerms() {
+    std::vector<std::string*> terms;
+    for (auto& term : m_strTerms)
+        terms.push_back(&term);
+    return terms;
+}
+
 void CPage_EPO::OnSetfocusField(int fieldId) {
-    if (m_bSearching || m_bDownloading) {
-        m_view.Show(IDC_HINT, false);
-        m_view.Enable(IDC_HINT, false);
-        return;
+    ShowSearchHint(FieldExample(fieldId));
+}
+
+std::string CPage_EPO::FieldExample(int fieldId) {
+    switch (fieldId) {
+    case IDC_TITLE:
+    case IDC_ABSTRACT:
+        return "Search based on any word(s) in the title";
+    case IDC_APPLICANT:
+    case IDC_INVENTOR:
+        return "Search based on person(s) or entity";
+    case IDC_PUBLICATION_DATE:
+        return "yyyymmdd, yyyymm, yyyy, dd/mm/yyyy\nex:19961023,199610,1996,23/10/1996";
+    case IDC_PUBLICATION_NUMBER:
+        return "CCnnnnnnnnnn(n=1 to 10 digits) or CC\nex:US4325348,EP3,GB";
+    case IDC_APPLICATION_NUMBER:
+    case IDC_PRIORITY_NUMBER:
+        return "CCYYYYnnnnnnn(n=1 to 7 digits) or CC\nex: GB19950008026, GB";
+    default:
+        return "Cnn,CnnC,CnnCnn,CnnCnn/,CnnCnn/nn\nex:B62,B62J,A47D15,B60N2/,B60N2/28";
     }
-    std::string hint;
-    if (m_view.RowCount(IDC_RESULTS) == 0 && !m_engine.m_bError) {
-        switch (fieldId) {
-        case IDC_TITLE:
-        case IDC_ABSTRACT:
-            hint = "Search based on any word(s) in the title";
-            break;
-        case IDC_APPLICANT:
-        case IDC_INVENTOR:
-            hint = "Search based on person(s) or entity";
-            break;
-        case IDC_PUBLICATION_DATE:
-            hint = "yyyymmdd, yyyymm, yyyy, dd/mm/yyyy\nex:19961023,199610,1996,23/10/1996";
-            break;
-        case IDC_PUBLICATION_NUMBER:
-            hint = "CCnnnnnnnnnn(n=1 to 10 digits) or CC\nex:US4325348,EP3,GB";
-            break;
-        case IDC_APPLICATION_NUMBER:
-        case IDC_PRIORITY_NUMBER:
-            hint = "CCYYYYnnnnnnn(n=1 to 7 digits) or CC\nex: GB19950008026, GB";
-            break;
-        default:
-            hint = "Cnn,CnnC,CnnCnn,CnnCnn/,CnnCnn/nn\nex:B62,B62J,A47D15,B60N2/,B60N2/28";
-            break;
-        }
-    } else {
-        hint = kResetHint;
-    }
-    m_strHint = hint;
-    m_view.SetText(IDC_HINT, hint);
-    m_view.Enable(IDC_HINT, true);
-    m_view.Show(IDC_HINT, true);
 }
 
 // --- Options ----------------------------------------------------------------------------

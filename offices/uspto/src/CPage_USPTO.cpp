@@ -18,7 +18,6 @@ const char* const kSearchPrompt = "Please enter Search Terms and Click Search";
 const char* const kDownloadPrompt = "Select Patent Type, Enter Patent Number and then Click Download";
 const char* const kNumberText = "Please Enter the Patent Number";
 const char* const kSelectType = "Please Select the Patent Type";
-const char* const kResetHint = "--->Click Reset for New Search<---";
 
 const int kSectionChecks[kSectionCount] = {IDC_FRONT, IDC_DRAWINGS, IDC_SPEC, IDC_CLAIMS};
 const int kSectionBoxes[kSectionCount] = {IDC_FRONT_STATUS, IDC_DRAWINGS_STATUS, IDC_SPEC_STATUS,
@@ -357,12 +356,15 @@ void CPage_USPTO::LockOfficeControls(bool bBusy) {
     EnableNumberControls(!bBusy && m_nMode != 0);
 }
 
+std::vector<std::string*> CPage_USPTO::SearchTerms() {
+    return {&m_strTerm1, &m_strTerm2};
+}
+
 void CPage_USPTO::ClearSearchTerms() {
     if (m_nMode != 0)
         m_nPatentType = 0;
     m_strNumber.clear();
-    m_strTerm1.clear();
-    m_strTerm2.clear();
+    PageCore::ClearSearchTerms();
     m_nOperator = 0;
     UpdateData(false);
     // The patent field lists start again with their first years.
@@ -377,15 +379,6 @@ void CPage_USPTO::SetSearchFieldsReadOnly(bool bReadOnly) {
     m_view.SetReadOnly(IDC_TERM2, bReadOnly);
     for (int id : {IDC_OPERATOR, IDC_FIELD1, IDC_FIELD2, IDC_YEARS})
         m_view.Enable(id, !bReadOnly);
-}
-
-void CPage_USPTO::TrimSearchFields() {
-    m_strTerm1 = offices::Trim(m_strTerm1);
-    m_strTerm2 = offices::Trim(m_strTerm2);
-}
-
-bool CPage_USPTO::AllSearchFieldsEmpty() const {
-    return offices::Trim(m_strTerm1).empty() && offices::Trim(m_strTerm2).empty();
 }
 
 // --- Search handlers ----------------------------------------------------------------------
@@ -407,13 +400,6 @@ void CPage_USPTO::OnSelchangeYears() {
             FillFieldListsPatents();
         }
     }
-}
-
-void CPage_USPTO::ShowHint(const std::string& hint) {
-    m_strHint = hint;
-    m_view.SetText(IDC_HINT, hint);
-    m_view.Enable(IDC_HINT, !hint.empty());
-    m_view.Show(IDC_HINT, !hint.empty());
 }
 
 void CPage_USPTO::ShowPatentFieldHint(int position) {

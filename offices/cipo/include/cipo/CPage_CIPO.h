@@ -24,6 +24,8 @@ public:
     // --- Handlers (the others come from offices::PageCore) ---------------------------------
     // Focus on a search edit (by id) or on the country box.
     void OnSetfocusField(int fieldId);
+    // The example of the hint line for search field `fieldId`.
+    static const char* FieldExample(int fieldId);
 
     // --- Routines ---------------------------------------------------------------------
     void UpdateData(bool save) override;
@@ -32,13 +34,12 @@ public:
     void ShowModeTexts() override;
     void SetSearchFieldsReadOnly(bool bReadOnly) override;
     void LockSecondaryFields();
-    void TrimSearchFields() override;
     void QueueSelection() override;
     void SetSectionStatus(bool bQueued, bool bDone) override;
     void ShowResultStatus(int code) override;
     std::string BuildDownloadOptions() const;
     void ParseDownloadOptions(const std::string& options) override;
-    bool AllSearchFieldsEmpty() const override;
+    bool AllSearchFieldsEmpty() override;
     int* SectionFlag(int section) override;
     int SectionFlag(int section) const;
     // Column widths of the result list ("Num", "Patent Number", "Title") and of the download
@@ -78,6 +79,7 @@ protected:
     void OnSectionsChosen() override;
     void EnableNumberControls(bool enable) override;
     void ClearSearchTerms() override;
+    std::vector<std::string*> SearchTerms() override;
 
 private:
     // The eleven field strings in the order of cipo::kSearchFieldIds.

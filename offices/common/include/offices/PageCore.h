@@ -182,6 +182,11 @@ public:
     bool AnySectionTicked();
     // Every section check enabled (or not) and ticked (or not), with its flag.
     void SetSections(bool enable, int ticked);
+    // The hint line of a search field that got the focus: hidden while busy; the field's
+    // example while nothing was searched; otherwise the reset hint.
+    void ShowSearchHint(const std::string& example);
+    // The hint line shows `text` (hidden when empty).
+    void ShowHint(const std::string& text);
     bool Busy() const { return m_bSearching || m_bDownloading; }
 
     // Scope of one operation: Begin...UI on construction, End...UI on every way out.
@@ -249,6 +254,7 @@ protected:
     // Prompts of the option handlers, the same on every page.
     static constexpr const char* kClickDownload = "Click DownLoad...";
     static constexpr const char* kRetryText = "Retry With New DownLoad Options...?";
+    static constexpr const char* kResetHint = "--->Click Reset for New Search<---";
     static constexpr const char* kPartialText =
         "For Partial downloads, you have to  select the desired section(s)..";
 
@@ -266,9 +272,12 @@ protected:
     virtual bool HasMorePages();
     // The section checks (and with bScope the scope radios and Images) off, or on as Images allows.
     virtual void EnableOptionControls(bool bDisable, bool bScope);
-    virtual void TrimSearchFields() = 0;
+    // The page's search-term members, in query order.
+    virtual std::vector<std::string*> SearchTerms() = 0;
+    // Trims, tests and empties the terms of SearchTerms; an office adds what else it keeps.
+    virtual void TrimSearchFields();
     virtual void SetSearchFieldsReadOnly(bool bReadOnly) = 0;
-    virtual bool AllSearchFieldsEmpty() const = 0;
+    virtual bool AllSearchFieldsEmpty();
     // The engine's state (flags, error number, paging), read after every engine call.
     virtual EngineState& State() = 0;
     // Empties the engine's hits (a first page is asked for).
@@ -289,8 +298,7 @@ protected:
     virtual void FillDownloadRow(int row, const DownloadItem& item);
     // Mode texts and the form emptied for the mode (office texts and extras).
     virtual void ShowModeTexts() = 0;
-    // Empties the search terms (and the typed number) in the members.
-    virtual void ClearSearchTerms() = 0;
+    virtual void ClearSearchTerms();
     // The database choice of Search mode and the number controls of Download mode.
     virtual void EnableDatabaseChoice(bool) {}
     virtual void EnableNumberControls(bool) {}

@@ -22,6 +22,8 @@ public:
     // --- Handlers (the others come from offices::PageCore) ---------------------------------
     // Focus entered search field `fieldId`: the hint line.
     void OnSetfocusField(int fieldId);
+    // The example text of the hint line for search field `fieldId`.
+    static std::string FieldExample(int fieldId);
 
     // --- Routines ---------------------------------------------------------------------
     void UpdateData(bool save) override;
@@ -31,8 +33,6 @@ public:
     void SetSearchFieldsReadOnly(bool bReadOnly) override;
     // Every search field but the title read-only.
     void LockSecondaryFields();
-    void TrimSearchFields() override;
-    bool AllSearchFieldsEmpty() const override;
     void QueueSelection() override;
     void SetSectionStatus(bool bQueued, bool bDone) override;
     std::string BuildDownloadOptions() const;
@@ -67,7 +67,7 @@ protected:
     void AfterInitDialog() override;
     void AfterReset() override;
     void OnSectionsChosen() override;
-    void ClearSearchTerms() override;
+    std::vector<std::string*> SearchTerms() override;
 
 private:
     // The hit index of each result-list row, in row order.

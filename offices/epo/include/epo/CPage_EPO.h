@@ -23,20 +23,20 @@ public:
 
     // --- Handlers (the others come from offices::PageCore) ---------------------------------
     void OnSetfocusField(int fieldId);
+    // The example text of the hint line for search field `fieldId`.
+    static std::string FieldExample(int fieldId);
 
     // --- Routines ---------------------------------------------------------------------
     void UpdateData(bool save) override;
     void ApplyStartMode(int mode, int database) override;
     void ShowModeTexts() override;
     void SetSearchFieldsReadOnly(bool bReadOnly) override;
-    void TrimSearchFields() override;
     void QueueSelection() override;
     void SetSectionStatus(bool bQueued, bool bDone) override;
     std::string BuildDownloadOptions() const;
     void ParseDownloadOptions(const std::string& options) override;
     void SelectDatabase();
     void HideEpWipo();
-    bool AllSearchFieldsEmpty() const override;
 
     // --- EngineHost: what only this page knows ------------------------------------------
     std::string SearchTerm(int field) const override;
@@ -67,5 +67,5 @@ protected:
     void AfterReset() override;
     void EnableSectionChoice() override;
     void EnableDatabaseChoice(bool enable) override;
-    void ClearSearchTerms() override;
+    std::vector<std::string*> SearchTerms() override;
 };

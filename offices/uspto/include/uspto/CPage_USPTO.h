@@ -36,8 +36,6 @@ public:
     void ShowModeTexts() override;
     bool HasMorePages() override;
     void SetSearchFieldsReadOnly(bool bReadOnly) override;
-    void TrimSearchFields() override;
-    bool AllSearchFieldsEmpty() const override;
     void QueueSelection() override;
     void SetSectionStatus(bool bQueued, bool bDone) override;
     void ShowResultStatus(int code) override;
@@ -93,10 +91,10 @@ protected:
     void EnableNumberControls(bool enable) override;
     void LockOfficeControls(bool bBusy) override;
     void ClearSearchTerms() override;
+    std::vector<std::string*> SearchTerms() override;
 
 private:
     void SetCombo(int id, const std::vector<std::string>& items);
-    void ShowHint(const std::string& hint);
     void ShowFieldHint(int position);
     // The hint line when term 1 or 2 gets the focus.
     void OnSetfocusTerm(int which);
