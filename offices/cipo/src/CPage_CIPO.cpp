@@ -317,24 +317,13 @@ std::string CPage_CIPO::BuildDownloadOptions() const {
 }
 
 void CPage_CIPO::ParseDownloadOptions(const std::string& options) {
-    m_strDownloadOptions = options;
-    const auto has = [&](const char* token) { return options.find(token) != std::string::npos; };
-    if (!has("IMY")) {
-        m_bImages = 0;
-        for (int s = 0; s < kSectionCount; ++s)
-            *SectionFlag(s) = 0;
+    // Without images the scope stays as it was.
+    if (!ReadImagesAndScope(options, true))
         return;
+    for (int s = 0; s < kSectionCount; ++s) {
+        const std::string token = std::string(kSections[static_cast<size_t>(s)].optionToken) + "Y";
+        *SectionFlag(s) = options.find(token) != std::string::npos;
     }
-    m_bImages = 1;
-    if (!has("FUN")) {
-        m_nScope = 0;
-        for (int s = 0; s < kSectionCount; ++s)
-            *SectionFlag(s) = 0;
-        return;
-    }
-    m_nScope = 1;
-    for (int s = 0; s < kSectionCount; ++s)
-        *SectionFlag(s) = has((std::string(kSections[static_cast<size_t>(s)].optionToken) + "Y").c_str());
 }
 
 // --- The engine's host ------------------------------------------------------------------

@@ -464,6 +464,20 @@ void PageCore::ShowSearchHint(const std::string& example) {
     ShowHint(searched ? kResetHint : example);
 }
 
+bool PageCore::ReadImagesAndScope(const std::string& options, bool keepScopeWithoutImages) {
+    m_strDownloadOptions = options;
+    m_bImages = options.find("IMY") != std::string::npos ? 1 : 0;
+    if (m_bImages)
+        m_nScope = options.find("FUN") != std::string::npos ? 1 : 0;
+    else if (!keepScopeWithoutImages)
+        m_nScope = 0;
+    if (m_bImages && m_nScope == 1)
+        return true;
+    for (size_t s = 0; s < m_traits.sectionChecks.size(); ++s)
+        *SectionFlag(static_cast<int>(s)) = 0;
+    return false;
+}
+
 void PageCore::ShowHint(const std::string& text) {
     m_strHint = text;
     m_view.SetText(m_traits.ids.hint, text);

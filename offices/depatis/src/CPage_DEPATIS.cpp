@@ -214,18 +214,11 @@ void CPage_DEPATIS::QueueSelection() {
     }
 }
 
-std::vector<std::string*> CPage_DEPATIS::SearchTerms() {
-    std::vector<std::string*> terms;
-    for (auto& term : m_strTerms)
-        terms.push_back(&term);
-    return terms;
-}
-
 void CPage_DEPATIS::OnSetfocusField(int fieldId) {
     ShowSearchHint(FieldExample(fieldId));
 }
 
-std::string CPage_DEPATIS::FieldExample(int fieldId) {
+const char* CPage_DEPATIS::FieldExample(int fieldId) {
     switch (fieldId) {
     case IDC_PUBLICATION_DATE:
     case IDC_APPLICATION_DATE:

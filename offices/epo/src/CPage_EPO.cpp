@@ -220,18 +220,11 @@ void CPage_EPO::QueueSelection() {
     }
 }
 
-std::vector<std::string*> CPage_EPO::SearchTerms() {
-    std::vector<std::string*> terms;
-    for (auto& term : m_strTerms)
-        terms.push_back(&term);
-    return terms;
-}
-
 void CPage_EPO::OnSetfocusField(int fieldId) {
     ShowSearchHint(FieldExample(fieldId));
 }
 
-std::string CPage_EPO::FieldExample(int fieldId) {
+const char* CPage_EPO::FieldExample(int fieldId) {
     switch (fieldId) {
     case IDC_TITLE:
     case IDC_ABSTRACT:
@@ -274,23 +267,9 @@ std::string CPage_EPO::BuildDownloadOptions() const {
 }
 
 void CPage_EPO::ParseDownloadOptions(const std::string& options) {
-    m_strDownloadOptions = options;
+    if (!ReadImagesAndScope(options, false))
+        return;
     const auto has = [&](const char* token) { return options.find(token) != std::string::npos; };
-    if (!has("IMY")) {
-        m_bImages = 0;
-        m_nScope = 0;
-        for (int s = 0; s < kSectionCount; ++s)
-            *SectionFlag(s) = 0;
-        return;
-    }
-    m_bImages = 1;
-    if (!has("FUN")) {
-        m_nScope = 0;
-        for (int s = 0; s < kSectionCount; ++s)
-            *SectionFlag(s) = 0;
-        return;
-    }
-    m_nScope = 1;
     m_bBiblio = has("PG1Y");
     m_bClaims = has("CLMY");
     m_bDrawings = has("DRWY");

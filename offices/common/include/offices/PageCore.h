@@ -185,6 +185,16 @@ public:
     // The hint line of a search field that got the focus: hidden while busy; the field's
     // example while nothing was searched; otherwise the reset hint.
     void ShowSearchHint(const std::string& example);
+    // Reads Images and the scope from an option string; false (every section flag cleared)
+    // unless the string chooses sections, whose tokens the office then reads.
+    bool ReadImagesAndScope(const std::string& options, bool keepScopeWithoutImages);
+    // Pointers to every string of `terms`, for SearchTerms.
+    template <class Terms> static std::vector<std::string*> PointersTo(Terms& terms) {
+        std::vector<std::string*> out;
+        for (auto& term : terms)
+            out.push_back(&term);
+        return out;
+    }
     // The hint line shows `text` (hidden when empty).
     void ShowHint(const std::string& text);
     bool Busy() const { return m_bSearching || m_bDownloading; }

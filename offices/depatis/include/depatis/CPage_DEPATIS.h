@@ -23,7 +23,7 @@ public:
     // Focus entered search field `fieldId`: the hint line.
     void OnSetfocusField(int fieldId);
     // The example text of the hint line for search field `fieldId`.
-    static std::string FieldExample(int fieldId);
+    static const char* FieldExample(int fieldId);
 
     // --- Routines ---------------------------------------------------------------------
     void UpdateData(bool save) override;
@@ -67,7 +67,7 @@ protected:
     void AfterInitDialog() override;
     void AfterReset() override;
     void OnSectionsChosen() override;
-    std::vector<std::string*> SearchTerms() override;
+    std::vector<std::string*> SearchTerms() override { return PointersTo(m_strTerms); }
 
 private:
     // The hit index of each result-list row, in row order.

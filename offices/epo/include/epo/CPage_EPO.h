@@ -24,7 +24,7 @@ public:
     // --- Handlers (the others come from offices::PageCore) ---------------------------------
     void OnSetfocusField(int fieldId);
     // The example text of the hint line for search field `fieldId`.
-    static std::string FieldExample(int fieldId);
+    static const char* FieldExample(int fieldId);
 
     // --- Routines ---------------------------------------------------------------------
     void UpdateData(bool save) override;
@@ -67,5 +67,5 @@ protected:
     void AfterReset() override;
     void EnableSectionChoice() override;
     void EnableDatabaseChoice(bool enable) override;
-    std::vector<std::string*> SearchTerms() override;
+    std::vector<std::string*> SearchTerms() override { return PointersTo(m_strTerms); }
 };
