@@ -299,21 +299,12 @@ const char* CPage_CIPO::FieldExample(int fieldId) {
 // --- Options ----------------------------------------------------------------------------
 
 std::string CPage_CIPO::BuildDownloadOptions() const {
-    if (!m_bImages)
-        return "IMN";
-    std::string out = "IMY";
-    if (m_nScope == 1) {
-        out += "-FUN";
-        const std::pair<int, const char*> tokens[] = {
-            {m_bAbstractSection, "-ABSY"},    {m_bClaimsSection, "-CLMY"},   {m_bCoverSection, "-COVY"},
-            {m_bDescriptionSection, "-DISY"}, {m_bDrawingsSection, "-DRWY"}, {m_bRepSection, "-REPY"},
-        };
-        for (const auto& [on, token] : tokens) {
-            if (on)
-                out += token;
-        }
-    }
-    return out;
+    return BuildOptions({{m_bAbstractSection, "-ABSY"},
+                         {m_bClaimsSection, "-CLMY"},
+                         {m_bCoverSection, "-COVY"},
+                         {m_bDescriptionSection, "-DISY"},
+                         {m_bDrawingsSection, "-DRWY"},
+                         {m_bRepSection, "-REPY"}});
 }
 
 void CPage_CIPO::ParseDownloadOptions(const std::string& options) {

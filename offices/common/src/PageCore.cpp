@@ -464,6 +464,20 @@ void PageCore::ShowSearchHint(const std::string& example) {
     ShowHint(searched ? kResetHint : example);
 }
 
+std::string PageCore::BuildOptions(std::initializer_list<std::pair<int, const char*>> sectionTokens) const {
+    if (!m_bImages)
+        return "IMN";
+    std::string out = "IMY";
+    if (m_nScope == 1) {
+        out += "-FUN";
+        for (const auto& [ticked, token] : sectionTokens) {
+            if (ticked)
+                out += token;
+        }
+    }
+    return out;
+}
+
 bool PageCore::ReadImagesAndScope(const std::string& options, bool keepScopeWithoutImages) {
     m_strDownloadOptions = options;
     m_bImages = options.find("IMY") != std::string::npos ? 1 : 0;

@@ -247,23 +247,11 @@ const char* CPage_EPO::FieldExample(int fieldId) {
 // --- Options ----------------------------------------------------------------------------
 
 std::string CPage_EPO::BuildDownloadOptions() const {
-    if (!m_bImages)
-        return "IMN";
-    std::string out = "IMY";
-    if (m_nScope == 1) {
-        out += "-FUN";
-        if (m_bBiblio)
-            out += "-PG1Y";
-        if (m_bClaims)
-            out += "-CLMY";
-        if (m_bDrawings)
-            out += "-DRWY";
-        if (m_bDescription)
-            out += "-DESCY";
-        if (m_bSearchReport)
-            out += "-SRY";
-    }
-    return out;
+    return BuildOptions({{m_bBiblio, "-PG1Y"},
+                         {m_bClaims, "-CLMY"},
+                         {m_bDrawings, "-DRWY"},
+                         {m_bDescription, "-DESCY"},
+                         {m_bSearchReport, "-SRY"}});
 }
 
 void CPage_EPO::ParseDownloadOptions(const std::string& options) {

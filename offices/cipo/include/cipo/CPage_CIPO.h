@@ -1,7 +1,5 @@
-// The CIPO tab, GUI-free: its members, handlers and routines. The widgets are reached through
-// offices::PageView, the main window and application through offices::OfficeShell; the wx
-// panel forwards its events to the On... handlers. The order of work shared by every office
-// (locking, panes, queue, folders, fetches) comes from offices::PageCore.
+// The CIPO tab on offices::PageCore: eleven search fields and the inventor's country, section
+// checks that Images off leaves alone, and result texts worded by its engine.
 #pragma once
 
 #include "cipo/CEngine_CIPO.h"

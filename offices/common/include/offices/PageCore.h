@@ -41,7 +41,9 @@
 #include "shell/CDownloadDataPath.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace offices {
@@ -188,6 +190,8 @@ public:
     // Reads Images and the scope from an option string; false (every section flag cleared)
     // unless the string chooses sections, whose tokens the office then reads.
     bool ReadImagesAndScope(const std::string& options, bool keepScopeWithoutImages);
+    // "IMN", "IMY", or with sections "IMY-FUN" followed by the token of every ticked section.
+    std::string BuildOptions(std::initializer_list<std::pair<int, const char*>> sectionTokens) const;
     // Pointers to every string of `terms`, for SearchTerms.
     template <class Terms> static std::vector<std::string*> PointersTo(Terms& terms) {
         std::vector<std::string*> out;

@@ -1,7 +1,5 @@
-// The DEPATIS tab, GUI-free: its eight search fields, option controls, status boxes and
-// handlers. The widgets are reached through offices::PageView, the main window and application
-// through offices::OfficeShell; the wx panel forwards its events to the On... handlers. The
-// order of work shared by every office comes from offices::PageCore.
+// The DEPATIS tab on offices::PageCore: eight search fields, sections that Full ticks all, the
+// DEPATIS host, and no result row for a number the server's page lacked.
 #pragma once
 
 #include "depatis/CEngine_DEPATIS.h"

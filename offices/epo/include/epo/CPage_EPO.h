@@ -1,7 +1,5 @@
-// The EPO tab, GUI-free: its members, handlers and routines. The widgets are reached
-// through offices::PageView, the main window and application through offices::OfficeShell;
-// the wx panel forwards its events to the On... handlers. The order of work shared by every
-// office (locking, panes, queue, folders, fetches) comes from offices::PageCore.
+// The EPO tab on offices::PageCore, which holds the order of work of every office page: here
+// are its ten search fields, the worldwide/EP/WIPO choice and the refusal after a limit page.
 #pragma once
 
 #include "epo/CEngine_EPO.h"

@@ -1,7 +1,6 @@
-// The USPTO tab, GUI-free: its members, handlers and routines. The widgets are reached through
-// offices::PageView (a combo's selection is its check value; its items go through FillCombo),
-// the program through offices::OfficeShell; the wx panel forwards its events to the On...
-// handlers. The order of work shared by every office comes from offices::PageCore.
+// The USPTO tab on offices::PageCore: two terms with field and year lists, Download mode with a
+// typed number and patent type, Next 50 by the server's link. Combo items go through FillCombo
+// (a combo's selection is its check value in offices::PageView).
 #pragma once
 
 #include "offices/PageCore.h"
