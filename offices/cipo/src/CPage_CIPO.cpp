@@ -41,11 +41,11 @@ offices::OfficeTraits CipoTraits() {
     t.startModeKey = "SD_C";
     t.optionsKey = "DL_C";
     t.abortedRowText = "Aborted";
-    // Lists, Search, Next, Reset, Stop Search, Stop, DownLoad, Retry, Delete List, hint; Images, Full,
-    // Sections; Search All, Preferences.
-    t.ids = {IDC_RESULTS, IDC_DOWNLOADS, IDC_SEARCH,     IDC_NEXT,        IDC_RESET, IDC_STOP_SEARCH,
-             IDC_STOP,    IDC_DOWNLOAD,  IDC_RETRY,      IDC_DELETE_LIST, IDC_HINT,  IDC_IMAGES,
-             IDC_FULL,    IDC_SECTIONS,  IDC_SEARCH_ALL, IDC_PREFERENCES};
+    t.ids = {IDC_RESULTS,     IDC_DOWNLOADS,   IDC_SEARCH,        IDC_NEXT,     IDC_RESET,
+             IDC_STOP_SEARCH, IDC_STOP,        IDC_DOWNLOAD,      IDC_RETRY,    IDC_DELETE_LIST,
+             IDC_HINT,        IDC_IMAGES,      IDC_FULL,          IDC_SECTIONS, IDC_SEARCH_ALL,
+             IDC_PREFERENCES, IDC_SEARCH_MODE, IDC_DOWNLOAD_MODE, IDC_HTML};
+    t.searchFields.assign(kSearchFieldIds.begin(), kSearchFieldIds.end());
     t.sectionChecks.assign(kSectionCheckIds.begin(), kSectionCheckIds.end());
     t.formatStatusBoxes = {IDC_HTML_STATUS, IDC_IMAGES_STATUS};
     t.sectionStatusBoxes.assign(kSectionStatusIds.begin(), kSectionStatusIds.end());
@@ -100,35 +100,16 @@ int CPage_CIPO::SectionFlag(int section) const {
 // --- Dialog data ------------------------------------------------------------------------
 
 void CPage_CIPO::UpdateData(bool save) {
-    auto fields = Fields();
+    ExchangeCommonData(save);
     if (save) {
-        for (size_t i = 0; i < fields.size(); ++i)
-            *fields[i] = m_view.GetText(kSearchFieldIds[i]);
         m_nInventorCountry = CountryIndex(m_view.GetText(IDC_COUNTRY));
-        m_nMode = m_view.GetCheck(IDC_DOWNLOAD_MODE) ? 1 : 0;
-        for (int s = 0; s < kSectionCount; ++s)
-            *SectionFlag(s) = m_view.GetCheck(kSectionCheckIds[static_cast<size_t>(s)]) ? 1 : 0;
-        m_nScope = m_view.GetCheck(IDC_SECTIONS) ? 1 : 0;
-        m_bImages = m_view.GetCheck(IDC_IMAGES) ? 1 : 0;
         m_bHtml = 1;
         return;
-    }
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (m_view.GetText(kSearchFieldIds[i]) != *fields[i])
-            m_view.SetText(kSearchFieldIds[i], *fields[i]);
     }
     const int country =
         std::clamp(m_nInventorCountry, 0, static_cast<int>(codes::kCipoCountryItems.size()) - 1);
     if (m_view.GetText(IDC_COUNTRY) != codes::kCipoCountryItems[static_cast<size_t>(country)])
         m_view.SetText(IDC_COUNTRY, codes::kCipoCountryItems[static_cast<size_t>(country)]);
-    m_view.SetCheck(IDC_SEARCH_MODE, m_nMode == 0);
-    m_view.SetCheck(IDC_DOWNLOAD_MODE, m_nMode != 0);
-    for (int s = 0; s < kSectionCount; ++s)
-        m_view.SetCheck(kSectionCheckIds[static_cast<size_t>(s)], *SectionFlag(s));
-    m_view.SetCheck(IDC_FULL, m_nScope == 0);
-    m_view.SetCheck(IDC_SECTIONS, m_nScope == 1);
-    m_view.SetCheck(IDC_IMAGES, m_bImages);
-    m_view.SetCheck(IDC_HTML, 1);
     m_view.SetText(IDC_HINT, m_strHint);
 }
 

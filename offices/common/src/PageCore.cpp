@@ -464,6 +464,34 @@ void PageCore::ShowSearchHint(const std::string& example) {
     ShowHint(searched ? kResetHint : example);
 }
 
+void PageCore::ExchangeCommonData(bool save) {
+    const PageControls& ids = m_traits.ids;
+    const auto terms = SearchTerms();
+    const size_t fields = std::min(terms.size(), m_traits.searchFields.size());
+    if (save) {
+        for (size_t i = 0; i < fields; ++i)
+            *terms[i] = m_view.GetText(m_traits.searchFields[i]);
+        m_nMode = m_view.GetCheck(ids.downloadMode) ? 1 : 0;
+        for (size_t s = 0; s < m_traits.sectionChecks.size(); ++s)
+            *SectionFlag(static_cast<int>(s)) = m_view.GetCheck(m_traits.sectionChecks[s]) ? 1 : 0;
+        m_nScope = m_view.GetCheck(ids.sections) ? 1 : 0;
+        m_bImages = m_view.GetCheck(ids.images) ? 1 : 0;
+        return;
+    }
+    for (size_t i = 0; i < fields; ++i) {
+        if (m_view.GetText(m_traits.searchFields[i]) != *terms[i])
+            m_view.SetText(m_traits.searchFields[i], *terms[i]);
+    }
+    m_view.SetCheck(ids.searchMode, m_nMode == 0);
+    m_view.SetCheck(ids.downloadMode, m_nMode != 0);
+    for (size_t s = 0; s < m_traits.sectionChecks.size(); ++s)
+        m_view.SetCheck(m_traits.sectionChecks[s], *SectionFlag(static_cast<int>(s)));
+    m_view.SetCheck(ids.full, m_nScope == 0);
+    m_view.SetCheck(ids.sections, m_nScope == 1);
+    m_view.SetCheck(ids.images, m_bImages);
+    m_view.SetCheck(ids.html, 1);
+}
+
 std::string PageCore::BuildOptions(std::initializer_list<std::pair<int, const char*>> sectionTokens) const {
     if (!m_bImages)
         return "IMN";

@@ -31,11 +31,11 @@ offices::OfficeTraits DepatisTraits() {
     t.startModeKey = "SD_D";
     t.optionsKey = "DL_D";
     t.abortedRowText = "Aborted";
-    // Lists, Search, Next, Reset, Stop Search, Stop, DownLoad, Retry, Delete List, hint; Images, Full,
-    // Sections; Search All, Preferences.
-    t.ids = {IDC_RESULTS, IDC_DOWNLOADS, IDC_SEARCH, IDC_NEXT,        IDC_RESET, IDC_STOP_SEARCH,
-             IDC_STOP,    IDC_DOWNLOAD,  IDC_RETRY,  IDC_DELETE_LIST, IDC_HINT,  IDC_IMAGES,
-             IDC_FULL,    IDC_SECTIONS,  0,          IDC_PREFERENCES};
+    t.ids = {IDC_RESULTS,     IDC_DOWNLOADS,   IDC_SEARCH,        IDC_NEXT,     IDC_RESET,
+             IDC_STOP_SEARCH, IDC_STOP,        IDC_DOWNLOAD,      IDC_RETRY,    IDC_DELETE_LIST,
+             IDC_HINT,        IDC_IMAGES,      IDC_FULL,          IDC_SECTIONS, 0,
+             IDC_PREFERENCES, IDC_SEARCH_MODE, IDC_DOWNLOAD_MODE, IDC_HTML};
+    t.searchFields.assign(std::begin(kSearchFieldIds), std::end(kSearchFieldIds));
     t.sectionChecks.assign(std::begin(kSectionCheckIds), std::end(kSectionCheckIds));
     t.formatStatusBoxes = {IDC_HTML_STATUS, IDC_IMAGES_STATUS};
     t.sectionStatusBoxes.assign(std::begin(kSectionStatusIds), std::end(kSectionStatusIds));
@@ -122,29 +122,9 @@ void CPage_DEPATIS::FillResultRow(int hitIndex) {
 // --- Dialog data ------------------------------------------------------------------------
 
 void CPage_DEPATIS::UpdateData(bool save) {
-    if (save) {
-        for (int i = 0; i < kFieldCount; ++i)
-            m_strTerms[static_cast<size_t>(i)] = m_view.GetText(kSearchFieldIds[i]);
-        m_nMode = m_view.GetCheck(IDC_DOWNLOAD_MODE) ? 1 : 0;
-        for (int s = 0; s < kSectionCount; ++s)
-            m_bSections[static_cast<size_t>(s)] = m_view.GetCheck(kSectionCheckIds[s]) ? 1 : 0;
-        m_nScope = m_view.GetCheck(IDC_SECTIONS) ? 1 : 0;
-        m_bImages = m_view.GetCheck(IDC_IMAGES) ? 1 : 0;
+    ExchangeCommonData(save);
+    if (save)
         m_bHtml = 1;
-        return;
-    }
-    for (int i = 0; i < kFieldCount; ++i) {
-        if (m_view.GetText(kSearchFieldIds[i]) != m_strTerms[static_cast<size_t>(i)])
-            m_view.SetText(kSearchFieldIds[i], m_strTerms[static_cast<size_t>(i)]);
-    }
-    m_view.SetCheck(IDC_SEARCH_MODE, m_nMode == 0);
-    m_view.SetCheck(IDC_DOWNLOAD_MODE, m_nMode != 0);
-    for (int s = 0; s < kSectionCount; ++s)
-        m_view.SetCheck(kSectionCheckIds[s], m_bSections[static_cast<size_t>(s)]);
-    m_view.SetCheck(IDC_FULL, m_nScope == 0);
-    m_view.SetCheck(IDC_SECTIONS, m_nScope == 1);
-    m_view.SetCheck(IDC_IMAGES, m_bImages);
-    m_view.SetCheck(IDC_HTML, 1);
 }
 
 // --- Start ------------------------------------------------------------------------------

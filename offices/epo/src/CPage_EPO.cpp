@@ -28,11 +28,11 @@ offices::OfficeTraits EpoTraits() {
     t.startModeKey = "SD_E";
     t.startDatabaseKey = "S_E";
     t.optionsKey = "DL_E";
-    // Lists, Search, Next, Reset, Stop Search, Stop, DownLoad, Retry, Delete List, hint; Images, Full,
-    // Sections; Search All, Preferences.
-    t.ids = {IDC_RESULTS, IDC_DOWNLOADS, IDC_SEARCH, IDC_NEXT,        IDC_RESET, IDC_STOP_SEARCH,
-             IDC_STOP,    IDC_DOWNLOAD,  IDC_RETRY,  IDC_DELETE_LIST, IDC_HINT,  IDC_IMAGES,
-             IDC_FULL,    IDC_SECTIONS,  0,          IDC_PREFERENCES};
+    t.ids = {IDC_RESULTS,     IDC_DOWNLOADS,   IDC_SEARCH,        IDC_NEXT,     IDC_RESET,
+             IDC_STOP_SEARCH, IDC_STOP,        IDC_DOWNLOAD,      IDC_RETRY,    IDC_DELETE_LIST,
+             IDC_HINT,        IDC_IMAGES,      IDC_FULL,          IDC_SECTIONS, 0,
+             IDC_PREFERENCES, IDC_SEARCH_MODE, IDC_DOWNLOAD_MODE, IDC_HTML};
+    t.searchFields.assign(std::begin(kSearchFieldIds), std::end(kSearchFieldIds));
     t.sectionChecks.assign(std::begin(kSectionCheckIds), std::end(kSectionCheckIds));
     t.formatStatusBoxes = {IDC_HTML_STATUS, IDC_PDF_STATUS};
     t.sectionStatusBoxes.assign(std::begin(kSectionStatusIds), std::end(kSectionStatusIds));
@@ -115,33 +115,15 @@ std::string CPage_EPO::DownloadRefusal() {
 // --- Dialog data ------------------------------------------------------------------------
 
 void CPage_EPO::UpdateData(bool save) {
+    ExchangeCommonData(save);
     if (save) {
-        for (int i = 0; i < 10; ++i)
-            m_strTerms[i] = m_view.GetText(kSearchFieldIds[i]);
-        m_nMode = m_view.GetCheck(IDC_DOWNLOAD_MODE) ? 1 : 0;
         m_nDatabase = m_view.GetCheck(IDC_EP) ? 1 : m_view.GetCheck(IDC_WIPO) ? 2 : 0;
-        for (int s = 0; s < kSectionCount; ++s)
-            *SectionFlag(s) = m_view.GetCheck(kSectionCheckIds[s]) ? 1 : 0;
-        m_nScope = m_view.GetCheck(IDC_SECTIONS) ? 1 : 0;
-        m_bImages = m_view.GetCheck(IDC_IMAGES) ? 1 : 0;
         m_bHtml = 1;
         return;
     }
-    for (int i = 0; i < 10; ++i) {
-        if (m_view.GetText(kSearchFieldIds[i]) != m_strTerms[i])
-            m_view.SetText(kSearchFieldIds[i], m_strTerms[i]);
-    }
-    m_view.SetCheck(IDC_SEARCH_MODE, m_nMode == 0);
-    m_view.SetCheck(IDC_DOWNLOAD_MODE, m_nMode != 0);
     m_view.SetCheck(IDC_WORLDWIDE, m_nDatabase == 0);
     m_view.SetCheck(IDC_EP, m_nDatabase == 1);
     m_view.SetCheck(IDC_WIPO, m_nDatabase == 2);
-    for (int s = 0; s < kSectionCount; ++s)
-        m_view.SetCheck(kSectionCheckIds[s], *SectionFlag(s));
-    m_view.SetCheck(IDC_FULL, m_nScope == 0);
-    m_view.SetCheck(IDC_SECTIONS, m_nScope == 1);
-    m_view.SetCheck(IDC_IMAGES, m_bImages);
-    m_view.SetCheck(IDC_HTML, 1);
 }
 
 // --- Start ------------------------------------------------------------------------------

@@ -39,11 +39,11 @@ offices::OfficeTraits UsptoTraits() {
     t.startDatabaseKey = "S_U";
     t.optionsKey = "DL_U";
     t.abortedRowText = "DownLoad Aborted!!!!";
-    // Lists, Search, Next, Reset, Stop Search, Stop, DownLoad, Retry, Delete List, hint; Images, Full,
-    // Sections; Search All, Preferences.
-    t.ids = {IDC_RESULTS, IDC_DOWNLOADS, IDC_SEARCH,     IDC_NEXT,        IDC_RESET, IDC_STOP_SEARCH,
-             IDC_STOP,    IDC_DOWNLOAD,  IDC_RETRY,      IDC_DELETE_LIST, IDC_HINT,  IDC_IMAGES,
-             IDC_ALL,     IDC_SECTIONS,  IDC_SEARCH_ALL, IDC_PREFERENCES};
+    t.ids = {IDC_RESULTS,     IDC_DOWNLOADS,   IDC_SEARCH,        IDC_NEXT,     IDC_RESET,
+             IDC_STOP_SEARCH, IDC_STOP,        IDC_DOWNLOAD,      IDC_RETRY,    IDC_DELETE_LIST,
+             IDC_HINT,        IDC_IMAGES,      IDC_ALL,           IDC_SECTIONS, IDC_SEARCH_ALL,
+             IDC_PREFERENCES, IDC_MODE_SEARCH, IDC_MODE_DOWNLOAD, IDC_TEXT};
+    t.searchFields = {IDC_TERM1, IDC_TERM2};
     t.sectionChecks.assign(std::begin(kSectionChecks), std::end(kSectionChecks));
     t.formatStatusBoxes = {IDC_TEXT_STATUS, IDC_IMAGES_STATUS};
     t.sectionStatusBoxes.assign(std::begin(kSectionBoxes), std::end(kSectionBoxes));
@@ -184,30 +184,18 @@ void CPage_USPTO::SetCombo(int id, const std::vector<std::string>& items) {
 }
 
 void CPage_USPTO::UpdateData(bool save) {
+    ExchangeCommonData(save);
     if (save) {
-        m_strTerm1 = m_view.GetText(IDC_TERM1);
-        m_strTerm2 = m_view.GetText(IDC_TERM2);
         m_nOperator = m_view.GetCheck(IDC_OPERATOR);
         m_nField1 = m_view.GetCheck(IDC_FIELD1);
         m_nField2 = m_view.GetCheck(IDC_FIELD2);
         m_nYears = m_view.GetCheck(IDC_YEARS);
         m_strNumber = m_view.GetText(IDC_NUMBER).substr(0, 11);
         m_nDatabaseChoice = m_view.GetCheck(IDC_APPLIED) ? 1 : 0;
-        m_nMode = m_view.GetCheck(IDC_MODE_DOWNLOAD) ? 1 : 0;
-        m_bImages = m_view.GetCheck(IDC_IMAGES) ? 1 : 0;
-        m_nScope = m_view.GetCheck(IDC_SECTIONS) ? 1 : 0;
-        for (int s = 0; s < kSectionCount; ++s)
-            *SectionFlag(s) = m_view.GetCheck(kSectionChecks[s]) ? 1 : 0;
         m_nPatentType = m_view.GetCheck(IDC_PATENT_TYPE);
         m_bText = 1;
         return;
     }
-    // Texts are written only when they differ, so an edit's change event does not fire for
-    // nothing (and the caret stays where the user left it).
-    if (m_view.GetText(IDC_TERM1) != m_strTerm1)
-        m_view.SetText(IDC_TERM1, m_strTerm1);
-    if (m_view.GetText(IDC_TERM2) != m_strTerm2)
-        m_view.SetText(IDC_TERM2, m_strTerm2);
     if (m_view.GetText(IDC_NUMBER) != m_strNumber)
         m_view.SetText(IDC_NUMBER, m_strNumber);
     m_view.SetCheck(IDC_OPERATOR, m_nOperator);
@@ -217,14 +205,6 @@ void CPage_USPTO::UpdateData(bool save) {
     m_view.SetCheck(IDC_PATENT_TYPE, m_nPatentType);
     m_view.SetCheck(IDC_ISSUED, m_nDatabaseChoice == 0);
     m_view.SetCheck(IDC_APPLIED, m_nDatabaseChoice != 0);
-    m_view.SetCheck(IDC_MODE_SEARCH, m_nMode == 0);
-    m_view.SetCheck(IDC_MODE_DOWNLOAD, m_nMode != 0);
-    m_view.SetCheck(IDC_TEXT, 1);
-    m_view.SetCheck(IDC_IMAGES, m_bImages);
-    m_view.SetCheck(IDC_ALL, m_nScope == 0);
-    m_view.SetCheck(IDC_SECTIONS, m_nScope == 1);
-    for (int s = 0; s < kSectionCount; ++s)
-        m_view.SetCheck(kSectionChecks[s], *SectionFlag(s));
 }
 
 // --- Start ------------------------------------------------------------------------------

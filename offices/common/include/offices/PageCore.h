@@ -64,13 +64,15 @@ struct ResultTexts {
     std::string error = "Error : %d";
 };
 
-// The lists and the buttons every office page has.
+// The lists and the buttons every office page has. Pages fill it in the order of its fields.
 struct PageControls {
     int resultList = 0, downloadList = 0;
     int search = 0, next = 0, reset = 0;
     int stopSearch = 0, stop = 0, download = 0, retry = 0, deleteList = 0, hint = 0;
     int images = 0, full = 0, sections = 0; // format check and scope radios
     int searchAll = 0, preferences = 0;     // searchAll: none when 0
+    int searchMode = 0, downloadMode = 0;   // the mode radios
+    int html = 0;                           // the text/HTML check, always ticked
 };
 
 // What the option controls do while Images is off.
@@ -102,6 +104,7 @@ struct OfficeTraits {
     std::string abortedRowText;
 
     PageControls ids;
+    std::vector<int> searchFields;      // the edits of SearchTerms, in the same order
     std::vector<int> sectionChecks;     // in the order of the page's SectionFlag
     std::vector<int> formatStatusBoxes; // the text/HTML and images boxes
     std::vector<int> sectionStatusBoxes;
@@ -190,6 +193,10 @@ public:
     // Reads Images and the scope from an option string; false (every section flag cleared)
     // unless the string chooses sections, whose tokens the office then reads.
     bool ReadImagesAndScope(const std::string& options, bool keepScopeWithoutImages);
+    // Dialog data shared by every page: search terms, mode, section checks, scope, Images and
+    // the always-ticked text check. A term is written only when it differs, so an edit's change
+    // event does not fire for nothing (and the caret stays where the user left it).
+    void ExchangeCommonData(bool save);
     // "IMN", "IMY", or with sections "IMY-FUN" followed by the token of every ticked section.
     std::string BuildOptions(std::initializer_list<std::pair<int, const char*>> sectionTokens) const;
     // Pointers to every string of `terms`, for SearchTerms.
