@@ -10,11 +10,6 @@ using namespace cipo;
 
 namespace {
 
-const char* const kSearchTitle = "CIPO------------->Search";
-const char* const kDownloadTitle = "CIPO------------->DownLoad";
-const char* const kSearchPrompt = "Please enter Search Terms and Click Search";
-const char* const kDownloadPrompt = "Enter Patent Number. Click Download";
-
 int CountryIndex(const std::string& item) {
     const auto& items = codes::kCipoCountryItems;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -33,11 +28,11 @@ offices::OfficeTraits CipoTraits() {
     t.progressColumn = 2;
     t.resultsPerPage = kResultsPerPage;
     t.maxResults = kMaxResults;
-    t.searchTitle = kSearchTitle;
-    t.downloadTitle = kDownloadTitle;
+    t.searchTitle = "CIPO------------->Search";
+    t.downloadTitle = "CIPO------------->DownLoad";
     // The result texts come from the engine (ShowResultStatus): their spacing is the office's own.
     t.htmlFiles = {offices::LastFile::CipoAbstractHtml, offices::LastFile::CipoClaimsHtml};
-    t.downloadPrompt = kDownloadPrompt;
+    t.downloadPrompt = "Enter Patent Number. Click Download";
     t.startModeKey = "SD_C";
     t.optionsKey = "DL_C";
     t.abortedRowText = "Aborted";
@@ -119,6 +114,12 @@ void CPage_CIPO::PrepareControls() {
     m_downloader.m_strCipoHost = m_shell.Preference(kHostSetting, kDefaultHost);
 }
 
+void CPage_CIPO::ModeApplied() {
+    CopyChoicesToEngine();
+    m_strPatentNumber.clear();
+    m_view.SetText(IDC_PATENT_NUMBER, "");
+}
+
 void CPage_CIPO::AfterInitDialog() {
     LockSecondaryFields();
 }
@@ -160,17 +161,6 @@ std::array<int, 3> CPage_CIPO::ResultColumnWidths(int width) {
 std::array<int, 3> CPage_CIPO::DownloadColumnWidths(int width) {
     const int eighth = width / 8;
     return {std::max(0, eighth), std::max(0, 2 * eighth), std::max(0, width - 3 * eighth)};
-}
-
-void CPage_CIPO::ShowModeTexts() {
-    SetStatusTitle(m_nMode == 0 ? kSearchTitle : kDownloadTitle);
-    SetStatusMessage(m_nMode == 0 ? kSearchPrompt : kDownloadPrompt);
-    ResetForm();
-    if (m_nMode == 0)
-        m_view.Enable(IDC_SEARCH, !AllSearchFieldsEmpty());
-    m_engine.m_nMode = m_nMode;
-    m_strPatentNumber.clear();
-    m_view.SetText(IDC_PATENT_NUMBER, "");
 }
 
 // --- Enabling ---------------------------------------------------------------------------

@@ -236,6 +236,17 @@ void PageCore::ResetForm() {
     UpdateData(false);
 }
 
+void PageCore::ShowModeTexts() {
+    const bool download = m_nMode != 0;
+    SetStatusTitle(download ? m_traits.downloadTitle : m_traits.searchTitle);
+    SetStatusMessage(download ? m_traits.downloadPrompt : m_traits.searchPrompt);
+    PrepareModeForm();
+    ResetForm();
+    if (!download)
+        m_view.Enable(m_traits.ids.search, !AllSearchFieldsEmpty());
+    ModeApplied();
+}
+
 void PageCore::EnableMainControls() {
     const bool idle = !Busy();
     m_view.Enable(m_traits.ids.resultList, true);

@@ -72,7 +72,6 @@ protected:
     void UpdateDownloadButtons(bool) override {}
     void SetSearchFieldsReadOnly(bool) override {}
     std::vector<std::string*> SearchTerms() override { return {&term}; }
-    void ShowModeTexts() override {}
     // Only a reset of the form empties the terms, so this counts the resets.
     void ClearSearchTerms() override {
         PageCore::ClearSearchTerms();

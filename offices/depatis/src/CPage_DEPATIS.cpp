@@ -156,13 +156,6 @@ void CPage_DEPATIS::ApplyStartMode(int mode, int) {
     m_view.SetCheck(IDC_DOWNLOAD_MODE, m_nMode != 0);
 }
 
-void CPage_DEPATIS::ShowModeTexts() {
-    ResetForm();
-    if (m_nMode == 0)
-        m_view.Enable(IDC_SEARCH, !AllSearchFieldsEmpty());
-    m_engine.m_nMode = m_nMode;
-}
-
 // --- Enabling ---------------------------------------------------------------------------
 
 void CPage_DEPATIS::SetSearchFieldsReadOnly(bool bReadOnly) {

@@ -9,22 +9,17 @@ using namespace epo;
 
 namespace {
 
-const char* const kSearchTitle = "ESP@CENET------------->Search";
-const char* const kDownloadTitle = "ESP@CENET------------->DownLoad";
-const char* const kSearchPrompt = "Please enter Search Terms and Click Search";
-const char* const kDownloadPrompt = "Select Country Code, Enter Patent Number and then Click Download";
-
 offices::OfficeTraits EpoTraits() {
     offices::OfficeTraits t;
     t.office = CPage_EPO::kOffice;
     t.officeWord = CPage_EPO::kOfficeWord;
     t.subfolder = "EPO";
     t.pageExtension = ".pdf";
-    t.searchTitle = kSearchTitle;
-    t.downloadTitle = kDownloadTitle;
+    t.searchTitle = "ESP@CENET------------->Search";
+    t.downloadTitle = "ESP@CENET------------->DownLoad";
     t.htmlFiles = {offices::LastFile::EpoBiblioHtml, offices::LastFile::EpoDescriptionHtml,
                    offices::LastFile::EpoClaimsHtml};
-    t.downloadPrompt = kDownloadPrompt;
+    t.downloadPrompt = "Select Country Code, Enter Patent Number and then Click Download";
     t.startModeKey = "SD_E";
     t.startDatabaseKey = "S_E";
     t.optionsKey = "DL_E";
@@ -128,6 +123,12 @@ void CPage_EPO::UpdateData(bool save) {
 
 // --- Start ------------------------------------------------------------------------------
 
+void CPage_EPO::ModeApplied() {
+    if (m_nMode == 0)
+        SelectDatabase();
+    CopyChoicesToEngine();
+}
+
 void CPage_EPO::AfterInitDialog() {
     HideEpWipo();
 }
@@ -155,22 +156,6 @@ void CPage_EPO::ApplyStartMode(int mode, int database) {
     m_view.SetCheck(IDC_WORLDWIDE, m_nDatabase == 0);
     m_view.SetCheck(IDC_EP, m_nDatabase == 1);
     m_view.SetCheck(IDC_WIPO, m_nDatabase == 2);
-}
-
-void CPage_EPO::ShowModeTexts() {
-    if (m_nMode == 0) {
-        SetStatusTitle(kSearchTitle);
-        SetStatusMessage(kSearchPrompt);
-        ResetForm();
-        SelectDatabase();
-        m_view.Enable(IDC_SEARCH, !AllSearchFieldsEmpty());
-    } else {
-        SetStatusTitle(kDownloadTitle);
-        SetStatusMessage(kDownloadPrompt);
-        ResetForm();
-    }
-    m_engine.m_nDatabase = m_nDatabase;
-    m_engine.m_nMode = m_nMode;
 }
 
 // --- Enabling ---------------------------------------------------------------------------

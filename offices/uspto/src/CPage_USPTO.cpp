@@ -12,10 +12,6 @@ using namespace uspto;
 
 namespace {
 
-const char* const kSearchTitle = "USPTO------------->Search";
-const char* const kDownloadTitle = "USPTO------------->DownLoad";
-const char* const kSearchPrompt = "Please enter Search Terms and Click Search";
-const char* const kDownloadPrompt = "Select Patent Type, Enter Patent Number and then Click Download";
 const char* const kNumberText = "Please Enter the Patent Number";
 const char* const kSelectType = "Please Select the Patent Type";
 
@@ -32,9 +28,9 @@ offices::OfficeTraits UsptoTraits() {
     t.progressColumn = 2;
     t.resultsPerPage = 50;
     t.maxResults = INT_MAX; // no cap: pages follow the server's links
-    t.searchTitle = kSearchTitle;
-    t.downloadTitle = kDownloadTitle;
-    t.downloadPrompt = kDownloadPrompt;
+    t.searchTitle = "USPTO------------->Search";
+    t.downloadTitle = "USPTO------------->DownLoad";
+    t.downloadPrompt = "Select Patent Type, Enter Patent Number and then Click Download";
     t.startModeKey = "SD_U";
     t.startDatabaseKey = "S_U";
     t.optionsKey = "DL_U";
@@ -209,6 +205,22 @@ void CPage_USPTO::UpdateData(bool save) {
 
 // --- Start ------------------------------------------------------------------------------
 
+void CPage_USPTO::PrepareModeForm() {
+    if (m_nMode != 0)
+        return;
+    if (m_nDatabaseChoice == 0)
+        FillFieldListsPatents();
+    else
+        FillFieldListsApplications();
+}
+
+void CPage_USPTO::ModeApplied() {
+    CopyChoicesToEngine();
+    m_nPatentType = 0;
+    m_strNumber.clear();
+    UpdateData(false);
+}
+
 void CPage_USPTO::PrepareControls() {
     for (int id : {IDC_TEXT_STATUS, IDC_IMAGES_STATUS, IDC_FRONT_STATUS, IDC_DRAWINGS_STATUS, IDC_SPEC_STATUS,
                    IDC_CLAIMS_STATUS})
@@ -258,28 +270,6 @@ void CPage_USPTO::ApplyStartMode(int mode, int database) {
     m_view.SetCheck(IDC_MODE_DOWNLOAD, m_nMode != 0);
     m_view.SetCheck(IDC_ISSUED, m_nDatabaseChoice == 0);
     m_view.SetCheck(IDC_APPLIED, m_nDatabaseChoice != 0);
-}
-
-void CPage_USPTO::ShowModeTexts() {
-    if (m_nMode != 0) {
-        SetStatusTitle(kDownloadTitle);
-        SetStatusMessage(kDownloadPrompt);
-        ResetForm();
-    } else {
-        SetStatusTitle(kSearchTitle);
-        SetStatusMessage(kSearchPrompt);
-        if (m_nDatabaseChoice == 0)
-            FillFieldListsPatents();
-        else
-            FillFieldListsApplications();
-        ResetForm();
-        m_view.Enable(IDC_SEARCH, !AllSearchFieldsEmpty());
-    }
-    m_engine.m_nDatabase = m_nDatabaseChoice;
-    m_engine.m_nMode = m_nMode;
-    m_nPatentType = 0;
-    m_strNumber.clear();
-    UpdateData(false);
 }
 
 // --- Field lists -------------------------------------------------------------------------
@@ -472,7 +462,7 @@ void CPage_USPTO::OnChangePatentNumber() {
 }
 
 void CPage_USPTO::UpdateDownloadPrompt() {
-    SetStatusTitle(kDownloadTitle);
+    SetStatusTitle(m_traits.downloadTitle);
     if (m_nPatentType == 0) {
         SetStatusMessage(kSelectType);
         return;

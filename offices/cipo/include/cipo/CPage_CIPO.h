@@ -29,7 +29,6 @@ public:
     void UpdateData(bool save) override;
     // The start database is the office's one collection.
     void ApplyStartMode(int mode, int database) override;
-    void ShowModeTexts() override;
     void SetSearchFieldsReadOnly(bool bReadOnly) override;
     void LockSecondaryFields();
     void QueueSelection() override;
@@ -72,6 +71,7 @@ protected:
     // An option change enables DownLoad without asking for a selected result row.
     bool CanDownloadNow() const override { return true; }
     void PrepareControls() override;
+    void ModeApplied() override;
     void AfterInitDialog() override;
     void AfterReset() override;
     void OnSectionsChosen() override;

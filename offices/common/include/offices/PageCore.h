@@ -168,6 +168,8 @@ public:
     virtual void EnableMainControls();
     // The result list, hits and search terms emptied; the controls of the mode enabled.
     void ResetForm();
+    // The title and prompt of the mode, the form emptied for it, the engine told.
+    void ShowModeTexts();
     void BeginSearchUI();
     void EndSearchUI();
     void BeginDownloadUI();
@@ -318,7 +320,10 @@ protected:
     // The columns of a new download-list row before its status; default number and patent number.
     virtual void FillDownloadRow(int row, const DownloadItem& item);
     // Mode texts and the form emptied for the mode (office texts and extras).
-    virtual void ShowModeTexts() = 0;
+    // Before the form is emptied for the mode (office lists), and after (the choices of the
+    // mode into the engine, by default CopyChoicesToEngine).
+    virtual void PrepareModeForm() {}
+    virtual void ModeApplied() { CopyChoicesToEngine(); }
     virtual void ClearSearchTerms();
     // The database choice of Search mode and the number controls of Download mode.
     virtual void EnableDatabaseChoice(bool) {}

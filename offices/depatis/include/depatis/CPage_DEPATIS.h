@@ -27,7 +27,6 @@ public:
     void UpdateData(bool save) override;
     // The start database is the office's one collection.
     void ApplyStartMode(int mode, int database) override;
-    void ShowModeTexts() override;
     void SetSearchFieldsReadOnly(bool bReadOnly) override;
     // Every search field but the title read-only.
     void LockSecondaryFields();

@@ -27,7 +27,6 @@ public:
     // --- Routines ---------------------------------------------------------------------
     void UpdateData(bool save) override;
     void ApplyStartMode(int mode, int database) override;
-    void ShowModeTexts() override;
     void SetSearchFieldsReadOnly(bool bReadOnly) override;
     void QueueSelection() override;
     void SetSectionStatus(bool bQueued, bool bDone) override;
@@ -61,6 +60,7 @@ protected:
     std::string DownloadRefusal() override;
     bool RetryRefused() const override;
     void AfterSearchStopped() override { SelectDatabase(); }
+    void ModeApplied() override;
     void AfterInitDialog() override;
     void AfterReset() override;
     void EnableSectionChoice() override;

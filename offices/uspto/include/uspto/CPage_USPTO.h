@@ -32,7 +32,6 @@ public:
     // --- Routines ---------------------------------------------------------------------
     void UpdateData(bool save) override;
     void ApplyStartMode(int mode, int database) override;
-    void ShowModeTexts() override;
     bool HasMorePages() override;
     void SetSearchFieldsReadOnly(bool bReadOnly) override;
     void QueueSelection() override;
@@ -83,6 +82,8 @@ protected:
     void AfterDownloadSucceeded() override;
     int* SectionFlag(int section) override;
     void PrepareControls() override;
+    void PrepareModeForm() override;
+    void ModeApplied() override;
     bool TermsSearchable() const override;
     bool CanDownloadNow() const override;
     std::string ReadyPrompt() const override;
