@@ -292,24 +292,11 @@ void CPage_CIPO::ParseDownloadOptions(const std::string& options) {
 
 void CPage_CIPO::SetSectionStatus(bool bQueued, bool) {
     if (bQueued) {
-        m_view.SetText(IDC_HTML_STATUS, "Queued..");
-        m_view.SetText(IDC_IMAGES_STATUS, "");
-        for (int id : kSectionStatusIds)
-            m_view.SetText(id, " ");
-        if (m_bImages) {
-            m_view.SetText(IDC_IMAGES_STATUS, "Queued..");
-            for (int s = 0; s < kSectionCount; ++s) {
-                if (m_nScope == 0 || *SectionFlag(s))
-                    m_view.SetText(kSectionStatusIds[static_cast<size_t>(s)], "Queued..");
-            }
-        }
+        ShowQueuedBoxes(" ");
         return;
     }
     if (m_engine.m_bError) {
-        m_view.SetText(IDC_HTML_STATUS, "");
-        m_view.SetText(IDC_IMAGES_STATUS, "");
-        for (int id : kSectionStatusIds)
-            m_view.SetText(id, " ");
+        ShowIdleBoxes(" ");
         return;
     }
     m_view.SetText(IDC_HTML_STATUS, "Queued..");

@@ -475,6 +475,31 @@ void PageCore::ShowSearchHint(const std::string& example) {
     ShowHint(searched ? kResetHint : example);
 }
 
+void PageCore::ShowIdleBoxes(const char* idleSection) {
+    for (int id : m_traits.formatStatusBoxes)
+        m_view.SetText(id, "");
+    for (int id : m_traits.sectionStatusBoxes)
+        m_view.SetText(id, idleSection);
+}
+
+void PageCore::ShowQueuedBoxes(const char* idleSection) {
+    ShowIdleBoxes(idleSection);
+    const auto& format = m_traits.formatStatusBoxes;
+    if (format.empty())
+        return;
+    m_view.SetText(format.front(), "Queued..");
+    if (!m_bImages)
+        return;
+    m_view.SetText(format.back(), "Queued..");
+    // Where Full ticks every section, Full queues every section too.
+    const bool whole = m_traits.wholeDocumentTicksAllSections;
+    for (size_t s = 0; s < m_traits.sectionStatusBoxes.size(); ++s) {
+        const bool ticked = *SectionFlag(static_cast<int>(s)) != 0;
+        if (whole ? (m_nScope == 0 || ticked) : (m_nScope == 1 && ticked))
+            m_view.SetText(m_traits.sectionStatusBoxes[s], "Queued..");
+    }
+}
+
 void PageCore::ExchangeCommonData(bool save) {
     const PageControls& ids = m_traits.ids;
     const auto terms = SearchTerms();

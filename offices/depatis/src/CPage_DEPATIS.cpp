@@ -234,17 +234,7 @@ void CPage_DEPATIS::ParseDownloadOptions(const std::string& text) {
 
 void CPage_DEPATIS::SetSectionStatus(bool bQueued, bool bDone) {
     if (bQueued) {
-        m_view.SetText(IDC_HTML_STATUS, "Queued..");
-        m_view.SetText(IDC_IMAGES_STATUS, "");
-        for (int id : kSectionStatusIds)
-            m_view.SetText(id, "");
-        if (m_bImages) {
-            m_view.SetText(IDC_IMAGES_STATUS, "Queued..");
-            for (int s = 0; s < kSectionCount; ++s) {
-                if (m_nScope == 0 || m_bSections[static_cast<size_t>(s)])
-                    m_view.SetText(kSectionStatusIds[s], "Queued..");
-            }
-        }
+        ShowQueuedBoxes("");
         return;
     }
     if (!bDone) {

@@ -260,21 +260,8 @@ void CPage_EPO::HideEpWipo() {
 // --- Status boxes -------------------------------------------------------------------------
 
 void CPage_EPO::SetSectionStatus(bool bQueued, bool) {
-    if (!bQueued) {
+    if (bQueued)
+        ShowQueuedBoxes(" ");
+    else
         ClearStatusBoxes();
-        return;
-    }
-    m_view.SetText(IDC_HTML_STATUS, "Queued..");
-    m_view.SetText(IDC_PDF_STATUS, "");
-    for (int id : kSectionStatusIds)
-        m_view.SetText(id, " ");
-    if (m_bImages) {
-        m_view.SetText(IDC_PDF_STATUS, "Queued..");
-        if (m_nScope == 1) {
-            for (int s = 0; s < kSectionCount; ++s) {
-                if (*SectionFlag(s))
-                    m_view.SetText(kSectionStatusIds[s], "Queued..");
-            }
-        }
-    }
 }

@@ -510,24 +510,8 @@ void CPage_USPTO::ParseDownloadOptions(const std::string& text) {
 }
 
 void CPage_USPTO::SetSectionStatus(bool bQueued, bool) {
-    if (!bQueued) {
-        m_view.SetText(IDC_TEXT_STATUS, "");
-        m_view.SetText(IDC_IMAGES_STATUS, "");
-        for (int id : kSectionBoxes)
-            m_view.SetText(id, " ");
-        return;
-    }
-    m_view.SetText(IDC_TEXT_STATUS, "Queued..");
-    m_view.SetText(IDC_IMAGES_STATUS, "");
-    for (int id : kSectionBoxes)
-        m_view.SetText(id, " ");
-    if (m_bImages) {
-        m_view.SetText(IDC_IMAGES_STATUS, "Queued..");
-        if (m_nScope == 1) {
-            for (int s = 0; s < kSectionCount; ++s) {
-                if (*SectionFlag(s))
-                    m_view.SetText(kSectionBoxes[s], "Queued..");
-            }
-        }
-    }
+    if (bQueued)
+        ShowQueuedBoxes(" ");
+    else
+        ShowIdleBoxes(" ");
 }

@@ -195,6 +195,11 @@ public:
     // Reads Images and the scope from an option string; false (every section flag cleared)
     // unless the string chooses sections, whose tokens the office then reads.
     bool ReadImagesAndScope(const std::string& options, bool keepScopeWithoutImages);
+    // The status boxes at rest: the format boxes empty, the section boxes `idleSection`.
+    void ShowIdleBoxes(const char* idleSection);
+    // The boxes of a row about to start: the text box, and with images the images box and the
+    // boxes of the sections to fetch, show "Queued..".
+    void ShowQueuedBoxes(const char* idleSection);
     // Dialog data shared by every page: search terms, mode, section checks, scope, Images and
     // the always-ticked text check. A term is written only when it differs, so an edit's change
     // event does not fire for nothing (and the caret stays where the user left it).
