@@ -266,6 +266,20 @@ TEST_F(PageCoreTest, SaveFoldersAndTheLastFilesOfTheApplication) {
 }
 
 // Where the offices really differ, a flag of their traits decides; each case is one office's way.
+// The made-up office with the traits `change` gives it.
+struct OfficeWith {
+    explicit OfficeWith(const std::function<void(OfficeTraits&)>& change)
+        : page(view, shell, [&] {
+              OfficeTraits traits = TestTraits();
+              change(traits);
+              return traits;
+          }()) {}
+
+    MemoryPageView view;
+    RecordingOfficeShell shell;
+    TestPage page;
+};
+
 TEST(PageCoreOfficeDifferences, ImagesOffLeavesTheOptionChoicesAsTheOfficeDoes) {
     struct Case {
         const char* name;
@@ -282,11 +296,8 @@ TEST(PageCoreOfficeDifferences, ImagesOffLeavesTheOptionChoicesAsTheOfficeDoes) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MemoryPageView view;
-        RecordingOfficeShell shell;
-        OfficeTraits traits = TestTraits();
-        traits.imagesOff = c.mode;
-        TestPage page(view, shell, traits);
+        OfficeWith office([&](OfficeTraits& t) { t.imagesOff = c.mode; });
+        auto& [view, shell, page] = office;
         for (int id : {kCheckA, kCheckB, kFull, kSections})
             view.Enable(id, c.enabledBefore);
 
@@ -318,12 +329,11 @@ TEST(PageCoreOfficeDifferences, ResetAndDownloadListClickFollowTheOffice) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MemoryPageView view;
-        RecordingOfficeShell shell;
-        OfficeTraits traits = TestTraits();
-        traits.resetEmptiesListFirst = c.listFirst;
-        traits.retriesFromDownloadList = c.retries;
-        TestPage page(view, shell, traits);
+        OfficeWith office([&](OfficeTraits& t) {
+            t.resetEmptiesListFirst = c.listFirst;
+            t.retriesFromDownloadList = c.retries;
+        });
+        auto& [view, shell, page] = office;
 
         view.SetText(100, "term");
         page.OnReset();
