@@ -1,12 +1,15 @@
 // The office page design shared by the four offices: the GUI-free half of a tab.
 //
 // A new office writes four things and gets the rest from here:
-//   1. A page, `CPage_<OFFICE>` deriving from offices::PageCore. It passes its OfficeTraits
-//      (tab index, office word, save subfolder, page-file extension, list and button ids, pane
-//      texts, result status texts, page size and cap) and its engine's state, owns its engine
-//      and implements the hooks below: dialog data (UpdateData), its enabling routines, the
-//      search-field routines, QueueSelection, the result row of a hit, and RunSearch /
-//      RunDownload, which call its engine with *this.
+//   1. A page, `CPage_<OFFICE>` deriving from offices::PageCore. Every handler is written here
+//      once; the page passes its OfficeTraits (tab index, office word, save subfolder, page
+//      files, control ids, pane texts and prompts, preference names, result texts, page size
+//      and cap, and the flags where its handlers differ) and its engine's state, owns its
+//      engine and implements the hooks below: its own dialog data, its search-term members and
+//      section flags, the option string, QueueSelection, the result row of a hit, and
+//      RunSearch / RunDownload, which call its engine with *this. Small virtual hooks with a
+//      default (PrepareControls, AfterReset, CanDownloadNow, OnSectionsChosen, ...) take what
+//      one office really does differently.
 //   2. An engine, `CEngine_<OFFICE>` deriving from its merge (CPdfMerger or CTiffMerger) and
 //      offices::EngineState. Every method takes offices::EngineHost&: it never includes its
 //      page's header, so it is tested on a recording host without a page or a window.
