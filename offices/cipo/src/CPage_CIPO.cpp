@@ -10,15 +10,6 @@ using namespace cipo;
 
 namespace {
 
-const char* const kSearchTitle = "CIPO------------->Search";
-const char* const kDownloadTitle = "CIPO------------->DownLoad";
-const char* const kSearchPrompt = "Please enter Search Terms and Click Search";
-const char* const kDownloadPrompt = "Enter Patent Number. Click Download";
-const char* const kClickDownload = "Click DownLoad...";
-const char* const kRetryText = "Retry With New DownLoad Options...?";
-const char* const kPartialText = "For Partial downloads, you have to  select the desired section(s)..";
-const char* const kResetHint = "--->Click Reset for New Search<---";
-
 int CountryIndex(const std::string& item) {
     const auto& items = codes::kCipoCountryItems;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -37,29 +28,39 @@ offices::OfficeTraits CipoTraits() {
     t.progressColumn = 2;
     t.resultsPerPage = kResultsPerPage;
     t.maxResults = kMaxResults;
-    t.searchTitle = kSearchTitle;
-    t.downloadTitle = kDownloadTitle;
-    // The CIPO page picks its texts through the engine (its spacing differs from the other
-    // offices'); these serve the shared code only.
-    t.results = {"Download Aborted by User :  %d",
-                 "The Patent Number Requested is Not Found in the Database : %d ",
-                 "No patent match. Please Check the Search Fields : %d ",
-                 "Search Aborted by User : %d",
-                 "Server Error : %d",
-                 "Error==>Contact Technical Support With this Error Number : %d",
-                 "Contact Technical Support With this Error Number: %d"};
+    t.searchTitle = "CIPO------------->Search";
+    t.downloadTitle = "CIPO------------->DownLoad";
+    // The result texts come from the engine (ShowResultStatus): their spacing is the office's own.
     t.htmlFiles = {offices::LastFile::CipoAbstractHtml, offices::LastFile::CipoClaimsHtml};
-    t.resultList = IDC_RESULTS;
-    t.downloadList = IDC_DOWNLOADS;
-    t.search = IDC_SEARCH;
-    t.next = IDC_NEXT;
-    t.reset = IDC_RESET;
-    t.stopSearch = IDC_STOP_SEARCH;
-    t.stop = IDC_STOP;
-    t.download = IDC_DOWNLOAD;
-    t.retry = IDC_RETRY;
-    t.deleteList = IDC_DELETE_LIST;
-    t.hint = IDC_HINT;
+    t.downloadPrompt = "Enter Patent Number. Click Download";
+    t.startModeKey = "SD_C";
+    t.optionsKey = "DL_C";
+    t.abortedRowText = "Aborted";
+    t.ids = {IDC_RESULTS,     IDC_DOWNLOADS,   IDC_SEARCH,        IDC_NEXT,     IDC_RESET,
+             IDC_STOP_SEARCH, IDC_STOP,        IDC_DOWNLOAD,      IDC_RETRY,    IDC_DELETE_LIST,
+             IDC_HINT,        IDC_IMAGES,      IDC_FULL,          IDC_SECTIONS, IDC_SEARCH_ALL,
+             IDC_PREFERENCES, IDC_SEARCH_MODE, IDC_DOWNLOAD_MODE, IDC_HTML};
+    t.searchFields.assign(kSearchFieldIds.begin(), kSearchFieldIds.end());
+    t.sectionChecks.assign(kSectionCheckIds.begin(), kSectionCheckIds.end());
+    t.formatStatusBoxes = {IDC_HTML_STATUS, IDC_IMAGES_STATUS};
+    t.sectionStatusBoxes.assign(kSectionStatusIds.begin(), kSectionStatusIds.end());
+    t.hiddenAtStart = {IDC_DOWNLOAD_MODE, IDC_PATENT_NUMBER, IDC_SEARCH_ALL, IDC_RETRY};
+    t.disabledAtStart = {IDC_SEARCH,      IDC_NEXT,   IDC_SEARCH_ALL, IDC_STOP_SEARCH, IDC_RESET,
+                         IDC_DELETE_LIST, IDC_STOP,   IDC_DOWNLOAD,   IDC_RETRY,       IDC_PATENT_NUMBER,
+                         IDC_HTML,        IDC_IMAGES, IDC_FULL,       IDC_SECTIONS};
+    t.idleOnTermChange = {IDC_SEARCH_ALL, IDC_DOWNLOAD};
+    t.modeControls = {IDC_SEARCH_MODE};
+    // With Images off the section checks and the scope radios keep their state.
+    t.imagesOff = offices::ImagesOff::LeavesChoices;
+    t.resetEmptiesListFirst = true;
+    // Delete List leaves the HTML and images boxes with their last text.
+    t.deleteListKeepsFormatBoxes = true;
+    t.deleteListDisablesDownload = true;
+    t.retryButtonFollowsClicks = true;
+    t.idleOnEmptyDownloadClick = true;
+    // Full downloads every section, so every section is ticked.
+    t.wholeDocumentTicksAllSections = true;
+    t.rewritesOptionControls = true;
     return t;
 }
 
@@ -94,66 +95,56 @@ int CPage_CIPO::SectionFlag(int section) const {
 // --- Dialog data ------------------------------------------------------------------------
 
 void CPage_CIPO::UpdateData(bool save) {
-    auto fields = Fields();
+    ExchangeCommonData(save);
     if (save) {
-        for (size_t i = 0; i < fields.size(); ++i)
-            *fields[i] = m_view.GetText(kSearchFieldIds[i]);
         m_nInventorCountry = CountryIndex(m_view.GetText(IDC_COUNTRY));
-        m_nMode = m_view.GetCheck(IDC_DOWNLOAD_MODE) ? 1 : 0;
-        for (int s = 0; s < kSectionCount; ++s)
-            *SectionFlag(s) = m_view.GetCheck(kSectionCheckIds[static_cast<size_t>(s)]) ? 1 : 0;
-        m_nScope = m_view.GetCheck(IDC_SECTIONS) ? 1 : 0;
-        m_bImages = m_view.GetCheck(IDC_IMAGES) ? 1 : 0;
         m_bHtml = 1;
         return;
-    }
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (m_view.GetText(kSearchFieldIds[i]) != *fields[i])
-            m_view.SetText(kSearchFieldIds[i], *fields[i]);
     }
     const int country =
         std::clamp(m_nInventorCountry, 0, static_cast<int>(codes::kCipoCountryItems.size()) - 1);
     if (m_view.GetText(IDC_COUNTRY) != codes::kCipoCountryItems[static_cast<size_t>(country)])
         m_view.SetText(IDC_COUNTRY, codes::kCipoCountryItems[static_cast<size_t>(country)]);
-    m_view.SetCheck(IDC_SEARCH_MODE, m_nMode == 0);
-    m_view.SetCheck(IDC_DOWNLOAD_MODE, m_nMode != 0);
-    for (int s = 0; s < kSectionCount; ++s)
-        m_view.SetCheck(kSectionCheckIds[static_cast<size_t>(s)], *SectionFlag(s));
-    m_view.SetCheck(IDC_FULL, m_nScope == 0);
-    m_view.SetCheck(IDC_SECTIONS, m_nScope == 1);
-    m_view.SetCheck(IDC_IMAGES, m_bImages);
-    m_view.SetCheck(IDC_HTML, 1);
     m_view.SetText(IDC_HINT, m_strHint);
 }
 
 // --- Start ------------------------------------------------------------------------------
 
-void CPage_CIPO::OnInitDialog() {
-    // Controls the page never shows.
-    for (int id : {IDC_DOWNLOAD_MODE, IDC_PATENT_NUMBER, IDC_SEARCH_ALL, IDC_RETRY})
-        m_view.Show(id, false);
-    for (int id :
-         {IDC_SEARCH, IDC_NEXT, IDC_SEARCH_ALL, IDC_STOP_SEARCH, IDC_RESET, IDC_DELETE_LIST, IDC_STOP,
-          IDC_DOWNLOAD, IDC_RETRY, IDC_PATENT_NUMBER, IDC_HTML, IDC_IMAGES, IDC_FULL, IDC_SECTIONS})
-        m_view.Enable(id, false);
-    for (int id : kSectionCheckIds)
-        m_view.Enable(id, false);
-    ApplyPreferences();
+void CPage_CIPO::PrepareControls() {
+    m_downloader.m_strCipoHost = m_shell.Preference(kHostSetting, kDefaultHost);
+}
+
+void CPage_CIPO::ModeApplied() {
+    CopyChoicesToEngine();
+    m_strPatentNumber.clear();
+    m_view.SetText(IDC_PATENT_NUMBER, "");
+}
+
+void CPage_CIPO::AfterInitDialog() {
     LockSecondaryFields();
 }
 
-void CPage_CIPO::ApplyPreferences() {
-    ApplyStartMode(static_cast<int>(offices::ReadPreferenceInt(m_shell.Preference("SD_C", "0"))));
-    ParseDownloadOptions(m_shell.Preference("DL_C", ""));
-    UpdateData(false);
-    ShowModeTexts();
-    m_downloader.m_bCIPO = 1;
-    m_downloader.m_strCipoHost = m_shell.Preference(kHostSetting, kDefaultHost);
-    m_nResultsPerPage = kResultsPerPage;
-    m_nMaxResults = kMaxResults;
+void CPage_CIPO::AfterReset() {
+    LockSecondaryFields();
 }
 
-void CPage_CIPO::ApplyStartMode(int mode) {
+// Sections chosen: the action waits for a ticked section; DownLoad keeps the state it had.
+void CPage_CIPO::OnSectionsChosen() {
+    const bool any = AnySectionTicked();
+    if (m_bRetryOffered) {
+        m_view.Enable(IDC_RETRY, any);
+        SetStatusMessage(any ? kRetryText : kPartialText);
+    } else if (!any) {
+        m_view.Enable(IDC_DOWNLOAD, false);
+        SetStatusMessage(kPartialText);
+    } else {
+        // The prompt of an earlier retry click must not stay behind.
+        SetStatusMessage(kClickDownload);
+    }
+    UpdateData(false);
+}
+
+void CPage_CIPO::ApplyStartMode(int mode, int) {
     if (mode == 0 || mode == 1)
         m_nMode = mode;
     m_view.SetCheck(IDC_SEARCH_MODE, m_nMode == 0);
@@ -172,107 +163,21 @@ std::array<int, 3> CPage_CIPO::DownloadColumnWidths(int width) {
     return {std::max(0, eighth), std::max(0, 2 * eighth), std::max(0, width - 3 * eighth)};
 }
 
-void CPage_CIPO::ShowModeTexts() {
-    SetStatusTitle(m_nMode == 0 ? kSearchTitle : kDownloadTitle);
-    SetStatusMessage(m_nMode == 0 ? kSearchPrompt : kDownloadPrompt);
-    ResetForm();
-    if (m_nMode == 0)
-        m_view.Enable(IDC_SEARCH, !AllSearchFieldsEmpty());
-    m_engine.m_nMode = m_nMode;
-    m_strPatentNumber.clear();
-    m_view.SetText(IDC_PATENT_NUMBER, "");
-}
-
-void CPage_CIPO::ResetForm() {
-    UpdateData(true);
-    m_view.ClearList(IDC_RESULTS);
-    m_view.Refresh(IDC_RESULTS);
-    m_engine.m_vecHits.clear();
-    m_engine.m_bError = 0;
-    ClearResultSelection();
-    ClearDownloadSelection();
-    for (int id : {IDC_SEARCH, IDC_SEARCH_ALL, IDC_NEXT, IDC_DOWNLOAD, IDC_RETRY})
-        m_view.Enable(id, false);
-    m_view.Show(IDC_HINT, false);
-    m_view.Enable(IDC_HINT, false);
-    if (m_nMode != 0) {
-        EnableSearchControls(true);
-        m_view.Enable(IDC_PATENT_NUMBER, true);
-        SetSearchFieldsReadOnly(true);
-        SetStatusTitle(kDownloadTitle);
-        SetStatusMessage(kDownloadPrompt);
-    } else {
-        EnableSearchControls(false);
-        m_view.Enable(IDC_PATENT_NUMBER, false);
-        SetSearchFieldsReadOnly(false);
-        SetStatusTitle(kSearchTitle);
-        SetStatusMessage(kSearchPrompt);
-    }
-    for (auto* field : Fields())
-        field->clear();
-    m_strPatentNumber.clear();
-    m_nInventorCountry = 0;
-    m_bSearching = 0;
-    m_bSearchAborted = 0;
-    m_shell.SetBusy(false);
-    m_view.Enable(IDC_RESET, false);
-    UpdateData(false);
-}
-
-void CPage_CIPO::EnableMainControls() {
-    const bool idle = !m_bSearching && !m_bDownloading;
-    m_view.Enable(IDC_RESULTS, true);
-    m_view.Enable(IDC_DOWNLOADS, true);
-    m_view.Enable(IDC_SEARCH_MODE, idle);
-    m_view.Enable(IDC_PREFERENCES, idle);
-}
-
 // --- Enabling ---------------------------------------------------------------------------
 
-void CPage_CIPO::LockForOperation(bool bBusy) {
-    m_view.Enable(IDC_PREFERENCES, !bBusy);
-    if (m_nMode == 0)
-        EnableSearchControls(bBusy);
-    EnableModeControls(bBusy);
-    if (!bBusy)
-        UpdateSearchButtons(false);
+void CPage_CIPO::EnableNumberControls(bool enable) {
+    m_view.Enable(IDC_PATENT_NUMBER, enable);
 }
 
-void CPage_CIPO::EnableSearchControls(bool bBusy) {
-    if (bBusy) {
-        for (int id : {IDC_SEARCH, IDC_NEXT, IDC_RESET})
-            m_view.Enable(id, false);
-    }
+void CPage_CIPO::ClearSearchTerms() {
+    PageCore::ClearSearchTerms();
+    m_strPatentNumber.clear();
+    m_nInventorCountry = 0;
 }
 
-void CPage_CIPO::EnableModeControls(bool bBusy) {
-    m_view.Enable(IDC_SEARCH_MODE, !bBusy);
-}
-
-void CPage_CIPO::EnableOptionControls(bool bDisable, bool bScope) {
-    if (bDisable) {
-        for (int id : kSectionCheckIds)
-            m_view.Enable(id, false);
-        if (bScope) {
-            for (int id : {IDC_FULL, IDC_SECTIONS, IDC_IMAGES})
-                m_view.Enable(id, false);
-        }
-        return;
-    }
-    m_view.Enable(IDC_IMAGES, true);
-    if (!m_view.GetCheck(IDC_IMAGES))
-        return;
-    for (int id : kSectionCheckIds)
-        m_view.Enable(id, true);
-    if (bScope) {
-        m_view.Enable(IDC_FULL, true);
-        m_view.Enable(IDC_SECTIONS, true);
-    }
-}
-
-void CPage_CIPO::EnableDownloadActions(bool bDisable) {
-    for (int id : {IDC_DOWNLOAD, IDC_RETRY, IDC_STOP})
-        m_view.Enable(id, !bDisable);
+std::vector<std::string*> CPage_CIPO::SearchTerms() {
+    const auto fields = Fields();
+    return {fields.begin(), fields.end()};
 }
 
 void CPage_CIPO::SetSearchFieldsReadOnly(bool bReadOnly) {
@@ -286,16 +191,9 @@ void CPage_CIPO::LockSecondaryFields() {
         m_view.SetReadOnly(id, id != IDC_ANY_TEXT);
 }
 
-void CPage_CIPO::TrimSearchFields() {
-    for (auto* field : Fields())
-        *field = offices::Trim(*field);
-}
-
-bool CPage_CIPO::AllSearchFieldsEmpty() const {
-    const auto fields = Fields();
-    return m_nInventorCountry == 0 && std::all_of(fields.begin(), fields.end(), [](const std::string* t) {
-               return offices::Trim(*t).empty();
-           });
+// The inventor's country alone is a search condition too.
+bool CPage_CIPO::AllSearchFieldsEmpty() {
+    return m_nInventorCountry == 0 && PageCore::AllSearchFieldsEmpty();
 }
 
 // --- Search and download ------------------------------------------------------------------
@@ -321,26 +219,6 @@ void CPage_CIPO::QueueSelection() {
     }
 }
 
-void CPage_CIPO::OnStopDownload() {
-    if (!m_bDownloading)
-        return;
-    PageCore::OnStopDownload();
-    SetRowText(m_engine.m_nCurrentRow, "Aborted");
-}
-
-void CPage_CIPO::OnDeleteList() {
-    if (Busy())
-        return;
-    PageCore::OnDeleteList();
-    m_view.Enable(IDC_DOWNLOAD, false);
-}
-
-void CPage_CIPO::ClearStatusBoxes() {
-    // The HTML and images boxes keep their last text.
-    for (int id : kSectionStatusIds)
-        m_view.SetText(id, "");
-}
-
 std::string CPage_CIPO::SearchTerm(int field) const {
     if (field == kCountryField)
         return std::to_string(m_nInventorCountry);
@@ -360,266 +238,65 @@ offices::DownloadChoices CPage_CIPO::Choices() const {
     return choices;
 }
 
-void CPage_CIPO::OnReset() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    OnDeleteList();
-    ResetForm();
-    LockSecondaryFields();
-}
-
-void CPage_CIPO::OnModeChanged() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    UpdateData(true);
-    m_view.Show(IDC_HINT, false);
-    m_bSearching = 0;
-    m_shell.SetBusy(false);
-    EnableDownloadActions(true);
-    SetSearchFieldsReadOnly(m_nMode != 0);
-    ShowModeTexts();
-    OnDeleteList();
-    UpdateData(false);
-}
-
-void CPage_CIPO::OnChangeSearchTerms() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    UpdateData(true);
-    m_view.Enable(IDC_RESET, true);
-    m_view.Enable(IDC_SEARCH, true);
-    for (int id : {IDC_SEARCH_ALL, IDC_NEXT, IDC_DOWNLOAD})
-        m_view.Enable(id, false);
-    if (AllSearchFieldsEmpty()) {
-        m_view.Enable(IDC_SEARCH, false);
-        m_view.Enable(IDC_RESET, false);
-    }
-}
-
 void CPage_CIPO::OnSetfocusField(int fieldId) {
-    if (m_bSearching || m_bDownloading || fieldId == IDC_COUNTRY) {
+    if (fieldId == IDC_COUNTRY) {
         m_view.Show(IDC_HINT, false);
         m_view.Enable(IDC_HINT, false);
         return;
     }
-    std::string hint;
-    if (m_view.RowCount(IDC_RESULTS) > 0 || m_engine.m_bError) {
-        hint = kResetHint;
-    } else {
-        const char* example = "virtual memory";
-        switch (fieldId) {
-        case IDC_INVENTOR:
-        case IDC_APPLICANT:
-            example = "John Smith";
-            break;
-        case IDC_CPC:
-            example = "352/82";
-            break;
-        case IDC_INTL_PUB_NUMBER:
-            example = "WO1992/007846";
-            break;
-        case IDC_IPC:
-            example = "H03K 5/00";
-            break;
-        case IDC_PCT_NUMBER:
-            example = "JP1991/001459 ";
-            break;
-        case IDC_OWNER:
-            example = "GTE Automatic Inc";
-            break;
-        default:
-            break;
-        }
-        hint = std::string("Example ===> ") + example;
-    }
-    m_strHint = hint;
-    m_view.SetText(IDC_HINT, hint);
-    m_view.Enable(IDC_HINT, true);
-    m_view.Show(IDC_HINT, true);
+    ShowSearchHint(std::string("Example ===> ") + FieldExample(fieldId));
 }
 
-void CPage_CIPO::OnClickResultList() {
-    m_bRetryOffered = 0;
-    ClearDownloadSelection();
-    if (m_bSearching || m_bDownloading) {
-        ClearResultSelection();
-        return;
-    }
-    if (m_view.SelectedRows(IDC_RESULTS).empty())
-        return;
-    m_view.Enable(IDC_DOWNLOAD, true);
-    m_view.Enable(IDC_RETRY, false);
-    ParseDownloadOptions(m_shell.Preference("DL_C", ""));
-    UpdateData(false);
-    OnFormatChanged();
-}
-
-void CPage_CIPO::OnClickDownloadList() {
-    m_view.Enable(IDC_RETRY, false);
-    m_view.Enable(IDC_DOWNLOAD, false);
-    ClearResultSelection();
-    if (m_bSearching || m_bDownloading) {
-        ClearDownloadSelection();
-        return;
-    }
-    if (m_view.SelectedRows(IDC_DOWNLOADS).empty()) {
-        SetStatusMessage("Idle");
-        return;
-    }
-    m_view.Enable(IDC_RETRY, true);
-    m_bRetryOffered = 1;
-    ParseDownloadOptions(m_shell.Preference("DL_C", ""));
-    UpdateData(false);
-    OnFormatChanged();
-    SetStatusMessage("Retry......?");
-}
-
-void CPage_CIPO::OnFormatChanged() {
-    UpdateData(true);
-    for (int id : kSectionStatusIds)
-        m_view.SetText(id, "");
-    m_view.SetText(IDC_HTML_STATUS, "");
-    m_view.SetText(IDC_IMAGES_STATUS, "");
-    m_view.Enable(IDC_IMAGES, true);
-    if (m_bImages) {
-        OnScopeChanged();
-        m_view.Enable(IDC_FULL, true);
-        UpdateData(false);
-        return;
-    }
-    if (m_view.SelectedRows(IDC_DOWNLOADS).empty())
-        m_view.Enable(IDC_DOWNLOAD, true);
-    m_view.Enable(IDC_FULL, false);
-    m_view.Enable(IDC_SECTIONS, false);
-    EnableOptionControls(true, false);
-    for (int s = 0; s < kSectionCount; ++s)
-        *SectionFlag(s) = 0;
-    SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
-    UpdateData(false);
-}
-
-void CPage_CIPO::OnScopeChanged() {
-    UpdateData(true);
-    bool any = false;
-    for (int s = 0; s < kSectionCount; ++s)
-        any = any || *SectionFlag(s);
-    if (m_nScope == 1) {
-        EnableOptionControls(false, false);
-        if (m_bRetryOffered) {
-            m_view.Enable(IDC_RETRY, any);
-            SetStatusMessage(any ? kRetryText : kPartialText);
-        } else if (!any) {
-            m_view.Enable(IDC_DOWNLOAD, false);
-            SetStatusMessage(kPartialText);
-        } else {
-            // The prompt of an earlier retry click must not stay behind.
-            SetStatusMessage(kClickDownload);
-        }
-    } else {
-        SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
-        if (m_bRetryOffered)
-            m_view.Enable(IDC_RETRY, true);
-        EnableOptionControls(true, false);
-        for (int s = 0; s < kSectionCount; ++s)
-            *SectionFlag(s) = 1;
-        if (!m_bRetryOffered)
-            m_view.Enable(IDC_DOWNLOAD, true);
-    }
-    UpdateData(false);
-}
-
-void CPage_CIPO::OnSectionChanged() {
-    UpdateData(true);
-    bool any = false;
-    for (int s = 0; s < kSectionCount; ++s)
-        any = any || *SectionFlag(s);
-    const int action = m_bRetryOffered ? IDC_RETRY : IDC_DOWNLOAD;
-    m_view.Enable(action, any);
-    if (!any)
-        SetStatusMessage(kPartialText);
-    else
-        SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
-    UpdateData(false);
-}
-
-void CPage_CIPO::OnPreferencesSaved(bool bStartSettingsChanged) {
-    m_bPrefsChanged = bStartSettingsChanged ? 1 : 0;
-    m_bSearching = 0;
-    m_shell.SetBusy(false);
-    if (m_bPrefsChanged)
-        ApplyStartMode(static_cast<int>(offices::ReadPreferenceInt(m_shell.Preference("SD_C", "0"))));
-    ParseDownloadOptions(m_shell.Preference("DL_C", ""));
-    UpdateData(false);
-    if (m_bPrefsChanged) {
-        ShowModeTexts();
-        OnDeleteList();
-        EnableOptionControls(true, true);
+const char* CPage_CIPO::FieldExample(int fieldId) {
+    switch (fieldId) {
+    case IDC_INVENTOR:
+    case IDC_APPLICANT:
+        return "John Smith";
+    case IDC_CPC:
+        return "352/82";
+    case IDC_INTL_PUB_NUMBER:
+        return "WO1992/007846";
+    case IDC_IPC:
+        return "H03K 5/00";
+    case IDC_PCT_NUMBER:
+        return "JP1991/001459 ";
+    case IDC_OWNER:
+        return "GTE Automatic Inc";
+    default:
+        return "virtual memory";
     }
 }
 
 // --- Options ----------------------------------------------------------------------------
 
 std::string CPage_CIPO::BuildDownloadOptions() const {
-    if (!m_bImages)
-        return "IMN";
-    std::string out = "IMY";
-    if (m_nScope == 1) {
-        out += "-FUN";
-        const std::pair<int, const char*> tokens[] = {
-            {m_bAbstractSection, "-ABSY"},    {m_bClaimsSection, "-CLMY"},   {m_bCoverSection, "-COVY"},
-            {m_bDescriptionSection, "-DISY"}, {m_bDrawingsSection, "-DRWY"}, {m_bRepSection, "-REPY"},
-        };
-        for (const auto& [on, token] : tokens) {
-            if (on)
-                out += token;
-        }
-    }
-    return out;
+    return BuildOptions({{m_bAbstractSection, "-ABSY"},
+                         {m_bClaimsSection, "-CLMY"},
+                         {m_bCoverSection, "-COVY"},
+                         {m_bDescriptionSection, "-DISY"},
+                         {m_bDrawingsSection, "-DRWY"},
+                         {m_bRepSection, "-REPY"}});
 }
 
 void CPage_CIPO::ParseDownloadOptions(const std::string& options) {
-    m_strDownloadOptions = options;
-    const auto has = [&](const char* token) { return options.find(token) != std::string::npos; };
-    if (!has("IMY")) {
-        m_bImages = 0;
-        for (int s = 0; s < kSectionCount; ++s)
-            *SectionFlag(s) = 0;
+    // Without images the scope stays as it was.
+    if (!ReadImagesAndScope(options, true))
         return;
+    for (int s = 0; s < kSectionCount; ++s) {
+        const std::string token = std::string(kSections[static_cast<size_t>(s)].optionToken) + "Y";
+        *SectionFlag(s) = options.find(token) != std::string::npos;
     }
-    m_bImages = 1;
-    if (!has("FUN")) {
-        m_nScope = 0;
-        for (int s = 0; s < kSectionCount; ++s)
-            *SectionFlag(s) = 0;
-        return;
-    }
-    m_nScope = 1;
-    for (int s = 0; s < kSectionCount; ++s)
-        *SectionFlag(s) = has((std::string(kSections[static_cast<size_t>(s)].optionToken) + "Y").c_str());
 }
 
 // --- The engine's host ------------------------------------------------------------------
 
 void CPage_CIPO::SetSectionStatus(bool bQueued, bool) {
     if (bQueued) {
-        m_view.SetText(IDC_HTML_STATUS, "Queued..");
-        m_view.SetText(IDC_IMAGES_STATUS, "");
-        for (int id : kSectionStatusIds)
-            m_view.SetText(id, " ");
-        if (m_bImages) {
-            m_view.SetText(IDC_IMAGES_STATUS, "Queued..");
-            for (int s = 0; s < kSectionCount; ++s) {
-                if (m_nScope == 0 || *SectionFlag(s))
-                    m_view.SetText(kSectionStatusIds[static_cast<size_t>(s)], "Queued..");
-            }
-        }
+        ShowQueuedBoxes(" ");
         return;
     }
     if (m_engine.m_bError) {
-        m_view.SetText(IDC_HTML_STATUS, "");
-        m_view.SetText(IDC_IMAGES_STATUS, "");
-        for (int id : kSectionStatusIds)
-            m_view.SetText(id, " ");
+        ShowIdleBoxes(" ");
         return;
     }
     m_view.SetText(IDC_HTML_STATUS, "Queued..");

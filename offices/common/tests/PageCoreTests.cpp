@@ -15,17 +15,10 @@ using namespace offices;
 
 namespace {
 
-enum : int {
-    kResults = 1,
-    kDownloads = 2,
-    kStopSearch = 3,
-    kStop = 4,
-    kDownload = 5,
-    kRetry = 6,
-    kDelete = 7,
-    kHint = 8,
-    kBox = 9
-};
+// Control ids of the made-up office; 100 is its one search field.
+constexpr int kResults = 1, kDownloads = 2, kStopSearch = 3, kStop = 4, kDownload = 5, kRetry = 6,
+              kDelete = 7, kHint = 8, kBox = 9, kImages = 10, kFull = 11, kSections = 12, kCheckA = 13,
+              kCheckB = 14;
 
 OfficeTraits TestTraits() {
     OfficeTraits t;
@@ -40,23 +33,21 @@ OfficeTraits TestTraits() {
     t.downloadTitle = "TESTOFFICE------------->DownLoad";
     t.results = {"aborted %d", "not found %d", "no match %d", "search aborted %d",
                  "server %d",  "internal %d",  "error %d"};
-    t.resultList = kResults;
-    t.downloadList = kDownloads;
-    t.stopSearch = kStopSearch;
-    t.stop = kStop;
-    t.download = kDownload;
-    t.retry = kRetry;
-    t.deleteList = kDelete;
-    t.hint = kHint;
+    // Results, downloads, (no Search, Next, Reset), Stop Search, Stop, DownLoad, Retry, Delete List, hint.
+    t.ids = {kResults,  kDownloads, 0,       0,     0,       kStopSearch, kStop,
+             kDownload, kRetry,     kDelete, kHint, kImages, kFull,       kSections};
+    t.sectionChecks = {kCheckA, kCheckB};
+    t.sectionStatusBoxes = {kBox};
     return t;
 }
 
 // The smallest office: one search field, hits are numbers, the engine is a script.
 class TestPage : public PageCore {
 public:
-    TestPage(PageView& view, OfficeShell& shell) : PageCore(view, shell, TestTraits()) {}
+    TestPage(PageView& view, OfficeShell& shell, OfficeTraits traits = TestTraits())
+        : PageCore(view, shell, std::move(traits)) {}
+    using PageCore::EnableOptionControls;
 
-    void OnReset() override { resets++; }
     void EnableMainControls() override { mainControlsEnabled++; }
     std::string SearchTerm(int) const override { return term; }
     DownloadChoices Choices() const override { return {}; }
@@ -79,10 +70,17 @@ protected:
     void LockForOperation(bool) override {}
     void UpdateSearchButtons(bool) override {}
     void UpdateDownloadButtons(bool) override {}
-    void EnableOptionControls(bool, bool) override {}
-    void TrimSearchFields() override {}
     void SetSearchFieldsReadOnly(bool) override {}
-    bool AllSearchFieldsEmpty() const override { return term.empty(); }
+    std::vector<std::string*> SearchTerms() override { return {&term}; }
+    // Only a reset of the form empties the terms, so this counts the resets.
+    void ClearSearchTerms() override {
+        PageCore::ClearSearchTerms();
+        resets++;
+    }
+    void ApplyStartMode(int, int) override {}
+    void ParseDownloadOptions(const std::string&) override {}
+    int* SectionFlag(int section) override { return &sections[static_cast<size_t>(section)]; }
+    int sections[2] = {};
     EngineState& State() override { return engine; }
     void ClearHits() override { hits.clear(); }
     void CopyChoicesToEngine() override {}
@@ -94,7 +92,6 @@ protected:
         for (int row : m_view.SelectedRows(kResults))
             m_queue.push_back(DownloadItem{hits[static_cast<size_t>(row)], "", "", ""});
     }
-    void ClearStatusBoxes() override { m_view.SetText(kBox, ""); }
 };
 
 class PageCoreTest : public ::testing::Test {
@@ -266,4 +263,88 @@ TEST_F(PageCoreTest, SaveFoldersAndTheLastFilesOfTheApplication) {
     shell.saveDir = folder.Path() / "file";
     std::ofstream(shell.saveDir) << "x";
     EXPECT_FALSE(page.PrepareSaveFolder(true, "US1234567"));
+}
+
+// Where the offices really differ, a flag of their traits decides; each case is one office's way.
+// The made-up office with the traits `change` gives it.
+struct OfficeWith {
+    explicit OfficeWith(const std::function<void(OfficeTraits&)>& change)
+        : page(view, shell, [&] {
+              OfficeTraits traits = TestTraits();
+              change(traits);
+              return traits;
+          }()) {}
+
+    MemoryPageView view;
+    RecordingOfficeShell shell;
+    TestPage page;
+};
+
+TEST(PageCoreOfficeDifferences, ImagesOffLeavesTheOptionChoicesAsTheOfficeDoes) {
+    struct Case {
+        const char* name;
+        ImagesOff mode;
+        bool enabledBefore;
+        bool checksAfter, scopeAfter;
+    } cases[] = {
+        {"they follow Images, from enabled", ImagesOff::DisablesChoices, true, false, false},
+        {"they follow Images, from disabled", ImagesOff::DisablesChoices, false, false, false},
+        {"they keep their state, enabled", ImagesOff::LeavesChoices, true, true, true},
+        {"they keep their state, disabled", ImagesOff::LeavesChoices, false, false, false},
+        {"the scope radios come on, enabled", ImagesOff::KeepsScopeChoice, true, true, true},
+        {"the scope radios come on, disabled", ImagesOff::KeepsScopeChoice, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OfficeWith office([&](OfficeTraits& t) { t.imagesOff = c.mode; });
+        auto& [view, shell, page] = office;
+        for (int id : {kCheckA, kCheckB, kFull, kSections})
+            view.Enable(id, c.enabledBefore);
+
+        view.SetCheck(kImages, 0);
+        page.EnableOptionControls(false, true);
+        EXPECT_TRUE(view.IsEnabled(kImages));
+        EXPECT_EQ(view.IsEnabled(kCheckA), c.checksAfter);
+        EXPECT_EQ(view.IsEnabled(kCheckB), c.checksAfter);
+        EXPECT_EQ(view.IsEnabled(kFull), c.scopeAfter);
+        EXPECT_EQ(view.IsEnabled(kSections), c.scopeAfter);
+
+        // With Images ticked every office offers the sections and the scope.
+        view.SetCheck(kImages, 1);
+        page.EnableOptionControls(false, true);
+        for (int id : {kCheckA, kCheckB, kFull, kSections})
+            EXPECT_TRUE(view.IsEnabled(id)) << id;
+    }
+}
+
+TEST(PageCoreOfficeDifferences, ResetAndDownloadListClickFollowTheOffice) {
+    struct Case {
+        const char* name;
+        bool listFirst, retries;
+        const char* afterReset;
+        bool retryOffered;
+    } cases[] = {
+        {"form, then list; retry offered", false, true, "Idle", true},
+        {"list, then form; no retry", true, false, "Please enter Search Terms and Click Search", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OfficeWith office([&](OfficeTraits& t) {
+            t.resetEmptiesListFirst = c.listFirst;
+            t.retriesFromDownloadList = c.retries;
+        });
+        auto& [view, shell, page] = office;
+
+        view.SetText(100, "term");
+        page.OnReset();
+        EXPECT_EQ(shell.panes[1], c.afterReset);
+        EXPECT_EQ(page.resets, 1);
+
+        view.SetCell(kDownloads, 0, 1, "A1");
+        view.SelectRow(kDownloads, 0, true);
+        page.OnClickDownloadList();
+        EXPECT_EQ(page.m_bRetryOffered != 0, c.retryOffered);
+        EXPECT_EQ(shell.panes[1], c.retryOffered ? "Retry......?" : c.afterReset);
+        EXPECT_EQ(view.SelectedRows(kDownloads).empty(), !c.retryOffered);
+    }
 }

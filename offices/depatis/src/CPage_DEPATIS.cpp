@@ -9,14 +9,6 @@ using namespace depatis;
 
 namespace {
 
-const char* const kSearchTitle = "DEPATIS------------->Search";
-const char* const kDownloadTitle = "DEPATIS------------->DownLoad";
-const char* const kSearchPrompt = "Please enter Search Terms and Click Search";
-const char* const kDownloadPrompt = "Select Country, Enter Patent Number. Click Download";
-const char* const kClickDownload = "Click DownLoad...";
-const char* const kPartialText = "For Partial downloads, you have to  select the desired section(s)..";
-const char* const kResetHint = "--->Click Reset for New Search<---";
-
 // The page's sections in the option string's token order (ABS, CLM, BIB, FP, DESC, DRW, SR).
 constexpr Section kTokenOrder[] = {kAbstract,    kClaims,   kBiblioPages, kFrontPage,
                                    kDescription, kDrawings, kSearchReport};
@@ -30,31 +22,37 @@ offices::OfficeTraits DepatisTraits() {
     t.progressColumn = 2;
     t.resultsPerPage = kResultsPerPage;
     t.maxResults = kMaxResults;
-    t.searchTitle = kSearchTitle;
-    t.downloadTitle = kDownloadTitle;
-    t.results = {"Download Aborted by User : %d",
-                 "The Patent Number Requested is Not Found in the Database : %d",
-                 "No patent match. Please Check the Search Fields : %d",
-                 "Search Aborted by User : %d",
-                 "Server Error : %d",
-                 "Error==>Contact Technical Support With this Error Number : %d",
-                 "Contact Technical Support With this Error Number : %d"};
+    t.searchTitle = "DEPATIS------------->Search";
+    t.downloadTitle = "DEPATIS------------->DownLoad";
+    t.results.noMatch = "No patent match. Please Check the Search Fields : %d";
+    t.results.error = "Contact Technical Support With this Error Number : %d";
     t.htmlFiles = {offices::LastFile::DepatisBiblioHtml};
-    t.resultList = IDC_RESULTS;
-    t.downloadList = IDC_DOWNLOADS;
-    t.search = IDC_SEARCH;
-    t.next = IDC_NEXT;
-    t.reset = IDC_RESET;
-    t.stopSearch = IDC_STOP_SEARCH;
-    t.stop = IDC_STOP;
-    t.download = IDC_DOWNLOAD;
-    t.retry = IDC_RETRY;
-    t.deleteList = IDC_DELETE_LIST;
-    t.hint = IDC_HINT;
+    t.downloadPrompt = "Select Country, Enter Patent Number. Click Download";
+    t.startModeKey = "SD_D";
+    t.optionsKey = "DL_D";
+    t.abortedRowText = "Aborted";
+    t.ids = {IDC_RESULTS,     IDC_DOWNLOADS,   IDC_SEARCH,        IDC_NEXT,     IDC_RESET,
+             IDC_STOP_SEARCH, IDC_STOP,        IDC_DOWNLOAD,      IDC_RETRY,    IDC_DELETE_LIST,
+             IDC_HINT,        IDC_IMAGES,      IDC_FULL,          IDC_SECTIONS, 0,
+             IDC_PREFERENCES, IDC_SEARCH_MODE, IDC_DOWNLOAD_MODE, IDC_HTML};
+    t.searchFields.assign(std::begin(kSearchFieldIds), std::end(kSearchFieldIds));
+    t.sectionChecks.assign(std::begin(kSectionCheckIds), std::end(kSectionCheckIds));
+    t.formatStatusBoxes = {IDC_HTML_STATUS, IDC_IMAGES_STATUS};
+    t.sectionStatusBoxes.assign(std::begin(kSectionStatusIds), std::end(kSectionStatusIds));
+    t.hiddenAtStart = {IDC_DOWNLOAD_MODE, IDC_COUNTRY, IDC_NUMBER, IDC_KIND, IDC_SEARCH_ALL, IDC_RETRY};
+    t.disabledAtStart = {IDC_SEARCH, IDC_NEXT,     IDC_STOP_SEARCH, IDC_RESET, IDC_DELETE_LIST,
+                         IDC_STOP,   IDC_DOWNLOAD, IDC_HTML,        IDC_FULL,  IDC_SECTIONS};
+    t.idleOnTermChange = {IDC_DOWNLOAD};
+    t.modeControls = {IDC_SEARCH_MODE};
+    // With Images off the scope radios stay usable and the section checks keep their state.
+    t.imagesOff = offices::ImagesOff::KeepsScopeChoice;
+    // Reset ends with the mode's prompt; the page offers no retry.
+    t.resetEmptiesListFirst = true;
+    t.retriesFromDownloadList = false;
+    // Full downloads every section, so every section is ticked.
+    t.wholeDocumentTicksAllSections = true;
     return t;
 }
-
-const int kFormatBoxes[] = {IDC_HTML_STATUS, IDC_IMAGES_STATUS};
 
 } // namespace
 
@@ -121,154 +119,44 @@ void CPage_DEPATIS::FillResultRow(int hitIndex) {
     m_view.SetCell(IDC_RESULTS, row, 3, hit.strTitle);
 }
 
-void CPage_DEPATIS::ClearStatusBoxes() {
-    for (int id : kFormatBoxes)
-        m_view.SetText(id, "");
-    for (int id : kSectionStatusIds)
-        m_view.SetText(id, "");
-}
-
 // --- Dialog data ------------------------------------------------------------------------
 
 void CPage_DEPATIS::UpdateData(bool save) {
-    if (save) {
-        for (int i = 0; i < kFieldCount; ++i)
-            m_strTerms[static_cast<size_t>(i)] = m_view.GetText(kSearchFieldIds[i]);
-        m_nMode = m_view.GetCheck(IDC_DOWNLOAD_MODE) ? 1 : 0;
-        for (int s = 0; s < kSectionCount; ++s)
-            m_bSections[static_cast<size_t>(s)] = m_view.GetCheck(kSectionCheckIds[s]) ? 1 : 0;
-        m_nScope = m_view.GetCheck(IDC_SECTIONS) ? 1 : 0;
-        m_bImages = m_view.GetCheck(IDC_IMAGES) ? 1 : 0;
+    ExchangeCommonData(save);
+    if (save)
         m_bHtml = 1;
-        return;
-    }
-    for (int i = 0; i < kFieldCount; ++i) {
-        if (m_view.GetText(kSearchFieldIds[i]) != m_strTerms[static_cast<size_t>(i)])
-            m_view.SetText(kSearchFieldIds[i], m_strTerms[static_cast<size_t>(i)]);
-    }
-    m_view.SetCheck(IDC_SEARCH_MODE, m_nMode == 0);
-    m_view.SetCheck(IDC_DOWNLOAD_MODE, m_nMode != 0);
-    for (int s = 0; s < kSectionCount; ++s)
-        m_view.SetCheck(kSectionCheckIds[s], m_bSections[static_cast<size_t>(s)]);
-    m_view.SetCheck(IDC_FULL, m_nScope == 0);
-    m_view.SetCheck(IDC_SECTIONS, m_nScope == 1);
-    m_view.SetCheck(IDC_IMAGES, m_bImages);
-    m_view.SetCheck(IDC_HTML, 1);
 }
 
 // --- Start ------------------------------------------------------------------------------
 
-void CPage_DEPATIS::OnInitDialog() {
-    // Controls the page never shows.
-    for (int id : {IDC_DOWNLOAD_MODE, IDC_COUNTRY, IDC_NUMBER, IDC_KIND, IDC_SEARCH_ALL, IDC_RETRY})
-        m_view.Show(id, false);
-    for (int id : {IDC_SEARCH, IDC_NEXT, IDC_STOP_SEARCH, IDC_RESET, IDC_DELETE_LIST, IDC_STOP, IDC_DOWNLOAD,
-                   IDC_HTML, IDC_FULL, IDC_SECTIONS})
-        m_view.Enable(id, false);
-    for (int id : kSectionCheckIds)
-        m_view.Enable(id, false);
-    ApplyPreferences();
+void CPage_DEPATIS::AfterInitDialog() {
     LockSecondaryFields();
 }
 
-void CPage_DEPATIS::ApplyPreferences() {
-    ApplyStartMode(static_cast<int>(offices::ReadPreferenceInt(m_shell.Preference("SD_D", "0"))));
-    ParseDownloadOptions(m_shell.Preference("DL_D", ""));
-    UpdateData(false);
-    ShowModeTexts();
-    m_downloader.m_bDEPATIS = 1;
-    ApplyHost();
-    m_nResultsPerPage = kResultsPerPage;
-    m_nMaxResults = kMaxResults;
+void CPage_DEPATIS::AfterReset() {
+    LockSecondaryFields();
 }
 
-void CPage_DEPATIS::ApplyStartMode(int mode) {
+// Sections chosen: without a ticked section there is nothing to download.
+void CPage_DEPATIS::OnSectionsChosen() {
+    if (!AnySectionTicked()) {
+        m_view.Enable(IDC_DOWNLOAD, false);
+        SetStatusMessage(kPartialText);
+    }
+}
+
+int* CPage_DEPATIS::SectionFlag(int section) {
+    return &m_bSections[static_cast<size_t>(section)];
+}
+
+void CPage_DEPATIS::ApplyStartMode(int mode, int) {
     if (mode == 0 || mode == 1)
         m_nMode = mode;
     m_view.SetCheck(IDC_SEARCH_MODE, m_nMode == 0);
     m_view.SetCheck(IDC_DOWNLOAD_MODE, m_nMode != 0);
 }
 
-void CPage_DEPATIS::ShowModeTexts() {
-    ResetForm();
-    if (m_nMode == 0)
-        m_view.Enable(IDC_SEARCH, !AllSearchFieldsEmpty());
-    m_engine.m_nMode = m_nMode;
-}
-
-void CPage_DEPATIS::ResetForm() {
-    UpdateData(true);
-    m_view.ClearList(IDC_RESULTS);
-    m_view.Refresh(IDC_RESULTS);
-    ClearHits();
-    m_engine.m_bError = 0;
-    ClearResultSelection();
-    ClearDownloadSelection();
-    for (int id : {IDC_SEARCH, IDC_NEXT, IDC_DOWNLOAD, IDC_RETRY})
-        m_view.Enable(id, false);
-    m_view.Show(IDC_HINT, false);
-    m_view.Enable(IDC_HINT, false);
-    if (m_nMode != 0) {
-        for (int id : {IDC_SEARCH, IDC_NEXT, IDC_RESET})
-            m_view.Enable(id, false);
-        SetSearchFieldsReadOnly(true);
-        SetStatusTitle(kDownloadTitle);
-        SetStatusMessage(kDownloadPrompt);
-    } else {
-        SetSearchFieldsReadOnly(false);
-        SetStatusTitle(kSearchTitle);
-        SetStatusMessage(kSearchPrompt);
-    }
-    for (auto& term : m_strTerms)
-        term.clear();
-    m_bSearching = 0;
-    m_bSearchAborted = 0;
-    m_shell.SetBusy(false);
-    m_view.Enable(IDC_RESET, false);
-    UpdateData(false);
-}
-
-void CPage_DEPATIS::EnableMainControls() {
-    const bool idle = !m_bSearching && !m_bDownloading;
-    m_view.Enable(IDC_RESULTS, true);
-    m_view.Enable(IDC_DOWNLOADS, true);
-    m_view.Enable(IDC_SEARCH_MODE, idle);
-    m_view.Enable(IDC_PREFERENCES, idle);
-}
-
 // --- Enabling ---------------------------------------------------------------------------
-
-void CPage_DEPATIS::LockForOperation(bool bBusy) {
-    m_view.Enable(IDC_PREFERENCES, !bBusy);
-    if (m_nMode == 0 && bBusy) {
-        for (int id : {IDC_SEARCH, IDC_NEXT, IDC_RESET})
-            m_view.Enable(id, false);
-    }
-    m_view.Enable(IDC_SEARCH_MODE, !bBusy);
-    if (!bBusy)
-        UpdateSearchButtons(false);
-}
-
-void CPage_DEPATIS::EnableOptionControls(bool bDisable, bool bScope) {
-    if (bDisable) {
-        for (int id : kSectionCheckIds)
-            m_view.Enable(id, false);
-        if (bScope) {
-            for (int id : {IDC_FULL, IDC_SECTIONS, IDC_IMAGES})
-                m_view.Enable(id, false);
-        }
-        return;
-    }
-    m_view.Enable(IDC_IMAGES, true);
-    if (m_view.GetCheck(IDC_IMAGES)) {
-        for (int id : kSectionCheckIds)
-            m_view.Enable(id, true);
-    }
-    if (bScope) {
-        m_view.Enable(IDC_FULL, true);
-        m_view.Enable(IDC_SECTIONS, true);
-    }
-}
 
 void CPage_DEPATIS::SetSearchFieldsReadOnly(bool bReadOnly) {
     for (int id : kSearchFieldIds)
@@ -280,20 +168,6 @@ void CPage_DEPATIS::LockSecondaryFields() {
         if (id != IDC_TITLE)
             m_view.SetReadOnly(id, true);
     }
-}
-
-void CPage_DEPATIS::TrimSearchFields() {
-    for (auto& term : m_strTerms)
-        term = offices::Trim(term);
-}
-
-bool CPage_DEPATIS::AllSearchFieldsEmpty() const {
-    return std::all_of(m_strTerms.begin(), m_strTerms.end(),
-                       [](const std::string& t) { return offices::Trim(t).empty(); });
-}
-
-bool CPage_DEPATIS::AnySectionTicked() const {
-    return std::any_of(m_bSections.begin(), m_bSections.end(), [](int ticked) { return ticked != 0; });
 }
 
 // --- Handlers ---------------------------------------------------------------------------
@@ -313,169 +187,24 @@ void CPage_DEPATIS::QueueSelection() {
     }
 }
 
-void CPage_DEPATIS::OnReset() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    OnDeleteList();
-    ResetForm();
-    LockSecondaryFields();
-}
-
-void CPage_DEPATIS::OnStopDownload() {
-    if (!m_bDownloading)
-        return;
-    PageCore::OnStopDownload();
-    SetRowText(m_engine.m_nCurrentRow, "Aborted");
-}
-
-void CPage_DEPATIS::OnModeChanged() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    UpdateData(true);
-    m_view.Show(IDC_HINT, false);
-    m_bSearching = 0;
-    m_shell.SetBusy(false);
-    for (int id : {IDC_DOWNLOAD, IDC_RETRY, IDC_STOP})
-        m_view.Enable(id, false);
-    ShowModeTexts();
-    OnDeleteList();
-    SetSearchFieldsReadOnly(m_nMode != 0);
-    UpdateData(false);
-}
-
-void CPage_DEPATIS::OnChangeSearchTerms() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    UpdateData(true);
-    m_view.Enable(IDC_RESET, true);
-    m_view.Enable(IDC_SEARCH, true);
-    m_view.Enable(IDC_NEXT, false);
-    m_view.Enable(IDC_DOWNLOAD, false);
-    if (AllSearchFieldsEmpty()) {
-        m_view.Enable(IDC_SEARCH, false);
-        m_view.Enable(IDC_RESET, false);
-    }
-}
-
 void CPage_DEPATIS::OnSetfocusField(int fieldId) {
-    if (m_bSearching || m_bDownloading) {
-        m_view.Show(IDC_HINT, false);
-        m_view.Enable(IDC_HINT, false);
-        return;
-    }
-    std::string hint;
-    if (m_view.RowCount(IDC_RESULTS) == 0 && !m_engine.m_bError) {
-        switch (fieldId) {
-        case IDC_PUBLICATION_DATE:
-        case IDC_APPLICATION_DATE:
-            hint = "Format: DD.MM.YYYY";
-            break;
-        case IDC_BIBLIO_IPC:
-        case IDC_SEARCH_FILE_IPC:
-            hint = "Example: A63B 53/04 OR A63B53/04";
-            break;
-        case IDC_APPLICANT:
-            hint = "Example: ABC Corporation";
-            break;
-        case IDC_INVENTOR:
-            hint = "Example: John Smith";
-            break;
-        default:
-            hint = "Example: golf ball";
-            break;
-        }
-    } else {
-        hint = kResetHint;
-    }
-    m_strHint = hint;
-    m_view.SetText(IDC_HINT, hint);
-    m_view.Enable(IDC_HINT, true);
-    m_view.Show(IDC_HINT, true);
+    ShowSearchHint(FieldExample(fieldId));
 }
 
-void CPage_DEPATIS::OnClickResultList() {
-    ClearDownloadSelection();
-    if (m_bSearching || m_bDownloading) {
-        ClearResultSelection();
-        return;
-    }
-    if (m_view.SelectedRows(IDC_RESULTS).empty())
-        return;
-    m_view.Enable(IDC_DOWNLOAD, true);
-    ParseDownloadOptions(m_shell.Preference("DL_D", ""));
-    UpdateData(false);
-    OnFormatChanged();
-}
-
-void CPage_DEPATIS::OnClickDownloadList() {
-    m_view.Enable(IDC_DOWNLOAD, false);
-    ClearResultSelection();
-    ClearDownloadSelection();
-}
-
-void CPage_DEPATIS::OnFormatChanged() {
-    UpdateData(true);
-    ClearStatusBoxes();
-    m_view.Enable(IDC_IMAGES, true);
-    if (m_bImages) {
-        OnScopeChanged();
-        m_view.Enable(IDC_FULL, true);
-        return;
-    }
-    if (m_view.SelectedRows(IDC_DOWNLOADS).empty() && !m_view.SelectedRows(IDC_RESULTS).empty())
-        m_view.Enable(IDC_DOWNLOAD, true);
-    m_view.Enable(IDC_FULL, false);
-    m_view.Enable(IDC_SECTIONS, false);
-    for (int s = 0; s < kSectionCount; ++s) {
-        m_view.Enable(kSectionCheckIds[s], false);
-        m_bSections[static_cast<size_t>(s)] = 0;
-    }
-    UpdateData(false);
-    SetStatusMessage(kClickDownload);
-}
-
-void CPage_DEPATIS::OnScopeChanged() {
-    UpdateData(true);
-    if (m_nScope == 1) {
-        EnableOptionControls(false, false);
-        if (!AnySectionTicked()) {
-            m_view.Enable(IDC_DOWNLOAD, false);
-            SetStatusMessage(kPartialText);
-        }
-        return;
-    }
-    SetStatusMessage(kClickDownload);
-    EnableOptionControls(true, false);
-    // A whole document is every section.
-    m_bSections.fill(1);
-    UpdateData(false);
-    if (!m_view.SelectedRows(IDC_RESULTS).empty())
-        m_view.Enable(IDC_DOWNLOAD, true);
-}
-
-void CPage_DEPATIS::OnSectionChanged() {
-    UpdateData(true);
-    if (!AnySectionTicked()) {
-        m_view.Enable(IDC_DOWNLOAD, false);
-        SetStatusMessage(kPartialText);
-    } else {
-        m_view.Enable(IDC_DOWNLOAD, !m_view.SelectedRows(IDC_RESULTS).empty());
-        SetStatusMessage(kClickDownload);
-    }
-}
-
-void CPage_DEPATIS::OnPreferencesSaved(bool bStartSettingsChanged) {
-    m_bPrefsChanged = bStartSettingsChanged ? 1 : 0;
-    m_bSearching = 0;
-    m_shell.SetBusy(false);
-    if (m_bPrefsChanged)
-        ApplyStartMode(static_cast<int>(offices::ReadPreferenceInt(m_shell.Preference("SD_D", "0"))));
-    ParseDownloadOptions(m_shell.Preference("DL_D", ""));
-    UpdateData(false);
-    if (m_bPrefsChanged) {
-        ShowModeTexts();
-        OnDeleteList();
-        EnableOptionControls(true, true);
+const char* CPage_DEPATIS::FieldExample(int fieldId) {
+    switch (fieldId) {
+    case IDC_PUBLICATION_DATE:
+    case IDC_APPLICATION_DATE:
+        return "Format: DD.MM.YYYY";
+    case IDC_BIBLIO_IPC:
+    case IDC_SEARCH_FILE_IPC:
+        return "Example: A63B 53/04 OR A63B53/04";
+    case IDC_APPLICANT:
+        return "Example: ABC Corporation";
+    case IDC_INVENTOR:
+        return "Example: John Smith";
+    default:
+        return "Example: golf ball";
     }
 }
 
@@ -505,17 +234,7 @@ void CPage_DEPATIS::ParseDownloadOptions(const std::string& text) {
 
 void CPage_DEPATIS::SetSectionStatus(bool bQueued, bool bDone) {
     if (bQueued) {
-        m_view.SetText(IDC_HTML_STATUS, "Queued..");
-        m_view.SetText(IDC_IMAGES_STATUS, "");
-        for (int id : kSectionStatusIds)
-            m_view.SetText(id, "");
-        if (m_bImages) {
-            m_view.SetText(IDC_IMAGES_STATUS, "Queued..");
-            for (int s = 0; s < kSectionCount; ++s) {
-                if (m_nScope == 0 || m_bSections[static_cast<size_t>(s)])
-                    m_view.SetText(kSectionStatusIds[s], "Queued..");
-            }
-        }
+        ShowQueuedBoxes("");
         return;
     }
     if (!bDone) {

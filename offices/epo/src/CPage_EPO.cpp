@@ -9,54 +9,36 @@ using namespace epo;
 
 namespace {
 
-const char* const kSearchTitle = "ESP@CENET------------->Search";
-const char* const kDownloadTitle = "ESP@CENET------------->DownLoad";
-const char* const kSearchPrompt = "Please enter Search Terms and Click Search";
-const char* const kDownloadPrompt = "Select Country Code, Enter Patent Number and then Click Download";
-const char* const kClickDownload = "Click DownLoad...";
-const char* const kRetryText = "Retry With New DownLoad Options...?";
-const char* const kPartialText = "For Partial downloads, you have to  select the desired section(s)..";
-const char* const kResetHint = "--->Click Reset for New Search<---";
-
-const int kStatusBoxes[] = {IDC_HTML_STATUS,        IDC_PDF_STATUS,    IDC_BIBLIO_STATUS,
-                            IDC_DESCRIPTION_STATUS, IDC_CLAIMS_STATUS, IDC_DRAWINGS_STATUS,
-                            IDC_SEARCHREP_STATUS};
-
-} // namespace
-
-namespace {
-
 offices::OfficeTraits EpoTraits() {
     offices::OfficeTraits t;
     t.office = CPage_EPO::kOffice;
     t.officeWord = CPage_EPO::kOfficeWord;
     t.subfolder = "EPO";
     t.pageExtension = ".pdf";
-    t.progressColumn = 3;
-    t.resultsPerPage = 15;
-    t.maxResults = 500;
-    t.searchTitle = kSearchTitle;
-    t.downloadTitle = kDownloadTitle;
-    t.results = {"Download Aborted by User : %d",
-                 "The Patent Number Requested is Not Found in the Database : %d",
-                 "No patent match. Please Check the Search Fields  : %d",
-                 "Search Aborted by User : %d",
-                 "Server Error : %d",
-                 "Error==>Contact Technical Support With this Error Number : %d",
-                 "Error : %d"};
+    t.searchTitle = "ESP@CENET------------->Search";
+    t.downloadTitle = "ESP@CENET------------->DownLoad";
     t.htmlFiles = {offices::LastFile::EpoBiblioHtml, offices::LastFile::EpoDescriptionHtml,
                    offices::LastFile::EpoClaimsHtml};
-    t.resultList = IDC_RESULTS;
-    t.downloadList = IDC_DOWNLOADS;
-    t.search = IDC_SEARCH;
-    t.next = IDC_NEXT;
-    t.reset = IDC_RESET;
-    t.stopSearch = IDC_STOP_SEARCH;
-    t.stop = IDC_STOP;
-    t.download = IDC_DOWNLOAD;
-    t.retry = IDC_RETRY;
-    t.deleteList = IDC_DELETE_LIST;
-    t.hint = IDC_HINT;
+    t.downloadPrompt = "Select Country Code, Enter Patent Number and then Click Download";
+    t.startModeKey = "SD_E";
+    t.startDatabaseKey = "S_E";
+    t.optionsKey = "DL_E";
+    t.ids = {IDC_RESULTS,     IDC_DOWNLOADS,   IDC_SEARCH,        IDC_NEXT,     IDC_RESET,
+             IDC_STOP_SEARCH, IDC_STOP,        IDC_DOWNLOAD,      IDC_RETRY,    IDC_DELETE_LIST,
+             IDC_HINT,        IDC_IMAGES,      IDC_FULL,          IDC_SECTIONS, 0,
+             IDC_PREFERENCES, IDC_SEARCH_MODE, IDC_DOWNLOAD_MODE, IDC_HTML};
+    t.searchFields.assign(std::begin(kSearchFieldIds), std::end(kSearchFieldIds));
+    t.sectionChecks.assign(std::begin(kSectionCheckIds), std::end(kSectionCheckIds));
+    t.formatStatusBoxes = {IDC_HTML_STATUS, IDC_PDF_STATUS};
+    t.sectionStatusBoxes.assign(std::begin(kSectionStatusIds), std::end(kSectionStatusIds));
+    t.hiddenAtStart = {IDC_DOWNLOAD_MODE, IDC_RETRY};
+    t.modeControls = {IDC_SEARCH_MODE};
+    t.disabledAtStart = {IDC_SEARCH,   IDC_NEXT, IDC_STOP_SEARCH, IDC_RESET, IDC_DELETE_LIST, IDC_STOP,
+                         IDC_DOWNLOAD, IDC_HTML, IDC_IMAGES,      IDC_FULL,  IDC_SECTIONS};
+    // A retry is offered from the download list, though the page shows no Retry button.
+    t.idleOnEmptyDownloadClick = true;
+    t.promptAfterResultClick = true;
+    t.formatEnablesSectionsChoice = true;
     return t;
 }
 
@@ -114,9 +96,9 @@ void CPage_EPO::FillDownloadRow(int row, const DownloadItem& item) {
     m_view.SetCell(IDC_DOWNLOADS, row, 2, item.strField2);
 }
 
-void CPage_EPO::ClearStatusBoxes() {
-    for (int id : kStatusBoxes)
-        m_view.SetText(id, "");
+// Once the office refused the session, a retry could only be refused again.
+bool CPage_EPO::RetryRefused() const {
+    return m_engine.m_bServerMessage != 0;
 }
 
 std::string CPage_EPO::DownloadRefusal() {
@@ -128,64 +110,37 @@ std::string CPage_EPO::DownloadRefusal() {
 // --- Dialog data ------------------------------------------------------------------------
 
 void CPage_EPO::UpdateData(bool save) {
+    ExchangeCommonData(save);
     if (save) {
-        for (int i = 0; i < 10; ++i)
-            m_strTerms[i] = m_view.GetText(kSearchFieldIds[i]);
-        m_nMode = m_view.GetCheck(IDC_DOWNLOAD_MODE) ? 1 : 0;
         m_nDatabase = m_view.GetCheck(IDC_EP) ? 1 : m_view.GetCheck(IDC_WIPO) ? 2 : 0;
-        for (int s = 0; s < kSectionCount; ++s)
-            *SectionFlag(s) = m_view.GetCheck(kSectionCheckIds[s]) ? 1 : 0;
-        m_nScope = m_view.GetCheck(IDC_SECTIONS) ? 1 : 0;
-        m_bImages = m_view.GetCheck(IDC_IMAGES) ? 1 : 0;
         m_bHtml = 1;
         return;
     }
-    for (int i = 0; i < 10; ++i) {
-        if (m_view.GetText(kSearchFieldIds[i]) != m_strTerms[i])
-            m_view.SetText(kSearchFieldIds[i], m_strTerms[i]);
-    }
-    m_view.SetCheck(IDC_SEARCH_MODE, m_nMode == 0);
-    m_view.SetCheck(IDC_DOWNLOAD_MODE, m_nMode != 0);
     m_view.SetCheck(IDC_WORLDWIDE, m_nDatabase == 0);
     m_view.SetCheck(IDC_EP, m_nDatabase == 1);
     m_view.SetCheck(IDC_WIPO, m_nDatabase == 2);
-    for (int s = 0; s < kSectionCount; ++s)
-        m_view.SetCheck(kSectionCheckIds[s], *SectionFlag(s));
-    m_view.SetCheck(IDC_FULL, m_nScope == 0);
-    m_view.SetCheck(IDC_SECTIONS, m_nScope == 1);
-    m_view.SetCheck(IDC_IMAGES, m_bImages);
-    m_view.SetCheck(IDC_HTML, 1);
 }
 
 // --- Start ------------------------------------------------------------------------------
 
-void CPage_EPO::OnInitDialog() {
-    // Controls the page never shows.
-    for (int id : {IDC_DOWNLOAD_MODE, IDC_RETRY})
-        m_view.Show(id, false);
-    for (int id : {IDC_SEARCH, IDC_NEXT, IDC_STOP_SEARCH, IDC_RESET, IDC_DELETE_LIST, IDC_STOP, IDC_DOWNLOAD,
-                   IDC_HTML, IDC_IMAGES, IDC_FULL, IDC_SECTIONS})
-        m_view.Enable(id, false);
-    for (int id : kSectionCheckIds)
-        m_view.Enable(id, false);
-    ApplyPreferences();
+void CPage_EPO::ModeApplied() {
+    if (m_nMode == 0)
+        SelectDatabase();
+    CopyChoicesToEngine();
+}
+
+void CPage_EPO::AfterInitDialog() {
     HideEpWipo();
 }
 
-void CPage_EPO::ApplyPreferences() {
-    const int mode = static_cast<int>(ReadPreferenceInt(m_shell.Preference("SD_E", "0")));
-    const int database = static_cast<int>(ReadPreferenceInt(m_shell.Preference("S_E", "0")));
-    ApplyStartMode(mode, database);
-    ParseDownloadOptions(m_shell.Preference("DL_E", ""));
-    UpdateData(false);
-    ShowModeTexts();
-    m_downloader.m_bEPO = 1;
-    m_nResultsPerPage = m_traits.resultsPerPage;
-    m_nMaxResults = m_traits.maxResults;
+void CPage_EPO::AfterReset() {
+    SelectDatabase();
+    HideEpWipo();
 }
 
-long CPage_EPO::ReadPreferenceInt(const std::string& text) {
-    return offices::ReadPreferenceInt(text);
+void CPage_EPO::EnableSectionChoice() {
+    for (int id : kSectionCheckIds)
+        m_view.Enable(id, true);
 }
 
 void CPage_EPO::ApplyStartMode(int mode, int database) {
@@ -203,124 +158,16 @@ void CPage_EPO::ApplyStartMode(int mode, int database) {
     m_view.SetCheck(IDC_WIPO, m_nDatabase == 2);
 }
 
-void CPage_EPO::ShowModeTexts() {
-    if (m_nMode == 0) {
-        SetStatusTitle(kSearchTitle);
-        SetStatusMessage(kSearchPrompt);
-        ResetForm();
-        SelectDatabase();
-        m_view.Enable(IDC_SEARCH, !AllSearchFieldsEmpty());
-    } else {
-        SetStatusTitle(kDownloadTitle);
-        SetStatusMessage(kDownloadPrompt);
-        ResetForm();
-    }
-    m_engine.m_nDatabase = m_nDatabase;
-    m_engine.m_nMode = m_nMode;
-}
-
-void CPage_EPO::ResetForm() {
-    UpdateData(true);
-    m_view.ClearList(IDC_RESULTS);
-    m_view.Refresh(IDC_RESULTS);
-    m_engine.m_hits.clear();
-    m_engine.m_bError = 0;
-    ClearResultSelection();
-    ClearDownloadSelection();
-    for (int id : {IDC_SEARCH, IDC_NEXT, IDC_DOWNLOAD, IDC_RETRY})
-        m_view.Enable(id, false);
-    m_view.Show(IDC_HINT, false);
-    m_view.Enable(IDC_HINT, false);
-    if (m_nMode != 0) {
-        EnableSearchControls(true);
-        SetSearchFieldsReadOnly(true);
-        SetStatusTitle(kDownloadTitle);
-        SetStatusMessage(kDownloadPrompt);
-    } else {
-        EnableSearchControls(false);
-        SetSearchFieldsReadOnly(false);
-        SetStatusTitle(kSearchTitle);
-        SetStatusMessage(kSearchPrompt);
-    }
-    for (auto& term : m_strTerms)
-        term.clear();
-    m_bSearching = 0;
-    m_bSearchAborted = 0;
-    m_shell.SetBusy(false);
-    m_view.Enable(IDC_RESET, false);
-    UpdateData(false);
-}
-
-void CPage_EPO::EnableMainControls() {
-    const bool idle = !m_bSearching && !m_bDownloading;
-    m_view.Enable(IDC_RESULTS, true);
-    m_view.Enable(IDC_DOWNLOADS, true);
-    m_view.Enable(IDC_SEARCH_MODE, idle);
-    m_view.Enable(IDC_PREFERENCES, idle);
-}
-
 // --- Enabling ---------------------------------------------------------------------------
 
-void CPage_EPO::LockForOperation(bool bBusy) {
-    m_view.Enable(IDC_PREFERENCES, !bBusy);
-    if (m_nMode == 0)
-        EnableSearchControls(bBusy);
-    EnableModeControls(bBusy);
-    if (!bBusy)
-        UpdateSearchButtons(false);
-}
-
-void CPage_EPO::EnableSearchControls(bool bBusy) {
-    m_view.Enable(IDC_WORLDWIDE, !bBusy);
-    if (bBusy) {
-        for (int id : {IDC_SEARCH, IDC_NEXT, IDC_RESET})
-            m_view.Enable(id, false);
-    }
-}
-
-void CPage_EPO::EnableModeControls(bool bBusy) {
-    m_view.Enable(IDC_SEARCH_MODE, !bBusy);
-}
-
-void CPage_EPO::EnableOptionControls(bool bDisable, bool bScope) {
-    if (bDisable) {
-        for (int id : kSectionCheckIds)
-            m_view.Enable(id, false);
-        if (bScope) {
-            for (int id : {IDC_FULL, IDC_SECTIONS, IDC_IMAGES})
-                m_view.Enable(id, false);
-        }
-        return;
-    }
-    m_view.Enable(IDC_IMAGES, true);
-    const bool images = m_view.GetCheck(IDC_IMAGES) != 0;
-    for (int id : kSectionCheckIds)
-        m_view.Enable(id, images);
-    if (bScope) {
-        m_view.Enable(IDC_FULL, images);
-        m_view.Enable(IDC_SECTIONS, images);
-    }
-}
-
-void CPage_EPO::EnableDownloadActions(bool bDisable) {
-    for (int id : {IDC_DOWNLOAD, IDC_RETRY, IDC_STOP})
-        m_view.Enable(id, !bDisable);
+void CPage_EPO::EnableDatabaseChoice(bool enable) {
+    m_view.Enable(IDC_WORLDWIDE, enable);
 }
 
 void CPage_EPO::SetSearchFieldsReadOnly(bool bReadOnly) {
     for (int id : kSearchFieldIds)
         m_view.SetReadOnly(id, bReadOnly);
     HideEpWipo();
-}
-
-void CPage_EPO::TrimSearchFields() {
-    for (auto& term : m_strTerms)
-        term = offices::Trim(term);
-}
-
-bool CPage_EPO::AllSearchFieldsEmpty() const {
-    return std::all_of(std::begin(m_strTerms), std::end(m_strTerms),
-                       [](const std::string& t) { return offices::Trim(t).empty(); });
 }
 
 // --- Download ---------------------------------------------------------------------------
@@ -340,230 +187,44 @@ void CPage_EPO::QueueSelection() {
     }
 }
 
-void CPage_EPO::OnReset() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    ResetForm();
-    OnDeleteList();
-    SelectDatabase();
-    HideEpWipo();
-}
-
-void CPage_EPO::OnModeChanged() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    UpdateData(true);
-    m_view.Show(IDC_HINT, false);
-    m_bSearching = 0;
-    m_shell.SetBusy(false);
-    EnableDownloadActions(true);
-    SetSearchFieldsReadOnly(m_nMode != 0);
-    ShowModeTexts();
-    OnDeleteList();
-    UpdateData(false);
-}
-
-void CPage_EPO::OnChangeSearchTerms() {
-    if (m_bSearching || m_bDownloading)
-        return;
-    UpdateData(true);
-    m_view.Enable(IDC_RESET, true);
-    m_view.Enable(IDC_SEARCH, true);
-    m_view.Enable(IDC_NEXT, false);
-    if (AllSearchFieldsEmpty()) {
-        m_view.Enable(IDC_SEARCH, false);
-        m_view.Enable(IDC_RESET, false);
-    }
-}
-
 void CPage_EPO::OnSetfocusField(int fieldId) {
-    if (m_bSearching || m_bDownloading) {
-        m_view.Show(IDC_HINT, false);
-        m_view.Enable(IDC_HINT, false);
-        return;
-    }
-    std::string hint;
-    if (m_view.RowCount(IDC_RESULTS) == 0 && !m_engine.m_bError) {
-        switch (fieldId) {
-        case IDC_TITLE:
-        case IDC_ABSTRACT:
-            hint = "Search based on any word(s) in the title";
-            break;
-        case IDC_APPLICANT:
-        case IDC_INVENTOR:
-            hint = "Search based on person(s) or entity";
-            break;
-        case IDC_PUBLICATION_DATE:
-            hint = "yyyymmdd, yyyymm, yyyy, dd/mm/yyyy\nex:19961023,199610,1996,23/10/1996";
-            break;
-        case IDC_PUBLICATION_NUMBER:
-            hint = "CCnnnnnnnnnn(n=1 to 10 digits) or CC\nex:US4325348,EP3,GB";
-            break;
-        case IDC_APPLICATION_NUMBER:
-        case IDC_PRIORITY_NUMBER:
-            hint = "CCYYYYnnnnnnn(n=1 to 7 digits) or CC\nex: GB19950008026, GB";
-            break;
-        default:
-            hint = "Cnn,CnnC,CnnCnn,CnnCnn/,CnnCnn/nn\nex:B62,B62J,A47D15,B60N2/,B60N2/28";
-            break;
-        }
-    } else {
-        hint = kResetHint;
-    }
-    m_strHint = hint;
-    m_view.SetText(IDC_HINT, hint);
-    m_view.Enable(IDC_HINT, true);
-    m_view.Show(IDC_HINT, true);
+    ShowSearchHint(FieldExample(fieldId));
 }
 
-void CPage_EPO::OnClickResultList() {
-    m_bRetryOffered = 0;
-    ClearDownloadSelection();
-    if (m_bSearching || m_bDownloading) {
-        ClearResultSelection();
-        return;
-    }
-    if (m_view.SelectedRows(IDC_RESULTS).empty())
-        return;
-    m_view.Enable(IDC_DOWNLOAD, true);
-    ParseDownloadOptions(m_shell.Preference("DL_E", ""));
-    UpdateData(false);
-    OnFormatChanged();
-    SetStatusMessage(kClickDownload);
-}
-
-void CPage_EPO::OnClickDownloadList() {
-    m_view.Enable(IDC_DOWNLOAD, false);
-    ClearResultSelection();
-    if (m_bSearching || m_bDownloading) {
-        ClearDownloadSelection();
-        return;
-    }
-    if (m_view.SelectedRows(IDC_DOWNLOADS).empty()) {
-        SetStatusMessage("Idle");
-        return;
-    }
-    if (m_engine.m_bServerMessage)
-        return;
-    m_bRetryOffered = 1;
-    ParseDownloadOptions(m_shell.Preference("DL_E", ""));
-    UpdateData(false);
-    OnFormatChanged();
-    SetStatusMessage("Retry......?");
-}
-
-void CPage_EPO::OnFormatChanged() {
-    UpdateData(true);
-    for (int id : kStatusBoxes)
-        m_view.SetText(id, "");
-    m_view.Enable(IDC_IMAGES, true);
-    if (m_bImages) {
-        OnScopeChanged();
-        m_view.Enable(IDC_FULL, true);
-        m_view.Enable(IDC_SECTIONS, true);
-        return;
-    }
-    if (m_view.SelectedRows(IDC_DOWNLOADS).empty() && !m_view.SelectedRows(IDC_RESULTS).empty())
-        m_view.Enable(IDC_DOWNLOAD, true);
-    m_view.Enable(IDC_FULL, false);
-    m_view.Enable(IDC_SECTIONS, false);
-    for (int s = 0; s < kSectionCount; ++s) {
-        m_view.Enable(kSectionCheckIds[s], false);
-        m_view.SetCheck(kSectionCheckIds[s], 0);
-        *SectionFlag(s) = 0;
-    }
-    SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
-}
-
-void CPage_EPO::OnScopeChanged() {
-    UpdateData(true);
-    if (m_nScope == 1) {
-        for (int id : kSectionCheckIds)
-            m_view.Enable(id, true);
-        OnSectionChanged();
-        return;
-    }
-    SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
-    for (int s = 0; s < kSectionCount; ++s) {
-        m_view.Enable(kSectionCheckIds[s], false);
-        m_view.SetCheck(kSectionCheckIds[s], 0);
-        *SectionFlag(s) = 0;
-    }
-    if (m_nMode == 0 && !m_bRetryOffered && !m_view.SelectedRows(IDC_RESULTS).empty())
-        m_view.Enable(IDC_DOWNLOAD, true);
-}
-
-void CPage_EPO::OnSectionChanged() {
-    UpdateData(true);
-    bool any = false;
-    for (int s = 0; s < kSectionCount; ++s)
-        any = any || *SectionFlag(s);
-    const int action = m_bRetryOffered ? IDC_RETRY : IDC_DOWNLOAD;
-    if (!any) {
-        m_view.Enable(action, false);
-        SetStatusMessage(kPartialText);
-    } else {
-        m_view.Enable(action, m_bRetryOffered || !m_view.SelectedRows(IDC_RESULTS).empty());
-        SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
-    }
-}
-
-void CPage_EPO::OnPreferencesSaved(bool bStartSettingsChanged) {
-    m_bPrefsChanged = bStartSettingsChanged ? 1 : 0;
-    m_bSearching = 0;
-    m_shell.SetBusy(false);
-    if (m_bPrefsChanged)
-        ApplyStartMode(static_cast<int>(ReadPreferenceInt(m_shell.Preference("SD_E", "0"))),
-                       static_cast<int>(ReadPreferenceInt(m_shell.Preference("S_E", "0"))));
-    ParseDownloadOptions(m_shell.Preference("DL_E", ""));
-    UpdateData(false);
-    if (m_bPrefsChanged) {
-        ShowModeTexts();
-        OnDeleteList();
-        EnableOptionControls(true, true);
+const char* CPage_EPO::FieldExample(int fieldId) {
+    switch (fieldId) {
+    case IDC_TITLE:
+    case IDC_ABSTRACT:
+        return "Search based on any word(s) in the title";
+    case IDC_APPLICANT:
+    case IDC_INVENTOR:
+        return "Search based on person(s) or entity";
+    case IDC_PUBLICATION_DATE:
+        return "yyyymmdd, yyyymm, yyyy, dd/mm/yyyy\nex:19961023,199610,1996,23/10/1996";
+    case IDC_PUBLICATION_NUMBER:
+        return "CCnnnnnnnnnn(n=1 to 10 digits) or CC\nex:US4325348,EP3,GB";
+    case IDC_APPLICATION_NUMBER:
+    case IDC_PRIORITY_NUMBER:
+        return "CCYYYYnnnnnnn(n=1 to 7 digits) or CC\nex: GB19950008026, GB";
+    default:
+        return "Cnn,CnnC,CnnCnn,CnnCnn/,CnnCnn/nn\nex:B62,B62J,A47D15,B60N2/,B60N2/28";
     }
 }
 
 // --- Options ----------------------------------------------------------------------------
 
 std::string CPage_EPO::BuildDownloadOptions() const {
-    if (!m_bImages)
-        return "IMN";
-    std::string out = "IMY";
-    if (m_nScope == 1) {
-        out += "-FUN";
-        if (m_bBiblio)
-            out += "-PG1Y";
-        if (m_bClaims)
-            out += "-CLMY";
-        if (m_bDrawings)
-            out += "-DRWY";
-        if (m_bDescription)
-            out += "-DESCY";
-        if (m_bSearchReport)
-            out += "-SRY";
-    }
-    return out;
+    return BuildOptions({{m_bBiblio, "-PG1Y"},
+                         {m_bClaims, "-CLMY"},
+                         {m_bDrawings, "-DRWY"},
+                         {m_bDescription, "-DESCY"},
+                         {m_bSearchReport, "-SRY"}});
 }
 
 void CPage_EPO::ParseDownloadOptions(const std::string& options) {
-    m_strDownloadOptions = options;
+    if (!ReadImagesAndScope(options, false))
+        return;
     const auto has = [&](const char* token) { return options.find(token) != std::string::npos; };
-    if (!has("IMY")) {
-        m_bImages = 0;
-        m_nScope = 0;
-        for (int s = 0; s < kSectionCount; ++s)
-            *SectionFlag(s) = 0;
-        return;
-    }
-    m_bImages = 1;
-    if (!has("FUN")) {
-        m_nScope = 0;
-        for (int s = 0; s < kSectionCount; ++s)
-            *SectionFlag(s) = 0;
-        return;
-    }
-    m_nScope = 1;
     m_bBiblio = has("PG1Y");
     m_bClaims = has("CLMY");
     m_bDrawings = has("DRWY");
@@ -599,22 +260,8 @@ void CPage_EPO::HideEpWipo() {
 // --- Status boxes -------------------------------------------------------------------------
 
 void CPage_EPO::SetSectionStatus(bool bQueued, bool) {
-    if (!bQueued) {
-        for (int id : kStatusBoxes)
-            m_view.SetText(id, "");
-        return;
-    }
-    m_view.SetText(IDC_HTML_STATUS, "Queued..");
-    m_view.SetText(IDC_PDF_STATUS, "");
-    for (int id : kSectionStatusIds)
-        m_view.SetText(id, " ");
-    if (m_bImages) {
-        m_view.SetText(IDC_PDF_STATUS, "Queued..");
-        if (m_nScope == 1) {
-            for (int s = 0; s < kSectionCount; ++s) {
-                if (*SectionFlag(s))
-                    m_view.SetText(kSectionStatusIds[s], "Queued..");
-            }
-        }
-    }
+    if (bQueued)
+        ShowQueuedBoxes(" ");
+    else
+        ClearStatusBoxes();
 }

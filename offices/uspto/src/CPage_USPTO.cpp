@@ -12,16 +12,8 @@ using namespace uspto;
 
 namespace {
 
-const char* const kSearchTitle = "USPTO------------->Search";
-const char* const kDownloadTitle = "USPTO------------->DownLoad";
-const char* const kSearchPrompt = "Please enter Search Terms and Click Search";
-const char* const kDownloadPrompt = "Select Patent Type, Enter Patent Number and then Click Download";
-const char* const kClickDownload = "Click DownLoad...";
-const char* const kRetryText = "Retry With New DownLoad Options...?";
-const char* const kPartialText = "For Partial downloads, you have to  select the desired section(s)..";
 const char* const kNumberText = "Please Enter the Patent Number";
 const char* const kSelectType = "Please Select the Patent Type";
-const char* const kResetHint = "--->Click Reset for New Search<---";
 
 const int kSectionChecks[kSectionCount] = {IDC_FRONT, IDC_DRAWINGS, IDC_SPEC, IDC_CLAIMS};
 const int kSectionBoxes[kSectionCount] = {IDC_FRONT_STATUS, IDC_DRAWINGS_STATUS, IDC_SPEC_STATUS,
@@ -36,19 +28,33 @@ offices::OfficeTraits UsptoTraits() {
     t.progressColumn = 2;
     t.resultsPerPage = 50;
     t.maxResults = INT_MAX; // no cap: pages follow the server's links
-    t.searchTitle = kSearchTitle;
-    t.downloadTitle = kDownloadTitle;
-    t.resultList = IDC_RESULTS;
-    t.downloadList = IDC_DOWNLOADS;
-    t.search = IDC_SEARCH;
-    t.next = IDC_NEXT;
-    t.reset = IDC_RESET;
-    t.stopSearch = IDC_STOP_SEARCH;
-    t.stop = IDC_STOP;
-    t.download = IDC_DOWNLOAD;
-    t.retry = IDC_RETRY;
-    t.deleteList = IDC_DELETE_LIST;
-    t.hint = IDC_HINT;
+    t.searchTitle = "USPTO------------->Search";
+    t.downloadTitle = "USPTO------------->DownLoad";
+    t.downloadPrompt = "Select Patent Type, Enter Patent Number and then Click Download";
+    t.startModeKey = "SD_U";
+    t.startDatabaseKey = "S_U";
+    t.optionsKey = "DL_U";
+    t.abortedRowText = "DownLoad Aborted!!!!";
+    t.ids = {IDC_RESULTS,     IDC_DOWNLOADS,   IDC_SEARCH,        IDC_NEXT,     IDC_RESET,
+             IDC_STOP_SEARCH, IDC_STOP,        IDC_DOWNLOAD,      IDC_RETRY,    IDC_DELETE_LIST,
+             IDC_HINT,        IDC_IMAGES,      IDC_ALL,           IDC_SECTIONS, IDC_SEARCH_ALL,
+             IDC_PREFERENCES, IDC_MODE_SEARCH, IDC_MODE_DOWNLOAD, IDC_TEXT};
+    t.searchFields = {IDC_TERM1, IDC_TERM2};
+    t.sectionChecks.assign(std::begin(kSectionChecks), std::end(kSectionChecks));
+    t.formatStatusBoxes = {IDC_TEXT_STATUS, IDC_IMAGES_STATUS};
+    t.sectionStatusBoxes.assign(std::begin(kSectionBoxes), std::end(kSectionBoxes));
+    t.hiddenAtStart = {IDC_SEARCH_ALL};
+    t.disabledAtStart = {IDC_SEARCH,      IDC_NEXT, IDC_STOP_SEARCH, IDC_RESET, IDC_SEARCH_ALL,
+                         IDC_DELETE_LIST, IDC_STOP, IDC_DOWNLOAD,    IDC_RETRY, IDC_TEXT,
+                         IDC_IMAGES,      IDC_ALL,  IDC_SECTIONS,    IDC_NUMBER};
+    t.idleOnTermChange = {IDC_SEARCH_ALL, IDC_DOWNLOAD};
+    t.modeControls = {IDC_MODE_SEARCH, IDC_MODE_DOWNLOAD};
+    t.resetEmptiesListFirst = true;
+    t.deleteListDisablesDownload = true;
+    t.retryButtonFollowsClicks = true;
+    t.formatEnablesSectionsChoice = true;
+    // All turns DownLoad off when there is neither a chosen row nor a typed number.
+    t.downloadFollowsTarget = true;
     return t;
 }
 
@@ -62,10 +68,6 @@ CPage_USPTO::CPage_USPTO(offices::PageView& view, offices::OfficeShell& shell)
 int* CPage_USPTO::SectionFlag(int section) {
     int* flags[kSectionCount] = {&m_bFront, &m_bDrawings, &m_bSpec, &m_bClaims};
     return flags[section];
-}
-
-bool CPage_USPTO::AnySection() const {
-    return m_bFront || m_bDrawings || m_bSpec || m_bClaims;
 }
 
 bool CPage_USPTO::HasResultSelection() const {
@@ -150,13 +152,6 @@ void CPage_USPTO::FillResultRow(int row) {
     m_view.SetCell(IDC_RESULTS, row, 2, hit.second);
 }
 
-void CPage_USPTO::ClearStatusBoxes() {
-    for (int id : {IDC_TEXT_STATUS, IDC_IMAGES_STATUS})
-        m_view.SetText(id, "");
-    for (int id : kSectionBoxes)
-        m_view.SetText(id, "");
-}
-
 void CPage_USPTO::ShowResultStatus(int code) {
     SetStatusMessage(m_engine.ResultStatusText(code, m_bSearchAborted != 0));
 }
@@ -185,30 +180,18 @@ void CPage_USPTO::SetCombo(int id, const std::vector<std::string>& items) {
 }
 
 void CPage_USPTO::UpdateData(bool save) {
+    ExchangeCommonData(save);
     if (save) {
-        m_strTerm1 = m_view.GetText(IDC_TERM1);
-        m_strTerm2 = m_view.GetText(IDC_TERM2);
         m_nOperator = m_view.GetCheck(IDC_OPERATOR);
         m_nField1 = m_view.GetCheck(IDC_FIELD1);
         m_nField2 = m_view.GetCheck(IDC_FIELD2);
         m_nYears = m_view.GetCheck(IDC_YEARS);
         m_strNumber = m_view.GetText(IDC_NUMBER).substr(0, 11);
         m_nDatabaseChoice = m_view.GetCheck(IDC_APPLIED) ? 1 : 0;
-        m_nMode = m_view.GetCheck(IDC_MODE_DOWNLOAD) ? 1 : 0;
-        m_bImages = m_view.GetCheck(IDC_IMAGES) ? 1 : 0;
-        m_nScope = m_view.GetCheck(IDC_SECTIONS) ? 1 : 0;
-        for (int s = 0; s < kSectionCount; ++s)
-            *SectionFlag(s) = m_view.GetCheck(kSectionChecks[s]) ? 1 : 0;
         m_nPatentType = m_view.GetCheck(IDC_PATENT_TYPE);
         m_bText = 1;
         return;
     }
-    // Texts are written only when they differ, so an edit's change event does not fire for
-    // nothing (and the caret stays where the user left it).
-    if (m_view.GetText(IDC_TERM1) != m_strTerm1)
-        m_view.SetText(IDC_TERM1, m_strTerm1);
-    if (m_view.GetText(IDC_TERM2) != m_strTerm2)
-        m_view.SetText(IDC_TERM2, m_strTerm2);
     if (m_view.GetText(IDC_NUMBER) != m_strNumber)
         m_view.SetText(IDC_NUMBER, m_strNumber);
     m_view.SetCheck(IDC_OPERATOR, m_nOperator);
@@ -218,45 +201,50 @@ void CPage_USPTO::UpdateData(bool save) {
     m_view.SetCheck(IDC_PATENT_TYPE, m_nPatentType);
     m_view.SetCheck(IDC_ISSUED, m_nDatabaseChoice == 0);
     m_view.SetCheck(IDC_APPLIED, m_nDatabaseChoice != 0);
-    m_view.SetCheck(IDC_MODE_SEARCH, m_nMode == 0);
-    m_view.SetCheck(IDC_MODE_DOWNLOAD, m_nMode != 0);
-    m_view.SetCheck(IDC_TEXT, 1);
-    m_view.SetCheck(IDC_IMAGES, m_bImages);
-    m_view.SetCheck(IDC_ALL, m_nScope == 0);
-    m_view.SetCheck(IDC_SECTIONS, m_nScope == 1);
-    for (int s = 0; s < kSectionCount; ++s)
-        m_view.SetCheck(kSectionChecks[s], *SectionFlag(s));
 }
 
 // --- Start ------------------------------------------------------------------------------
 
-void CPage_USPTO::OnInitDialog() {
-    m_view.Show(IDC_SEARCH_ALL, false);
-    for (int id :
-         {IDC_SEARCH, IDC_NEXT, IDC_STOP_SEARCH, IDC_RESET, IDC_SEARCH_ALL, IDC_DELETE_LIST, IDC_STOP,
-          IDC_DOWNLOAD, IDC_RETRY, IDC_TEXT, IDC_IMAGES, IDC_ALL, IDC_SECTIONS, IDC_NUMBER})
-        m_view.Enable(id, false);
-    for (int id : kSectionChecks)
-        m_view.Enable(id, false);
+void CPage_USPTO::PrepareModeForm() {
+    if (m_nMode != 0)
+        return;
+    if (m_nDatabaseChoice == 0)
+        FillFieldListsPatents();
+    else
+        FillFieldListsApplications();
+}
+
+void CPage_USPTO::ModeApplied() {
+    CopyChoicesToEngine();
+    m_nPatentType = 0;
+    m_strNumber.clear();
+    UpdateData(false);
+}
+
+void CPage_USPTO::PrepareControls() {
     for (int id : {IDC_TEXT_STATUS, IDC_IMAGES_STATUS, IDC_FRONT_STATUS, IDC_DRAWINGS_STATUS, IDC_SPEC_STATUS,
                    IDC_CLAIMS_STATUS})
         m_view.SetReadOnly(id, true);
     SetCombo(IDC_OPERATOR, {codes::kBooleanOperatorItems.begin(), codes::kBooleanOperatorItems.end()});
     SetCombo(IDC_PATENT_TYPE, {codes::kUsptoPatentTypeItems.begin(), codes::kUsptoPatentTypeItems.end()});
-    ApplyPreferences();
-}
-
-void CPage_USPTO::ApplyPreferences() {
     m_view.Enable(IDC_TERM1, true);
     m_view.Enable(IDC_TERM2, true);
-    ApplyStartMode(static_cast<int>(offices::ReadPreferenceInt(m_shell.Preference("SD_U", "0"))),
-                   static_cast<int>(offices::ReadPreferenceInt(m_shell.Preference("S_U", "0"))));
-    ParseDownloadOptions(m_shell.Preference("DL_U", ""));
-    UpdateData(false);
-    ShowModeTexts();
-    m_downloader.m_bUSPTO = 1;
-    m_nResultsPerPage = 50;
-    UpdateData(false);
+}
+
+// "1790 to 1975" searches only a patent number or a classification.
+bool CPage_USPTO::TermsSearchable() const {
+    return !(m_nDatabaseChoice == 0 && m_nYears == 2 &&
+             ((!offices::Trim(m_strTerm1).empty() && m_nField1 == 0) ||
+              (!offices::Trim(m_strTerm2).empty() && m_nField2 == 0)));
+}
+
+// Search mode downloads the chosen rows, Download mode the typed number.
+bool CPage_USPTO::CanDownloadNow() const {
+    return m_nMode == 0 ? HasResultSelection() : !offices::Trim(m_strNumber).empty();
+}
+
+std::string CPage_USPTO::ReadyPrompt() const {
+    return m_nMode != 0 && offices::Trim(m_strNumber).empty() ? kNumberText : kClickDownload;
 }
 
 std::array<int, 3> CPage_USPTO::ResultColumnWidths(int width) {
@@ -282,82 +270,6 @@ void CPage_USPTO::ApplyStartMode(int mode, int database) {
     m_view.SetCheck(IDC_MODE_DOWNLOAD, m_nMode != 0);
     m_view.SetCheck(IDC_ISSUED, m_nDatabaseChoice == 0);
     m_view.SetCheck(IDC_APPLIED, m_nDatabaseChoice != 0);
-}
-
-void CPage_USPTO::ShowModeTexts() {
-    if (m_nMode != 0) {
-        SetStatusTitle(kDownloadTitle);
-        SetStatusMessage(kDownloadPrompt);
-        ResetForm();
-    } else {
-        SetStatusTitle(kSearchTitle);
-        SetStatusMessage(kSearchPrompt);
-        if (m_nDatabaseChoice == 0)
-            FillFieldListsPatents();
-        else
-            FillFieldListsApplications();
-        ResetForm();
-        m_view.Enable(IDC_SEARCH, !AllSearchFieldsEmpty());
-    }
-    m_engine.m_nDatabase = m_nDatabaseChoice;
-    m_engine.m_nMode = m_nMode;
-    m_nPatentType = 0;
-    m_strNumber.clear();
-    UpdateData(false);
-}
-
-void CPage_USPTO::ResetForm() {
-    UpdateData(true);
-    m_view.ClearList(IDC_RESULTS);
-    m_view.Refresh(IDC_RESULTS);
-    ClearHits();
-    m_engine.m_bError = 0;
-    ClearResultSelection();
-    ClearDownloadSelection();
-    for (int id : {IDC_SEARCH, IDC_NEXT, IDC_SEARCH_ALL, IDC_DOWNLOAD, IDC_RETRY})
-        m_view.Enable(id, false);
-    m_view.Show(IDC_HINT, false);
-    m_view.Enable(IDC_HINT, false);
-    if (m_nMode != 0) {
-        EnableSearchControls(true);
-        SetSearchFieldsReadOnly(true);
-        m_view.Enable(IDC_PATENT_TYPE, true);
-        m_view.Enable(IDC_NUMBER, true);
-        m_nPatentType = 0;
-        m_strNumber.clear();
-        SetStatusTitle(kDownloadTitle);
-        SetStatusMessage(kDownloadPrompt);
-    } else {
-        EnableSearchControls(false);
-        SetSearchFieldsReadOnly(false);
-        m_view.Enable(IDC_PATENT_TYPE, false);
-        m_view.Enable(IDC_NUMBER, false);
-        m_strNumber.clear();
-        SetStatusTitle(kSearchTitle);
-        SetStatusMessage(kSearchPrompt);
-    }
-    m_strTerm1.clear();
-    m_strTerm2.clear();
-    m_nOperator = 0;
-    UpdateData(false);
-    if (m_nMode == 0 && m_nDatabaseChoice == 0) {
-        FillFieldListsPatents();
-        m_nYears = 0;
-    }
-    m_bSearching = 0;
-    m_bSearchAborted = 0;
-    m_shell.SetBusy(false);
-    m_view.Enable(IDC_RESET, false);
-    UpdateData(false);
-}
-
-void CPage_USPTO::EnableMainControls() {
-    const bool idle = !Busy();
-    m_view.Enable(IDC_RESULTS, true);
-    m_view.Enable(IDC_DOWNLOADS, true);
-    m_view.Enable(IDC_MODE_SEARCH, idle);
-    m_view.Enable(IDC_MODE_DOWNLOAD, idle);
-    m_view.Enable(IDC_PREFERENCES, idle);
 }
 
 // --- Field lists -------------------------------------------------------------------------
@@ -395,60 +307,41 @@ void CPage_USPTO::FillFieldListsPnCcl() {
 
 // --- Enabling ---------------------------------------------------------------------------
 
-void CPage_USPTO::LockForOperation(bool bBusy) {
-    m_view.Enable(IDC_PREFERENCES, !bBusy);
-    if (m_nMode == 0)
-        EnableSearchControls(bBusy);
-    EnableModeControls(bBusy);
-    if (!bBusy)
-        UpdateSearchButtons(false);
-}
-
-void CPage_USPTO::EnableSearchControls(bool bBusy) {
-    m_view.Enable(IDC_ISSUED, !bBusy);
-    m_view.Enable(IDC_APPLIED, !bBusy);
-    if (bBusy) {
-        for (int id : {IDC_SEARCH, IDC_NEXT, IDC_SEARCH_ALL, IDC_RESET})
-            m_view.Enable(id, false);
-    }
-}
-
-void CPage_USPTO::EnableModeControls(bool bBusy) {
-    m_view.Enable(IDC_MODE_SEARCH, !bBusy);
-    m_view.Enable(IDC_MODE_DOWNLOAD, !bBusy);
-    const bool number = !bBusy && m_nMode != 0;
-    m_view.Enable(IDC_NUMBER, number);
-    m_view.Enable(IDC_PATENT_TYPE, number);
-}
-
 // Next 50 exactly while the server offered a next list.
 bool CPage_USPTO::HasMorePages() {
     return !m_engine.m_strNextLink.empty();
 }
 
-void CPage_USPTO::EnableOptionControls(bool bDisable, bool bScope) {
-    if (bDisable) {
-        for (int id : kSectionChecks)
-            m_view.Enable(id, false);
-        if (bScope) {
-            for (int id : {IDC_ALL, IDC_SECTIONS, IDC_IMAGES})
-                m_view.Enable(id, false);
-        }
-        return;
-    }
-    m_view.Enable(IDC_IMAGES, true);
-    const bool images = m_view.GetCheck(IDC_IMAGES) != 0;
-    for (int id : kSectionChecks)
-        m_view.Enable(id, images);
-    if (bScope) {
-        m_view.Enable(IDC_ALL, images);
-        m_view.Enable(IDC_SECTIONS, images);
-    }
+void CPage_USPTO::EnableDatabaseChoice(bool enable) {
+    m_view.Enable(IDC_ISSUED, enable);
+    m_view.Enable(IDC_APPLIED, enable);
 }
 
-void CPage_USPTO::EnableDownloadActions(bool bDisable) {
-    for (int id : {IDC_DOWNLOAD, IDC_RETRY, IDC_STOP})
-        m_view.Enable(id, !bDisable);
+void CPage_USPTO::EnableNumberControls(bool enable) {
+    m_view.Enable(IDC_PATENT_TYPE, enable);
+    m_view.Enable(IDC_NUMBER, enable);
+}
+
+void CPage_USPTO::LockOfficeControls(bool bBusy) {
+    EnableNumberControls(!bBusy && m_nMode != 0);
+}
+
+std::vector<std::string*> CPage_USPTO::SearchTerms() {
+    return {&m_strTerm1, &m_strTerm2};
+}
+
+void CPage_USPTO::ClearSearchTerms() {
+    if (m_nMode != 0)
+        m_nPatentType = 0;
+    m_strNumber.clear();
+    PageCore::ClearSearchTerms();
+    m_nOperator = 0;
+    UpdateData(false);
+    // The patent field lists start again with their first years.
+    if (m_nMode == 0 && m_nDatabaseChoice == 0) {
+        FillFieldListsPatents();
+        m_nYears = 0;
+    }
 }
 
 void CPage_USPTO::SetSearchFieldsReadOnly(bool bReadOnly) {
@@ -458,61 +351,7 @@ void CPage_USPTO::SetSearchFieldsReadOnly(bool bReadOnly) {
         m_view.Enable(id, !bReadOnly);
 }
 
-void CPage_USPTO::TrimSearchFields() {
-    m_strTerm1 = offices::Trim(m_strTerm1);
-    m_strTerm2 = offices::Trim(m_strTerm2);
-}
-
-bool CPage_USPTO::AllSearchFieldsEmpty() const {
-    return offices::Trim(m_strTerm1).empty() && offices::Trim(m_strTerm2).empty();
-}
-
 // --- Search handlers ----------------------------------------------------------------------
-
-void CPage_USPTO::OnReset() {
-    if (Busy())
-        return;
-    OnDeleteList();
-    ResetForm();
-}
-
-void CPage_USPTO::OnDeleteList() {
-    if (Busy())
-        return;
-    PageCore::OnDeleteList();
-    m_view.Enable(IDC_DOWNLOAD, false);
-}
-
-void CPage_USPTO::OnModeChanged() {
-    if (Busy())
-        return;
-    UpdateData(true);
-    m_view.Show(IDC_HINT, false);
-    m_bSearching = 0;
-    m_shell.SetBusy(false);
-    EnableDownloadActions(true);
-    SetSearchFieldsReadOnly(m_nMode != 0);
-    ShowModeTexts();
-    OnDeleteList();
-    UpdateData(false);
-}
-
-void CPage_USPTO::OnChangeSearchTerms() {
-    if (Busy())
-        return;
-    UpdateData(true);
-    m_view.Enable(IDC_RESET, true);
-    for (int id : {IDC_SEARCH_ALL, IDC_NEXT, IDC_DOWNLOAD})
-        m_view.Enable(id, false);
-    const bool any = !AllSearchFieldsEmpty();
-    m_view.Enable(IDC_SEARCH, any);
-    m_view.Enable(IDC_RESET, any);
-    // "1790 to 1975" searches only a patent number or a classification.
-    if (m_nDatabaseChoice == 0 && m_nYears == 2 &&
-        ((!offices::Trim(m_strTerm1).empty() && m_nField1 == 0) ||
-         (!offices::Trim(m_strTerm2).empty() && m_nField2 == 0)))
-        m_view.Enable(IDC_SEARCH, false);
-}
 
 void CPage_USPTO::OnSelchangeYears() {
     if (Busy())
@@ -531,13 +370,6 @@ void CPage_USPTO::OnSelchangeYears() {
             FillFieldListsPatents();
         }
     }
-}
-
-void CPage_USPTO::ShowHint(const std::string& hint) {
-    m_strHint = hint;
-    m_view.SetText(IDC_HINT, hint);
-    m_view.Enable(IDC_HINT, !hint.empty());
-    m_view.Show(IDC_HINT, !hint.empty());
 }
 
 void CPage_USPTO::ShowPatentFieldHint(int position) {
@@ -630,14 +462,14 @@ void CPage_USPTO::OnChangePatentNumber() {
 }
 
 void CPage_USPTO::UpdateDownloadPrompt() {
-    SetStatusTitle(kDownloadTitle);
+    SetStatusTitle(m_traits.downloadTitle);
     if (m_nPatentType == 0) {
         SetStatusMessage(kSelectType);
         return;
     }
     OnFormatChanged();
     m_view.Enable(IDC_DOWNLOAD,
-                  !offices::Trim(m_strNumber).empty() && (m_nScope == 0 || !m_bImages || AnySection()));
+                  !offices::Trim(m_strNumber).empty() && (m_nScope == 0 || !m_bImages || AnySectionTicked()));
 }
 
 // --- Lists ------------------------------------------------------------------------------
@@ -656,130 +488,7 @@ void CPage_USPTO::QueueSelection() {
     }
 }
 
-void CPage_USPTO::OnClickResultList() {
-    m_bRetryOffered = 0;
-    ClearDownloadSelection();
-    if (!HasResultSelection())
-        return;
-    if (Busy()) {
-        ClearResultSelection();
-        return;
-    }
-    m_view.Enable(IDC_DOWNLOAD, true);
-    m_view.Enable(IDC_RETRY, false);
-    ParseDownloadOptions(m_shell.Preference("DL_U", ""));
-    UpdateData(false);
-    OnFormatChanged();
-}
-
-void CPage_USPTO::OnClickDownloadList() {
-    m_view.Enable(IDC_RETRY, false);
-    m_view.Enable(IDC_DOWNLOAD, false);
-    ClearResultSelection();
-    if (m_view.SelectedRows(IDC_DOWNLOADS).empty())
-        return;
-    if (Busy()) {
-        ClearDownloadSelection();
-        return;
-    }
-    m_view.Enable(IDC_RETRY, true);
-    m_bRetryOffered = 1;
-    ParseDownloadOptions(m_shell.Preference("DL_U", ""));
-    UpdateData(false);
-    OnFormatChanged();
-    SetStatusMessage("Retry......?");
-}
-
 // --- Options ------------------------------------------------------------------------------
-
-void CPage_USPTO::OnFormatChanged() {
-    UpdateData(true);
-    ClearStatusBoxes();
-    m_view.Enable(IDC_IMAGES, true);
-    if (m_bImages) {
-        OnScopeChanged();
-        m_view.Enable(IDC_ALL, true);
-        m_view.Enable(IDC_SECTIONS, true);
-        return;
-    }
-    if (m_view.SelectedRows(IDC_DOWNLOADS).empty() &&
-        (m_nMode == 0 ? HasResultSelection() : !offices::Trim(m_strNumber).empty()))
-        m_view.Enable(IDC_DOWNLOAD, true);
-    m_view.Enable(IDC_ALL, false);
-    m_view.Enable(IDC_SECTIONS, false);
-    for (int s = 0; s < kSectionCount; ++s) {
-        m_view.Enable(kSectionChecks[s], false);
-        m_view.SetCheck(kSectionChecks[s], 0);
-        *SectionFlag(s) = 0;
-    }
-    SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
-}
-
-void CPage_USPTO::OnScopeChanged() {
-    UpdateData(true);
-    if (m_nScope == 1) {
-        EnableOptionControls(false, false);
-        OnSectionChanged();
-        return;
-    }
-    SetStatusMessage(m_bRetryOffered ? kRetryText : kClickDownload);
-    if (m_bRetryOffered)
-        m_view.Enable(IDC_RETRY, true);
-    for (int s = 0; s < kSectionCount; ++s) {
-        m_view.Enable(kSectionChecks[s], false);
-        m_view.SetCheck(kSectionChecks[s], 0);
-        *SectionFlag(s) = 0;
-    }
-    if (!m_bRetryOffered) {
-        const bool can = m_nMode == 0 ? HasResultSelection() : !offices::Trim(m_strNumber).empty();
-        m_view.Enable(IDC_DOWNLOAD, can);
-    }
-}
-
-void CPage_USPTO::OnSectionChanged() {
-    UpdateData(true);
-    if (m_bRetryOffered) {
-        m_view.Enable(IDC_RETRY, AnySection());
-        SetStatusMessage(AnySection() ? kRetryText : kPartialText);
-        return;
-    }
-    if (!AnySection()) {
-        m_view.Enable(IDC_DOWNLOAD, false);
-        SetStatusMessage(kPartialText);
-        return;
-    }
-    if (m_nMode != 0) {
-        const bool number = !offices::Trim(m_strNumber).empty();
-        m_view.Enable(IDC_DOWNLOAD, number);
-        SetStatusMessage(number ? kClickDownload : kNumberText);
-        return;
-    }
-    m_view.Enable(IDC_DOWNLOAD, HasResultSelection());
-    SetStatusMessage(kClickDownload);
-}
-
-void CPage_USPTO::OnStopDownload() {
-    if (!m_bDownloading)
-        return;
-    PageCore::OnStopDownload();
-    SetRowText(m_engine.m_nCurrentRow, "DownLoad Aborted!!!!");
-}
-
-void CPage_USPTO::OnPreferencesSaved(bool bStartSettingsChanged) {
-    m_bPrefsChanged = bStartSettingsChanged ? 1 : 0;
-    m_bSearching = 0;
-    m_shell.SetBusy(false);
-    if (m_bPrefsChanged)
-        ApplyStartMode(static_cast<int>(offices::ReadPreferenceInt(m_shell.Preference("SD_U", "0"))),
-                       static_cast<int>(offices::ReadPreferenceInt(m_shell.Preference("S_U", "0"))));
-    ParseDownloadOptions(m_shell.Preference("DL_U", ""));
-    UpdateData(false);
-    if (m_bPrefsChanged) {
-        ShowModeTexts();
-        OnDeleteList();
-        EnableOptionControls(true, true);
-    }
-}
 
 std::string CPage_USPTO::BuildDownloadOptions() const {
     DownloadOptions options;
@@ -801,24 +510,8 @@ void CPage_USPTO::ParseDownloadOptions(const std::string& text) {
 }
 
 void CPage_USPTO::SetSectionStatus(bool bQueued, bool) {
-    if (!bQueued) {
-        m_view.SetText(IDC_TEXT_STATUS, "");
-        m_view.SetText(IDC_IMAGES_STATUS, "");
-        for (int id : kSectionBoxes)
-            m_view.SetText(id, " ");
-        return;
-    }
-    m_view.SetText(IDC_TEXT_STATUS, "Queued..");
-    m_view.SetText(IDC_IMAGES_STATUS, "");
-    for (int id : kSectionBoxes)
-        m_view.SetText(id, " ");
-    if (m_bImages) {
-        m_view.SetText(IDC_IMAGES_STATUS, "Queued..");
-        if (m_nScope == 1) {
-            for (int s = 0; s < kSectionCount; ++s) {
-                if (*SectionFlag(s))
-                    m_view.SetText(kSectionBoxes[s], "Queued..");
-            }
-        }
-    }
+    if (bQueued)
+        ShowQueuedBoxes(" ");
+    else
+        ShowIdleBoxes(" ");
 }

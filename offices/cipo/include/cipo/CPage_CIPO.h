@@ -1,7 +1,5 @@
-// The CIPO tab, GUI-free: its members, handlers and routines. The widgets are reached through
-// offices::PageView, the main window and application through offices::OfficeShell; the wx
-// panel forwards its events to the On... handlers. The order of work shared by every office
-// (locking, panes, queue, folders, fetches) comes from offices::PageCore.
+// The CIPO tab on offices::PageCore: eleven search fields and the inventor's country, section
+// checks that Images off leaves alone, and result texts worded by its engine.
 #pragma once
 
 #include "cipo/CEngine_CIPO.h"
@@ -21,48 +19,25 @@ public:
 
     CPage_CIPO(offices::PageView& view, offices::OfficeShell& shell);
 
-    // --- Handlers ---------------------------------------------------------------------
-    void OnInitDialog();
-    void OnReset() override;
-    // Stop also marks the row in work "Aborted"; the page unlocks once the engine returns.
-    void OnStopDownload();
-    // Delete List also disables DownLoad.
-    void OnDeleteList();
-    void OnModeChanged();
-    void OnChangeSearchTerms();
+    // --- Handlers (the others come from offices::PageCore) ---------------------------------
     // Focus on a search edit (by id) or on the country box.
     void OnSetfocusField(int fieldId);
-    void OnClickResultList();
-    void OnClickDownloadList();
-    void OnScopeChanged();
-    void OnSectionChanged();
-    void OnFormatChanged();
-    // After the Preferences dialog was confirmed: the download options (and, when the start
-    // settings changed, the start mode) go into the page.
-    void OnPreferencesSaved(bool bStartSettingsChanged);
+    // The example of the hint line for search field `fieldId`.
+    static const char* FieldExample(int fieldId);
 
     // --- Routines ---------------------------------------------------------------------
     void UpdateData(bool save) override;
-    void ApplyPreferences();
-    void ApplyStartMode(int mode);
-    void ShowModeTexts();
-    void ResetForm();
-    void EnableMainControls() override;
-    void LockForOperation(bool bBusy) override;
-    void EnableSearchControls(bool bBusy);
-    void EnableModeControls(bool bBusy);
-    void EnableOptionControls(bool bDisable, bool bScope) override;
-    void EnableDownloadActions(bool bDisable);
+    // The start database is the office's one collection.
+    void ApplyStartMode(int mode, int database) override;
     void SetSearchFieldsReadOnly(bool bReadOnly) override;
     void LockSecondaryFields();
-    void TrimSearchFields() override;
     void QueueSelection() override;
     void SetSectionStatus(bool bQueued, bool bDone) override;
     void ShowResultStatus(int code) override;
     std::string BuildDownloadOptions() const;
-    void ParseDownloadOptions(const std::string& options);
-    bool AllSearchFieldsEmpty() const override;
-    int* SectionFlag(int section);
+    void ParseDownloadOptions(const std::string& options) override;
+    bool AllSearchFieldsEmpty() override;
+    int* SectionFlag(int section) override;
     int SectionFlag(int section) const;
     // Column widths of the result list ("Num", "Patent Number", "Title") and of the download
     // list ("No", "Patent", "Download Status") for a client area `width` pixels wide.
@@ -79,12 +54,9 @@ public:
     std::string m_strInventor, m_strIntlPubNumber, m_strCpcClass, m_strClaims, m_strAnyText, m_strAbstract,
         m_strApplicant, m_strIpcClass, m_strOwner, m_strPctNumber, m_strTitle;
     std::string m_strPatentNumber;
-    int m_bImages = 1;
     int m_bHtml = 1;
     int m_bClaimsSection = 0, m_bAbstractSection = 0, m_bCoverSection = 0, m_bDescriptionSection = 0,
         m_bDrawingsSection = 0, m_bRepSection = 0;
-    int m_nScope = 0;
-    std::string m_strHint;
     int m_nInventorCountry = 0;
 
 protected:
@@ -95,8 +67,17 @@ protected:
     void RunDownload() override { m_engine.DownloadAll(*this); }
     size_t HitCount() const override { return m_engine.m_vecHits.size(); }
     void FillResultRow(int row) override;
-    void ClearStatusBoxes() override;
     void AfterDownloadSucceeded() override { m_strPatentNumber.clear(); }
+    // An option change enables DownLoad without asking for a selected result row.
+    bool CanDownloadNow() const override { return true; }
+    void PrepareControls() override;
+    void ModeApplied() override;
+    void AfterInitDialog() override;
+    void AfterReset() override;
+    void OnSectionsChosen() override;
+    void EnableNumberControls(bool enable) override;
+    void ClearSearchTerms() override;
+    std::vector<std::string*> SearchTerms() override;
 
 private:
     // The eleven field strings in the order of cipo::kSearchFieldIds.

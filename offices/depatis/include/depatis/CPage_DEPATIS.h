@@ -1,7 +1,5 @@
-// The DEPATIS tab, GUI-free: its eight search fields, option controls, status boxes and
-// handlers. The widgets are reached through offices::PageView, the main window and application
-// through offices::OfficeShell; the wx panel forwards its events to the On... handlers. The
-// order of work shared by every office comes from offices::PageCore.
+// The DEPATIS tab on offices::PageCore: eight search fields, sections that Full ticks all, the
+// DEPATIS host, and no result row for a number the server's page lacked.
 #pragma once
 
 #include "depatis/CEngine_DEPATIS.h"
@@ -19,41 +17,23 @@ public:
 
     CPage_DEPATIS(offices::PageView& view, offices::OfficeShell& shell);
 
-    // --- Handlers ---------------------------------------------------------------------
-    void OnInitDialog();
-    void OnReset() override;
-    // Stop also marks the row in work "Aborted"; the page unlocks once the engine returns.
-    void OnStopDownload();
-    void OnModeChanged();
-    void OnChangeSearchTerms();
+    // --- Handlers (the others come from offices::PageCore) ---------------------------------
     // Focus entered search field `fieldId`: the hint line.
     void OnSetfocusField(int fieldId);
-    void OnClickResultList();
-    void OnClickDownloadList();
-    void OnScopeChanged();
-    void OnSectionChanged();
-    void OnFormatChanged();
-    // After the Preferences dialog was confirmed.
-    void OnPreferencesSaved(bool bStartSettingsChanged);
+    // The example text of the hint line for search field `fieldId`.
+    static const char* FieldExample(int fieldId);
 
     // --- Routines ---------------------------------------------------------------------
     void UpdateData(bool save) override;
-    void ApplyPreferences();
-    void ApplyStartMode(int mode);
-    void ShowModeTexts();
-    void ResetForm();
-    void EnableMainControls() override;
-    void LockForOperation(bool bBusy) override;
-    void EnableOptionControls(bool bDisable, bool bScope) override;
+    // The start database is the office's one collection.
+    void ApplyStartMode(int mode, int database) override;
     void SetSearchFieldsReadOnly(bool bReadOnly) override;
     // Every search field but the title read-only.
     void LockSecondaryFields();
-    void TrimSearchFields() override;
-    bool AllSearchFieldsEmpty() const override;
     void QueueSelection() override;
     void SetSectionStatus(bool bQueued, bool bDone) override;
     std::string BuildDownloadOptions() const;
-    void ParseDownloadOptions(const std::string& options);
+    void ParseDownloadOptions(const std::string& options) override;
     // The DEPATIS host setting into the engine and the downloader.
     void ApplyHost();
 
@@ -66,11 +46,9 @@ public:
     // m_strTitle, m_strApplicant, m_strInventor, m_strPublicationDate, m_strBiblioIpc,
     // m_strApplicationDate, m_strSearchFileIpc, m_strFullText, in query order.
     std::array<std::string, depatis::kFieldCount> m_strTerms;
-    int m_bImages = 1, m_bHtml = 1;
+    int m_bHtml = 1;
     // Front page, bibliographic pages, abstract, description, claims, drawings, search report.
     std::array<int, depatis::kSectionCount> m_bSections{};
-    int m_nScope = 0; // 0 Full, 1 Sections
-    std::string m_strHint;
 
 protected:
     offices::EngineState& State() override { return m_engine; }
@@ -81,10 +59,14 @@ protected:
     size_t HitCount() const override { return m_engine.m_hits.size(); }
     // Appends the row of hit `hitIndex`; a number without a hit gets none.
     void FillResultRow(int hitIndex) override;
-    void ClearStatusBoxes() override;
+    int* SectionFlag(int section) override;
+    void PrepareControls() override { ApplyHost(); }
+    void AfterInitDialog() override;
+    void AfterReset() override;
+    void OnSectionsChosen() override;
+    std::vector<std::string*> SearchTerms() override { return PointersTo(m_strTerms); }
 
 private:
-    bool AnySectionTicked() const;
     // The hit index of each result-list row, in row order.
     std::vector<int> m_resultRowHits;
 };

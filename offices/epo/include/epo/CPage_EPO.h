@@ -1,7 +1,5 @@
-// The EPO tab, GUI-free: its members, handlers and routines. The widgets are reached
-// through offices::PageView, the main window and application through offices::OfficeShell;
-// the wx panel forwards its events to the On... handlers. The order of work shared by every
-// office (locking, panes, queue, folders, fetches) comes from offices::PageCore.
+// The EPO tab on offices::PageCore, which holds the order of work of every office page: here
+// are its ten search fields, the worldwide/EP/WIPO choice and the refusal after a limit page.
 #pragma once
 
 #include "epo/CEngine_EPO.h"
@@ -21,43 +19,21 @@ public:
 
     CPage_EPO(offices::PageView& view, offices::OfficeShell& shell);
 
-    // --- Handlers ---------------------------------------------------------------------
-    void OnInitDialog();
-    void OnReset() override;
-    void OnModeChanged();
-    void OnChangeSearchTerms();
+    // --- Handlers (the others come from offices::PageCore) ---------------------------------
     void OnSetfocusField(int fieldId);
-    void OnClickResultList();
-    void OnClickDownloadList();
-    void OnScopeChanged();
-    void OnSectionChanged();
-    void OnFormatChanged();
-    // After the Preferences dialog was confirmed: the download options (and, when the start
-    // settings changed, the start mode and database) go into the page.
-    void OnPreferencesSaved(bool bStartSettingsChanged);
+    // The example text of the hint line for search field `fieldId`.
+    static const char* FieldExample(int fieldId);
 
     // --- Routines ---------------------------------------------------------------------
     void UpdateData(bool save) override;
-    void ApplyPreferences();
-    void ApplyStartMode(int mode, int database);
-    void ShowModeTexts();
-    void ResetForm();
-    void EnableMainControls() override;
-    void LockForOperation(bool bBusy) override;
-    void EnableSearchControls(bool bBusy);
-    void EnableModeControls(bool bBusy);
-    void EnableOptionControls(bool bDisable, bool bScope) override;
-    void EnableDownloadActions(bool bDisable);
+    void ApplyStartMode(int mode, int database) override;
     void SetSearchFieldsReadOnly(bool bReadOnly) override;
-    void TrimSearchFields() override;
     void QueueSelection() override;
     void SetSectionStatus(bool bQueued, bool bDone) override;
     std::string BuildDownloadOptions() const;
-    void ParseDownloadOptions(const std::string& options);
+    void ParseDownloadOptions(const std::string& options) override;
     void SelectDatabase();
     void HideEpWipo();
-    bool AllSearchFieldsEmpty() const override;
-    static long ReadPreferenceInt(const std::string& text);
 
     // --- EngineHost: what only this page knows ------------------------------------------
     std::string SearchTerm(int field) const override;
@@ -68,12 +44,9 @@ public:
     std::string m_strTerms[10]; // in the order of epo::kSearchFieldIds
     int m_nDatabase = 0;
     int m_bBiblio = 0, m_bDescription = 0, m_bClaims = 0, m_bDrawings = 0, m_bSearchReport = 0;
-    int m_nScope = 0;
     int m_bHtml = 1;
-    int m_bImages = 1;
-    std::string m_strHint;
 
-    int* SectionFlag(int section);
+    int* SectionFlag(int section) override;
 
 protected:
     offices::EngineState& State() override { return m_engine; }
@@ -84,7 +57,13 @@ protected:
     size_t HitCount() const override { return m_engine.m_hits.size(); }
     void FillResultRow(int row) override;
     void FillDownloadRow(int row, const DownloadItem& item) override;
-    void ClearStatusBoxes() override;
     std::string DownloadRefusal() override;
+    bool RetryRefused() const override;
     void AfterSearchStopped() override { SelectDatabase(); }
+    void ModeApplied() override;
+    void AfterInitDialog() override;
+    void AfterReset() override;
+    void EnableSectionChoice() override;
+    void EnableDatabaseChoice(bool enable) override;
+    std::vector<std::string*> SearchTerms() override { return PointersTo(m_strTerms); }
 };

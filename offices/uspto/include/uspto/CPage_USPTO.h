@@ -1,7 +1,6 @@
-// The USPTO tab, GUI-free: its members, handlers and routines. The widgets are reached through
-// offices::PageView (a combo's selection is its check value; its items go through FillCombo),
-// the program through offices::OfficeShell; the wx panel forwards its events to the On...
-// handlers. The order of work shared by every office comes from offices::PageCore.
+// The USPTO tab on offices::PageCore: two terms with field and year lists, Download mode with a
+// typed number and patent type, Next 50 by the server's link. Combo items go through FillCombo
+// (a combo's selection is its check value in offices::PageView).
 #pragma once
 
 #include "offices/PageCore.h"
@@ -21,11 +20,7 @@ public:
 
     CPage_USPTO(offices::PageView& view, offices::OfficeShell& shell);
 
-    // --- Handlers ---------------------------------------------------------------------
-    void OnInitDialog();
-    void OnReset() override;
-    void OnModeChanged();
-    void OnChangeSearchTerms();
+    // --- Handlers (the others come from offices::PageCore) ---------------------------------
     void OnSelchangeField1();
     void OnSelchangeField2();
     void OnSelchangeYears();
@@ -33,33 +28,12 @@ public:
     void OnSetfocusTerm1();
     void OnSetfocusTerm2();
     void OnChangePatentNumber();
-    void OnClickResultList();
-    void OnClickDownloadList();
-    void OnScopeChanged();
-    void OnSectionChanged();
-    void OnFormatChanged();
-    void OnStopDownload();
-    void OnDeleteList();
-    // After the Preferences dialog was confirmed: the download options (and, when the start
-    // settings changed, the start mode and database) go into the page.
-    void OnPreferencesSaved(bool bStartSettingsChanged);
 
     // --- Routines ---------------------------------------------------------------------
     void UpdateData(bool save) override;
-    void ApplyPreferences();
-    void ApplyStartMode(int mode, int database);
-    void ShowModeTexts();
-    void ResetForm();
-    void EnableMainControls() override;
-    void LockForOperation(bool bBusy) override;
-    void EnableSearchControls(bool bBusy);
-    void EnableModeControls(bool bBusy);
+    void ApplyStartMode(int mode, int database) override;
     bool HasMorePages() override;
-    void EnableOptionControls(bool bDisable, bool bScope) override;
-    void EnableDownloadActions(bool bDisable);
     void SetSearchFieldsReadOnly(bool bReadOnly) override;
-    void TrimSearchFields() override;
-    bool AllSearchFieldsEmpty() const override;
     void QueueSelection() override;
     void SetSectionStatus(bool bQueued, bool bDone) override;
     void ShowResultStatus(int code) override;
@@ -70,7 +44,7 @@ public:
     void FillFieldListsApplications();
     void FillFieldListsPnCcl();
     std::string BuildDownloadOptions() const;
-    void ParseDownloadOptions(const std::string& options);
+    void ParseDownloadOptions(const std::string& options) override;
     // Column widths of the result list ("Num", "Patent Number", "Title") and of the download
     // list ("No", "Patent", "Download Status") for a list `width` pixels wide.
     static std::array<int, 3> ResultColumnWidths(int width);
@@ -91,11 +65,9 @@ public:
     int m_nOperator = 0, m_nField1 = 0, m_nField2 = 0, m_nYears = 0;
     std::string m_strNumber;
     int m_nDatabaseChoice = 0; // 0 granted patents ("issued"), 1 published applications ("applied")
-    int m_bText = 1, m_bImages = 1;
-    int m_nScope = 0; // 0 All, 1 Sections
+    int m_bText = 1;
     int m_bFront = 0, m_bSpec = 0, m_bClaims = 0, m_bDrawings = 0;
     int m_nPatentType = 0;
-    std::string m_strHint;
     std::string m_strDocumentNumber;
 
 protected:
@@ -106,18 +78,26 @@ protected:
     void RunDownload() override;
     size_t HitCount() const override { return m_engine.m_vecHits.size(); }
     void FillResultRow(int row) override;
-    void ClearStatusBoxes() override;
     std::string DownloadRefusal() override;
     void AfterDownloadSucceeded() override;
+    int* SectionFlag(int section) override;
+    void PrepareControls() override;
+    void PrepareModeForm() override;
+    void ModeApplied() override;
+    bool TermsSearchable() const override;
+    bool CanDownloadNow() const override;
+    std::string ReadyPrompt() const override;
+    void EnableDatabaseChoice(bool enable) override;
+    void EnableNumberControls(bool enable) override;
+    void LockOfficeControls(bool bBusy) override;
+    void ClearSearchTerms() override;
+    std::vector<std::string*> SearchTerms() override;
 
 private:
     void SetCombo(int id, const std::vector<std::string>& items);
-    void ShowHint(const std::string& hint);
     void ShowFieldHint(int position);
     // The hint line when term 1 or 2 gets the focus.
     void OnSetfocusTerm(int which);
-    int* SectionFlag(int section);
-    bool AnySection() const;
     bool HasResultSelection() const;
     // Opens the files of the download just ended, as the preferences ask.
     void OpenResults();
