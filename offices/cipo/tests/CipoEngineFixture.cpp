@@ -5,35 +5,6 @@
 #include <algorithm>
 #include <unistd.h>
 
-void CipoTestHost::ShowResultStatus(int code) {
-    RecordingEngineHost::ShowResultStatus(code);
-    SetStatusMessage(engine->ResultStatusText(code, searchAborted));
-}
-
-int CipoTestHost::TrashFiles(const std::filesystem::path& where, std::string_view prefix,
-                             std::string_view extension) {
-    RecordingEngineHost::TrashFiles(where, prefix, extension);
-    std::error_code ec;
-    std::filesystem::create_directories(trashDir, ec);
-    std::vector<std::filesystem::path> matches;
-    for (const auto& entry : std::filesystem::directory_iterator(where, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() >= prefix.size() + extension.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-            name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
-            matches.push_back(entry.path());
-    }
-    std::sort(matches.begin(), matches.end());
-    int count = 0;
-    for (const auto& file : matches) {
-        std::filesystem::rename(file, trashDir / file.filename(), ec);
-        if (!ec) {
-            trashed.push_back(file);
-            ++count;
-        }
-    }
-    return count;
-}
-
 void CipoTestHost::SetTerms(const cipo::SearchTerms& t) {
     const std::string* fields[] = {&t.anyText,       &t.title,    &t.abstract,  &t.inventor,
                                    &t.intlPubNumber, &t.claims,   &t.applicant, &t.owner,
@@ -70,7 +41,8 @@ void CipoEngineFixture::SetUp() {
     ASSERT_TRUE(pdf.CreateDispatch(&error)) << error;
     desktop::SetMessageSink(&messages);
     desktop::SetEventPump(&host);
-    host.engine = &engine;
+    // The page shows the engine's text of each result code in the pane.
+    host.resultText = [this](int code) { return engine.ResultStatusText(code, host.searchAborted); };
     host.pdf = &pdf;
     host.subfolder = "CIPO";
     host.saveDir = root / "save";

@@ -40,7 +40,7 @@ bool UsptoEngineTest::SearchFor(uspto::SearchForm form, int database) {
 }
 
 void UsptoEngineTest::Download(const std::vector<std::string>& numbers, bool downloadMode) {
-    host.firstRow = static_cast<int>(host.queue.size());
+    host.firstQueueRow = static_cast<int>(host.queue.size());
     for (const auto& n : numbers)
         host.queue.push_back(DownloadItem{n, "", "", ""});
     engine.m_nMode = downloadMode ? 1 : 0;
@@ -55,8 +55,7 @@ void UsptoEngineTest::SetSections(std::initializer_list<int> sections) {
 }
 
 std::string UsptoEngineTest::LastRow(int row) const {
-    auto it = host.rows.find(row);
-    return it == host.rows.end() || it->second.empty() ? "" : it->second.back();
+    return host.Row(row);
 }
 
 std::vector<std::string> UsptoEngineTest::Files(const std::string& number) const {
