@@ -1,38 +1,9 @@
 #include "CipoEngineFixture.h"
 
-#include "component/Component.h"
+#include "testing/OfficeTestBed.h"
 
 #include <algorithm>
-#include <unistd.h>
-
-void CipoTestHost::ShowResultStatus(int code) {
-    RecordingEngineHost::ShowResultStatus(code);
-    SetStatusMessage(engine->ResultStatusText(code, searchAborted));
-}
-
-int CipoTestHost::TrashFiles(const std::filesystem::path& where, std::string_view prefix,
-                             std::string_view extension) {
-    RecordingEngineHost::TrashFiles(where, prefix, extension);
-    std::error_code ec;
-    std::filesystem::create_directories(trashDir, ec);
-    std::vector<std::filesystem::path> matches;
-    for (const auto& entry : std::filesystem::directory_iterator(where, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() >= prefix.size() + extension.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-            name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
-            matches.push_back(entry.path());
-    }
-    std::sort(matches.begin(), matches.end());
-    int count = 0;
-    for (const auto& file : matches) {
-        std::filesystem::rename(file, trashDir / file.filename(), ec);
-        if (!ec) {
-            trashed.push_back(file);
-            ++count;
-        }
-    }
-    return count;
-}
+#include <iterator>
 
 void CipoTestHost::SetTerms(const cipo::SearchTerms& t) {
     const std::string* fields[] = {&t.anyText,       &t.title,    &t.abstract,  &t.inventor,
@@ -57,24 +28,14 @@ std::vector<std::filesystem::path> CipoTestHost::OpenedFiles() const {
 }
 
 void CipoEngineFixture::SetUp() {
-    sim.Register(server);
-    ASSERT_TRUE(server.Start());
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = std::filesystem::temp_directory_path() /
-           ("cipo-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "settings");
-    setenv("SUITE_SETTINGS_DIR", (root / "settings").c_str(), 1);
-    std::string error;
-    ASSERT_EQ(component::RegisterLibrary(PDF_COMPONENT, &error), 0) << error;
-    ASSERT_TRUE(pdf.CreateDispatch(&error)) << error;
-    desktop::SetMessageSink(&messages);
-    desktop::SetEventPump(&host);
-    host.engine = &engine;
+    ASSERT_NO_FATAL_FAILURE(offices::ServePages(sim, server));
+    root = offices::MakeTestFolder("cipo");
+    ASSERT_NO_FATAL_FAILURE(offices::DispatchComponent(PDF_COMPONENT, pdf));
+    offices::UseTestFolder(host, root, messages);
+    // The page shows the engine's text of each result code in the pane.
+    host.resultText = [this](int code) { return engine.ResultStatusText(code, host.searchAborted); };
     host.pdf = &pdf;
     host.subfolder = "CIPO";
-    host.saveDir = root / "save";
-    host.trashDir = root / "trash";
     host.choices.images = true;
     engine.m_strHost = "127.0.0.1:" + std::to_string(server.Port());
     host.downloader.m_bCIPO = 1;
@@ -82,12 +43,7 @@ void CipoEngineFixture::SetUp() {
 }
 
 void CipoEngineFixture::TearDown() {
-    sim.ReleaseStalls();
-    server.Stop();
-    desktop::SetEventPump(nullptr);
-    desktop::SetMessageSink(nullptr);
-    pdf.ReleaseDispatch();
-    std::filesystem::remove_all(root);
+    offices::StopOfficeTest(sim, server, pdf, root);
 }
 
 void CipoEngineFixture::SearchAllPages() {
@@ -117,10 +73,8 @@ void CipoEngineFixture::Download(const std::string& number) {
 std::vector<officesim::CipoRequest> CipoEngineFixture::Requests(const std::string& prefix) {
     auto lock = sim.Lock();
     std::vector<officesim::CipoRequest> out;
-    for (const auto& r : sim.requests) {
-        if (r.path.rfind(prefix, 0) == 0)
-            out.push_back(r);
-    }
+    std::copy_if(sim.requests.begin(), sim.requests.end(), std::back_inserter(out),
+                 [&](const auto& r) { return r.path.rfind(prefix, 0) == 0; });
     return out;
 }
 

@@ -17,27 +17,14 @@
 #include <string>
 #include <vector>
 
-// The recording host with what the CIPO tests read: pane texts as the page shows them, files
-// really sent to a trash folder, and a pump hook that lets a test press Stop during a fetch.
-class CipoTestHost : public offices::RecordingEngineHost, public desktop::EventPump {
+// The recording host with the CIPO search fields and section choices by name.
+class CipoTestHost : public offices::RecordingEngineHost {
 public:
-    void ShowResultStatus(int code) override;
-    int TrashFiles(const std::filesystem::path& folder, std::string_view prefix,
-                   std::string_view extension) override;
-    void Pump() override {
-        if (onPump)
-            onPump();
-    }
     // The search fields, by name.
     void SetTerms(const cipo::SearchTerms& terms);
     // Sections scope with the given sections (section order); Full scope when empty.
     void ChooseSections(std::vector<bool> sections);
     std::vector<std::filesystem::path> OpenedFiles() const;
-
-    CEngine_CIPO* engine = nullptr;
-    std::filesystem::path trashDir;
-    std::vector<std::filesystem::path> trashed;
-    std::function<void()> onPump;
 };
 
 class CipoEngineFixture : public ::testing::Test {

@@ -1,17 +1,16 @@
 #include "cipo/CPage_CIPO.h"
 
-#include "component/Component.h"
 #include "officesim/CipoPages.h"
 #include "officesim/Simulator.h"
 #include "shell/CPdfComponent.h"
 #include "testing/MemoryPageView.h"
+#include "testing/OfficeTestBed.h"
 #include "testing/RecordingMessageSink.h"
 #include "testing/RecordingOfficeShell.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <unistd.h>
 
 using namespace cipo;
 
@@ -21,36 +20,18 @@ namespace {
 class CipoPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        sim.Register(server);
-        ASSERT_TRUE(server.Start());
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = std::filesystem::temp_directory_path() /
-               ("cipo-page-" + std::to_string(::getpid()) + "-" + info->name());
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root / "settings");
-        setenv("SUITE_SETTINGS_DIR", (root / "settings").c_str(), 1);
-        std::string error;
-        ASSERT_EQ(component::RegisterLibrary(PDF_COMPONENT, &error), 0) << error;
-        ASSERT_TRUE(pdf.CreateDispatch(&error)) << error;
+        ASSERT_NO_FATAL_FAILURE(offices::ServePages(sim, server));
+        root = offices::MakeTestFolder("cipo-page");
+        ASSERT_NO_FATAL_FAILURE(offices::DispatchComponent(PDF_COMPONENT, pdf));
         shell.pdf = &pdf;
-        desktop::SetMessageSink(&messages);
-        desktop::SetEventPump(&shell);
-        shell.saveDir = root / "save";
-        shell.trashDir = root / "trash";
+        offices::UseTestFolder(shell, root, messages);
         shell.SetPreference(CPage_CIPO::kHostSetting, "127.0.0.1:" + std::to_string(server.Port()));
         shell.SetPreference("DL_C", "IMY");
-        page = std::make_unique<CPage_CIPO>(view, shell);
-        page->OnInitDialog();
-        page->OnSetActive();
+        page = offices::OpenPage<CPage_CIPO>(view, shell);
     }
     void TearDown() override {
         page.reset();
-        sim.ReleaseStalls();
-        server.Stop();
-        desktop::SetEventPump(nullptr);
-        desktop::SetMessageSink(nullptr);
-        pdf.ReleaseDispatch();
-        std::filesystem::remove_all(root);
+        offices::StopOfficeTest(sim, server, pdf, root);
     }
     void Type(int field, const std::string& text) {
         view.SetText(field, text);

@@ -6,9 +6,9 @@
 #include "officesim/Fixtures.h"
 #include "officesim/Simulator.h"
 
-#include "component/Component.h"
 #include "http/Session.h"
 #include "shell/CBrevantApp.h"
+#include "testing/OfficeTestBed.h"
 #include "testing/RecordingMessageSink.h"
 #include "testing/TempFolder.h"
 
@@ -28,12 +28,7 @@ namespace {
 const std::string kDoc1 = "DE10000001A1";
 
 std::vector<std::string> Files(const fs::path& folder) {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        out.push_back(entry.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
+    return offices::FileNames(folder);
 }
 
 std::vector<std::string> Labels(const fs::path& pdf) {
@@ -54,33 +49,20 @@ std::vector<std::string> Expected(int first, int last, const std::string& doc = 
 class DepatisEngine : public ::testing::Test {
 protected:
     void SetUp() override {
-        pages.Register(server);
-        ASSERT_TRUE(server.Start());
+        ASSERT_NO_FATAL_FAILURE(offices::ServePages(pages, server));
         http::ClearCookies();
-        fs::create_directories(temp.Path() / "settings");
-        setenv("SUITE_SETTINGS_DIR", (temp.Path() / "settings").c_str(), 1);
-        std::string error;
-        ASSERT_EQ(component::RegisterLibrary(PDF_COMPONENT, &error), 0) << error;
-        ASSERT_TRUE(theApp.m_pdfComponent.CreateDispatch(&error)) << error;
-        desktop::SetMessageSink(&messages);
-        desktop::SetEventPump(&host);
+        root = offices::MakeTestFolder("depatis-engine");
+        ASSERT_NO_FATAL_FAILURE(offices::DispatchComponent(PDF_COMPONENT, theApp.m_pdfComponent));
+        offices::UseTestFolder(host, root, messages);
         const std::string where = "127.0.0.1:" + std::to_string(server.Port());
         engine.m_strHost = where;
         host.host = where;
-        host.saveDir = temp.Path() / "save";
-        host.trashDir = temp.Path() / "trash";
         host.onStop = [this] {
             engine.m_bAborted = 1;
             engine.m_bError = 1;
         };
     }
-    void TearDown() override {
-        pages.ReleaseStalls();
-        server.Stop();
-        desktop::SetEventPump(nullptr);
-        desktop::SetMessageSink(nullptr);
-        theApp.m_pdfComponent.ReleaseDispatch();
-    }
+    void TearDown() override { offices::StopOfficeTest(pages, server, theApp.m_pdfComponent, root); }
 
     bool Search(const std::string& title = "golf") {
         host.terms[kTitle] = title;
@@ -115,7 +97,7 @@ protected:
         pages.config.documents[id] = doc;
     }
 
-    testsupport::TempFolder temp{"depatis-engine"};
+    fs::path root;
     DepatisPages pages;
     officesim::Simulator server;
     desktop::RecordingMessageSink messages;

@@ -5,13 +5,12 @@
 #include "officesim/DepatisPages.h"
 #include "officesim/Simulator.h"
 
-#include "component/Component.h"
 #include "http/Session.h"
 #include "shell/CBrevantApp.h"
 #include "testing/MemoryPageView.h"
+#include "testing/OfficeTestBed.h"
 #include "testing/RecordingMessageSink.h"
 #include "testing/RecordingOfficeShell.h"
-#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,37 +25,24 @@ namespace {
 class DepatisPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        pages.Register(server);
-        ASSERT_TRUE(server.Start());
+        ASSERT_NO_FATAL_FAILURE(offices::ServePages(pages, server));
         http::ClearCookies();
-        fs::create_directories(temp.Path() / "settings");
-        setenv("SUITE_SETTINGS_DIR", (temp.Path() / "settings").c_str(), 1);
-        std::string error;
-        ASSERT_EQ(component::RegisterLibrary(PDF_COMPONENT, &error), 0) << error;
-        ASSERT_TRUE(pdf.CreateDispatch(&error)) << error;
+        root = offices::MakeTestFolder("depatis-page");
+        ASSERT_NO_FATAL_FAILURE(offices::DispatchComponent(PDF_COMPONENT, pdf));
         shell.pdf = &pdf;
-        desktop::SetMessageSink(&messages);
-        desktop::SetEventPump(&shell);
-        shell.saveDir = temp.Path() / "save";
-        shell.trashDir = temp.Path() / "trash";
+        offices::UseTestFolder(shell, root, messages);
         shell.SetPreference(kHostSetting, "127.0.0.1:" + std::to_string(server.Port()));
         shell.SetPreference("DL_D", "IMY");
         Start();
     }
     void TearDown() override {
         page.reset();
-        pages.ReleaseStalls();
-        server.Stop();
-        desktop::SetEventPump(nullptr);
-        desktop::SetMessageSink(nullptr);
-        pdf.ReleaseDispatch();
+        offices::StopOfficeTest(pages, server, pdf, root);
     }
     void Start() {
         page.reset();
         view = offices::MemoryPageView();
-        page = std::make_unique<CPage_DEPATIS>(view, shell);
-        page->OnInitDialog();
-        page->OnSetActive();
+        page = offices::OpenPage<CPage_DEPATIS>(view, shell);
     }
     void Type(int field, const std::string& text) {
         view.SetText(field, text);
@@ -83,7 +69,7 @@ protected:
     std::string Status() const { return shell.panes[1]; }
     std::string Title() const { return shell.panes[0]; }
 
-    testsupport::TempFolder temp{"depatis-page"};
+    fs::path root;
     DepatisPages pages;
     officesim::Simulator server;
     CPdfComponent pdf;

@@ -1,6 +1,7 @@
 #include "EpoFixture.h"
 
 #include "offices/UrlText.h"
+#include "testing/OfficeTestBed.h"
 #include "testing/TempFolder.h"
 
 #include <qpdf/QPDF.hh>
@@ -40,12 +41,7 @@ std::vector<std::string> Expected(int first, int last) {
 using testsupport::ReadFile;
 
 std::vector<std::string> Files(const fs::path& folder) {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        out.push_back(entry.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
+    return offices::FileNames(folder);
 }
 
 } // namespace

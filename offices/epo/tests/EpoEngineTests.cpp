@@ -5,8 +5,8 @@
 #include "officesim/EpoPages.h"
 #include "officesim/Simulator.h"
 
-#include "component/Component.h"
 #include "desktop/Desktop.h"
+#include "testing/OfficeTestBed.h"
 #include "testing/RecordingEngineHost.h"
 #include "testing/RecordingMessageSink.h"
 #include "testing/TempFolder.h"
@@ -24,12 +24,9 @@ namespace {
 class EpoEngine : public ::testing::Test {
 protected:
     void SetUp() override {
-        sim.Register(server);
-        ASSERT_TRUE(server.Start());
+        ASSERT_NO_FATAL_FAILURE(offices::ServePages(sim, server));
         setenv("SUITE_SETTINGS_DIR", (folder.Path() / "settings").c_str(), 1);
-        std::string error;
-        ASSERT_EQ(component::RegisterLibrary(PDF_COMPONENT, &error), 0) << error;
-        ASSERT_TRUE(pdf.CreateDispatch(&error)) << error;
+        ASSERT_NO_FATAL_FAILURE(offices::DispatchComponent(PDF_COMPONENT, pdf));
         desktop::SetMessageSink(&messages);
         host.saveDir = folder.Path() / "save";
         host.pdf = &pdf;
@@ -38,12 +35,7 @@ protected:
         engine.m_strHostBase = "http://" + hostPort;
         engine.m_strCollection = "EPODOC";
     }
-    void TearDown() override {
-        sim.ReleaseStalls();
-        server.Stop();
-        desktop::SetMessageSink(nullptr);
-        pdf.ReleaseDispatch();
-    }
+    void TearDown() override { offices::StopOfficeTest(sim, server, pdf); }
 
     // Searches for "widget" and queues hit `hit` (0-based) as the page would.
     void QueueHit(size_t hit) {
@@ -55,13 +47,7 @@ protected:
         host.fetches.clear();
     }
     std::vector<officesim::EpoRequest> Requests(const std::string& path) {
-        auto lock = sim.Lock();
-        std::vector<officesim::EpoRequest> out;
-        for (const auto& r : sim.requests) {
-            if (r.path == path)
-                out.push_back(r);
-        }
-        return out;
+        return offices::RequestsTo(sim, path);
     }
 
     testsupport::TempFolder folder;

@@ -1,49 +1,28 @@
 #include "EpoFixture.h"
 
-#include "component/Component.h"
 #include "shell/CBrevantApp.h"
-
-#include <chrono>
-#include <unistd.h>
+#include "testing/OfficeTestBed.h"
 
 void EpoFixture::SetUp() {
-    sim.Register(server);
-    ASSERT_TRUE(server.Start());
+    ASSERT_NO_FATAL_FAILURE(offices::ServePages(sim, server));
     port = server.Port();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = std::filesystem::temp_directory_path() /
-           ("epo-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-    std::filesystem::remove_all(root);
+    root = offices::MakeTestFolder("epo");
     std::filesystem::create_directories(root / "save");
-    std::filesystem::create_directories(root / "settings");
-    setenv("SUITE_SETTINGS_DIR", (root / "settings").c_str(), 1);
-    std::string error;
-    ASSERT_EQ(component::RegisterLibrary(PDF_COMPONENT, &error), 0) << error;
-    ASSERT_TRUE(theApp.m_pdfComponent.CreateDispatch(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(offices::DispatchComponent(PDF_COMPONENT, theApp.m_pdfComponent));
     shell.pdf = &theApp.m_pdfComponent;
-    desktop::SetMessageSink(&messages);
     // The downloader's waits pump through the desktop; the shell's onPump runs there.
-    desktop::SetEventPump(&shell);
-    shell.saveDir = root / "save";
-    shell.trashDir = root / "trash";
+    offices::UseTestFolder(shell, root, messages);
     const std::string host = "127.0.0.1:" + std::to_string(port);
     shell.SetPreference(CPage_EPO::kWorldwideHostSetting, host);
     shell.SetPreference(CPage_EPO::kEpHostSetting, host);
     shell.SetPreference(CPage_EPO::kWipoHostSetting, host);
     shell.SetPreference("DL_E", "IMY");
-    page = std::make_unique<CPage_EPO>(view, shell);
-    page->OnInitDialog();
-    page->OnSetActive();
+    page = offices::OpenPage<CPage_EPO>(view, shell);
 }
 
 void EpoFixture::TearDown() {
     page.reset();
-    sim.ReleaseStalls();
-    server.Stop();
-    desktop::SetEventPump(nullptr);
-    desktop::SetMessageSink(nullptr);
-    theApp.m_pdfComponent.ReleaseDispatch();
-    std::filesystem::remove_all(root);
+    offices::StopOfficeTest(sim, server, theApp.m_pdfComponent, root);
 }
 
 void EpoFixture::Type(int field, const std::string& text) {
@@ -63,11 +42,5 @@ void EpoFixture::SelectResult(int row) {
 }
 
 std::vector<officesim::EpoRequest> EpoFixture::Requests(const std::string& path) {
-    auto lock = sim.Lock();
-    std::vector<officesim::EpoRequest> out;
-    for (const auto& r : sim.requests) {
-        if (r.path == path)
-            out.push_back(r);
-    }
-    return out;
+    return offices::RequestsTo(sim, path);
 }

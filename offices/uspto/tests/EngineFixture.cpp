@@ -4,11 +4,11 @@
 
 #include "officesim/Fixtures.h"
 #include "shell/CBrevantApp.h"
+#include "testing/OfficeTestBed.h"
 #include "testing/TempFolder.h"
 #include "uspto/UsptoIds.h"
 
 #include <algorithm>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -16,17 +16,12 @@ void UsptoEngineTest::SetUp() {
     StartUsptoEnvironment(sim, server, "uspto", root);
     if (HasFatalFailure())
         return;
-    desktop::SetMessageSink(&messages);
-    desktop::SetEventPump(&host);
-    host.saveDir = root / "save";
-    host.trashDir = root / "trash";
+    offices::UseTestFolder(host, root, messages);
     host.choices.images = true;
     host.choices.section.assign(uspto::kSectionCount, false);
 }
 
 void UsptoEngineTest::TearDown() {
-    desktop::SetEventPump(nullptr);
-    desktop::SetMessageSink(nullptr);
     StopUsptoEnvironment(sim, server, root);
 }
 
@@ -40,7 +35,7 @@ bool UsptoEngineTest::SearchFor(uspto::SearchForm form, int database) {
 }
 
 void UsptoEngineTest::Download(const std::vector<std::string>& numbers, bool downloadMode) {
-    host.firstRow = static_cast<int>(host.queue.size());
+    host.firstQueueRow = static_cast<int>(host.queue.size());
     for (const auto& n : numbers)
         host.queue.push_back(DownloadItem{n, "", "", ""});
     engine.m_nMode = downloadMode ? 1 : 0;
@@ -55,17 +50,11 @@ void UsptoEngineTest::SetSections(std::initializer_list<int> sections) {
 }
 
 std::string UsptoEngineTest::LastRow(int row) const {
-    auto it = host.rows.find(row);
-    return it == host.rows.end() || it->second.empty() ? "" : it->second.back();
+    return host.Row(row);
 }
 
 std::vector<std::string> UsptoEngineTest::Files(const std::string& number) const {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(PatentFolder(number), ec))
-        out.push_back(entry.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
+    return offices::FileNames(PatentFolder(number));
 }
 
 std::vector<std::string> UsptoEngineTest::Labels(const fs::path& tiff) const {
@@ -78,13 +67,7 @@ std::vector<std::string> UsptoEngineTest::Labels(const fs::path& tiff) const {
 }
 
 std::vector<officesim::UsptoRequest> UsptoEngineTest::Requests(const std::string& path) {
-    auto lock = sim.Lock();
-    std::vector<officesim::UsptoRequest> out;
-    for (const auto& r : sim.requests) {
-        if (r.path == path)
-            out.push_back(r);
-    }
-    return out;
+    return offices::RequestsTo(sim, path);
 }
 
 void UsptoEngineTest::Configure(const std::function<void(officesim::UsptoConfig&)>& change) {

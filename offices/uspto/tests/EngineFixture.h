@@ -29,7 +29,7 @@ protected:
     void Download(const std::vector<std::string>& numbers, bool downloadMode = false);
     void SetSections(std::initializer_list<int> sections);
     std::string LastRow(int row = 0) const;
-    std::string Pane1() const { return host.panes[1].empty() ? "" : host.panes[1].back(); }
+    std::string Pane1() const { return host.statusMessages.empty() ? "" : host.statusMessages.back(); }
     std::filesystem::path PatentFolder(const std::string& number) const {
         return host.saveDir / "USPTO" / number;
     }

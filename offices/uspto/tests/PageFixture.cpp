@@ -3,8 +3,7 @@
 #include "TestEnvironment.h"
 
 #include "shell/CBrevantApp.h"
-
-#include <unistd.h>
+#include "testing/OfficeTestBed.h"
 
 using namespace uspto;
 namespace fs = std::filesystem;
@@ -14,20 +13,13 @@ void UsptoPageTest::SetUp() {
     if (HasFatalFailure())
         return;
     shell.image = &theApp.m_imageComponent;
-    desktop::SetMessageSink(&messages);
-    desktop::SetEventPump(&shell);
-    shell.saveDir = root / "save";
-    shell.trashDir = root / "trash";
+    offices::UseTestFolder(shell, root, messages);
     shell.SetPreference("DL_U", "IMY");
-    page = std::make_unique<CPage_USPTO>(view, shell);
-    page->OnInitDialog();
-    page->OnSetActive();
+    page = offices::OpenPage<CPage_USPTO>(view, shell);
 }
 
 void UsptoPageTest::TearDown() {
     page.reset();
-    desktop::SetEventPump(nullptr);
-    desktop::SetMessageSink(nullptr);
     StopUsptoEnvironment(sim, server, root);
 }
 

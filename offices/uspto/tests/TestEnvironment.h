@@ -12,6 +12,7 @@
 // conversion component. A failed step fails the test (check HasFatalFailure after it).
 void StartUsptoEnvironment(officesim::UsptoPages& pages, officesim::Simulator& server,
                            const std::string& prefix, std::filesystem::path& root);
-// Releases the stalls, stops the server, releases the component and removes the folder.
+// Releases the stalls, stops the server, clears the desktop's message sink and event pump,
+// releases the component and removes the folder.
 void StopUsptoEnvironment(officesim::UsptoPages& pages, officesim::Simulator& server,
                           const std::filesystem::path& root);

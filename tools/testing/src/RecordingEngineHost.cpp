@@ -2,14 +2,21 @@
 
 #include "offices/PageCore.h"
 #include "offices/PageFiles.h"
+#include "shell/CBrevantApp.h"
+#include "testing/TestTrash.h"
 
 #include <system_error>
+#include <utility>
 
 namespace offices {
 
 RecordingEngineHost::RecordingEngineHost() {
     choices.images = true;
 }
+
+RecordingEngineHost::RecordingEngineHost(std::string subfolder, int resultsPerPage, int maxResults)
+    : subfolder(std::move(subfolder)), resultsPerPage(resultsPerPage), maxResults(maxResults),
+      pdf(&theApp.m_pdfComponent), image(&theApp.m_imageComponent) {}
 
 void RecordingEngineHost::SetRowText(int row, std::string_view text) {
     rowHistory.emplace_back(row, std::string(text));
@@ -19,15 +26,23 @@ void RecordingEngineHost::StartRow(int row, std::string_view number, std::string
     startedRows.push_back(row);
     statusMessages.push_back(" Downloading  " + std::string(number));
     SetRowText(row, progress);
+    SetSectionStatus(true, false);
 }
 
 void RecordingEngineHost::SetBoxText(int box, std::string_view text) {
     boxes[box] = std::string(text);
+    boxHistory[box].emplace_back(text);
 }
 
 void RecordingEngineHost::SetSectionStatus(bool bQueued, bool) {
     if (!bQueued)
         boxes.clear();
+}
+
+void RecordingEngineHost::ShowResultStatus(int code) {
+    statusCodes.push_back(code);
+    if (resultText)
+        SetStatusMessage(resultText(code));
 }
 
 std::string RecordingEngineHost::SearchTerm(int field) const {
@@ -49,14 +64,19 @@ bool RecordingEngineHost::PrepareSaveFolder(bool bPatentFolder, std::string_view
 
 FetchReply RecordingEngineHost::Fetch(const FetchRequest& request) {
     fetches.push_back(request);
+    if (beforeFetch)
+        beforeFetch(downloader);
     return RunFetch(downloader, request);
 }
 
 int RecordingEngineHost::TrashFiles(const std::filesystem::path& where, std::string_view prefix,
                                     std::string_view extension) {
     trashMasks.push_back(where / (std::string(prefix) + "*" + std::string(extension)));
-    // The files stay on disk; they count as gone unless the test plays a refusing trash.
-    return refuseTrash ? 0 : CountPageFiles(where, prefix, extension);
+    if (trashDir.empty()) {
+        // The files stay on disk; they count as gone unless the test plays a refusing trash.
+        return refuseTrash ? 0 : CountPageFiles(where, prefix, extension);
+    }
+    return MoveToTestTrash(where, prefix, extension, trashDir, trashed);
 }
 
 bool RecordingEngineHost::OpenPatentFile(const std::filesystem::path& file, bool quiet) {

@@ -1,6 +1,7 @@
 #include "testing/RecordingOfficeShell.h"
 
 #include "ascii/Ascii.h"
+#include "testing/TestTrash.h"
 
 #include <algorithm>
 #include <system_error>
@@ -51,30 +52,11 @@ void RecordingOfficeShell::SetPreference(std::string_view name, std::string_view
 
 int RecordingOfficeShell::DeleteFiles(const std::filesystem::path& folder, std::string_view prefix,
                                       std::string_view extension) {
-    std::error_code ec;
     if (refuseTrash)
         return 0;
     if (trashDir.empty())
         trashDir = saveDir / ".trash";
-    std::filesystem::create_directories(trashDir, ec);
-    int count = 0;
-    std::vector<std::filesystem::path> matches;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() && name.size() >= prefix.size() + extension.size() &&
-            name.compare(0, prefix.size(), prefix) == 0 &&
-            name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
-            matches.push_back(entry.path());
-    }
-    std::sort(matches.begin(), matches.end());
-    for (const auto& path : matches) {
-        std::filesystem::rename(path, trashDir / path.filename(), ec);
-        if (!ec) {
-            trashed.push_back(path);
-            ++count;
-        }
-    }
-    return count;
+    return MoveToTestTrash(folder, prefix, extension, trashDir, trashed);
 }
 
 } // namespace offices

@@ -1,15 +1,19 @@
-// An engine host for engine tests without a page: records every row, box and pane text, the
-// files trashed and opened and the messages; fetches through a real downloader (so the engine
-// talks to the office simulator), with folders under `saveDir/<subfolder>`. The user's choices,
-// search terms and queue are plain fields a test sets.
+// An engine host for engine tests and benchmarks without a page: records every row, box and
+// pane text, the files trashed and opened and the messages; fetches through a real downloader
+// (so the engine talks to the office simulator), with folders under `saveDir/<subfolder>`. The
+// user's choices, search terms and queue are plain fields a test sets. It is also the event
+// pump, so a test can act (press Stop) while a fetch waits. An office's host derives from it
+// for what only its page does (the status boxes it writes, its downloader's settings).
 #pragma once
 
+#include "desktop/Desktop.h"
 #include "offices/EngineHost.h"
 #include "shell/CDownloadDataPath.h"
 #include "shell/CPdfComponent.h"
 #include "shell/CRaskelComponent.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -17,9 +21,13 @@
 
 namespace offices {
 
-class RecordingEngineHost : public EngineHost {
+class RecordingEngineHost : public EngineHost, public desktop::EventPump {
 public:
+    // Folders under "EPO", 15 hits a page up to 500, Images chosen, its own components.
     RecordingEngineHost();
+    // Folders under `subfolder`, `resultsPerPage` hits a page up to `maxResults`, nothing chosen,
+    // the application's components.
+    RecordingEngineHost(std::string subfolder, int resultsPerPage, int maxResults);
 
     void SetRowText(int row, std::string_view text) override;
     void StartRow(int row, std::string_view number, std::string_view progress) override;
@@ -27,7 +35,8 @@ public:
     void SetSectionStatus(bool bQueued, bool bDone) override;
     void SetStatusMessage(const std::string& text) override { statusMessages.push_back(text); }
     void SetStatusTitle(const std::string& text) override { statusTitles.push_back(text); }
-    void ShowResultStatus(int code) override { resultCodes.push_back(code); }
+    // Records the code; with `resultText`, also its text as a status message.
+    void ShowResultStatus(int code) override;
     void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
 
     std::string SearchTerm(int field) const override;
@@ -51,14 +60,20 @@ public:
 
     CPdfComponent& PdfComponent() override { return pdf ? *pdf : ownPdf; }
     CRaskelComponent& ImageComponent() override { return image ? *image : ownImage; }
-    // Records the match and removes nothing. Returns how many files match, as if the trash took
-    // them all; 0 with `refuseTrash`, as a trash that takes none.
+    // Records the match. With `trashDir`, moves the matching files there and returns how many
+    // moved; otherwise removes nothing and returns how many match, as if the trash took them
+    // all, or 0 with `refuseTrash`, as a trash that takes none.
     int TrashFiles(const std::filesystem::path& folder, std::string_view prefix,
                    std::string_view extension) override;
     bool OpenPatentFile(const std::filesystem::path& file, bool quiet) override;
     std::string Preference(std::string_view name, std::string_view fallback) const override;
     void SetLastFile(LastFile which, const std::filesystem::path& file) override { lastFiles[which] = file; }
     std::filesystem::path GetLastFile(LastFile which) const override;
+
+    void Pump() override {
+        if (onPump)
+            onPump();
+    }
 
     // The last text of a row or box; empty when never set.
     std::string Row(int row) const;
@@ -76,15 +91,23 @@ public:
     std::map<std::string, std::string> preferences;
     CPdfComponent* pdf = nullptr;
     CRaskelComponent* image = nullptr;
+    std::filesystem::path trashDir; // empty: nothing is moved
+    std::function<void()> onPump;   // run at every wait step of a fetch
+    // What the page sets on its downloader before each fetch (an office flag, a host).
+    std::function<void(CDownloadDataPath&)> beforeFetch;
+    // The pane text the page shows for a result code.
+    std::function<std::string(int code)> resultText;
 
     // --- Recorded --------------------------------------------------------------------------
     std::vector<std::pair<int, std::string>> rowHistory; // every row text, in order
     std::map<int, std::string> boxes;
+    std::map<int, std::vector<std::string>> boxHistory; // every text of each box, in order
     std::vector<int> startedRows;
     std::vector<std::string> statusMessages, statusTitles, messages;
-    std::vector<int> resultCodes;
+    std::vector<int> statusCodes;
     std::vector<FetchRequest> fetches;
     std::vector<std::filesystem::path> trashMasks; // folder / (prefix + "*" + extension)
+    std::vector<std::filesystem::path> trashed;    // the files moved to `trashDir`
     bool refuseTrash = false;
     std::vector<std::pair<std::filesystem::path, bool>> opened;
     std::map<LastFile, std::filesystem::path> lastFiles;

@@ -3,33 +3,19 @@
 #pragma once
 
 #include "cipo/CPage_CIPO.h"
-#include "officesui/WxPageView.h"
+#include "officesui/OfficePanel.h"
 
-#include <functional>
-#include <memory>
-
-class CipoPanel : public offices::WxPageView {
+class CipoPanel : public offices::OfficePanel<CPage_CIPO> {
 public:
-    // Runs the office Preferences dialog; true when it was confirmed, with `startChanged` set
-    // when the start settings changed.
-    using PreferencesRunner = std::function<bool(wxWindow* parent, bool& startChanged)>;
-
     // `shell` must outlive the panel.
     CipoPanel(wxWindow* parent, offices::OfficeShell& shell, PreferencesRunner onPreferences = {});
-    ~CipoPanel() override;
-
-    CPage_CIPO& Page() { return *m_page; }
 
     // The country box is a choice: its text is the chosen item.
     void SetText(int id, std::string_view text) override;
     std::string GetText(int id) const override;
 
 private:
-    void BuildControls();
-    void BindEvents();
-
-    std::unique_ptr<CPage_CIPO> m_page;
-    PreferencesRunner m_onPreferences;
+    offices::PanelBuilder::Roles BuildControls();
 };
 
 // The CIPO page for the main window's sheet.

@@ -3,29 +3,15 @@
 #pragma once
 
 #include "depatis/CPage_DEPATIS.h"
-#include "officesui/WxPageView.h"
+#include "officesui/OfficePanel.h"
 
-#include <functional>
-#include <memory>
-
-class DepatisPanel : public offices::WxPageView {
+class DepatisPanel : public offices::OfficePanel<CPage_DEPATIS> {
 public:
-    // Runs the office Preferences dialog; true when it was confirmed, with `startChanged` set
-    // when the start settings changed.
-    using PreferencesRunner = std::function<bool(wxWindow* parent, bool& startChanged)>;
-
     // `shell` must outlive the panel.
     DepatisPanel(wxWindow* parent, offices::OfficeShell& shell, PreferencesRunner onPreferences = {});
-    ~DepatisPanel() override;
-
-    CPage_DEPATIS& Page() { return *m_page; }
 
 private:
-    void BuildControls();
-    void BindEvents();
-
-    std::unique_ptr<CPage_DEPATIS> m_page;
-    PreferencesRunner m_onPreferences;
+    offices::PanelBuilder::Roles BuildControls();
 };
 
 // The DEPATIS page for the main window's sheet.

@@ -3,29 +3,15 @@
 #pragma once
 
 #include "epo/CPage_EPO.h"
-#include "officesui/WxPageView.h"
+#include "officesui/OfficePanel.h"
 
-#include <functional>
-#include <memory>
-
-class EpoPanel : public offices::WxPageView {
+class EpoPanel : public offices::OfficePanel<CPage_EPO> {
 public:
-    // Runs the office Preferences dialog; true when it was confirmed, with `startChanged` set
-    // when the start settings changed.
-    using PreferencesRunner = std::function<bool(wxWindow* parent, bool& startChanged)>;
-
     // `shell` must outlive the panel.
     EpoPanel(wxWindow* parent, offices::OfficeShell& shell, PreferencesRunner onPreferences = {});
-    ~EpoPanel() override;
-
-    CPage_EPO& Page() { return *m_page; }
 
 private:
-    void BuildControls();
-    void BindEvents();
-
-    std::unique_ptr<CPage_EPO> m_page;
-    PreferencesRunner m_onPreferences;
+    offices::PanelBuilder::Roles BuildControls();
 };
 
 // The EPO page for the main window's sheet.

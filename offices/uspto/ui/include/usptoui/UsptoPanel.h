@@ -3,25 +3,15 @@
 // their selection to the core as their check value.
 #pragma once
 
-#include "officesui/WxPageView.h"
+#include "officesui/OfficePanel.h"
 #include "uspto/CPage_USPTO.h"
-
-#include <functional>
-#include <memory>
 
 class wxChoice;
 
-class UsptoPanel : public offices::WxPageView {
+class UsptoPanel : public offices::OfficePanel<CPage_USPTO> {
 public:
-    // Runs the office Preferences dialog; true when it was confirmed, with `startChanged` set
-    // when the start settings changed.
-    using PreferencesRunner = std::function<bool(wxWindow* parent, bool& startChanged)>;
-
     // `shell` must outlive the panel.
     UsptoPanel(wxWindow* parent, offices::OfficeShell& shell, PreferencesRunner onPreferences = {});
-    ~UsptoPanel() override;
-
-    CPage_USPTO& Page() { return *m_page; }
 
     // A combo's selection is its check value.
     void SetCheck(int id, int checked) override;
@@ -30,12 +20,9 @@ public:
     int GetCheck(int id) const override;
 
 private:
-    void BuildControls();
+    offices::PanelBuilder::Roles BuildControls();
     void BindEvents();
     wxChoice* Combo(int id) const;
-
-    std::unique_ptr<CPage_USPTO> m_page;
-    PreferencesRunner m_onPreferences;
 };
 
 // The USPTO page for the main window's sheet.
