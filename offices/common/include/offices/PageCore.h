@@ -13,9 +13,11 @@
 //   2. An engine, `CEngine_<OFFICE>` deriving from its merge (CPdfMerger or CTiffMerger) and
 //      offices::EngineState. Every method takes offices::EngineHost&: it never includes its
 //      page's header, so it is tested on a recording host without a page or a window.
-//   3. A panel, a wx window deriving from offices::WxPageView (offices/common/ui): it creates the
-//      controls with the page's ids, registers them, builds the page on itself and forwards
-//      each event to the page's handler.
+//   3. A panel, offices::OfficePanel<page> (offices/common/ui): offices::PanelBuilder lays out
+//      the frame every tab shares (mode row, search box and result list, download list and
+//      buttons, status boxes, option checks and scope radios) with the page's ids; the panel
+//      adds only its own fields, builds the page on itself, and the base binds each control
+//      the traits name to the page's handler.
 //   4. An entry in the program's tab list (app/OfficeTabs.cpp) that creates the panel in place
 //      of the office's placeholder and binds the tab's activation to the page's OnSetActive.
 //      The application adapter (app/AppOfficeShell.cpp) already maps every office's preference

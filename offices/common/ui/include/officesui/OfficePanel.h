@@ -43,7 +43,7 @@ protected:
             QuietScope quiet(*this);
             m_page->OnInitDialog();
         }
-        const auto& ids = m_page->Traits();
+        const auto& ids = m_page->Traits().ids;
         BindButton(ids.search, &TPage::OnSearch);
         BindButton(ids.next, &TPage::OnNext);
         BindButton(ids.stopSearch, &TPage::OnStopSearch);
@@ -114,7 +114,7 @@ protected:
     template <class Ids> void EnterSearches(const Ids& ids) {
         for (int id : ids)
             Control(id)->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
-                if (!Quiet() && IsEnabled(m_page->Traits().search))
+                if (!Quiet() && IsEnabled(m_page->Traits().ids.search))
                     m_page->OnSearch();
             });
     }
