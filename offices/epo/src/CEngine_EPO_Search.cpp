@@ -4,6 +4,7 @@
 
 #include "epo/EpoIds.h"
 #include "offices/EngineFailure.h"
+#include "offices/TextScan.h"
 #include "offices/UrlText.h"
 
 #include <algorithm>
@@ -132,23 +133,24 @@ bool CEngine_EPO::ParseResults(offices::EngineHost& host, const std::string& htm
         SetError(host, code, flag);
         return true;
     };
+    // The text between two markers. A page without the opening marker lacks what is read
+    // (m_bNotFound, openCode); one without the closing marker is broken (closeCode).
+    const auto cut = [&](std::string_view text, std::string_view open, std::string_view close, int openCode,
+                         int closeCode, size_t from = 0) {
+        const offices::Marked marked = offices::Between(text, open, close, openCode, closeCode, from);
+        if (!marked.ok)
+            SetError(host, marked.error, marked.error == openCode ? m_bNotFound : m_bInternalError);
+        return marked;
+    };
 
     // Total: "<b>" digits (with thousands commas) "</b>" between the list title and "result".
-    size_t title = html.find("RESULT LIST</strong>");
-    if (missing(title, 611, m_bNotFound))
+    const offices::Marked list = cut(html, "RESULT LIST</strong>", "result", 611, 612);
+    if (!list.ok)
         return false;
-    title += std::string_view("RESULT LIST</strong>").size();
-    const size_t resultWord = html.find("result", title);
-    if (missing(resultWord, 612, m_bInternalError))
+    const offices::Marked count = cut(list.text, "<b>", "</b>", 611, 612);
+    if (!count.ok)
         return false;
-    const std::string between = html.substr(title, resultWord - title);
-    const size_t bOpen = between.find("<b>");
-    if (missing(bOpen, 611, m_bNotFound))
-        return false;
-    const size_t bClose = between.find("</b>", bOpen + 3);
-    if (missing(bClose, 612, m_bInternalError))
-        return false;
-    std::string digits = between.substr(bOpen + 3, bClose - bOpen - 3);
+    std::string digits(count.text);
     digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
     const auto total = offices::ReadDecimal(offices::Trim(digits));
     if (!total) {
@@ -191,26 +193,19 @@ bool CEngine_EPO::ParseResults(offices::EngineHost& host, const std::string& htm
     static const std::string kRowEnd = "in my patents list";
     size_t pos = 0;
     for (int n = firstResult; n <= lastResult; ++n) {
-        size_t start = html.find(kRowStart, pos);
-        if (missing(start, 614, m_bNotFound))
+        const offices::Marked rowText = cut(html, kRowStart, kRowEnd, 614, 615, pos);
+        if (!rowText.ok)
             return false;
-        start += kRowStart.size();
-        const size_t end = html.find(kRowEnd, start);
-        if (missing(end, 615, m_bInternalError))
-            return false;
-        const std::string row = html.substr(start, end - start);
-        pos = end;
+        const std::string row(rowText.text);
+        pos = rowText.end;
 
-        const size_t nr = row.find("NR=");
-        if (missing(nr, 616, m_bNotFound))
-            return false;
-        const size_t amp = row.find("&amp", nr + 3);
-        if (missing(amp, 617, m_bInternalError))
+        const offices::Marked number = cut(row, "NR=", "&amp", 616, 617);
+        if (!number.ok)
             return false;
         DownloadItem hit;
-        hit.strNumber = row.substr(nr + 3, amp - nr - 3);
+        hit.strNumber = number.text;
 
-        const size_t anchor = row.find(epWipo ? "FT=D" : "href=", amp);
+        const size_t anchor = row.find(epWipo ? "FT=D" : "href=", number.end);
         if (missing(anchor, 618, m_bInternalError))
             return false;
         const size_t gt = row.find('>', anchor);
