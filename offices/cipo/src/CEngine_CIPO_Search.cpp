@@ -39,11 +39,8 @@ bool CEngine_CIPO::FetchUrl(Host& host, const offices::FetchRequest& request, of
     const bool ok = fetched.ok && fetched.httpStatus < 400;
     if (reply)
         *reply = std::move(fetched);
-    if (!ok) {
-        m_bServerError = 1;
-        m_bError = 1;
-        m_nErrorCode = 811;
-    }
+    if (!ok)
+        offices::SetServerError(*this, 811);
     return ok;
 }
 

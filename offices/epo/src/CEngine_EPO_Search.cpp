@@ -51,9 +51,7 @@ bool CEngine_EPO::FetchUrl(offices::EngineHost& host, const std::string& url,
     // refusal pages (a gateway timeout, a robot check) may come with an error status and are
     // told apart by their markers; any other error page is a failed fetch.
     if (!reply.ok || (reply.httpStatus >= 400 && !IsRefusalPage(reply.text))) {
-        m_bServerError = 1;
-        m_bError = 1;
-        m_nErrorCode = 6006;
+        offices::SetServerError(*this, 6006);
         return false;
     }
     return true;

@@ -55,9 +55,7 @@ bool CEngine_USPTO::FetchUrl(offices::EngineHost& host, const offices::FetchRequ
     // A refusal page may come with an error status and is read by its markers; any other
     // error page is a failed fetch.
     if (!m_reply.ok || (m_reply.httpStatus >= 400 && !IsRefusalPage(m_reply.text))) {
-        m_bServerError = 1;
-        m_bError = 1;
-        m_nErrorCode = 548;
+        offices::SetServerError(*this, 548);
         return false;
     }
     return true;

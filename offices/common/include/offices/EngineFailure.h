@@ -16,4 +16,12 @@ inline void SetEngineError(EngineState& state, EngineHost& host, int code, int& 
     host.ShowResultStatus(code);
 }
 
+// Records a failed transfer (the server flag, the error flag and the number) without showing it:
+// the caller's status or row says it at its own time.
+inline void SetServerError(EngineState& state, int code) {
+    state.m_bServerError = 1;
+    state.m_bError = 1;
+    state.m_nErrorCode = code;
+}
+
 } // namespace offices
