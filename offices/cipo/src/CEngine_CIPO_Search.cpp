@@ -1,14 +1,12 @@
 #include "cipo/CEngine_CIPO.h"
 
+#include "offices/EngineFailure.h"
 #include "offices/UrlText.h"
 
 using cipo::ErrorFlag;
 
 void CEngine_CIPO::SetError(Host& host, int code, int& flag) {
-    flag = 1;
-    m_bError = 1;
-    m_nErrorCode = code;
-    host.ShowResultStatus(code);
+    offices::SetEngineError(*this, host, code, flag);
 }
 
 std::string CEngine_CIPO::ResultStatusText(int code, bool searchAborted) const {
@@ -41,11 +39,8 @@ bool CEngine_CIPO::FetchUrl(Host& host, const offices::FetchRequest& request, of
     const bool ok = fetched.ok && fetched.httpStatus < 400;
     if (reply)
         *reply = std::move(fetched);
-    if (!ok) {
-        m_bServerError = 1;
-        m_bError = 1;
-        m_nErrorCode = 811;
-    }
+    if (!ok)
+        offices::SetServerError(*this, 811);
     return ok;
 }
 

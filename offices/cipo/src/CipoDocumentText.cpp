@@ -1,5 +1,7 @@
 #include "cipo/CipoDocumentText.h"
 
+#include <algorithm>
+
 namespace cipo {
 
 namespace {
@@ -15,13 +17,7 @@ bool IsAsciiLetter(char c) {
 } // namespace
 
 bool IsPatentNumber(std::string_view number) {
-    if (number.empty() || number.size() > 12)
-        return false;
-    for (char c : number) {
-        if (!IsAsciiDigit(c))
-            return false;
-    }
-    return true;
+    return !number.empty() && number.size() <= 12 && std::all_of(number.begin(), number.end(), IsAsciiDigit);
 }
 
 bool IsSafeSectionLink(std::string_view link) {

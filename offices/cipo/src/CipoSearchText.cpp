@@ -1,5 +1,6 @@
 #include "cipo/CipoSearchText.h"
 
+#include "offices/TextScan.h"
 #include "offices/UrlText.h"
 #include "shell/CodeTables.h"
 
@@ -102,15 +103,10 @@ ResultsPage ParseResultsPage(std::string_view text, int currentPage, int firstRe
     page.total = total;
     page.pageCount = pageCount;
     if (currentPage == 1) {
-        constexpr std::string_view kQuery = "Query Submitted:";
-        const size_t query = text.find(kQuery);
-        if (query == std::string_view::npos)
-            return fail(800, ErrorFlag::NoMatch);
-        const size_t countStart = query + kQuery.size();
-        const size_t documents = text.find("documents", countStart);
-        if (documents == std::string_view::npos)
-            return fail(801, ErrorFlag::InternalError);
-        std::string_view count = text.substr(countStart, documents - countStart);
+        const offices::Marked query = offices::Between(text, "Query Submitted:", "documents", 800, 801);
+        if (!query.ok)
+            return fail(query.error, query.error == 800 ? ErrorFlag::NoMatch : ErrorFlag::InternalError);
+        std::string_view count = query.text;
         // The count follows the echoed query in its own paragraph.
         const size_t paragraph = count.find("<p>");
         count.remove_prefix(paragraph != std::string_view::npos ? paragraph + 3
@@ -162,24 +158,15 @@ ResultsPage ParseResultsPage(std::string_view text, int currentPage, int firstRe
         const size_t k = FindRowMarker(block, n, from);
         if (k == std::string_view::npos)
             break; // a short page: the hits read so far are the page
-        const size_t link = block.find(kPatent, k);
-        if (link == std::string_view::npos)
-            return fail(805, ErrorFlag::InternalError);
-        const size_t numberStart = link + kPatent.size();
-        const size_t summary = block.find(kSummary, numberStart);
-        if (summary == std::string_view::npos)
-            return fail(806, ErrorFlag::InternalError);
-        const size_t cell = block.find(kCell, summary);
-        if (cell == std::string_view::npos)
-            return fail(807, ErrorFlag::InternalError);
-        const size_t titleStart = cell + kCell.size();
-        const size_t titleEnd = block.find("</td>", titleStart);
-        if (titleEnd == std::string_view::npos)
-            return fail(808, ErrorFlag::InternalError);
-        std::string number(block.substr(numberStart, summary - numberStart));
+        const offices::Marked link = offices::Between(block, kPatent, kSummary, 805, 806, k);
+        if (!link.ok)
+            return fail(link.error, ErrorFlag::InternalError);
+        const offices::Marked title = offices::Between(block, kCell, "</td>", 807, 808, link.end);
+        if (!title.ok)
+            return fail(title.error, ErrorFlag::InternalError);
+        std::string number(link.text);
         number.erase(0, number.find_first_not_of(' '));
-        page.hits.push_back(
-            CipoHit{std::move(number), offices::Trim(block.substr(titleStart, titleEnd - titleStart))});
+        page.hits.push_back(CipoHit{std::move(number), offices::Trim(title.text)});
         from = k + 1;
     }
     page.last = firstResult + static_cast<int>(page.hits.size()) - 1;

@@ -1,14 +1,13 @@
 #include "depatis/CEngine_DEPATIS.h"
 
+#include "offices/EngineFailure.h"
+
 #include <algorithm>
 
 using namespace depatis;
 
 void CEngine_DEPATIS::SetError(Host& host, int code, int& flag) {
-    flag = 1;
-    m_bError = 1;
-    m_nErrorCode = code;
-    host.ShowResultStatus(code);
+    offices::SetEngineError(*this, host, code, flag);
 }
 
 bool CEngine_DEPATIS::FetchUrl(Host& host, const std::string& url) {

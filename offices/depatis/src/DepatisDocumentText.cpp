@@ -2,6 +2,7 @@
 
 #include "ascii/Ascii.h"
 
+#include "offices/TextScan.h"
 #include "offices/UrlText.h"
 
 #include <algorithm>
@@ -87,62 +88,45 @@ bool IsDocumentNumber(std::string_view number) {
 }
 
 int ParsePdfLink(std::string_view html, std::string_view hostBase, ViewerLink& out) {
-    static constexpr std::string_view kStart = "showpdf&";
-    const size_t start = html.find(kStart);
-    if (start == std::string_view::npos)
-        return 739;
-    const size_t origin = html.find("origin", start + kStart.size());
-    if (origin == std::string_view::npos)
-        return 740;
-    std::string link(html.substr(start + kStart.size(), origin - start - kStart.size()));
+    const offices::Marked pdf = offices::Between(html, "showpdf&", "origin", 739, 740);
+    if (!pdf.ok)
+        return pdf.error;
+    std::string link(pdf.text);
     offices::ReplaceAll(link, "&amp;", "&");
     const std::string_view l = link;
 
     // NrFaxPages=<count>&
-    const size_t count = l.find("NrFaxPages=");
-    if (count == std::string_view::npos)
-        return 737;
-    const size_t countEnd = l.find('&', count + 11);
-    if (countEnd == std::string_view::npos)
-        return 738;
-    const auto pages = offices::ReadDecimal(l.substr(count + 11, countEnd - count - 11));
+    const offices::Marked count = offices::Between(l, "NrFaxPages=", "&", 737, 738);
+    if (!count.ok)
+        return count.error;
+    const auto pages = offices::ReadDecimal(count.text);
     if (!pages || *pages < 1)
         return 738;
 
     // docid=<value>&
-    const size_t docid = l.find("docid=");
-    if (docid == std::string_view::npos)
-        return 737;
-    const size_t docidEnd = l.find('&', docid + 6);
-    if (docidEnd == std::string_view::npos)
-        return 738;
-    const std::string_view d = l.substr(docid, docidEnd + 1 - docid);
+    const offices::Marked docid = offices::Between(l, "docid=", "&", 737, 738);
+    if (!docid.ok)
+        return docid.error;
+    const std::string_view d = l.substr(docid.open, docid.end + 1 - docid.open);
 
     // struct=& ... &NrFaxPages: the section keys.
-    const size_t structKeys = l.find("struct=&");
-    if (structKeys == std::string_view::npos)
-        return 737;
-    const size_t keysStart = structKeys + 8;
-    const size_t keysEnd = l.find("&NrFaxPages", keysStart);
-    if (keysEnd == std::string_view::npos)
-        return 738;
-    const std::string_view s = l.substr(keysStart, keysEnd - keysStart);
+    const offices::Marked structKeys = offices::Between(l, "struct=&", "&NrFaxPages", 737, 738);
+    if (!structKeys.ok)
+        return structKeys.error;
+    const std::string_view s = structKeys.text;
 
     // &so= ... up to the next struct=: the sort keys.
-    const size_t so = l.find("&so=");
-    if (so == std::string_view::npos)
-        return 737;
-    const size_t soEnd = l.find("struct=", so);
-    if (soEnd == std::string_view::npos)
-        return 738;
-    const std::string_view t = l.substr(so, soEnd - so);
+    const offices::Marked so = offices::Between(l, "&so=", "struct=", 737, 738);
+    if (!so.ok)
+        return so.error;
+    const std::string_view t = l.substr(so.open, so.end - so.open);
 
     // NrFaxPages= ... through pdfpage=1: the page keys.
     static constexpr std::string_view kFirstPage = "pdfpage=1";
-    const size_t pageKey = l.find(kFirstPage, count);
+    const size_t pageKey = l.find(kFirstPage, count.open);
     if (pageKey == std::string_view::npos)
         return 738;
-    const std::string_view u = l.substr(count, pageKey + kFirstPage.size() - count);
+    const std::string_view u = l.substr(count.open, pageKey + kFirstPage.size() - count.open);
 
     std::string url = std::string(hostBase) +
                       "/DepatisNet/depatisnet?window=1&space=menu&content=treffer&action=pdf&" +

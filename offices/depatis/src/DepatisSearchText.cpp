@@ -1,5 +1,6 @@
 #include "depatis/DepatisSearchText.h"
 
+#include "offices/TextScan.h"
 #include "offices/UrlText.h"
 
 #include <algorithm>
@@ -72,46 +73,31 @@ Failure Internal(int code) {
 
 // Reads the row that starts at `row` (its "<th>n</th>" marker) into `hit`.
 std::optional<Failure> ReadRow(std::string_view row, SearchHit& hit) {
-    const size_t docid = row.find("docid=");
-    if (docid == std::string_view::npos)
-        return Internal(729);
-    const size_t idEnd = row.find('"', docid + 6);
-    if (idEnd == std::string_view::npos)
-        return Internal(730);
-    hit.strDocId = std::string(TrimLeft(row.substr(docid + 6, idEnd - docid - 6)));
+    const offices::Marked docid = offices::Between(row, "docid=", "\"", 729, 730);
+    if (!docid.ok)
+        return Internal(docid.error);
+    hit.strDocId = std::string(TrimLeft(docid.text));
 
-    const size_t href = row.find(kHref);
-    if (href == std::string_view::npos)
-        return Internal(731);
-    const size_t linkStart = href + kHref.size();
-    const size_t linkEnd = row.find('"', linkStart);
-    if (linkEnd == std::string_view::npos)
-        return Internal(732);
-    hit.strDocLink = WithoutAmpEntities(row.substr(linkStart, linkEnd - linkStart));
+    const offices::Marked link = offices::Between(row, kHref, "\"", 731, 732);
+    if (!link.ok)
+        return Internal(link.error);
+    hit.strDocLink = WithoutAmpEntities(link.text);
 
-    const size_t cell = row.find("<td>", linkEnd + 1);
-    if (cell == std::string_view::npos)
-        return Internal(733);
-    const size_t titleStart = cell + 4;
-    const size_t titleEnd = row.find("&nbsp;</td>", titleStart);
-    if (titleEnd == std::string_view::npos)
-        return Internal(734);
-    hit.strTitle = std::string(TrimLeft(row.substr(titleStart, titleEnd - titleStart)));
+    const offices::Marked title = offices::Between(row, "<td>", "&nbsp;</td>", 733, 734, link.end + 1);
+    if (!title.ok)
+        return Internal(title.error);
+    hit.strTitle = std::string(TrimLeft(title.text));
 
-    const size_t display = row.find("Display PDF " + hit.strDocId, titleEnd + 1);
+    const size_t display = row.find("Display PDF " + hit.strDocId, title.end + 1);
     if (display == std::string_view::npos || hit.strDocId.empty()) {
         hit.strImages = "No";
         hit.strPdfLink.clear();
         return std::nullopt;
     }
-    const size_t pdfHref = row.find(kHref, display);
-    if (pdfHref == std::string_view::npos)
-        return Internal(735);
-    const size_t pdfStart = pdfHref + kHref.size();
-    const size_t pdfEnd = row.find('"', pdfStart);
-    if (pdfEnd == std::string_view::npos)
-        return Internal(736);
-    hit.strPdfLink = WithoutAmpEntities(row.substr(pdfStart, pdfEnd - pdfStart));
+    const offices::Marked pdf = offices::Between(row, kHref, "\"", 735, 736, display);
+    if (!pdf.ok)
+        return Internal(pdf.error);
+    hit.strPdfLink = WithoutAmpEntities(pdf.text);
     hit.strImages = "Yes";
     return std::nullopt;
 }
@@ -203,13 +189,10 @@ std::optional<Failure> ParseResultPage(std::string_view html, int page, const Pa
     out.numbers = NumbersFor(page, out.paging);
     out.hits.clear();
 
-    const size_t open = html.find("<tbody>");
-    if (open == std::string_view::npos)
-        return Internal(727);
-    const size_t close = html.find("</tbody>", open);
-    if (close == std::string_view::npos)
-        return Internal(728);
-    const std::string_view block = html.substr(open, close + 8 - open);
+    const offices::Marked table = offices::Between(html, "<tbody>", "</tbody>", 727, 728);
+    if (!table.ok)
+        return Internal(table.error);
+    const std::string_view block = html.substr(table.open, table.end + 8 - table.open);
 
     size_t from = 0;
     for (int n = out.numbers.first; n <= out.numbers.last; ++n) {

@@ -3,6 +3,8 @@
 #include "ascii/Ascii.h"
 
 #include "epo/EpoIds.h"
+#include "offices/EngineFailure.h"
+#include "offices/TextScan.h"
 #include "offices/UrlText.h"
 
 #include <algorithm>
@@ -35,10 +37,7 @@ bool IsRefusalPage(const std::string& html) {
 } // namespace
 
 void CEngine_EPO::SetError(offices::EngineHost& host, int code, int& flag) {
-    flag = 1;
-    m_bError = 1;
-    m_nErrorCode = code;
-    host.ShowResultStatus(code);
+    offices::SetEngineError(*this, host, code, flag);
 }
 
 bool CEngine_EPO::FetchUrl(offices::EngineHost& host, const std::string& url,
@@ -52,9 +51,7 @@ bool CEngine_EPO::FetchUrl(offices::EngineHost& host, const std::string& url,
     // refusal pages (a gateway timeout, a robot check) may come with an error status and are
     // told apart by their markers; any other error page is a failed fetch.
     if (!reply.ok || (reply.httpStatus >= 400 && !IsRefusalPage(reply.text))) {
-        m_bServerError = 1;
-        m_bError = 1;
-        m_nErrorCode = 6006;
+        offices::SetServerError(*this, 6006);
         return false;
     }
     return true;
@@ -127,30 +124,31 @@ bool CEngine_EPO::ParseResults(offices::EngineHost& host, const std::string& htm
         }
     }
 
+    // A marker the page lacks ends the reading with `code`, raising `flag`.
+    const auto missing = [&](size_t at, int code, int& flag) {
+        if (at != std::string::npos)
+            return false;
+        SetError(host, code, flag);
+        return true;
+    };
+    // The text between two markers. A page without the opening marker lacks what is read
+    // (m_bNotFound, openCode); one without the closing marker is broken (closeCode).
+    const auto cut = [&](std::string_view text, std::string_view open, std::string_view close, int openCode,
+                         int closeCode, size_t from = 0) {
+        const offices::Marked marked = offices::Between(text, open, close, openCode, closeCode, from);
+        if (!marked.ok)
+            SetError(host, marked.error, marked.error == openCode ? m_bNotFound : m_bInternalError);
+        return marked;
+    };
+
     // Total: "<b>" digits (with thousands commas) "</b>" between the list title and "result".
-    size_t title = html.find("RESULT LIST</strong>");
-    if (title == std::string::npos) {
-        SetError(host, 611, m_bNotFound);
+    const offices::Marked list = cut(html, "RESULT LIST</strong>", "result", 611, 612);
+    if (!list.ok)
         return false;
-    }
-    title += std::string_view("RESULT LIST</strong>").size();
-    const size_t resultWord = html.find("result", title);
-    if (resultWord == std::string::npos) {
-        SetError(host, 612, m_bInternalError);
+    const offices::Marked count = cut(list.text, "<b>", "</b>", 611, 612);
+    if (!count.ok)
         return false;
-    }
-    const std::string between = html.substr(title, resultWord - title);
-    const size_t bOpen = between.find("<b>");
-    if (bOpen == std::string::npos) {
-        SetError(host, 611, m_bNotFound);
-        return false;
-    }
-    const size_t bClose = between.find("</b>", bOpen + 3);
-    if (bClose == std::string::npos) {
-        SetError(host, 612, m_bInternalError);
-        return false;
-    }
-    std::string digits = between.substr(bOpen + 3, bClose - bOpen - 3);
+    std::string digits(count.text);
     digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
     const auto total = offices::ReadDecimal(offices::Trim(digits));
     if (!total) {
@@ -193,44 +191,25 @@ bool CEngine_EPO::ParseResults(offices::EngineHost& host, const std::string& htm
     static const std::string kRowEnd = "in my patents list";
     size_t pos = 0;
     for (int n = firstResult; n <= lastResult; ++n) {
-        size_t start = html.find(kRowStart, pos);
-        if (start == std::string::npos) {
-            SetError(host, 614, m_bNotFound);
+        const offices::Marked rowText = cut(html, kRowStart, kRowEnd, 614, 615, pos);
+        if (!rowText.ok)
             return false;
-        }
-        start += kRowStart.size();
-        const size_t end = html.find(kRowEnd, start);
-        if (end == std::string::npos) {
-            SetError(host, 615, m_bInternalError);
-            return false;
-        }
-        const std::string row = html.substr(start, end - start);
-        pos = end;
+        const std::string row(rowText.text);
+        pos = rowText.end;
 
-        const size_t nr = row.find("NR=");
-        if (nr == std::string::npos) {
-            SetError(host, 616, m_bNotFound);
+        const offices::Marked number = cut(row, "NR=", "&amp", 616, 617);
+        if (!number.ok)
             return false;
-        }
-        const size_t amp = row.find("&amp", nr + 3);
-        if (amp == std::string::npos) {
-            SetError(host, 617, m_bInternalError);
-            return false;
-        }
         DownloadItem hit;
-        hit.strNumber = row.substr(nr + 3, amp - nr - 3);
+        hit.strNumber = number.text;
 
-        const size_t anchor = row.find(epWipo ? "FT=D" : "href=", amp);
-        if (anchor == std::string::npos) {
-            SetError(host, 618, m_bInternalError);
+        const size_t anchor = row.find(epWipo ? "FT=D" : "href=", number.end);
+        if (missing(anchor, 618, m_bInternalError))
             return false;
-        }
         const size_t gt = row.find('>', anchor);
         const size_t close = gt == std::string::npos ? gt : row.find("</a>", gt + 1);
-        if (close == std::string::npos) {
-            SetError(host, 619, m_bInternalError);
+        if (missing(close, 619, m_bInternalError))
             return false;
-        }
         std::string titleText = ascii::Lower(row.substr(gt + 1, close - gt - 1));
         static const std::pair<const char*, const char*> kCodes[] = {
             {"%2f", "/"}, {"%2c", ","}, {"%28", "("}, {"%29", ")"},  {"%3d", "="}, {"%5b", "["},
@@ -247,15 +226,11 @@ bool CEngine_EPO::ParseResults(offices::EngineHost& host, const std::string& htm
         hit.strField2 = offices::Trim(titleText);
 
         const size_t href = row.find("href=\"");
-        if (href == std::string::npos) {
-            SetError(host, 620, m_bInternalError);
+        if (missing(href, 620, m_bInternalError))
             return false;
-        }
         const size_t linkEnd = row.find("\">", href + 6);
-        if (linkEnd == std::string::npos) {
-            SetError(host, 621, m_bInternalError);
+        if (missing(linkEnd, 621, m_bInternalError))
             return false;
-        }
         hit.strField4 = row.substr(href + 6, linkEnd - href - 6);
         ReplaceAll(hit.strField4, "&amp;", "&");
         hits.push_back(std::move(hit));

@@ -82,24 +82,31 @@ void CEngine_USPTO::BuildImageViewerUrl() {
     }
 }
 
+bool CEngine_USPTO::TakeIdKey(offices::EngineHost& host, const imagepages::TextField& key, int notFoundCode,
+                              int badCode) {
+    using imagepages::ReadStatus;
+    if (key.status == ReadStatus::NoOpenMarker) {
+        // The server does not know the document. Reading on would only replace the not-found
+        // number with the number of whatever else such a page lacks.
+        m_bNotFound = 1;
+        SetError(host, notFoundCode, m_bError);
+        return false;
+    }
+    if (key.status != ReadStatus::Ok) {
+        SetError(host, badCode, m_bInternalError);
+        return false;
+    }
+    m_strIdKey = key.value;
+    return true;
+}
+
 void CEngine_USPTO::ReadPatentImagePage(offices::EngineHost& host) {
     if (!FetchText(host, m_strImagePageUrl))
         return;
     const std::string& text = m_reply.text;
     using imagepages::ReadStatus;
-    const imagepages::TextField key = imagepages::ReadIdKey(text);
-    if (key.status == ReadStatus::NoOpenMarker) {
-        // The server does not know the document. Reading on would only replace the not-found
-        // number with the number of whatever else such a page lacks.
-        m_bNotFound = 1;
-        SetError(host, 533, m_bError);
+    if (!TakeIdKey(host, imagepages::ReadIdKey(text), 533, 534))
         return;
-    }
-    if (key.status != ReadStatus::Ok) {
-        SetError(host, 534, m_bInternalError);
-        return;
-    }
-    m_strIdKey = key.value;
     const imagepages::NumberField pages = imagepages::ReadNumPages(text);
     if (pages.status == ReadStatus::NoOpenMarker) {
         SetError(host, 535, m_bInternalError);
@@ -126,17 +133,8 @@ void CEngine_USPTO::ReadPatentImagePage(offices::EngineHost& host) {
 
 void CEngine_USPTO::BuildApplicationImageUrl(offices::EngineHost& host, const std::string& text) {
     using imagepages::ReadStatus;
-    const imagepages::TextField key = imagepages::ReadApplicationKey(text);
-    if (key.status == ReadStatus::NoOpenMarker) {
-        m_bNotFound = 1;
-        SetError(host, 539, m_bError);
+    if (!TakeIdKey(host, imagepages::ReadApplicationKey(text), 539, 540))
         return;
-    }
-    if (key.status != ReadStatus::Ok) {
-        SetError(host, 540, m_bInternalError);
-        return;
-    }
-    m_strIdKey = key.value;
     const imagepages::TextField base =
         imagepages::ReadApplicationImageBase(text, m_strApplicationImageDomain);
     if (base.status != ReadStatus::Ok) {

@@ -1,5 +1,6 @@
 #include "uspto/CEngine_USPTO.h"
 
+#include "offices/EngineFailure.h"
 #include "offices/UrlText.h"
 
 #include <algorithm>
@@ -15,10 +16,7 @@ bool IsRefusalPage(const std::string& text) {
 } // namespace
 
 void CEngine_USPTO::SetError(offices::EngineHost& host, int code, int& flag) {
-    flag = 1;
-    m_bError = 1;
-    m_nErrorCode = code;
-    host.ShowResultStatus(code);
+    offices::SetEngineError(*this, host, code, flag);
 }
 
 std::string CEngine_USPTO::ResultStatusText(int code, bool searchAborted) const {
@@ -57,9 +55,7 @@ bool CEngine_USPTO::FetchUrl(offices::EngineHost& host, const offices::FetchRequ
     // A refusal page may come with an error status and is read by its markers; any other
     // error page is a failed fetch.
     if (!m_reply.ok || (m_reply.httpStatus >= 400 && !IsRefusalPage(m_reply.text))) {
-        m_bServerError = 1;
-        m_bError = 1;
-        m_nErrorCode = 548;
+        offices::SetServerError(*this, 548);
         return false;
     }
     return true;
@@ -139,59 +135,53 @@ void CEngine_USPTO::ParseResults(offices::EngineHost& host) {
         return;
     const uspto::ResultPage page =
         uspto::ParseResultPage(m_reply.text, m_nDatabase != 0, m_nCurrentPage, HostBase());
-    using Kind = uspto::ResultPage::Kind;
-    switch (page.kind) {
-    case Kind::ServerMessage:
-        m_bServerMessage = m_bError = 1;
-        m_strServerMessage = page.message;
+    if (TakeFailure(host, page))
         return;
-    case Kind::NoMatch:
-        SetError(host, 549, m_bNoMatch);
-        return;
-    case Kind::Error:
-        SetError(host, page.errorCode, m_bInternalError);
-        return;
-    case Kind::Redirect:
+    if (page.kind == uspto::ResultPage::Kind::Redirect) {
         m_strRedirectUrl = page.redirectUrl;
         m_bSingleDocument = 1;
         return;
-    case Kind::OneDocument:
-    case Kind::List:
-        PlaceHits(m_vecHits, page);
-        m_nFirstResult = page.first;
-        m_nLastResult = page.last;
-        m_nTotalResults = page.total;
-        m_bLastPage = page.lastPage ? 1 : 0;
-        m_strNextLink = page.nextLink;
-        return;
     }
+    PlaceHits(m_vecHits, page);
+    m_nFirstResult = page.first;
+    m_nLastResult = page.last;
+    m_nTotalResults = page.total;
+    m_bLastPage = page.lastPage ? 1 : 0;
+    m_strNextLink = page.nextLink;
 }
 
 void CEngine_USPTO::ParseSingleDocument(offices::EngineHost& host) {
     if (!FetchText(host, m_strRedirectUrl))
         return;
     const uspto::ResultPage page = uspto::ParseSingleDocument(m_reply.text);
+    if (TakeFailure(host, page)) {
+        if (page.notFound)
+            m_bNoMatch = m_bNotFound = 1;
+        return;
+    }
+    PlaceHits(m_vecHits, page);
+    m_nFirstResult = m_nLastResult = m_nTotalResults = 1;
+    m_bLastPage = 1;
+    m_strNextLink.clear();
+}
+
+bool CEngine_USPTO::TakeFailure(offices::EngineHost& host, const uspto::ResultPage& page) {
     using Kind = uspto::ResultPage::Kind;
     switch (page.kind) {
     case Kind::ServerMessage:
         m_bServerMessage = m_bError = 1;
         m_strServerMessage = page.message;
-        if (page.notFound)
-            m_bNoMatch = m_bNotFound = 1;
-        return;
+        return true;
     case Kind::NoMatch:
         SetError(host, 549, m_bNoMatch);
-        return;
+        return true;
     case Kind::Error:
         SetError(host, page.errorCode, m_bInternalError);
-        return;
+        return true;
     case Kind::Redirect:
     case Kind::OneDocument:
     case Kind::List:
-        PlaceHits(m_vecHits, page);
-        m_nFirstResult = m_nLastResult = m_nTotalResults = 1;
-        m_bLastPage = 1;
-        m_strNextLink.clear();
-        return;
+        break;
     }
+    return false;
 }

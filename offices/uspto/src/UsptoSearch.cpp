@@ -1,5 +1,6 @@
 #include "uspto/UsptoSearch.h"
 
+#include "offices/TextScan.h"
 #include "offices/UrlText.h"
 #include "shell/CodeTables.h"
 
@@ -50,34 +51,6 @@ template <size_t N> const char* Code(const std::array<const char*, N>& table, in
 std::string LeftTrimmed(std::string_view text) {
     const size_t begin = text.find_first_not_of(" \t");
     return begin == std::string_view::npos ? std::string() : std::string(text.substr(begin));
-}
-
-// The text between `open` (searched from `from`) and the next `close`; the numbers say which
-// marker was missing.
-struct Cut {
-    bool ok = false;
-    int error = 0;
-    std::string text;
-    size_t end = 0; // position of `close`
-};
-Cut Between(std::string_view body, std::string_view open, std::string_view close, int openError,
-            int closeError, size_t from = 0) {
-    Cut cut;
-    const size_t start = body.find(open, from);
-    if (start == std::string_view::npos) {
-        cut.error = openError;
-        return cut;
-    }
-    const size_t begin = start + open.size();
-    const size_t end = body.find(close, begin);
-    if (end == std::string_view::npos) {
-        cut.error = closeError;
-        return cut;
-    }
-    cut.ok = true;
-    cut.text = std::string(body.substr(begin, end - begin));
-    cut.end = end;
-    return cut;
 }
 
 ResultPage Failed(int code) {
@@ -202,13 +175,13 @@ ResultPage ParseResultPage(std::string_view body, bool application, int pageNumb
         return page;
     }
     if (Has(body, kNoFullText)) {
-        const Cut number = Between(body, kTitleOpen, kTitleClose, 500, 500);
+        const offices::Marked number = offices::Between(body, kTitleOpen, kTitleClose, 500, 500);
         if (!number.ok)
             return Failed(500);
         return OneHit(LeftTrimmed(number.text), kNoFullTextTitle);
     }
     if (Has(body, "Single Document")) {
-        const Cut path = Between(body, "URL=", "\"></HEAD>", 501, 502);
+        const offices::Marked path = offices::Between(body, "URL=", "\"></HEAD>", 501, 502);
         if (!path.ok)
             return Failed(path.error);
         const std::string url = offices::ResolveOnHost(hostBase, LeftTrimmed(path.text));
@@ -220,10 +193,10 @@ ResultPage ParseResultPage(std::string_view body, bool application, int pageNumb
         return page;
     }
     if (Has(body, "[Image]")) {
-        const Cut title = Between(body, kFontOpen, kFontClose, 503, 504);
+        const offices::Marked title = offices::Between(body, kFontOpen, kFontClose, 503, 504);
         if (!title.ok)
             return Failed(title.error);
-        const Cut number = Between(body, kTitleOpen, kTitleClose, 505, 506);
+        const offices::Marked number = offices::Between(body, kTitleOpen, kTitleClose, 505, 506);
         if (!number.ok)
             return Failed(number.error);
         return OneHit(LeftTrimmed(number.text), LeftTrimmed(title.text));
@@ -285,20 +258,20 @@ ResultPage ParseResultPage(std::string_view body, bool application, int pageNumb
     }
 
     // The hit line.
-    const size_t lineStart = body.find("<BR><I>Hits <strong>");
-    if (lineStart == std::string_view::npos)
-        return Failed(517);
-    const size_t lineClose = body.find("</strong></I><p>", lineStart);
-    if (lineClose == std::string_view::npos)
-        return Failed(522);
-    const std::string_view line = body.substr(lineStart, lineClose + 16 - lineStart);
-    const Cut first = Between(line, "<strong>", "</strong>", 517, 518);
+    const offices::Marked hitLine =
+        offices::Between(body, "<BR><I>Hits <strong>", "</strong></I><p>", 517, 522);
+    if (!hitLine.ok)
+        return Failed(hitLine.error);
+    const std::string_view line = body.substr(hitLine.open, hitLine.end + 16 - hitLine.open);
+    const offices::Marked first = offices::Between(line, "<strong>", "</strong>", 517, 518);
     if (!first.ok)
         return Failed(first.error);
-    const Cut last = Between(line, "</strong> through <strong>", "</strong> out of <strong>", 519, 520);
+    const offices::Marked last =
+        offices::Between(line, "</strong> through <strong>", "</strong> out of <strong>", 519, 520);
     if (!last.ok)
         return Failed(last.error);
-    const Cut total = Between(line, "</strong> out of <strong>", "</strong></I><p>", 521, 522);
+    const offices::Marked total =
+        offices::Between(line, "</strong> out of <strong>", "</strong></I><p>", 521, 522);
     if (!total.ok)
         return Failed(total.error);
     const auto firstValue = offices::ReadDecimal(first.text);
@@ -368,7 +341,7 @@ ResultPage ParseSingleDocument(std::string_view body) {
     if (Has(body, kNoFullText)) {
         title = kNoFullTextTitle;
     } else {
-        const Cut font = Between(body, kFontOpen, kFontClose, 527, 528);
+        const offices::Marked font = offices::Between(body, kFontOpen, kFontClose, 527, 528);
         if (!font.ok)
             return Failed(font.error);
         title = font.text;
@@ -376,7 +349,7 @@ ResultPage ParseSingleDocument(std::string_view body) {
         offices::ReplaceAll(title, "</I></B>", " ");
         title = LeftTrimmed(title);
     }
-    const Cut number = Between(body, kTitleOpen, kTitleClose, 529, 530);
+    const offices::Marked number = offices::Between(body, kTitleOpen, kTitleClose, 529, 530);
     if (!number.ok)
         return Failed(number.error);
     return OneHit(LeftTrimmed(number.text), title);
@@ -418,11 +391,8 @@ bool CheckTypedNumber(int patentType, std::string_view typed, std::string& numbe
 }
 
 std::string DocumentName(std::string_view text) {
-    std::string number;
-    for (char c : text) {
-        if (c != ',')
-            number += c;
-    }
+    std::string number(text);
+    number.erase(std::remove(number.begin(), number.end(), ','), number.end());
     for (const char* prefix : {"PP", "RE", "D", "T", "H", ""}) {
         const std::string_view p = prefix;
         if (number.rfind(p, 0) == 0 && AllDigits(std::string_view(number).substr(p.size())))

@@ -12,23 +12,12 @@ bool IsLetterOrDigit(char c) {
 }
 
 bool LettersAndDigits(std::string_view text) {
-    if (text.empty())
-        return false;
-    for (char c : text) {
-        if (!IsLetterOrDigit(c))
-            return false;
-    }
-    return true;
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsLetterOrDigit);
 }
 
 bool AllDigits(std::string_view text) {
-    if (text.empty())
-        return false;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -129,11 +118,8 @@ TextField ReadApplicationImageBase(std::string_view page, std::string_view domai
 }
 
 std::string MakeImageDocId(std::string_view number) {
-    std::string s;
-    for (char c : number) {
-        if (c != ',')
-            s += c;
-    }
+    std::string s(number);
+    s.erase(std::remove(s.begin(), s.end(), ','), s.end());
     std::string prefix;
     for (const char* candidate : {"D", "PP", "RE", "T", "H"}) {
         if (s.rfind(candidate, 0) == 0) {

@@ -118,6 +118,13 @@ public:
 
 private:
     void SetError(offices::EngineHost& host, int code, int& flag);
+    // The outcomes a result page and a single-document page share: a server message, no match
+    // or an error, recorded in the flags. True when the page was one of them.
+    bool TakeFailure(offices::EngineHost& host, const uspto::ResultPage& page);
+    // The access key of an image page into m_strIdKey. A page without the key is a document the
+    // server does not know (notFoundCode); any other fault is badCode. True when the key was read.
+    bool TakeIdKey(offices::EngineHost& host, const imagepages::TextField& key, int notFoundCode,
+                   int badCode);
     // A page count or page number that is there but is no usable number: nothing can be
     // fetched, and no error number means that, so the user is told the information is
     // incomplete.
