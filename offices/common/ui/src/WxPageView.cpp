@@ -109,10 +109,7 @@ void WxPageView::SetReadOnly(int id, bool readOnly) {
 }
 
 void WxPageView::ClearList(int list) {
-    if (ReportList* l = List(list)) {
-        QuietScope quiet(*this);
-        l->DeleteAllItems();
-    }
+    ChangeListQuietly(list, [](ReportList& l) { l.DeleteAllItems(); });
 }
 
 int WxPageView::RowCount(int list) const {
@@ -121,10 +118,7 @@ int WxPageView::RowCount(int list) const {
 }
 
 void WxPageView::SetCell(int list, int row, int column, std::string_view text) {
-    if (ReportList* l = List(list)) {
-        QuietScope quiet(*this);
-        l->SetCell(row, column, std::string(text));
-    }
+    ChangeListQuietly(list, [&](ReportList& l) { l.SetCell(row, column, std::string(text)); });
 }
 
 std::string WxPageView::GetCell(int list, int row, int column) const {
@@ -161,10 +155,7 @@ void WxPageView::SelectRow(int list, int row, bool select) {
 }
 
 void WxPageView::ClearSelection(int list) {
-    if (ReportList* l = List(list)) {
-        QuietScope quiet(*this);
-        l->UnselectAll();
-    }
+    ChangeListQuietly(list, [](ReportList& l) { l.UnselectAll(); });
 }
 
 int WxPageView::FocusedRow(int list) const {

@@ -76,6 +76,14 @@ protected:
     };
 
 private:
+    // Runs `change` on the list `id`, when there is one, without forwarding its events.
+    template <class Change> void ChangeListQuietly(int id, Change change) {
+        if (ReportList* list = List(id)) {
+            QuietScope quiet(*this);
+            change(*list);
+        }
+    }
+
     std::map<int, wxWindow*> m_controls;
     int m_quiet = 0;
 };
