@@ -628,6 +628,20 @@ TEST_F(ControlWindow, HostReloadAndProperties) {
     Flush();
 }
 
+// Runs the GUI until the control's transfer has ended with "100% complete"; false only when
+// the wait runs into the hang limit.
+bool ArrivesComplete(CActiveXDocControl* control) {
+    const testsupport::HangGuard guard;
+    while (control->GetControl().m_dataPath.Running() ||
+           control->GetFrame()->GetStatusText() != "100% complete") {
+        if (guard.Expired())
+            return false;
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    return true;
+}
+
 // A SRC naming a web address arrives over the network data path: its progress texts, then the
 // document in the view and "100% complete"; the ready state goes 3 to 4 once.
 TEST_F(ControlWindow, WebAddressArrivesOverTheNetwork) {
@@ -637,11 +651,7 @@ TEST_F(ControlWindow, WebAddressArrivesOverTheNetwork) {
     ASSERT_TRUE(sim.Start());
     CActiveXDocControl* control = Open(sim.BaseUrl() + "/doc.tif");
     ASSERT_NE(control, nullptr);
-    const testsupport::HangGuard guard;
-    while (control->GetFrame()->GetStatusText() != "100% complete" && !guard.Expired()) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
+    ArrivesComplete(control);
     EXPECT_EQ(control->GetFrame()->GetStatusText(), "100% complete");
     EXPECT_EQ(m_readyStates, (std::vector<int>{4}));
     EXPECT_TRUE(control->GetFrame()->GetActiveView()->GetDocument().HasFile());
@@ -666,17 +676,7 @@ TEST_F(ControlWindow, DisplayStyleStoredElsewhereSizesTheNextPage) {
     CActiveXDocControl* control = Open(sim.BaseUrl() + "/doc.tif");
     ASSERT_NE(control, nullptr);
     ImageWindow* image = control->GetFrame()->GetActiveView()->GetImageWindow();
-    auto arrived = [&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (control->GetControl().m_dataPath.Running() ||
-               control->GetFrame()->GetStatusText() != "100% complete") {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            wxTheApp->Yield(true);
-            wxMilliSleep(5);
-        }
-        return true;
-    };
+    auto arrived = [&] { return ArrivesComplete(control); };
     ASSERT_TRUE(arrived()) << "the first page did not arrive";
     EXPECT_EQ(image->GetZoomMode(), kZoomFitWidth); // the registered style 6
     PutPreference("Display_Style", "2");

@@ -9,6 +9,7 @@
 #include "lentaraui/CVEKView.h"
 #include "lentaraui/LentaraPrint.h"
 #include "settings/SettingsStore.h"
+#include "testing/HangGuard.h"
 #include "testing/PrintQueue.h"
 #include "testing/RecordingMessageSink.h"
 #include "testing/RunCommand.h"
@@ -199,8 +200,8 @@ TEST_F(LentaraPrintTest, ReturnPrintsAsOkDoesFromEveryControlButCancel) {
         wxTheApp->Yield(true);
         PressReturn(dialog);
         // A button pressed by key finishes its click a moment later; the limit only guards a hang.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (clicked.empty() && std::chrono::steady_clock::now() < limit) {
+        const testsupport::HangGuard guard;
+        while (clicked.empty() && !guard.Expired()) {
             wxTheApp->Yield(true);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
