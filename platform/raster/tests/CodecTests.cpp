@@ -427,11 +427,10 @@ TEST(Codecs, DamagedCorpusFilesAreRefusedAtOnce) {
         const char* file;
         int (*info)(const std::filesystem::path&, ImageInfo*);
         int (*load)(const std::filesystem::path&, ImageDescriptor*);
-        int infoStatus; // the header of the progressive JPEG is whole; its scans are not
     } cases[] = {
-        {"png/huge-text-chunk.png", pnginfo, loadpng, kDamaged},
-        {"tiff/huge-bits-times-samples.tif", tiffinfo, loadtif, kDamaged},
-        {"jpeg/huge-progressive-short.jpg", jpeginfoex, loadjpg, kOk},
+        {"png/huge-text-chunk.png", pnginfo, loadpng},
+        {"tiff/huge-bits-times-samples.tif", tiffinfo, loadtif},
+        {"jpeg/huge-progressive-short.jpg", jpeginfoex, loadjpg},
     };
     constexpr std::int64_t kSmallImageBytes = std::int64_t{64} << 20;
     for (const auto& c : cases) {
@@ -440,7 +439,7 @@ TEST(Codecs, DamagedCorpusFilesAreRefusedAtOnce) {
         ASSERT_TRUE(std::filesystem::exists(path));
         const std::int64_t growth = rastertest::PeakMemoryGrowth([&] {
             ImageInfo info;
-            EXPECT_EQ(c.info(path, &info), c.infoStatus);
+            EXPECT_EQ(c.info(path, &info), kDamaged);
             ImageDescriptor d;
             EXPECT_EQ(c.load(path, &d), kDamaged);
             EXPECT_TRUE(d.image.Empty());
