@@ -155,8 +155,9 @@ bool ReadStrips(TIFF* tiff, const Source& source, Page& page) {
         std::min(FieldDefaulted<std::uint32_t>(tiff, TIFFTAG_ROWSPERSTRIP), page.height);
     if (rowsPerStrip == 0)
         return false;
+    // In 64 bits: near 2^32 rows the sum wraps, and a page of no strips would pass.
     const std::uint32_t count = TIFFNumberOfStrips(tiff);
-    if (count != (page.height + rowsPerStrip - 1) / rowsPerStrip)
+    if (count == 0 || count != (std::uint64_t{page.height} + rowsPerStrip - 1) / rowsPerStrip)
         return false;
     std::uint64_t* offsets = nullptr;
     std::uint64_t* sizes = nullptr;

@@ -10,11 +10,14 @@
 
 namespace {
 
-// Above this many pixels the copy and the write-back are skipped. A few bytes of a legal file
-// can announce hundreds of millions of blank pixels (an RLE8 bitmap that ends at once, a GIF
-// screen far larger than its frame); reading them is what is fuzzed here, and writing such a
-// canvas back costs seconds per input and tells no more than a small one does.
-constexpr std::int64_t kMaxWrittenPixels = std::int64_t{1} << 24;
+// Pixel budget. A few bytes of a legal file can announce hundreds of millions of blank pixels
+// (an RLE8 bitmap that ends at once, a GIF screen far larger than its frame); allocating and
+// zeroing such a canvas costs seconds per input and exercises no more of a reader than a small
+// one does. In a fuzzing session (FUZZ_PIXEL_BUDGET) a page whose header announces more is not
+// decoded, so the fuzzer keeps its pace; the corpus replay decodes every page, so the huge seeds
+// still prove the readers refuse or decode them soundly, and skips only the copy and the
+// write-back of an image above the budget.
+constexpr std::int64_t kPixelBudget = std::int64_t{1} << 24;
 
 #if defined(FUZZ_FORMAT_tiff)
 constexpr raster::FileFormat kFormat = raster::FileFormat::Tiff;
@@ -41,13 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         raster::ImageInfo info;
         if (raster::ReadInfo(kFormat, bytes, page, info) != raster::kOk)
             break;
+#if defined(FUZZ_PIXEL_BUDGET)
+        if (std::int64_t{info.width} * info.height > kPixelBudget)
+            continue;
+#endif
         raster::Image image;
         if (raster::Decode(kFormat, bytes, page, image) != raster::kOk)
             continue;
         // What a decoded image claims must hold.
         if (image.Width() != info.width || image.Height() != info.height || image.Bits() != info.bits)
             __builtin_trap();
-        if (std::int64_t{image.Width()} * image.Height() > kMaxWrittenPixels)
+        if (std::int64_t{image.Width()} * image.Height() > kPixelBudget)
             continue;
         // Touch every row end to end.
         raster::Image copy;

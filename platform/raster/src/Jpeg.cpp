@@ -57,6 +57,21 @@ void OnProgress(j_common_ptr cinfo) {
         CountScans(reinterpret_cast<j_decompress_ptr>(cinfo));
 }
 
+// True when the data is too short to code every block of the image once. Huffman coding spends
+// at least one bit on each block of each component (its DC code, which a progressive file also
+// sends for every block before any refinement), so a file of fewer bits than blocks cannot be
+// whole. Refusing it with its header spares the image a caller allocates from the header, and
+// the whole-image coefficient buffer that a progressive header costs the decoder at once.
+// Arithmetic coding may spend less than a bit on a block.
+bool TooShortForBlocks(const jpeg_decompress_struct& cinfo, std::size_t size) {
+    if (cinfo.arith_code)
+        return false;
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c)
+        blocks += std::uint64_t{cinfo.comp_info[c].width_in_blocks} * cinfo.comp_info[c].height_in_blocks;
+    return blocks > std::uint64_t{size} * 8;
+}
+
 } // namespace
 
 int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
@@ -73,6 +88,7 @@ int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
+    const bool tooShort = TooShortForBlocks(cinfo, bytes.size());
     ImageInfo got;
     got.width = static_cast<int>(cinfo.image_width);
     got.height = static_cast<int>(cinfo.image_height);
@@ -84,6 +100,8 @@ int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     jpeg_destroy_decompress(&cinfo);
     if (int s = CheckSize(got.width, got.height, got.bits))
         return s;
+    if (tooShort)
+        return kDamaged;
     info = got;
     return kOk;
 }
@@ -114,6 +132,10 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     if (int s = CheckSize(cinfo.image_width, cinfo.image_height, cinfo.num_components == 1 ? 8 : 24)) {
         jpeg_destroy_decompress(&cinfo);
         return s;
+    }
+    if (TooShortForBlocks(cinfo, bytes.size())) {
+        jpeg_destroy_decompress(&cinfo);
+        return kDamaged;
     }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     const bool grey = cinfo.num_components == 1;

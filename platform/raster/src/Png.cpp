@@ -59,6 +59,13 @@ int OpenReader(Reader& r) {
     png_set_read_fn(r.png, &r.src, ReadData);
     png_set_user_limits(r.png, static_cast<png_uint_32>(kMaxSide), static_cast<png_uint_32>(kMaxSide));
     png_set_chunk_malloc_max(r.png, 64u << 20);
+    // libpng only warns about an ancillary chunk over that limit, then allocates and zeroes
+    // whatever length the chunk claims (text chunks above all). Of the ancillary chunks only
+    // pHYs is read here, so every other one is skipped unread: a file costs its pixels and a
+    // small constant, and a skipped chunk running past the end of the data is damage.
+    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    static constexpr png_byte kPhys[] = {'p', 'H', 'Y', 's', '\0'};
+    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_AS_DEFAULT, kPhys, 1);
     return kOk;
 }
 

@@ -202,6 +202,11 @@ struct Layout {
     int bits = 24; // depth loaded
 };
 
+// Widest sample a TIFF holds (a 64-bit float), and more samples to a pixel than any image
+// writer stores; a header beyond either is damaged.
+constexpr std::uint16_t kMaxBitsPerSample = 64;
+constexpr std::uint16_t kMaxSamplesPerPixel = 1024;
+
 int ReadLayout(TIFF* tif, Layout& l) {
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &l.width) ||
         !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &l.height))
@@ -210,12 +215,14 @@ int ReadLayout(TIFF* tif, Layout& l) {
         return kDamaged;
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &l.bps);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &l.spp);
+    // Checked before anything multiplies them: the bits of a pixel, and sample offsets in a
+    // row, then stay far inside an int.
+    if (l.bps < 1 || l.bps > kMaxBitsPerSample || l.spp < 1 || l.spp > kMaxSamplesPerPixel)
+        return kDamaged;
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &l.planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &l.compression);
     if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric))
         l.photometric = l.spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE;
-    if (l.spp < 1 || l.bps < 1)
-        return kDamaged;
     if (const auto* o = static_cast<const Options*>(TIFFGetClientInfo(tif, kOptionsInfo));
         o && o->droppedColormaps.count(TIFFCurrentDirOffset(tif)))
         return kDamaged;

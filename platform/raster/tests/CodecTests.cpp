@@ -1,6 +1,7 @@
 // Round trips through every writer and reader, and the readers' refusals of damaged input.
 #include "raster/Codecs.h"
 #include "raster/ImageLibrary.h"
+#include "raster/ViewerFile.h"
 
 #include "TestSupport.h"
 
@@ -414,6 +415,50 @@ TEST(Codecs, HeadersAnnouncingHugeImagesAreRefusedBeforeAllocating) {
     tif[8] = 8;
     tif.insert(tif.begin() + 10 + 12 * 6, {0x15, 0x01, 3, 0, 1, 0, 0, 0, 3, 0, 0, 0});
     EXPECT_EQ(ReadInfo(FileFormat::Tiff, tif, 0, info), kNoMemory);
+}
+
+// Damaged files kept in the fuzz corpora: each is refused as damaged through the conversion
+// component's calls and the viewers' document, and costs no more memory than a small image,
+// although its header claims far more (a 1.4 GB text chunk, a 2071 x 65290 progressive frame)
+// or holds sample fields whose product overflows.
+TEST(Codecs, DamagedCorpusFilesAreRefusedAtOnce) {
+    const std::filesystem::path corpus = RASTER_FUZZ_CORPUS;
+    const struct {
+        const char* file;
+        int (*info)(const std::filesystem::path&, ImageInfo*);
+        int (*load)(const std::filesystem::path&, ImageDescriptor*);
+    } cases[] = {
+        {"png/huge-text-chunk.png", pnginfo, loadpng},
+        {"tiff/huge-bits-times-samples.tif", tiffinfo, loadtif},
+        {"jpeg/huge-progressive-short.jpg", jpeginfoex, loadjpg},
+    };
+    constexpr std::int64_t kSmallImageBytes = std::int64_t{64} << 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::filesystem::path path = corpus / c.file;
+        ASSERT_TRUE(std::filesystem::exists(path));
+        const std::int64_t growth = rastertest::PeakMemoryGrowth([&] {
+            ImageInfo info;
+            EXPECT_EQ(c.info(path, &info), kDamaged);
+            ImageDescriptor d;
+            EXPECT_EQ(c.load(path, &d), kDamaged);
+            EXPECT_TRUE(d.image.Empty());
+            // The viewers open, ask for the page's information, then load it; the first step
+            // that fails names the damage.
+            ViewerDocument doc;
+            ViewerFileInfo viewerInfo;
+            Image image;
+            int viewerStatus = doc.Open(path);
+            if (viewerStatus == kOk)
+                viewerStatus = doc.Info(0, viewerInfo);
+            if (viewerStatus == kOk)
+                viewerStatus = doc.LoadPage(0, image);
+            EXPECT_EQ(viewerStatus, kDamaged);
+        });
+        if (growth >= 0) {
+            EXPECT_LT(growth, kSmallImageBytes);
+        }
+    }
 }
 
 TEST(Codecs, WrongFormatAndMissingFileGiveTheirStatuses) {
