@@ -242,8 +242,10 @@ void PageCore::ShowModeTexts() {
     SetStatusMessage(download ? m_traits.downloadPrompt : m_traits.searchPrompt);
     PrepareModeForm();
     ResetForm();
-    if (!download)
+    if (!download) {
+        ApplyDatabaseChoice();
         m_view.Enable(m_traits.ids.search, !AllSearchFieldsEmpty());
+    }
     ModeApplied();
 }
 

@@ -334,6 +334,9 @@ protected:
     // mode into the engine, by default CopyChoicesToEngine).
     virtual void PrepareModeForm() {}
     virtual void ModeApplied() { CopyChoicesToEngine(); }
+    // Search mode: the database chosen on the page applied to its fields and the engine, once
+    // the form is emptied and before Search is enabled.
+    virtual void ApplyDatabaseChoice() {}
     virtual void ClearSearchTerms();
     // The database choice of Search mode and the number controls of Download mode.
     virtual void EnableDatabaseChoice(bool) {}
