@@ -247,6 +247,17 @@ std::string CPage_USPTO::ReadyPrompt() const {
     return m_nMode != 0 && offices::Trim(m_strNumber).empty() ? kNumberText : kClickDownload;
 }
 
+// Sections chosen while a retry is offered and a section is ticked: Retry is ready and the
+// page rests at "Idle". Otherwise the choice is checked as a section click checks it.
+void CPage_USPTO::OnSectionsChosen() {
+    if (m_bRetryOffered && AnySectionTicked()) {
+        m_view.Enable(IDC_RETRY, true);
+        SetStatusMessage("Idle");
+        return;
+    }
+    OnSectionChanged();
+}
+
 std::array<int, 3> CPage_USPTO::ResultColumnWidths(int width) {
     const int number = std::max(0, width / 10 - 30);
     const int patent = std::max(0, width / 6 - 30);

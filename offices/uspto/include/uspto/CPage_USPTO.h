@@ -87,6 +87,7 @@ protected:
     bool TermsSearchable() const override;
     bool CanDownloadNow() const override;
     std::string ReadyPrompt() const override;
+    void OnSectionsChosen() override;
     void EnableDatabaseChoice(bool enable) override;
     void EnableNumberControls(bool enable) override;
     void LockOfficeControls(bool bBusy) override;
