@@ -444,8 +444,10 @@ void PageCore::OnSectionChanged() {
         UpdateData(false);
 }
 
+// The option handlers offer DownLoad in Search mode whether or not a result row is selected;
+// DownLoad with none queues nothing and says so.
 bool PageCore::CanDownloadNow() const {
-    return !m_view.SelectedRows(m_traits.ids.resultList).empty();
+    return m_nMode == 0;
 }
 
 std::string PageCore::ReadyPrompt() const {

@@ -354,7 +354,8 @@ protected:
     virtual void AfterReset() {}
     // Whether the search terms as they stand may be searched (they are not all empty).
     virtual bool TermsSearchable() const { return true; }
-    // Whether DownLoad has something to fetch: by default a selected result row.
+    // Whether the option handlers may enable DownLoad: by default in Search mode (a page without
+    // a number row has nothing to fetch in Download mode).
     virtual bool CanDownloadNow() const;
     // The prompt once the options allow a download.
     virtual std::string ReadyPrompt() const;

@@ -99,7 +99,6 @@ private:
     void ShowFieldHint(int position);
     // The hint line when term 1 or 2 gets the focus.
     void OnSetfocusTerm(int which);
-    bool HasResultSelection() const;
     // Opens the files of the download just ended, as the preferences ask.
     void OpenResults();
 };
