@@ -25,7 +25,8 @@
 //      preferences key, so host settings need no code there.
 // Tests: page tests run on testing/MemoryPageView.h and testing/RecordingOfficeShell.h, engine
 // tests on testing/RecordingEngineHost.h (library test_support_offices), against the office
-// simulator; window tests of the tab go in app/tests.
+// simulator; what the four pages do side by side goes in one table in offices/tests; window
+// tests of the tab go in app/tests.
 //
 // What the page gets: the order of work for a search, Next, Stop Search, a download, Stop,
 // Delete List and Retry (OnSearch ... OnRetry below); the other tabs locked, the busy flag,
