@@ -51,35 +51,18 @@ const Office kOffices[] = {
 };
 
 // An option click on a page whose result list has no selected row (the user clicked beside the
-// rows): the option controls as the click leaves them, then the page's handler.
+// rows): Images, the scope and the first section check as the click leaves them, then the
+// handler of the control clicked.
 struct OptionClick {
     const char* name;
-    std::function<void(PageCore&, offices::MemoryPageView&)> run;
+    int images, sections, firstSection;
+    void (PageCore::*handler)();
 };
 
 const OptionClick kClicks[] = {
-    {"Images unticked",
-     [](PageCore& page, offices::MemoryPageView& view) {
-         view.SetCheck(page.Traits().ids.images, 0);
-         page.OnFormatChanged();
-     }},
-    {"whole document",
-     [](PageCore& page, offices::MemoryPageView& view) {
-         const auto& ids = page.Traits().ids;
-         view.SetCheck(ids.images, 1);
-         view.SetCheck(ids.full, 1);
-         view.SetCheck(ids.sections, 0);
-         page.OnScopeChanged();
-     }},
-    {"a section ticked",
-     [](PageCore& page, offices::MemoryPageView& view) {
-         const auto& ids = page.Traits().ids;
-         view.SetCheck(ids.images, 1);
-         view.SetCheck(ids.full, 0);
-         view.SetCheck(ids.sections, 1);
-         view.SetCheck(page.Traits().sectionChecks.front(), 1);
-         page.OnSectionChanged();
-     }},
+    {"Images unticked", 0, 0, 0, &PageCore::OnFormatChanged},
+    {"whole document", 1, 0, 0, &PageCore::OnScopeChanged},
+    {"a section ticked", 1, 1, 1, &PageCore::OnSectionChanged},
 };
 
 class OfficePages : public ::testing::Test {
@@ -105,20 +88,24 @@ TEST_F(OfficePages, DownLoadWithoutASelectedRowIsOfferedAndAnswered) {
             for (const char* setting : office.hostSettings)
                 shell.SetPreference(setting, "127.0.0.1:" + std::to_string(port.Port()));
             auto page = office.open(view, shell);
-            const int download = page->Traits().ids.download;
-            ASSERT_FALSE(view.IsEnabled(download));
-            ASSERT_TRUE(view.SelectedRows(page->Traits().ids.resultList).empty());
+            const auto& ids = page->Traits().ids;
+            ASSERT_FALSE(view.IsEnabled(ids.download));
+            ASSERT_TRUE(view.SelectedRows(ids.resultList).empty());
 
-            click.run(*page, view);
-            EXPECT_TRUE(view.IsEnabled(download));
+            view.SetCheck(ids.images, click.images);
+            view.SetCheck(ids.full, !click.sections);
+            view.SetCheck(ids.sections, click.sections);
+            view.SetCheck(page->Traits().sectionChecks.front(), click.firstSection);
+            ((*page).*click.handler)();
+            EXPECT_TRUE(view.IsEnabled(ids.download));
 
             page->OnDownload();
             EXPECT_EQ(shell.panes[1], office.answer);
             const auto& said = shell.paneHistory[1];
             EXPECT_NE(std::find(said.begin(), said.end(), "No patentsSelected"), said.end());
             EXPECT_TRUE(page->m_queue.empty());
-            EXPECT_EQ(view.RowCount(page->Traits().ids.downloadList), 0);
-            EXPECT_FALSE(view.IsEnabled(download));
+            EXPECT_EQ(view.RowCount(ids.downloadList), 0);
+            EXPECT_FALSE(view.IsEnabled(ids.download));
             EXPECT_FALSE(shell.tabsLocked);
             EXPECT_FALSE(shell.busyFlag);
         }
