@@ -242,8 +242,10 @@ void PageCore::ShowModeTexts() {
     SetStatusMessage(download ? m_traits.downloadPrompt : m_traits.searchPrompt);
     PrepareModeForm();
     ResetForm();
-    if (!download)
+    if (!download) {
+        ApplyDatabaseChoice();
         m_view.Enable(m_traits.ids.search, !AllSearchFieldsEmpty());
+    }
     ModeApplied();
 }
 
@@ -442,8 +444,10 @@ void PageCore::OnSectionChanged() {
         UpdateData(false);
 }
 
+// The option handlers offer DownLoad in Search mode whether or not a result row is selected;
+// DownLoad with none queues nothing and says so.
 bool PageCore::CanDownloadNow() const {
-    return !m_view.SelectedRows(m_traits.ids.resultList).empty();
+    return m_nMode == 0;
 }
 
 std::string PageCore::ReadyPrompt() const {

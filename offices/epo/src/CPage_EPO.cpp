@@ -123,12 +123,6 @@ void CPage_EPO::UpdateData(bool save) {
 
 // --- Start ------------------------------------------------------------------------------
 
-void CPage_EPO::ModeApplied() {
-    if (m_nMode == 0)
-        SelectDatabase();
-    CopyChoicesToEngine();
-}
-
 void CPage_EPO::AfterInitDialog() {
     HideEpWipo();
 }

@@ -128,3 +128,30 @@ TEST_F(EpoPage, SavedPreferencesApplyAtOnce) {
     EXPECT_EQ(Status(), "Idle");
     EXPECT_FALSE(view.IsEnabled(IDC_CLAIMS));
 }
+
+// Search mode applies the database choice (which fields it leaves usable) before it decides on
+// Search, as the form it decides on is the form of that database.
+TEST_F(EpoPage, SearchModeAppliesTheDatabaseChoiceBeforeItEnablesSearch) {
+    const auto lastEnabling = [&](int id) {
+        const auto& history = view.enableHistory;
+        for (size_t i = history.size(); i-- > 0;) {
+            if (history[i].first == id)
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    for (int database : {0, 1}) {
+        SCOPED_TRACE(database);
+        page->ApplyStartMode(0, database);
+        view.enableHistory.clear();
+        page->OnModeChanged();
+        EXPECT_EQ(view.IsEnabled(IDC_ABSTRACT), database == 0);
+        EXPECT_EQ(view.IsEnabled(IDC_EC), database == 0);
+        EXPECT_FALSE(view.IsEnabled(IDC_SEARCH));
+        EXPECT_EQ(page->m_engine.m_nDatabase, database);
+        const int choice = lastEnabling(IDC_ABSTRACT);
+        ASSERT_GE(choice, 0);
+        EXPECT_LT(choice, lastEnabling(IDC_SEARCH));
+        EXPECT_EQ(Title(), "ESP@CENET------------->Search");
+    }
+}

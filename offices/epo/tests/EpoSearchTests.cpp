@@ -353,8 +353,8 @@ TEST_F(EpoSearch, RealHostNamesReachTheSimulatorThroughTheHostMap) {
 }
 
 // The EP and WIPO collections: the query leaves out the abstract and EC fields even when they
-// still hold text, the title is read after "FT=D" with "&amp;" made "&", and the last page of a
-// list longer than the cap keeps the server's total.
+// still hold text, the title is read after "FT=D" (not from the family link that comes first)
+// with "&amp;" made "&", and the last page of a list longer than the cap keeps the server's total.
 TEST_F(EpoSearch, EpAndWipoListsReadTheirOwnTitlesAndPageToTheCap) {
     const std::string host = "127.0.0.1:" + std::to_string(port);
     for (int database : {1, 2}) {

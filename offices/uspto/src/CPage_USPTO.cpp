@@ -53,7 +53,7 @@ offices::OfficeTraits UsptoTraits() {
     t.deleteListDisablesDownload = true;
     t.retryButtonFollowsClicks = true;
     t.formatEnablesSectionsChoice = true;
-    // All turns DownLoad off when there is neither a chosen row nor a typed number.
+    // In Download mode All turns DownLoad off while no number is typed.
     t.downloadFollowsTarget = true;
     return t;
 }
@@ -68,10 +68,6 @@ CPage_USPTO::CPage_USPTO(offices::PageView& view, offices::OfficeShell& shell)
 int* CPage_USPTO::SectionFlag(int section) {
     int* flags[kSectionCount] = {&m_bFront, &m_bDrawings, &m_bSpec, &m_bClaims};
     return flags[section];
-}
-
-bool CPage_USPTO::HasResultSelection() const {
-    return !m_view.SelectedRows(IDC_RESULTS).empty();
 }
 
 std::string CPage_USPTO::SearchTerm(int field) const {
@@ -238,13 +234,25 @@ bool CPage_USPTO::TermsSearchable() const {
               (!offices::Trim(m_strTerm2).empty() && m_nField2 == 0)));
 }
 
-// Search mode downloads the chosen rows, Download mode the typed number.
+// Search mode downloads the chosen rows (DownLoad with none says so), Download mode the typed
+// number.
 bool CPage_USPTO::CanDownloadNow() const {
-    return m_nMode == 0 ? HasResultSelection() : !offices::Trim(m_strNumber).empty();
+    return m_nMode == 0 || !offices::Trim(m_strNumber).empty();
 }
 
 std::string CPage_USPTO::ReadyPrompt() const {
     return m_nMode != 0 && offices::Trim(m_strNumber).empty() ? kNumberText : kClickDownload;
+}
+
+// Sections chosen while a retry is offered and a section is ticked: Retry is ready and the
+// page rests at "Idle". Otherwise the choice is checked as a section click checks it.
+void CPage_USPTO::OnSectionsChosen() {
+    if (m_bRetryOffered && AnySectionTicked()) {
+        m_view.Enable(IDC_RETRY, true);
+        SetStatusMessage("Idle");
+        return;
+    }
+    OnSectionChanged();
 }
 
 std::array<int, 3> CPage_USPTO::ResultColumnWidths(int width) {

@@ -202,6 +202,45 @@ TEST_F(UsptoPageTest, RetryAndPreferences) {
     EXPECT_EQ(view.GetCheck(IDC_FRONT), 0);
 }
 
+// While a retry is offered the option clicks drive Retry, never DownLoad: choosing Sections with
+// a section ticked leaves Retry ready and the page at "Idle".
+TEST_F(UsptoPageTest, OptionClicksWhileARetryIsOffered) {
+    shell.SetPreference("DL_U", "IMN");
+    SearchFor("golf");
+    SelectResults({0});
+    page->OnDownload();
+    ASSERT_EQ(view.RowCount(IDC_DOWNLOADS), 1);
+    shell.SetPreference("DL_U", "IMY-FUN-CLMY");
+    view.SelectRow(IDC_DOWNLOADS, 0, true);
+    view.focused[IDC_DOWNLOADS] = 0;
+    page->OnClickDownloadList();
+    ASSERT_EQ(Status(), "Retry......?");
+    ASSERT_EQ(view.GetCheck(IDC_CLAIMS), 1);
+
+    const char* const partial = "For Partial downloads, you have to  select the desired section(s)..";
+    const char* const retry = "Retry With New DownLoad Options...?";
+    struct Case {
+        int click;
+        bool retryEnabled;
+        const char* status;
+    } cases[] = {
+        {IDC_SECTIONS, true, "Idle"},   // claims still ticked
+        {IDC_CLAIMS, false, partial},   // the last section unticked
+        {IDC_SECTIONS, false, partial}, // Sections with nothing ticked
+        {IDC_DRAWINGS, true, retry},    // a section ticked again
+        {IDC_SECTIONS, true, "Idle"},   // Sections once more, drawings ticked
+        {IDC_ALL, true, retry},         // the whole document
+        {IDC_IMAGES, true, retry},      // images off leaves Retry as it was
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.click);
+        Click(c.click);
+        EXPECT_EQ(view.IsEnabled(IDC_RETRY), c.retryEnabled);
+        EXPECT_EQ(Status(), c.status);
+        EXPECT_FALSE(view.IsEnabled(IDC_DOWNLOAD));
+    }
+}
+
 TEST_F(UsptoPageTest, StopInTheFirstOfTwoDocuments) {
     Configure([](UsptoConfig& c) { c.documents["6000001"].pageFaults[3] = "stall"; });
     shell.onPump = [&] {

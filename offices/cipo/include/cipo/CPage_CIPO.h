@@ -68,8 +68,6 @@ protected:
     size_t HitCount() const override { return m_engine.m_vecHits.size(); }
     void FillResultRow(int row) override;
     void AfterDownloadSucceeded() override { m_strPatentNumber.clear(); }
-    // An option change enables DownLoad without asking for a selected result row.
-    bool CanDownloadNow() const override { return true; }
     void PrepareControls() override;
     void ModeApplied() override;
     void AfterInitDialog() override;

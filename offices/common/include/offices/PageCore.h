@@ -25,7 +25,8 @@
 //      preferences key, so host settings need no code there.
 // Tests: page tests run on testing/MemoryPageView.h and testing/RecordingOfficeShell.h, engine
 // tests on testing/RecordingEngineHost.h (library test_support_offices), against the office
-// simulator; window tests of the tab go in app/tests.
+// simulator; what the four pages do side by side goes in one table in offices/tests; window
+// tests of the tab go in app/tests.
 //
 // What the page gets: the order of work for a search, Next, Stop Search, a download, Stop,
 // Delete List and Retry (OnSearch ... OnRetry below); the other tabs locked, the busy flag,
@@ -334,6 +335,9 @@ protected:
     // mode into the engine, by default CopyChoicesToEngine).
     virtual void PrepareModeForm() {}
     virtual void ModeApplied() { CopyChoicesToEngine(); }
+    // Search mode: the database chosen on the page applied to its fields and the engine, once
+    // the form is emptied and before Search is enabled.
+    virtual void ApplyDatabaseChoice() {}
     virtual void ClearSearchTerms();
     // The database choice of Search mode and the number controls of Download mode.
     virtual void EnableDatabaseChoice(bool) {}
@@ -351,7 +355,8 @@ protected:
     virtual void AfterReset() {}
     // Whether the search terms as they stand may be searched (they are not all empty).
     virtual bool TermsSearchable() const { return true; }
-    // Whether DownLoad has something to fetch: by default a selected result row.
+    // Whether the option handlers may enable DownLoad: by default in Search mode (a page without
+    // a number row has nothing to fetch in Download mode).
     virtual bool CanDownloadNow() const;
     // The prompt once the options allow a download.
     virtual std::string ReadyPrompt() const;

@@ -60,7 +60,7 @@ protected:
     std::string DownloadRefusal() override;
     bool RetryRefused() const override;
     void AfterSearchStopped() override { SelectDatabase(); }
-    void ModeApplied() override;
+    void ApplyDatabaseChoice() override { SelectDatabase(); }
     void AfterInitDialog() override;
     void AfterReset() override;
     void EnableSectionChoice() override;

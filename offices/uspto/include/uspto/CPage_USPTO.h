@@ -87,6 +87,7 @@ protected:
     bool TermsSearchable() const override;
     bool CanDownloadNow() const override;
     std::string ReadyPrompt() const override;
+    void OnSectionsChosen() override;
     void EnableDatabaseChoice(bool enable) override;
     void EnableNumberControls(bool enable) override;
     void LockOfficeControls(bool bBusy) override;
@@ -98,7 +99,6 @@ private:
     void ShowFieldHint(int position);
     // The hint line when term 1 or 2 gets the focus.
     void OnSetfocusTerm(int which);
-    bool HasResultSelection() const;
     // Opens the files of the download just ended, as the preferences ask.
     void OpenResults();
 };

@@ -17,7 +17,10 @@ class MemoryPageView : public PageView {
 public:
     void SetText(int id, std::string_view text) override { texts[id] = std::string(text); }
     std::string GetText(int id) const override;
-    void Enable(int id, bool enable) override { disabled[id] = !enable; }
+    void Enable(int id, bool enable) override {
+        disabled[id] = !enable;
+        enableHistory.emplace_back(id, enable);
+    }
     bool IsEnabled(int id) const override;
     void Show(int id, bool show) override { hidden[id] = !show; }
     bool IsShown(int id) const override;
@@ -46,6 +49,8 @@ public:
     std::map<int, int> focused;
     // Every text a cell ever held, in order: lets tests see progress texts that were overwritten.
     std::vector<std::pair<int, std::string>> cellHistory;
+    // Every enabling and disabling, in order: lets tests see the order a handler worked in.
+    std::vector<std::pair<int, bool>> enableHistory;
 };
 
 } // namespace offices

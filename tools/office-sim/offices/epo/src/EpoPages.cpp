@@ -86,9 +86,12 @@ std::string EpoPages::ResultPage(const EpoConfig& config, int pageIndex, const s
                     DetailLink(nr, db) + "\">Widget+<span class=\"highlight\">NUMBER</span>+" +
                     std::to_string(hit) + "+%28improved%29</a></td>";
         } else {
-            // The EP and WIPO lists: the number's link has no "FT=D"; the title's link to the
-            // text view has, and its title keeps an entity for "&".
-            html += EpWoDetailLink(nr, db) + "\">EP" + nr + "</a></td>\r\n<td><a class=\"title\" href=\"" +
+            // The EP and WIPO lists: the number's link has no "FT=D", nor has the family link
+            // after it; the title's link to the text view has, and its title keeps an entity
+            // for "&".
+            html += EpWoDetailLink(nr, db) + "\">EP" + nr + "</a></td>\r\n<td><a href=\"" +
+                    "/publicationDetails/inpadocPatentFamily?CC=EP&amp;NR=" + nr +
+                    "&amp;KC=A1\">Also published as</a></td>\r\n<td><a class=\"title\" href=\"" +
                     "/textdoc?DB=" + db + "&amp;IDX=EP" + nr + "&amp;FT=D\">Widget &amp; gadget+" +
                     "<span class=\"highlight\">NUMBER</span>+" + std::to_string(hit) +
                     "+%28improved%29</a></td>";

@@ -5,7 +5,8 @@
 // Lock()). Hit i (1-based) of a result list is document "EP" + (1000000 + i); its detail
 // link carries the keys CC, NR, FT, date, DB, locale and KC, KC last. A list of the EP or WIPO
 // collection (any DB but "EPODOC") is laid out as those collections show it: the detail link
-// has no FT key, the title links to the text view with "FT=D" and reads "Widget &amp; gadget
+// has no FT key, a link to the patent family ("Also published as") stands between the number
+// and the title, and the title links to the text view with "FT=D" and reads "Widget &amp; gadget
 // NUMBER i (improved)".
 #pragma once
 
