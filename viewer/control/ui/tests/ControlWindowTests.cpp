@@ -1022,6 +1022,23 @@ TEST_F(ControlWindow, ToolbarShowsTheActiveToolPressed) {
     EXPECT_EQ(pressed(), std::vector<int>{});
 }
 
+TEST_F(ControlWindow, ToolbarButtonsAreTwentyFourPixelsSquare) {
+    CActiveXDocControl* control = Open(ThreePages());
+    ASSERT_NE(control, nullptr);
+    CEditToolBar* bar = control->GetFrame()->GetToolBar();
+    EXPECT_EQ(bar->GetButtonSize(), 24);
+    EXPECT_EQ(bar->GetToolBitmapSize(), wxSize(24, 24));
+    int buttons = 0;
+    for (std::size_t i = 0; i < bar->GetToolsCount(); ++i) {
+        const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
+        if (!tool->IsButton())
+            continue;
+        ++buttons;
+        EXPECT_EQ(tool->GetNormalBitmap().GetSize(), wxSize(24, 24)) << tool->GetShortHelp();
+    }
+    EXPECT_EQ(buttons, 19);
+}
+
 TEST_F(ControlWindow, ToolTipIsTheTextAfterTheLineFeed) {
     CActiveXDocControl* control = Open(ThreePages());
     ASSERT_NE(control, nullptr);
