@@ -285,7 +285,7 @@ TEST_F(LentaraWindowTest, PlayAtMediumShowsTheNextPageAtOnceThenOneEverySecondAn
                                                  Path("one.tif").string() + "\n");
     const struct {
         const char* file;
-        std::vector<wxString> shown; // the status of each change, in order
+        std::vector<std::string> shown; // the status of each change, in order
     } cases[] = {
         {"three.tif", {"Page 2 of 3", "Page 3 of 3", "Page 1 of 3"}},
         {"show.sld", {"Slide:2/3", "Slide:3/3", "Slide:1/3"}},
@@ -299,7 +299,7 @@ TEST_F(LentaraWindowTest, PlayAtMediumShowsTheNextPageAtOnceThenOneEverySecondAn
         Command(WxId(ID_PLAY));
         // The first change comes before any wait: the next page is already shown and the pause
         // before the one after it is pending (the delay of each speed is the session's own test).
-        std::vector<wxString> shown{Status()};
+        std::vector<std::string> shown{Status().utf8_string()};
         EXPECT_EQ(m_app->GetView()->PendingSlidePause(), 1000);
         EXPECT_TRUE(Frame().m_bPlaying);
         EXPECT_TRUE(Enabled(WxId(ID_STOP)));
@@ -307,10 +307,11 @@ TEST_F(LentaraWindowTest, PlayAtMediumShowsTheNextPageAtOnceThenOneEverySecondAn
                      Enabled(WxId(ID_PLAY)));
         ASSERT_TRUE(RunUntil(
             [&] {
-                if (Status() != shown.back()) {
-                    shown.push_back(Status());
-                    if (Frame().m_bPlaying)
+                if (Status().utf8_string() != shown.back()) {
+                    shown.push_back(Status().utf8_string());
+                    if (Frame().m_bPlaying) {
                         EXPECT_EQ(m_app->GetView()->PendingSlidePause(), 1000) << "after " << Status();
+                    }
                 }
                 return !Frame().m_bPlaying;
             },
