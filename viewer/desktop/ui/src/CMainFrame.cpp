@@ -88,7 +88,8 @@ CMainFrame::CMainFrame(wxDocManager* manager, Owner& owner)
         {
             Tool(WxId(ID_OPEN_BREVANT), ButtonPicture(kBrevant), "Brevant",
                  "Search and Download Patents From European Patent Office", true),
-            Tool(WxId(ID_TIFF2PDF), MergeToolPicture(kButtonSize), "Tiff2PDF", "Merge TIFFs or Convert TIFF to PDF"),
+            Tool(WxId(ID_TIFF2PDF), MergeToolPicture(kButtonSize), "Tiff2PDF",
+                 "Merge TIFFs or Convert TIFF to PDF"),
             Tool(WxId(ID_ZOOM_RECT), ButtonPicture(kZoomRect), "ZoomRect",
                  "Select and drag on a region of interest to zoom. Toggles with Mouse Click ", true,
                  wxITEM_CHECK),

@@ -279,8 +279,8 @@ void CEditToolBar::BuildTools(const std::vector<viewer::ToolItem>& items) {
             break;
         case viewer::ToolKind::Button:
             // wx's short help is the tool tip, its long help the status prompt.
-            AddTool(WxId(item.id), ToolPrompt(item.id), ToolbarPicture(item.picture, m_buttonSize), ToolTip(item.id),
-                    viewer::IsToolButton(item.id) ? wxITEM_CHECK : wxITEM_NORMAL);
+            AddTool(WxId(item.id), ToolPrompt(item.id), ToolbarPicture(item.picture, m_buttonSize),
+                    ToolTip(item.id), viewer::IsToolButton(item.id) ? wxITEM_CHECK : wxITEM_NORMAL);
             SetToolLongHelp(WxId(item.id), ToolPrompt(item.id));
             break;
         }
