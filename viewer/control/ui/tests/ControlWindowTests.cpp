@@ -7,6 +7,7 @@
 #include "settings/SettingsStore.h"
 #include "testing/RecordingMessageSink.h"
 #include "testing/TempFolder.h"
+#include "testing/ToolbarPictures.h"
 #include "viewercontrolui/CMainFrame.h"
 #include "viewercontrolui/CPalometCtrl.h"
 #include "viewercontrolui/CVEKView.h"
@@ -1028,15 +1029,7 @@ TEST_F(ControlWindow, ToolbarButtonsAreTwentyFourPixelsSquare) {
     CEditToolBar* bar = control->GetFrame()->GetToolBar();
     EXPECT_EQ(bar->GetButtonSize(), 24);
     EXPECT_EQ(bar->GetToolBitmapSize(), wxSize(24, 24));
-    int buttons = 0;
-    for (std::size_t i = 0; i < bar->GetToolsCount(); ++i) {
-        const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
-        if (!tool->IsButton())
-            continue;
-        ++buttons;
-        EXPECT_EQ(tool->GetNormalBitmap().GetSize(), wxSize(24, 24)) << tool->GetShortHelp();
-    }
-    EXPECT_EQ(buttons, 19);
+    EXPECT_EQ(testsupport::ButtonPictureSizes(*bar), (std::map<std::string, int>{{"24x24", 19}}));
 }
 
 TEST_F(ControlWindow, ToolTipIsTheTextAfterTheLineFeed) {

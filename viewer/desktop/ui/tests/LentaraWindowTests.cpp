@@ -11,6 +11,7 @@
 #include "testing/RecordingMessageSink.h"
 #include "testing/SettingsRootTest.h"
 #include "testing/TempFolder.h"
+#include "testing/ToolbarPictures.h"
 #include "viewersharedui/CEditToolBar.h"
 #include "viewersharedui/CLabelCtrl.h"
 #include "viewersharedui/ImageWindow.h"
@@ -230,16 +231,8 @@ TEST_F(LentaraWindowTest, ToolbarButtonsAreThirtyTwoPixelsSquare) {
     CEditToolBar* bar = Frame().GetEditToolBar();
     EXPECT_EQ(bar->GetButtonSize(), 32);
     EXPECT_EQ(bar->GetToolBitmapSize(), wxSize(32, 32));
-    int buttons = 0;
-    for (std::size_t i = 0; i < bar->GetToolsCount(); ++i) {
-        const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
-        if (!tool->IsButton())
-            continue;
-        ++buttons;
-        // The theme's pictures (Magnify, Undo, Redo, Process) as well as the program's own.
-        EXPECT_EQ(tool->GetNormalBitmap().GetSize(), wxSize(32, 32)) << tool->GetShortHelp();
-    }
-    EXPECT_EQ(buttons, 21);
+    // Every button, the theme's pictures (Magnify, Undo, Redo, Process) as well as the program's own.
+    EXPECT_EQ(testsupport::ButtonPictureSizes(*bar), (std::map<std::string, int>{{"32x32", 21}}));
 }
 
 TEST_F(LentaraWindowTest, StatusBarPanesFollowTheLockKeys) {
