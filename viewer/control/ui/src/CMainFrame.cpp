@@ -10,8 +10,15 @@
 
 using namespace viewer;
 
+namespace {
+
+// The control's toolbar buttons, in pixels; the toolbar sits in a browser page, so they stay small.
+constexpr int kButtonSize = 24;
+
+} // namespace
+
 CMainFrame::CMainFrame(wxWindow* parent, ViewOwner& control) : wxPanel(parent, wxID_ANY) {
-    m_wndToolBar = new CEditToolBar(this);
+    m_wndToolBar = new CEditToolBar(this, kButtonSize);
     m_pView = new CVEKView(this, *this, control);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_wndToolBar, 0, wxEXPAND);

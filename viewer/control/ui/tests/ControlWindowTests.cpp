@@ -7,6 +7,7 @@
 #include "settings/SettingsStore.h"
 #include "testing/RecordingMessageSink.h"
 #include "testing/TempFolder.h"
+#include "testing/ToolbarPictures.h"
 #include "viewercontrolui/CMainFrame.h"
 #include "viewercontrolui/CPalometCtrl.h"
 #include "viewercontrolui/CVEKView.h"
@@ -1020,6 +1021,15 @@ TEST_F(ControlWindow, ToolbarShowsTheActiveToolPressed) {
     EXPECT_EQ(pressed(), std::vector<int>{ID_ZOOM_REGIONAL});
     Command(control, ID_ZOOM_REGIONAL);
     EXPECT_EQ(pressed(), std::vector<int>{});
+}
+
+TEST_F(ControlWindow, ToolbarButtonsAreTwentyFourPixelsSquare) {
+    CActiveXDocControl* control = Open(ThreePages());
+    ASSERT_NE(control, nullptr);
+    CEditToolBar* bar = control->GetFrame()->GetToolBar();
+    EXPECT_EQ(bar->GetButtonSize(), 24);
+    EXPECT_EQ(bar->GetToolBitmapSize(), wxSize(24, 24));
+    EXPECT_EQ(testsupport::ButtonPictureSizes(*bar), (std::map<std::string, int>{{"24x24", 19}}));
 }
 
 TEST_F(ControlWindow, ToolTipIsTheTextAfterTheLineFeed) {

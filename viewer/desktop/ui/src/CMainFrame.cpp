@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kRecentFirstId = WxId(57616);
 constexpr int kStatusFieldWidth = 140;
+// The toolbar's buttons, in pixels.
+constexpr int kButtonSize = 32;
 
 // Pictures of the shared toolbar set, by index.
 enum Picture {
@@ -66,8 +68,12 @@ private:
     CMainFrame& m_frame;
 };
 
+wxBitmap ButtonPicture(Picture index) {
+    return ToolbarPicture(index, kButtonSize);
+}
+
 wxBitmap Art(const wxArtID& id) {
-    return wxArtProvider::GetBitmap(id, wxART_TOOLBAR, wxSize(24, 24));
+    return wxArtProvider::GetBitmap(id, wxART_TOOLBAR, wxSize(kButtonSize, kButtonSize));
 }
 
 } // namespace
@@ -75,41 +81,42 @@ wxBitmap Art(const wxArtID& id) {
 CMainFrame::CMainFrame(wxDocManager* manager, Owner& owner)
     : wxDocParentFrame(manager, nullptr, wxID_ANY, kFrameTitle, wxDefaultPosition, wxSize(1024, 768)),
       m_app(owner) {
-    m_wndToolBar = new CEditToolBar(this);
+    m_wndToolBar = new CEditToolBar(this, kButtonSize);
     // The status field's command number is above what a window id may be, so the edit takes any id.
     m_wndToolBar->BuildTools(
         wxID_ANY, kStatusFieldWidth,
         {
-            Tool(WxId(ID_OPEN_BREVANT), ToolbarPicture(kBrevant), "Brevant",
+            Tool(WxId(ID_OPEN_BREVANT), ButtonPicture(kBrevant), "Brevant",
                  "Search and Download Patents From European Patent Office", true),
-            Tool(WxId(ID_TIFF2PDF), MergeToolPicture(), "Tiff2PDF", "Merge TIFFs or Convert TIFF to PDF"),
-            Tool(WxId(ID_ZOOM_RECT), ToolbarPicture(kZoomRect), "ZoomRect",
+            Tool(WxId(ID_TIFF2PDF), MergeToolPicture(kButtonSize), "Tiff2PDF",
+                 "Merge TIFFs or Convert TIFF to PDF"),
+            Tool(WxId(ID_ZOOM_RECT), ButtonPicture(kZoomRect), "ZoomRect",
                  "Select and drag on a region of interest to zoom. Toggles with Mouse Click ", true,
                  wxITEM_CHECK),
-            Tool(WxId(ID_ZOOM), ToolbarPicture(kZoom), "Zoom",
+            Tool(WxId(ID_ZOOM), ButtonPicture(kZoom), "Zoom",
                  "Zoom in/out on left/right mouse click on the image.Toggles with Mouse Click ", false,
                  wxITEM_CHECK),
             Tool(WxId(ID_MAGNIFY), Art(wxART_FIND), "Magnify", "Magnifying Glass, Toggles with mouse click",
                  false, wxITEM_CHECK),
-            Tool(WxId(ID_PAN), ToolbarPicture(kPan), "Pan Image",
+            Tool(WxId(ID_PAN), ButtonPicture(kPan), "Pan Image",
                  "Enables image scrolling. Toggles with Mouse Click ", false, wxITEM_CHECK),
-            Tool(WxId(ID_FILE_PRINT), ToolbarPicture(kPrint), "Print the active document", "Print", true),
-            Tool(WxId(ID_FILE_SAVE), ToolbarPicture(kSave), "Save the active document", "Save"),
-            Tool(WxId(ID_COPY), ToolbarPicture(kCopy), "Copy", "Copy To ClipBoard", true),
+            Tool(WxId(ID_FILE_PRINT), ButtonPicture(kPrint), "Print the active document", "Print", true),
+            Tool(WxId(ID_FILE_SAVE), ButtonPicture(kSave), "Save the active document", "Save"),
+            Tool(WxId(ID_COPY), ButtonPicture(kCopy), "Copy", "Copy To ClipBoard", true),
             Tool(WxId(ID_UNDO), Art(wxART_UNDO), "Undo", "Undo the last effect", true),
-            Tool(WxId(ID_ORIGINAL), ToolbarPicture(kOriginal), "Original",
+            Tool(WxId(ID_ORIGINAL), ButtonPicture(kOriginal), "Original",
                  "Clears all actions and reloads the image in its actual size"),
             Tool(WxId(ID_EDIT_REDO), Art(wxART_REDO), "Redo the previously undone action", "Redo"),
-            Tool(WxId(ID_PREF_MENU), ToolbarPicture(kPref), "Pref", "User Preferences", true),
+            Tool(WxId(ID_PREF_MENU), ButtonPicture(kPref), "Pref", "User Preferences", true),
             Tool(WxId(ID_PROCESS_MENU), Art(wxART_EXECUTABLE_FILE), "Process",
                  "Collection of Image Processing Features"),
-            Tool(WxId(ID_FIRST), ToolbarPicture(kFirst), "First", "First Slide", true),
-            Tool(WxId(ID_PREVIOUS), ToolbarPicture(kPrevious), "Previous", "Previous Image", true),
-            Tool(WxId(ID_GOTO), ToolbarPicture(kGoTo), "GoTo", "Go to any page"),
-            Tool(WxId(ID_NEXT), ToolbarPicture(kNext), "Next", "Next Image"),
-            Tool(WxId(ID_LAST), ToolbarPicture(kLast), "Last", "Last Slide"),
-            Tool(WxId(ID_PLAY), ToolbarPicture(kPlay), "Play", "Play Automatically, with choosen delay"),
-            Tool(WxId(ID_STOP), ToolbarPicture(kStop), "Stop", "Stop the Slide Show."),
+            Tool(WxId(ID_FIRST), ButtonPicture(kFirst), "First", "First Slide", true),
+            Tool(WxId(ID_PREVIOUS), ButtonPicture(kPrevious), "Previous", "Previous Image", true),
+            Tool(WxId(ID_GOTO), ButtonPicture(kGoTo), "GoTo", "Go to any page"),
+            Tool(WxId(ID_NEXT), ButtonPicture(kNext), "Next", "Next Image"),
+            Tool(WxId(ID_LAST), ButtonPicture(kLast), "Last", "Last Slide"),
+            Tool(WxId(ID_PLAY), ButtonPicture(kPlay), "Play", "Play Automatically, with choosen delay"),
+            Tool(WxId(ID_STOP), ButtonPicture(kStop), "Stop", "Stop the Slide Show."),
         });
     SetToolBar(m_wndToolBar);
     m_wndToolBar->SetStatusText(wxString());

@@ -230,10 +230,15 @@ void CVEKView::OnPlay() {
         return;
     session.StartPlay();
     m_frame.SetPlaying(true);
-    m_playTimer.StartOnce(std::max(1, session.PlayDelayMs()));
+    // The next page shows at once; the delay comes between pages, not before the first change.
+    PlayNextPage();
 }
 
 void CVEKView::OnPlayTimer(wxTimerEvent&) {
+    PlayNextPage();
+}
+
+void CVEKView::PlayNextPage() {
     ViewSession& session = Session();
     const bool more = session.PlayStep();
     Refresh();

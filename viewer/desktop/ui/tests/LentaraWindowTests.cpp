@@ -11,6 +11,7 @@
 #include "testing/RecordingMessageSink.h"
 #include "testing/SettingsRootTest.h"
 #include "testing/TempFolder.h"
+#include "testing/ToolbarPictures.h"
 #include "viewersharedui/CEditToolBar.h"
 #include "viewersharedui/CLabelCtrl.h"
 #include "viewersharedui/ImageWindow.h"
@@ -224,6 +225,16 @@ TEST_F(LentaraWindowTest, ToolTipIsTheTextAfterTheLineFeedAndThePromptTheTextBef
     }
 }
 
+TEST_F(LentaraWindowTest, ToolbarButtonsAreThirtyTwoPixelsSquare) {
+    WriteDefaultPrefs();
+    ASSERT_TRUE(Start({Path("one.tif").string()}));
+    CEditToolBar* bar = Frame().GetEditToolBar();
+    EXPECT_EQ(bar->GetButtonSize(), 32);
+    EXPECT_EQ(bar->GetToolBitmapSize(), wxSize(32, 32));
+    // Every button, the theme's pictures (Magnify, Undo, Redo, Process) as well as the program's own.
+    EXPECT_EQ(testsupport::ButtonPictureSizes(*bar), (std::map<std::string, int>{{"32x32", 21}}));
+}
+
 TEST_F(LentaraWindowTest, StatusBarPanesFollowTheLockKeys) {
     WriteDefaultPrefs();
     ASSERT_TRUE(Start({Path("one.tif").string()}));
@@ -260,26 +271,57 @@ TEST_F(LentaraWindowTest, FirstStartShowsTheMessageAndUsesItsOwnDefaults) {
     EXPECT_TRUE(Frame().m_bImageShown);
 }
 
-TEST_F(LentaraWindowTest, PlayAtMediumShowsAPageAboutEverySecondAndStops) {
+TEST_F(LentaraWindowTest, PlayAtMediumShowsTheNextPageAtOnceThenOneEverySecondAndStops) {
     WriteDefaultPrefs();
-    ASSERT_TRUE(Start({Path("three.tif").string()}));
-    ASSERT_EQ(m_app->m_prefs.slideSpeed, 1);
+    testsupport::WriteFile(Path("show.sld"), "USPTOSLIDE\n" + Path("one.tif").string() + "\n" +
+                                                 Path("three.tif").string() + "\n" +
+                                                 Path("one.tif").string() + "\n");
+    const struct {
+        const char* file;
+        std::vector<std::string> shown; // the status of each change, in order
+    } cases[] = {
+        {"three.tif", {"Page 2 of 3", "Page 3 of 3", "Page 1 of 3"}},
+        {"show.sld", {"Slide:2/3", "Slide:3/3", "Slide:1/3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_app.reset();
+        Flush();
+        ASSERT_TRUE(Start({Path(c.file).string()}));
+        ASSERT_EQ(m_app->m_prefs.slideSpeed, 1);
+        Command(WxId(ID_PLAY));
+        // The first change comes before any wait: the next page is already shown and the pause
+        // before the one after it is pending (the delay of each speed is the session's own test).
+        std::vector<std::string> shown{Status().utf8_string()};
+        EXPECT_EQ(m_app->GetView()->PendingSlidePause(), 1000);
+        EXPECT_TRUE(Frame().m_bPlaying);
+        EXPECT_TRUE(Enabled(WxId(ID_STOP)));
+        EXPECT_FALSE(Enabled(WxId(ID_PREF_MENU)) || Enabled(WxId(ID_NEXT)) || Enabled(WxId(ID_FILE_SAVE)) ||
+                     Enabled(WxId(ID_PLAY)));
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                if (Status().utf8_string() != shown.back()) {
+                    shown.push_back(Status().utf8_string());
+                    if (Frame().m_bPlaying) {
+                        EXPECT_EQ(m_app->GetView()->PendingSlidePause(), 1000) << "after " << Status();
+                    }
+                }
+                return !Frame().m_bPlaying;
+            },
+            testsupport::kHangLimit))
+            << "the playback did not run to its end";
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(m_app->GetView()->PendingSlidePause(), 0);
+        EXPECT_TRUE(Enabled(WxId(ID_PLAY)));
+    }
+
+    // Stop: no page is pending, and a while longer than the pause nothing moves.
     Command(WxId(ID_PLAY));
-    EXPECT_TRUE(Frame().m_bPlaying);
-    EXPECT_TRUE(Enabled(WxId(ID_STOP)));
-    EXPECT_FALSE(Enabled(WxId(ID_PREF_MENU)) || Enabled(WxId(ID_NEXT)) || Enabled(WxId(ID_FILE_SAVE)) ||
-                 Enabled(WxId(ID_PLAY)));
-    // Medium waits a second before each page (the delay each speed asks for is checked by the
-    // session's own tests).
-    EXPECT_EQ(m_app->GetView()->PendingSlidePause(), 1000);
-    ASSERT_TRUE(RunUntil([&] { return Status() == "Page 2 of 3"; }, testsupport::kHangLimit))
-        << "the playback did not reach the second page";
-    EXPECT_EQ(m_app->GetView()->PendingSlidePause(), 1000);
+    ASSERT_EQ(Status(), "Slide:2/3");
     Command(WxId(ID_STOP));
     EXPECT_FALSE(Frame().m_bPlaying);
     EXPECT_EQ(m_app->GetView()->PendingSlidePause(), 0) << "no slide is pending after Stop";
-    // A while longer than the pause: nothing moves after Stop.
-    EXPECT_FALSE(RunUntil([&] { return Status() != "Page 2 of 3"; }, std::chrono::milliseconds(1300)))
+    EXPECT_FALSE(RunUntil([&] { return Status() != "Slide:2/3"; }, std::chrono::milliseconds(1300)))
         << "nothing moves after Stop";
     EXPECT_TRUE(Enabled(WxId(ID_PREF_MENU)));
 }

@@ -76,8 +76,10 @@ TEST_F(Document, NamesOfCodesWithoutFiles) {
         std::string_view text;
     } cases[] = {{1, "ZSoft PCX."},
                  {2, "CompuServe GIF"},
+                 {26, "Proprietary 1-bit Compression Format."},
                  {75, "Portable Network Graphics."},
                  {125, "DICOM grayscale \xE2\x80\x93 RLE compressed."}, // en dash
+                 {138, "TIFF,Proprietary Compression."},
                  {222, "PostScript."},
                  {0, ""},
                  {5, ""},

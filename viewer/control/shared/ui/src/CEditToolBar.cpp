@@ -51,7 +51,7 @@ const Help* FindHelp(int id) {
     return nullptr;
 }
 
-// Drawing helpers on a 24x24 canvas.
+// Drawing helpers on a 24x24 canvas; larger pictures scale the canvas, so they are drawn, not resampled.
 void Arrow(wxGraphicsContext& gc, double x, double y, bool left) {
     wxGraphicsPath p = gc.CreatePath();
     const double d = left ? -1 : 1;
@@ -229,13 +229,14 @@ void Draw(wxGraphicsContext& gc, int index) {
 
 } // namespace
 
-wxBitmap ToolbarPicture(int index) {
-    wxImage canvas(24, 24);
+wxBitmap ToolbarPicture(int index, int size) {
+    wxImage canvas(size, size);
     canvas.InitAlpha();
-    std::fill_n(canvas.GetAlpha(), 24 * 24, 0);
+    std::fill_n(canvas.GetAlpha(), size * size, 0);
     wxGraphicsContext* gc = wxGraphicsContext::Create(canvas);
     if (gc) {
         gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+        gc->Scale(size / 24.0, size / 24.0);
         Draw(*gc, index);
         delete gc; // draws into the image
     }
@@ -252,9 +253,10 @@ wxString ToolTip(int id) {
     return h ? wxString(h->tip) : wxString();
 }
 
-CEditToolBar::CEditToolBar(wxWindow* parent, wxWindowID id)
-    : wxToolBar(parent, id, wxDefaultPosition, wxDefaultSize, wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER) {
-    SetToolBitmapSize(wxSize(24, 24));
+CEditToolBar::CEditToolBar(wxWindow* parent, int buttonSize, wxWindowID id)
+    : wxToolBar(parent, id, wxDefaultPosition, wxDefaultSize, wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER),
+      m_buttonSize(buttonSize) {
+    SetToolBitmapSize(wxSize(buttonSize, buttonSize));
 }
 
 void CEditToolBar::BuildToolbarButtons(const viewer::ToolbarFlags& flags) {
@@ -277,8 +279,8 @@ void CEditToolBar::BuildTools(const std::vector<viewer::ToolItem>& items) {
             break;
         case viewer::ToolKind::Button:
             // wx's short help is the tool tip, its long help the status prompt.
-            AddTool(WxId(item.id), ToolPrompt(item.id), ToolbarPicture(item.picture), ToolTip(item.id),
-                    viewer::IsToolButton(item.id) ? wxITEM_CHECK : wxITEM_NORMAL);
+            AddTool(WxId(item.id), ToolPrompt(item.id), ToolbarPicture(item.picture, m_buttonSize),
+                    ToolTip(item.id), viewer::IsToolButton(item.id) ? wxITEM_CHECK : wxITEM_NORMAL);
             SetToolLongHelp(WxId(item.id), ToolPrompt(item.id));
             break;
         }

@@ -64,11 +64,12 @@ wxBitmap MergeProgressTile() {
     return BevelledTile({10, 16}, wxColour(30, 150, 60), wxColour(150, 230, 160), wxColour(10, 70, 25));
 }
 
-wxBitmap MergeToolPicture() {
-    wxImage canvas(24, 24);
+wxBitmap MergeToolPicture(int size) {
+    wxImage canvas(size, size);
     canvas.InitAlpha();
-    std::fill_n(canvas.GetAlpha(), 24 * 24, 0);
+    std::fill_n(canvas.GetAlpha(), size * size, 0);
     if (wxGraphicsContext* gc = wxGraphicsContext::Create(canvas)) {
+        gc->Scale(size / 24.0, size / 24.0); // drawn at the size asked for, not resampled
         gc->SetPen(wxPen(wxColour(60, 60, 60)));
         gc->SetBrush(*wxWHITE_BRUSH);
         gc->DrawRectangle(2, 2, 9, 12);

@@ -12,7 +12,8 @@ class wxTextCtrl;
 
 class CEditToolBar : public wxToolBar {
 public:
-    explicit CEditToolBar(wxWindow* parent, wxWindowID id = wxID_ANY);
+    // buttonSize: the width and height of the button pictures, in pixels; each viewer has its own.
+    CEditToolBar(wxWindow* parent, int buttonSize, wxWindowID id = wxID_ANY);
 
     // Rebuilds the tools from the flags; the status edit keeps its text.
     void BuildToolbarButtons(const viewer::ToolbarFlags& flags);
@@ -35,15 +36,20 @@ public:
     void SetStatusText(const wxString& text);
     wxString GetStatusText() const;
 
+    // The width and height of the button pictures given at construction.
+    int GetButtonSize() const { return m_buttonSize; }
+
     // Set when Customize Toolbar has already read the flags, so a rebuild need not read them.
     bool m_bFlagsRead = false;
 
 private:
     wxTextCtrl* m_edit = nullptr;
+    int m_buttonSize;
 };
 
-// The picture of a toolbar button (index as in BuildToolbarItems), 24 by 24 pixels.
-wxBitmap ToolbarPicture(int index);
+// The picture of a toolbar button (index as in BuildToolbarItems), size by size pixels (drawn at that
+// size, so a larger button stays sharp).
+wxBitmap ToolbarPicture(int index, int size = 24);
 // A command's status prompt and its tool tip; empty for a command without texts.
 wxString ToolPrompt(int id);
 wxString ToolTip(int id);

@@ -91,5 +91,5 @@ private:
 
 // Tile 134 of the merge progress bar, drawn here.
 wxBitmap MergeProgressTile();
-// The Tiff2PDF toolbar picture (24 x 24): two pages joined into one.
-wxBitmap MergeToolPicture();
+// The Tiff2PDF toolbar picture, size by size pixels: two pages joined into one.
+wxBitmap MergeToolPicture(int size);
