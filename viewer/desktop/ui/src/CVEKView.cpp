@@ -240,9 +240,12 @@ void CVEKView::OnPlayTimer(wxTimerEvent&) {
 
 void CVEKView::PlayNextPage() {
     ViewSession& session = Session();
-    const bool more = session.PlayStep();
+    // The step that returns to the first page still gets its delay: the playback ends only
+    // once that page has been on show as long as the others.
+    const bool wasRunning = session.IsRunning();
+    session.PlayStep();
     Refresh();
-    if (more)
+    if (wasRunning)
         m_playTimer.StartOnce(std::max(1, session.PlayDelayMs()));
     else
         m_frame.SetPlaying(false);

@@ -302,9 +302,9 @@ TEST_F(LentaraWindowTest, PlayAtMediumShowsTheNextPageAtOnceThenOneEverySecondAn
             [&] {
                 if (Status().utf8_string() != shown.back()) {
                     shown.push_back(Status().utf8_string());
-                    if (Frame().m_bPlaying) {
-                        EXPECT_EQ(m_app->GetView()->PendingSlidePause(), 1000) << "after " << Status();
-                    }
+                    // Every page, the first one shown again included, stays its delay.
+                    EXPECT_TRUE(Frame().m_bPlaying) << "after " << Status();
+                    EXPECT_EQ(m_app->GetView()->PendingSlidePause(), 1000) << "after " << Status();
                 }
                 return !Frame().m_bPlaying;
             },

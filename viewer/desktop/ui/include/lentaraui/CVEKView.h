@@ -123,7 +123,8 @@ private:
     void Refresh(); // image, status and title after a change
     void OnPlayTimer(wxTimerEvent& event);
     // Shows the next page or slide of the playback, then waits the slide delay before the one after;
-    // at the end (page 1 or the first slide shown again) the frame's playing flag is cleared.
+    // once page 1 or the first slide is shown again and its delay has passed, the frame's playing
+    // flag is cleared.
     void PlayNextPage();
     void BindCommands();
 
