@@ -417,8 +417,13 @@ void CVEKView::OnImageInfo() {
     const int page = m_nPageCount < 2 ? 1 : m_nCurrentPage;
     if (m_doc.HasFile())
         m_doc.Info(page, info);
-    const int shownPage = m_nPageCount < 2 ? m_control.ImageIndex() + 1 : m_nCurrentPage;
-    const int shownCount = m_nPageCount < 2 ? m_control.ImageCount() : m_nPageCount;
+    // A USPTO page counts in the patent's pages, which arrive one at a time.
+    int shownPage = m_nPageCount < 2 ? m_control.ImageIndex() + 1 : m_nCurrentPage;
+    int shownCount = m_nPageCount < 2 ? m_control.ImageCount() : m_nPageCount;
+    if (m_control.DataPath().UsptoPage()) {
+        shownPage = UsptoRuns().currentPage;
+        shownCount = UsptoRuns().pageCount;
+    }
     CFileInfoDlg dialog(this, DescribeImage(info, m_image->GetImage(), shownPage, shownCount));
     dialog.ShowModal();
 }

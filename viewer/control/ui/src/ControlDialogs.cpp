@@ -207,8 +207,8 @@ CHitCountDlg::CHitCountDlg(wxWindow* parent, int count)
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* line = new wxBoxSizer(wxHORIZONTAL);
     line->Add(Text(this, "USPTO HitCount:"), 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 8);
-    line->Add(new wxSpinCtrl(this, 1000, wxEmptyString, wxDefaultPosition, wxSize(110, -1), wxSP_ARROW_KEYS,
-                             1, 999, std::clamp(count, 1, 999)));
+    // Only RESET changes the count: the dialog shows it.
+    line->Add(ReadOnly(this, 1000, wxString::Format("%d", count), 110));
     top->Add(line, 0, wxALL, 12);
     top->Add(Text(this, ToWx(viewer::kHitCountWarning), 1128, 520), 0, wxLEFT | wxRIGHT, 12);
     top->Add(Text(this, ToWx(viewer::kHitCountExplanation), 1129, 520), 0, wxALL, 12);
