@@ -214,12 +214,16 @@ CHitCountDlg::CHitCountDlg(wxWindow* parent, int count)
     top->Add(Text(this, ToWx(viewer::kHitCountExplanation), 1129, 520), 0, wxALL, 12);
     top->Add(Text(this, ToWx(viewer::kHitCountReset), 1130, 520), 0, wxLEFT | wxRIGHT, 12);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALL, 4);
+    auto* ok = new wxButton(this, wxID_OK, "OK");
+    buttons->Add(ok, 0, wxALL, 4);
     auto* reset = new wxButton(this, kResetId, "RESET");
     buttons->Add(reset, 0, wxALL, 4);
     reset->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(kResetId); });
     top->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 8);
     SetSizerAndFit(top);
+    // The focus starts on OK, not in the count that cannot be edited.
+    ok->SetDefault();
+    ok->SetFocus();
     CentreOnParent();
 }
 
