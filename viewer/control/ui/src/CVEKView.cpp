@@ -104,6 +104,7 @@ ViewCommandState CVEKView::CommandState() const {
     s.complete = m_control.DataPath().Complete();
     s.busy = app.m_bBusy;
     s.pairMode = m_control.DataPath().PairMode();
+    s.pairPageUnnamed = IsUnnamedPairPage();
     s.usptoPage = m_control.DataPath().UsptoPage();
     s.aborted = m_control.DataPath().Aborted();
     s.playing = runs.playback || m_bPlaying;

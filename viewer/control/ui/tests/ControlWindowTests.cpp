@@ -1844,8 +1844,13 @@ TEST_F(PairWindow, PagesToTheEndOfTheApplication) {
 // A PAIR address whose page information cannot be read in full: each part that fails gives its
 // message and the rest is still read. The page arrives and is shown either way. A page number
 // that cannot be read is not cut from elsewhere in the address: the new address counts from
-// page 1, as every new address does.
+// page 1, as every new address does. Such a page has no name to be saved under: Save is
+// disabled and refused (nothing is written, not even directly), while it still prints.
 TEST_F(PairWindow, EachUnreadablePartOfThePageInformationIsReported) {
+    PutPreference("SAVE_Dir", (m_dir / "save").string());
+    PutPreference("SAVE_Direct", "Yes");
+    PutPreference("SAVE_View", "No");
+    PutPreference("SAVE_Format", "1");
     CActiveXDocControl* control = Open(PairPage(1));
     ASSERT_NE(control, nullptr);
     ASSERT_TRUE(WaitFor([&] { return Idle(control) && Status(control) == "Page 2"; }));
@@ -1877,8 +1882,17 @@ TEST_F(PairWindow, EachUnreadablePartOfThePageInformationIsReported) {
         SCOPED_TRACE(c.address);
         ASSERT_TRUE(Browse(control, PairPage(1)));
         ASSERT_EQ(Status(control), "Page 2");
+        wxToolBarBase* toolbar = control->GetFrame()->GetToolBar();
+        control->UpdateCommands();
+        EXPECT_TRUE(toolbar->GetToolEnabled(WxId(ID_FILE_SAVE)));
         m_messages.shown.clear();
         ASSERT_TRUE(Browse(control, c.address));
+        control->UpdateCommands();
+        EXPECT_FALSE(toolbar->GetToolEnabled(WxId(ID_FILE_SAVE)));
+        EXPECT_TRUE(toolbar->GetToolEnabled(WxId(ID_FILE_PRINT)));
+        Command(control, ID_FILE_SAVE);
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "save"));
+        EXPECT_FALSE(ThePalometApp().m_bBusy);
         std::vector<std::string> shown;
         for (const auto& message : m_messages.shown)
             shown.push_back(message.text);
