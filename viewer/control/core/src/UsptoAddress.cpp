@@ -159,43 +159,29 @@ std::optional<int> ReadPageNumber(std::string_view address) {
 
 PairPageInfo ReadPairPageInfo(std::string_view address) {
     PairPageInfo info;
-    const auto at = address.find("pageno%3D");
-    if (at == std::string_view::npos) {
-        info.error = "PAIR_Info Error-1";
-        return info;
+    // The page number is never guessed: a number cut from anywhere else in the address would
+    // name the page shown, and the file it is saved to, after another page.
+    if (address.find("pageno%3D") == std::string_view::npos) {
+        info.errors.emplace_back("PAIR_Info Error-1");
+    } else {
+        const auto number = Between(address, "pageno%3D", "%26");
+        const auto zeroBased = number && IsDigits(*number) && number->size() <= 4
+                                   ? std::optional<int>(std::stoi(std::string(*number)))
+                                   : std::nullopt;
+        if (zeroBased && *zeroBased + 1 <= kMaxUsptoPages)
+            info.page = *zeroBased + 1;
+        else
+            info.errors.emplace_back("PAIR_Info Error-2");
     }
-    const std::string_view rest = address.substr(at + 9);
-    const auto end = rest.find("%26");
-    if (end == std::string_view::npos) {
-        info.error = "PAIR_Info Error-2";
-        return info;
+    if (address.find("AppId=") == std::string_view::npos) {
+        info.errors.emplace_back("PAIR_Info Error-3");
+    } else {
+        const auto id = Between(address, "AppId=", "&");
+        if (id && IsUrlSafe(Trim(*id)))
+            info.appId = std::string(Trim(*id));
+        else
+            info.errors.emplace_back("PAIR_Info Error-4");
     }
-    const std::string_view number = rest.substr(0, end);
-    const auto zeroBased = IsDigits(number) && number.size() <= 4
-                               ? std::optional<int>(std::stoi(std::string(number)))
-                               : std::nullopt;
-    if (!zeroBased || *zeroBased + 1 > kMaxUsptoPages) {
-        info.error = "PAIR_Info Error-2";
-        return info;
-    }
-    info.page = *zeroBased + 1;
-    const auto app = address.find("AppId=");
-    if (app == std::string_view::npos) {
-        info.error = "PAIR_Info Error-3";
-        return info;
-    }
-    const std::string_view appRest = address.substr(app + 6);
-    const auto amp = appRest.find('&');
-    if (amp == std::string_view::npos) {
-        info.error = "PAIR_Info Error-4";
-        return info;
-    }
-    const std::string_view id = Trim(appRest.substr(0, amp));
-    if (!IsUrlSafe(id)) {
-        info.error = "PAIR_Info Error-4";
-        return info;
-    }
-    info.appId = std::string(id);
     return info;
 }
 

@@ -32,8 +32,10 @@ bool IsCommandEnabled(int id, const ViewCommandState& s) {
                          ((s.usptoPageCount > 0 && s.usptoPageCount != s.usptoCurrentPage) ||
                           (s.localPageCount != 1 && s.localPageCount > s.localPage));
     switch (id) {
-    case ID_FILE_PRINT:
     case ID_FILE_SAVE:
+        // A page is saved under its application and page number: without them it has no name.
+        return idle && !s.pairPageUnnamed;
+    case ID_FILE_PRINT:
     case ID_OPEN_BREVANT:
     case ID_OPEN_LENTARA:
     case ID_PAN_TOOL:

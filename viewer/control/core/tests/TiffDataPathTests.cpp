@@ -56,7 +56,7 @@ struct RecordingSite : DataPathSite {
     void ReadPageNumber(const std::string& address) override { pageNumberAddresses.push_back(address); }
     void ReadPairPageInfo(const std::string& address) override {
         pairAddresses.push_back(address);
-        if (const auto info = viewer::ReadPairPageInfo(address); info.error.empty())
+        if (const auto info = viewer::ReadPairPageInfo(address); info.errors.empty())
             runs.currentPage = info.page;
     }
     void RestorePreviousImage() override { ++restored; }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace viewer;
 
 TEST(UsptoAddress, ParseImageUrl) {
@@ -77,26 +80,30 @@ TEST(UsptoAddress, PageNumbersAndPairInfo) {
     EXPECT_FALSE(ReadPageNumber("http://h/.DImg?Docid=US1&PageNum=-1&IDKey=K"));
     EXPECT_FALSE(ReadPageNumber("http://h/.DImg?Docid=US1"));
 
+    // Each part is read whatever became of the other, and every failure gives its text.
     struct Case {
         const char* address;
         int page;
         const char* appId;
-        const char* error;
+        std::vector<std::string> errors;
     };
     const Case cases[] = {
-        {"http://pair/x?AppId=10123456&q=pageno%3D4%26x", 5, "10123456", ""},
-        {"http://pair/x?AppId=10123456&q=x", 0, "", "PAIR_Info Error-1"},
-        {"http://pair/x?AppId=10123456&q=pageno%3D4", 0, "", "PAIR_Info Error-2"},
-        {"http://pair/x?q=pageno%3D4%26", 5, "", "PAIR_Info Error-3"},
-        {"http://pair/x?q=pageno%3D4%26&AppId=101", 5, "", "PAIR_Info Error-4"},
-        {"http://pair/x?AppId=1/../2&q=pageno%3D4%26", 5, "", "PAIR_Info Error-4"},
-        {"http://pair/x?AppId=1&q=pageno%3D99999%26", 0, "", "PAIR_Info Error-2"},
+        {"http://pair/x?AppId=10123456&q=pageno%3D4%26x", 5, "10123456", {}},
+        {"http://pair/x?AppId=10123456&q=x", 0, "10123456", {"PAIR_Info Error-1"}},
+        {"http://pair/x?AppId=10123456&q=pageno%3D4", 0, "10123456", {"PAIR_Info Error-2"}},
+        {"http://pair/x?AppId=1&q=pageno%3D99999%26", 0, "1", {"PAIR_Info Error-2"}},
+        {"http://pair/x?AppId=1&q=pageno%3Dx4%26", 0, "1", {"PAIR_Info Error-2"}},
+        {"http://pair/x?q=pageno%3D4%26", 5, "", {"PAIR_Info Error-3"}},
+        {"http://pair/x?q=pageno%3D4%26&AppId=101", 5, "", {"PAIR_Info Error-4"}},
+        {"http://pair/x?AppId=1/../2&q=pageno%3D4%26", 5, "", {"PAIR_Info Error-4"}},
+        {"http://pair/x?q=x", 0, "", {"PAIR_Info Error-1", "PAIR_Info Error-3"}},
+        {"http://pair/x?q=pageno%3D4&AppId=101", 0, "", {"PAIR_Info Error-2", "PAIR_Info Error-4"}},
     };
     for (const Case& c : cases) {
         const PairPageInfo info = ReadPairPageInfo(c.address);
         EXPECT_EQ(info.page, c.page) << c.address;
         EXPECT_EQ(info.appId, c.appId) << c.address;
-        EXPECT_EQ(info.error, c.error) << c.address;
+        EXPECT_EQ(info.errors, c.errors) << c.address;
     }
 }
 

@@ -104,6 +104,7 @@ ViewCommandState CVEKView::CommandState() const {
     s.complete = m_control.DataPath().Complete();
     s.busy = app.m_bBusy;
     s.pairMode = m_control.DataPath().PairMode();
+    s.pairPageUnnamed = IsUnnamedPairPage();
     s.usptoPage = m_control.DataPath().UsptoPage();
     s.aborted = m_control.DataPath().Aborted();
     s.playing = runs.playback || m_bPlaying;
@@ -417,8 +418,13 @@ void CVEKView::OnImageInfo() {
     const int page = m_nPageCount < 2 ? 1 : m_nCurrentPage;
     if (m_doc.HasFile())
         m_doc.Info(page, info);
-    const int shownPage = m_nPageCount < 2 ? m_control.ImageIndex() + 1 : m_nCurrentPage;
-    const int shownCount = m_nPageCount < 2 ? m_control.ImageCount() : m_nPageCount;
+    // A USPTO page counts in the patent's pages, which arrive one at a time.
+    int shownPage = m_nPageCount < 2 ? m_control.ImageIndex() + 1 : m_nCurrentPage;
+    int shownCount = m_nPageCount < 2 ? m_control.ImageCount() : m_nPageCount;
+    if (m_control.DataPath().UsptoPage()) {
+        shownPage = UsptoRuns().currentPage;
+        shownCount = UsptoRuns().pageCount;
+    }
     CFileInfoDlg dialog(this, DescribeImage(info, m_image->GetImage(), shownPage, shownCount));
     dialog.ShowModal();
 }

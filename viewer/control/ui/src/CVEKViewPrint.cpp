@@ -396,6 +396,8 @@ private:
 
 void CVEKViewPrint::StartPrintPlusSave() {
     CPalometApp& app = ThePalometApp();
+    if (m_pair && m_view.IsUnnamedPairPage())
+        return; // no name to save it under: the page prints without being saved
     const std::optional<UsptoDocument>& doc = m_view.Navigation().Document();
     // A PAIR page is saved under its application number, as its own file.
     const std::string number = m_pair ? ReadPairPageInfo(m_control.DataPath().BeginAddress()).appId

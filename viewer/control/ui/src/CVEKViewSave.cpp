@@ -114,6 +114,10 @@ bool CVEKView::ChooseSaveFile(SaveFileRequest& request) {
 }
 
 void CVEKView::OnSave() {
+    // Another page's file, or one without the application's number, is never written in its
+    // place: the command is disabled for such a page, and refused here too.
+    if (IsUnnamedPairPage())
+        return;
     CPalometApp& app = ThePalometApp();
     BusyScope busy;
     app.m_bSettingsMode = false;
@@ -205,6 +209,10 @@ std::string CVEKView::UsptoNumber() {
 
 bool CVEKView::IsPairPage() const {
     return m_control.DataPath().PairMode() && m_control.DataPath().UsptoPage();
+}
+
+bool CVEKView::IsUnnamedPairPage() const {
+    return IsPairPage() && !ReadPairPageInfo(m_control.DataPath().BeginAddress()).errors.empty();
 }
 
 bool CVEKView::ComposeUsptoFolder() {

@@ -207,19 +207,23 @@ CHitCountDlg::CHitCountDlg(wxWindow* parent, int count)
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* line = new wxBoxSizer(wxHORIZONTAL);
     line->Add(Text(this, "USPTO HitCount:"), 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 8);
-    line->Add(new wxSpinCtrl(this, 1000, wxEmptyString, wxDefaultPosition, wxSize(110, -1), wxSP_ARROW_KEYS,
-                             1, 999, std::clamp(count, 1, 999)));
+    // Only RESET changes the count: the dialog shows it.
+    line->Add(ReadOnly(this, 1000, wxString::Format("%d", count), 110));
     top->Add(line, 0, wxALL, 12);
     top->Add(Text(this, ToWx(viewer::kHitCountWarning), 1128, 520), 0, wxLEFT | wxRIGHT, 12);
     top->Add(Text(this, ToWx(viewer::kHitCountExplanation), 1129, 520), 0, wxALL, 12);
     top->Add(Text(this, ToWx(viewer::kHitCountReset), 1130, 520), 0, wxLEFT | wxRIGHT, 12);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALL, 4);
+    auto* ok = new wxButton(this, wxID_OK, "OK");
+    buttons->Add(ok, 0, wxALL, 4);
     auto* reset = new wxButton(this, kResetId, "RESET");
     buttons->Add(reset, 0, wxALL, 4);
     reset->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(kResetId); });
     top->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 8);
     SetSizerAndFit(top);
+    // The focus starts on OK, not in the count that cannot be edited.
+    ok->SetDefault();
+    ok->SetFocus();
     CentreOnParent();
 }
 

@@ -152,11 +152,13 @@ void CWebTransfer::ReadPairPageInfo(const std::string& beginAddress) {
     if (m_detached)
         return;
     const viewer::PairPageInfo info = viewer::ReadPairPageInfo(beginAddress);
-    if (!info.error.empty()) {
-        ShowMessage(info.error); // reading ends at the first error
-        return;
-    }
-    m_runs.currentPage = info.page;
+    // Every part that could not be read is reported, and the page is taken as far as it was
+    // read: without a page number the page keeps the first page's, which every new address
+    // starts from.
+    for (const std::string& error : info.errors)
+        ShowMessage(error);
+    if (info.page > 0)
+        m_runs.currentPage = info.page;
     m_owner.PatentPageRead(true);
 }
 

@@ -428,8 +428,19 @@ TEST_F(ControlWindow, HitCountResetWritesOne) {
     CActiveXDocControl* control = Open(ThreePages());
     ASSERT_NE(control, nullptr);
     ThePalometApp().m_nHitCount = 57;
-    m_hook.answer = [](wxDialog*) { return int{wxID_OK}; }; // OK stores nothing
+    // The count is shown in a field the user cannot change; OK stores nothing.
+    wxString shown;
+    bool editable = true;
+    m_hook.answer = [&](wxDialog* dialog) {
+        if (auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(1000))) {
+            shown = field->GetValue();
+            editable = field->IsEditable();
+        }
+        return int{wxID_OK};
+    };
     Command(control, ID_HIT_COUNT);
+    EXPECT_EQ(shown, "57");
+    EXPECT_FALSE(editable);
     EXPECT_EQ(ThePalometApp().m_nHitCount, 57);
     m_hook.answer = [](wxDialog*) { return int{CHitCountDlg::kResetId}; };
     Command(control, ID_HIT_COUNT);
@@ -1247,6 +1258,29 @@ TEST_F(PatentWindow, PagesThroughTwelvePagesAndItsSections) {
     EXPECT_TRUE(m_headings.empty());
 }
 
+// Image Information on a patent's page gives the page among the patent's pages, not the one
+// page the image server sent.
+TEST_F(PatentWindow, ImageInformationCountsThePatentsPages) {
+    CActiveXDocControl* control = OpenPatent();
+    ASSERT_NE(control, nullptr);
+    wxString page, of;
+    m_hook.answer = [&](wxDialog* dialog) {
+        if (auto* info = dynamic_cast<CFileInfoDlg*>(dialog)) {
+            page = info->FieldText(1012);
+            of = info->FieldText(1013);
+        }
+        return int{wxID_OK};
+    };
+    for (const int expected : {1, 2, 3}) {
+        if (expected > 1) {
+            ASSERT_TRUE(Page(control, ID_NEXT_PAGE));
+        }
+        Command(control, ID_IMAGE_INFO);
+        EXPECT_EQ(page, wxString::Format("%d", expected));
+        EXPECT_EQ(of, "12");
+    }
+}
+
 // A dense page (every row differs) in strips of 64 rows, directory first, as raw bytes.
 std::string DensePage() {
     const auto path =
@@ -1817,29 +1851,66 @@ TEST_F(PairWindow, PagesToTheEndOfTheApplication) {
     }
 }
 
-// A PAIR address whose page information cannot be read shows the message of the first failure
-// only, and the page is shown as it arrived.
-TEST_F(PairWindow, UnreadablePageInformationEndsTheReading) {
+// A PAIR address whose page information cannot be read in full: each part that fails gives its
+// message and the rest is still read. The page arrives and is shown either way. A page number
+// that cannot be read is not cut from elsewhere in the address: the new address counts from
+// page 1, as every new address does. Such a page has no name to be saved under: Save is
+// disabled and refused (nothing is written, not even directly), while it still prints.
+TEST_F(PairWindow, EachUnreadablePartOfThePageInformationIsReported) {
+    PutPreference("SAVE_Dir", (m_dir / "save").string());
+    PutPreference("SAVE_Direct", "Yes");
+    PutPreference("SAVE_View", "No");
+    PutPreference("SAVE_Format", "1");
     CActiveXDocControl* control = Open(PairPage(1));
     ASSERT_NE(control, nullptr);
     ASSERT_TRUE(WaitFor([&] { return Idle(control) && Status(control) == "Page 2"; }));
     const std::string host = std::string("http://") + officesim::kUsptoPairHost + officesim::kUsptoPairPath;
+    const std::string app = kApp;
+    // Every address asks the simulator for the third page; "%3d" and "%41" are what the server
+    // decodes but the control's markers do not match.
     const struct {
         std::string address;
-        const char* message;
+        std::vector<std::string> messages;
+        int page; // the view's page afterwards
     } cases[] = {
-        // No "%26" after the page number: the application number is not read either.
-        {host + "?AppId=" + kApp + "&request=docid%3D" + kApp + "%26pageno%3D2", "PAIR_Info Error-2"},
-        // The application number ends the address: nothing ends it.
-        {host + "?request=docid%3D" + kApp + "%26pageno%3D2%26&AppId=" + kApp, "PAIR_Info Error-4"},
+        {host + "?AppId=" + app + "&request=docid%3D" + app + "%26pageno%3d2%26type%3Dtif",
+         {"PAIR_Info Error-1"},
+         1},
+        {host + "?AppId=" + app + "&request=docid%3D" + app + "%26pageno%3D2", {"PAIR_Info Error-2"}, 1},
+        {host + "?%41ppId=" + app + "&request=docid%3D" + app + "%26pageno%3D2%26type%3Dtif",
+         {"PAIR_Info Error-3"},
+         3},
+        {host + "?request=docid%3D" + app + "%26pageno%3D2%26&AppId=" + app, {"PAIR_Info Error-4"}, 3},
+        {host + "?%41ppId=" + app + "&request=docid%3D" + app + "%26pageno%3d2%26type%3Dtif",
+         {"PAIR_Info Error-1", "PAIR_Info Error-3"},
+         1},
+        {host + "?request=docid%3D" + app + "%26pageno%3D2&AppId=" + app,
+         {"PAIR_Info Error-2", "PAIR_Info Error-4"},
+         1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
+        SCOPED_TRACE(c.address);
+        ASSERT_TRUE(Browse(control, PairPage(1)));
+        ASSERT_EQ(Status(control), "Page 2");
+        wxToolBarBase* toolbar = control->GetFrame()->GetToolBar();
+        control->UpdateCommands();
+        EXPECT_TRUE(toolbar->GetToolEnabled(WxId(ID_FILE_SAVE)));
         m_messages.shown.clear();
         ASSERT_TRUE(Browse(control, c.address));
-        ASSERT_EQ(m_messages.shown.size(), 1u);
-        EXPECT_EQ(m_messages.shown[0].text, c.message);
+        control->UpdateCommands();
+        EXPECT_FALSE(toolbar->GetToolEnabled(WxId(ID_FILE_SAVE)));
+        EXPECT_TRUE(toolbar->GetToolEnabled(WxId(ID_FILE_PRINT)));
+        Command(control, ID_FILE_SAVE);
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "save"));
+        EXPECT_FALSE(ThePalometApp().m_bBusy);
+        std::vector<std::string> shown;
+        for (const auto& message : m_messages.shown)
+            shown.push_back(message.text);
+        EXPECT_EQ(shown, c.messages);
         EXPECT_TRUE(ShowsLabel(control, Label(3)));
+        EXPECT_EQ(View(control)->UsptoRuns().currentPage, c.page);
+        EXPECT_EQ(Status(control), "Page " + std::to_string(c.page));
+        EXPECT_TRUE(View(control)->m_bReady);
         EXPECT_TRUE(m_headings.empty());
     }
 }

@@ -636,7 +636,8 @@ TEST(PrintDialog, SectionsShowNoneChosenUntilOneIsAndPrintWaitsForIt) {
 
 // A page of an application file on the PAIR site prints as the one page shown, with its
 // number in the footer; print plus save writes it to the application's folder as its own file.
-// Nothing is fetched for the run.
+// Nothing is fetched for the run. A page whose address gives no page or no application number
+// prints without being saved: it has no name of its own to be saved under.
 TEST_F(PatentPrintRun, APairPagePrintsAsTheShownPageAndPrintPlusSaveSavesIt) {
     const std::string app = "10123456";
     {
@@ -666,6 +667,25 @@ TEST_F(PatentPrintRun, APairPagePrintsAsTheShownPageAndPrintPlusSaveSavesIt) {
     EXPECT_EQ(officesim::ReadTiffLabel(bytes), app + " P2");
     EXPECT_FALSE(fs::exists(m_dir / "saved" / app / (app + ".tif")));
     EXPECT_FALSE(ThePalometApp().m_bBusy);
+
+    fs::remove_all(m_dir / "saved");
+    const std::string host = std::string("http://") + officesim::kUsptoPairHost + officesim::kUsptoPairPath;
+    for (const std::string& unnamed : {
+             // No "pageno%3D" ("%3d" is no marker): the page would count as page 1.
+             host + "?AppId=" + app + "&request=docid%3D" + app + "%26pageno%3d2%26type%3Dtif",
+             // No "AppId=": the file would have no application number.
+             host + "?%41ppId=" + app + "&request=docid%3D" + app + "%26pageno%3D2%26type%3Dtif",
+         }) {
+        SCOPED_TRACE(unnamed);
+        m_control->SetSrc(unnamed);
+        view = m_control->GetFrame()->GetActiveView();
+        ASSERT_TRUE(WaitFor([&] { return Idle() && view->IsPairPage(); }));
+        const fs::path unsaved = Print(view);
+        ASSERT_FALSE(unsaved.empty());
+        EXPECT_EQ(testsupport::PdfImages(unsaved).size(), 1u);
+        EXPECT_FALSE(fs::exists(m_dir / "saved"));
+        EXPECT_FALSE(ThePalometApp().m_bBusy);
+    }
 }
 
 class TestApp : public wxApp {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace viewer {
 
@@ -38,12 +39,15 @@ std::string BuildSectionUrl(const UsptoDocument& doc, int section, std::string_v
 std::optional<int> ReadPageNumber(std::string_view address);
 
 // The page and application number of a PAIR page address: the page after "pageno%3D" up to
-// "%26", the application after "AppId=" up to "&". Reading ends at the first error, whose text
-// ("PAIR_Info Error-1" to "-4") is given; the page is the address's zero-based number plus 1.
+// "%26" (the address's zero-based number plus 1), the application after "AppId=" up to "&".
+// Each of the two is read whatever became of the other. One that cannot be read stays 0 or
+// empty and adds its error text, in this order: "PAIR_Info Error-1" (no "pageno%3D") or "-2"
+// (nothing ends the number, or it is no page 1 to 9999), then "-3" (no "AppId=") or "-4"
+// (nothing ends the number, or it is not URL-safe).
 struct PairPageInfo {
     int page = 0;
     std::string appId;
-    std::string error; // empty when both were read
+    std::vector<std::string> errors; // empty when both were read
 };
 PairPageInfo ReadPairPageInfo(std::string_view address);
 

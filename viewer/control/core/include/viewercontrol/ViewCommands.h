@@ -9,6 +9,7 @@ struct ViewCommandState {
     bool complete = false; // the data path has the whole document (or the run was ended)
     bool busy = false;     // a long operation runs
     bool pairMode = false;
+    bool pairPageUnnamed = false; // a PAIR page whose address gives no page or application number
     bool usptoPage = false;
     bool multiPage = false;
     bool playing = false;

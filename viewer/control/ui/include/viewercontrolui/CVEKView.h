@@ -78,6 +78,9 @@ public:
     bool IsUsptoDocument() const;
     // A page of an application file on the PAIR site: saved and printed as its single page.
     bool IsPairPage() const;
+    // A PAIR page whose address did not give both its page and application number: it has no
+    // name to be saved under, and is only shown and printed.
+    bool IsUnnamedPairPage() const;
     bool IsClosing() const;
     // The toolbar's Abort.
     void OnAbort();
