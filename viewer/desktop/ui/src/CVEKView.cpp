@@ -1,8 +1,8 @@
 #include "lentaraui/CVEKView.h"
 
 #include "desktopwx/WxText.h"
-#include "lentara/FileAssociations.h"
 #include "lentara/CommandIds.h"
+#include "lentara/FileAssociations.h"
 #include "lentaraui/CDisplaySettingsDlg.h"
 #include "lentaraui/LentaraDialogs.h"
 #include "viewersharedui/ImageWindow.h"
@@ -245,10 +245,12 @@ void CVEKView::PlayNextPage() {
     const bool wasRunning = session.IsRunning();
     session.PlayStep();
     Refresh();
-    if (wasRunning)
+    if (wasRunning) {
         m_playTimer.StartOnce(std::max(1, session.PlayDelayMs()));
-    else
+    } else {
+        m_playTimer.Stop();
         m_frame.SetPlaying(false);
+    }
 }
 
 void CVEKView::OnStop() {

@@ -292,24 +292,20 @@ TEST_F(LentaraWindowTest, PlayAtMediumShowsTheNextPageAtOnceThenOneEverySecondAn
         Command(WxId(ID_PLAY));
         // The first change comes before any wait: the next page is already shown and the pause
         // before the one after it is pending (the delay of each speed is the session's own test).
-        std::vector<std::string> shown{Status().utf8_string()};
-        EXPECT_EQ(m_app->GetView()->PendingSlidePause(), 1000);
-        EXPECT_TRUE(Frame().m_bPlaying);
         EXPECT_TRUE(Enabled(WxId(ID_STOP)));
         EXPECT_FALSE(Enabled(WxId(ID_PREF_MENU)) || Enabled(WxId(ID_NEXT)) || Enabled(WxId(ID_FILE_SAVE)) ||
                      Enabled(WxId(ID_PLAY)));
-        ASSERT_TRUE(RunUntil(
-            [&] {
-                if (Status().utf8_string() != shown.back()) {
-                    shown.push_back(Status().utf8_string());
-                    // Every page, the first one shown again included, stays its delay.
-                    EXPECT_TRUE(Frame().m_bPlaying) << "after " << Status();
-                    EXPECT_EQ(m_app->GetView()->PendingSlidePause(), 1000) << "after " << Status();
-                }
-                return !Frame().m_bPlaying;
-            },
-            testsupport::kHangLimit))
-            << "the playback did not run to its end";
+        // Each pause is ended by hand, with no event loop run in between, so the real timer never
+        // fires and a slow machine sees the same steps: every page, the first one shown again
+        // included, is followed by its pause while the playback runs.
+        std::vector<std::string> shown;
+        while (Frame().m_bPlaying && shown.size() <= c.shown.size()) {
+            shown.push_back(Status().utf8_string());
+            EXPECT_EQ(m_app->GetView()->PendingSlidePause(), 1000) << "after " << shown.back();
+            wxTimer pause;
+            wxTimerEvent pauseEnds(pause);
+            m_app->GetView()->ProcessEvent(pauseEnds);
+        }
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(m_app->GetView()->PendingSlidePause(), 0);
         EXPECT_TRUE(Enabled(WxId(ID_PLAY)));
