@@ -446,6 +446,7 @@ TEST_F(DepatisEngine, FailuresKeepThePageFilesAndSayWhy) {
 TEST_F(DepatisEngine, ASectionKeyPastThePageCount) {
     struct Case {
         const char* name;
+        int hit;
         std::vector<int> sections; // empty: Full scope
         const char* row;
         int code;
@@ -454,8 +455,9 @@ TEST_F(DepatisEngine, ASectionKeyPastThePageCount) {
         const char* imagesBox;
         const char* claimsBox;
     } cases[] = {
-        {"whole document", {}, "Download Complete", 0, {"-FULL.pdf", ".htm"}, 14, "Complete", ""},
+        {"whole document", 1, {}, "Download Complete", 0, {"-FULL.pdf", ".htm"}, 14, "Complete", ""},
         {"description and claims",
+         2,
          {kDescription, kClaims},
          "Download error!!!",
          749,
@@ -465,18 +467,16 @@ TEST_F(DepatisEngine, ASectionKeyPastThePageCount) {
          "Failed",
          "Page Count Error"},
     };
-    int number = 0;
+    officesim::DepatisDocument doc;
+    doc.keys = {{"Bi", "1"}, {"De", "2"}, {"Cl", "20"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ++number;
-        const std::string id = DepatisPages::DocumentNumber(number);
-        officesim::DepatisDocument doc;
-        doc.keys = {{"Bi", "1"}, {"De", "2"}, {"Cl", "20"}};
+        const std::string id = DepatisPages::DocumentNumber(c.hit);
         SetDocument(doc, id);
         ASSERT_TRUE(Search());
         host.boxes.clear();
         const size_t trashedBefore = host.trashed.size();
-        Download(number, true, c.sections);
+        Download(c.hit, true, c.sections);
         EXPECT_EQ(host.rows[static_cast<int>(host.queue.size()) - 1], c.row);
         EXPECT_EQ(engine.m_nErrorCode, c.code);
         EXPECT_EQ(engine.m_bError != 0, c.code != 0);
