@@ -692,20 +692,21 @@ void PageCore::EndSearchUI() {
 }
 
 void PageCore::FillResultList(size_t firstNewHit) {
-    const size_t count = HitCount();
-    if (count == 0) {
+    // An office may show no row for a number its server left out, so the rows are counted: a
+    // list without a row holds no hit, however many numbers the pages announced.
+    const int rowsBefore = m_view.RowCount(m_traits.ids.resultList);
+    for (size_t i = firstNewHit; i < HitCount(); ++i)
+        FillResultRow(static_cast<int>(i));
+    const int rows = m_view.RowCount(m_traits.ids.resultList);
+    if (rows == 0) {
         SetStatusMessage("No patents have matched your query");
         return;
     }
-    // An office may show no row for a number its server left out, so the rows are counted.
-    const int rowsBefore = m_view.RowCount(m_traits.ids.resultList);
-    for (size_t i = firstNewHit; i < count; ++i)
-        FillResultRow(static_cast<int>(i));
-    const int rows = m_view.RowCount(m_traits.ids.resultList);
-    if (rows > 0)
-        m_view.EnsureVisible(m_traits.ids.resultList, std::min(rows - 1, m_nResultsPerPage + rowsBefore - 1));
-    SetStatusTitle("Currently Displaying Results: " + std::to_string(firstNewHit + 1) + " -- " +
-                   std::to_string(count) + " out of " + std::to_string(State().m_nTotalResults));
+    m_view.EnsureVisible(m_traits.ids.resultList, std::min(rows - 1, m_nResultsPerPage + rowsBefore - 1));
+    // The numbers are the page's own, as the engine read them, not a count of the rows shown.
+    const EngineState& e = State();
+    SetStatusTitle("Currently Displaying Results: " + std::to_string(e.m_nFirstResult) + " -- " +
+                   std::to_string(e.m_nLastResult) + " out of " + std::to_string(e.m_nTotalResults));
 }
 
 // --- Download ------------------------------------------------------------------------------

@@ -87,7 +87,11 @@ protected:
     bool RunSearch() override { return search(); }
     void RunDownload() override { download(); }
     size_t HitCount() const override { return hits.size(); }
-    void FillResultRow(int row) override { m_view.SetCell(kResults, row, 1, hits[static_cast<size_t>(row)]); }
+    // An empty hit stands for a number the server's page left out: it gets no row.
+    void FillResultRow(int row) override {
+        if (!hits[static_cast<size_t>(row)].empty())
+            m_view.SetCell(kResults, row, 1, hits[static_cast<size_t>(row)]);
+    }
     void QueueSelection() override {
         for (int row : m_view.SelectedRows(kResults))
             m_queue.push_back(DownloadItem{hits[static_cast<size_t>(row)], "", "", ""});
@@ -201,9 +205,56 @@ TEST_F(PageCoreTest, ResultStatusPicksTheFirstFlagInOrder) {
     EXPECT_EQ(shell.panes[1], "Idle");
 }
 
+// The title gives the page's numbers as the engine read them, whatever rows the page yielded;
+// without any row the list holds no hit, and pane 1 says so.
+TEST_F(PageCoreTest, ResultTitleGivesThePageNumbersTheEngineRead) {
+    const std::string listed = "Currently Displaying Results: 1 -- 3 out of 7";
+    const std::string searching = "TESTOFFICE------------->Search";
+    const std::string none = "No patents have matched your query";
+    struct Case {
+        const char* name;
+        std::vector<std::string> hits;
+        int rows;
+        std::string title, status;
+    } cases[] = {
+        {"every hit of the page", {"A1", "A2", "A3"}, 3, listed, "Idle"},
+        {"fewer rows than the page's numbers", {"A1", "A2"}, 2, listed, "Idle"},
+        {"no hit", {}, 0, searching, none},
+        {"numbers without a hit", {"", "", ""}, 0, searching, none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.search = [&] {
+            page.hits = c.hits;
+            page.engine.m_nFirstResult = 1;
+            page.engine.m_nLastResult = 3;
+            page.engine.m_nTotalResults = 7;
+            page.engine.m_nPageCount = 3;
+            return true;
+        };
+        Search("term");
+        EXPECT_EQ(view.RowCount(kResults), c.rows);
+        EXPECT_EQ(shell.panes[0], c.title);
+        EXPECT_EQ(shell.panes[1], c.status);
+    }
+    // The next page's numbers follow, with the rows of the first page still in the list.
+    page.search = [&] {
+        page.hits.insert(page.hits.end(), {"A4", "A5"});
+        page.engine.m_nFirstResult = 4;
+        page.engine.m_nLastResult = 6;
+        return true;
+    };
+    page.OnNext();
+    EXPECT_EQ(view.RowCount(kResults), 5);
+    EXPECT_EQ(view.GetCell(kResults, 4, 1), "A5");
+    EXPECT_EQ(shell.panes[0], "Currently Displaying Results: 4 -- 6 out of 7");
+}
+
 TEST_F(PageCoreTest, DownloadListGrowsAndEachTabKeepsItsPanes) {
     page.search = [&] {
         page.hits = {"A1", "A2", "A3"};
+        page.engine.m_nFirstResult = 1;
+        page.engine.m_nLastResult = 3;
         page.engine.m_nTotalResults = 3;
         return true;
     };

@@ -201,13 +201,8 @@ bool CEngine_DEPATIS::MergeSections(Host& host) {
     SetBox(host, IDC_IMAGES_STATUS, "Saving");
     int skippedCode = 0;
     if (!m_choices.sections) {
-        // The whole document is every page once, whatever the sections cover.
-        for (int s = 0; s < kSectionCount; ++s) {
-            if (m_bSectionPastCount[s]) {
-                SetBox(host, kSectionStatusIds[s], "Page Count Error");
-                skippedCode = skippedCode ? skippedCode : kSections[s].keyError;
-            }
-        }
+        // The whole document is every page once, whatever the sections cover: a section key
+        // past the page count names no page of it, so the document is complete without it.
         m_strSuffix = "-FULL";
         m_strPageUrl = PageUrl(m_strShowPdfUrl, 1);
         FetchSectionPages(host, 1, m_nDocumentPages, kFrontPage);

@@ -409,11 +409,6 @@ TEST_F(DepatisEngine, FailuresKeepThePageFilesAndSayWhy) {
         {"no viewer link", nullptr, [](auto& c) { c.dropMarkers = {"showpdf&"}; }, "Download error!!!", 739},
         {"no origin", nullptr, [](auto& c) { c.dropMarkers = {"origin"}; }, "Download error!!!", 740},
         {"document page fails", [](auto& d) { d.documentStatus = 500; }, nullptr, "Download Failed!!!", 7390},
-        {"claims past the count",
-         [](auto& d) {
-             d.keys = {{"Bi", "1"}, {"Cl", "20"}};
-         },
-         nullptr, "Download error!!!", 749},
     };
     int number = 0;
     for (const auto& c : cases) {
@@ -437,12 +432,64 @@ TEST_F(DepatisEngine, FailuresKeepThePageFilesAndSayWhy) {
         EXPECT_EQ(engine.m_nErrorCode, c.code);
         EXPECT_TRUE(engine.m_bError);
         EXPECT_EQ(host.trashed.size(), trashed);
-        EXPECT_FALSE(fs::exists(Folder(id) / (id + "-FULL.pdf")) && c.code != 749);
+        EXPECT_FALSE(fs::exists(Folder(id) / (id + "-FULL.pdf")));
         if (c.code == 793) {
             EXPECT_TRUE(fs::exists(Folder(id) / (id + "--4.pdf")));
         }
     }
     EXPECT_TRUE(host.opened.empty());
+}
+
+// The claims key names page 20 of a 14-page document. The whole document does not need it: every
+// page is fetched, merged and sent to the trash, and the row is complete. A claims section that
+// was asked for cannot be fetched: that row fails with the key's number and keeps its page files.
+TEST_F(DepatisEngine, ASectionKeyPastThePageCount) {
+    struct Case {
+        const char* name;
+        int hit;
+        std::vector<int> sections; // empty: Full scope
+        const char* row;
+        int code;
+        std::vector<std::string> files;
+        size_t trashed;
+        const char* imagesBox;
+        const char* claimsBox;
+    } cases[] = {
+        {"whole document", 1, {}, "Download Complete", 0, {"-FULL.pdf", ".htm"}, 14, "Complete", ""},
+        {"description and claims",
+         2,
+         {kDescription, kClaims},
+         "Download error!!!",
+         749,
+         {"--10.pdf", "--11.pdf", "--12.pdf", "--13.pdf", "--14.pdf", "--2.pdf", "--3.pdf", "--4.pdf",
+          "--5.pdf", "--6.pdf", "--7.pdf", "--8.pdf", "--9.pdf", "-description.pdf", ".htm"},
+         0,
+         "Failed",
+         "Page Count Error"},
+    };
+    officesim::DepatisDocument doc;
+    doc.keys = {{"Bi", "1"}, {"De", "2"}, {"Cl", "20"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = DepatisPages::DocumentNumber(c.hit);
+        SetDocument(doc, id);
+        ASSERT_TRUE(Search());
+        host.boxes.clear();
+        const size_t trashedBefore = host.trashed.size();
+        Download(c.hit, true, c.sections);
+        EXPECT_EQ(host.rows[static_cast<int>(host.queue.size()) - 1], c.row);
+        EXPECT_EQ(engine.m_nErrorCode, c.code);
+        EXPECT_EQ(engine.m_bError != 0, c.code != 0);
+        std::vector<std::string> files;
+        for (const auto& name : c.files)
+            files.push_back(id + name);
+        EXPECT_EQ(Files(Folder(id)), files);
+        EXPECT_EQ(host.trashed.size() - trashedBefore, c.trashed);
+        EXPECT_EQ(Box(IDC_IMAGES_STATUS), c.imagesBox);
+        EXPECT_EQ(Box(kSectionStatusIds[kClaims]), c.claimsBox);
+    }
+    const std::string whole = DepatisPages::DocumentNumber(1);
+    EXPECT_EQ(Labels(Folder(whole) / (whole + "-FULL.pdf")), Expected(1, 14, whole));
 }
 
 // Whatever ends a row early, its status boxes end with what happened: the sections whose pages

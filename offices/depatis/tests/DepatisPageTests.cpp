@@ -215,6 +215,27 @@ TEST_F(DepatisPage, AHitThePageLeftOutGetsNoRow) {
                            (DepatisPages::DocumentNumber(51) + "-FULL.pdf")));
 }
 
+// The server's first page announces 120 hits but leaves out the row of hit 1, so no hit is read
+// from it: no row, and pane 1 says that nothing matched. The paging still offers the pages the
+// total announces, and the next one lists hits 51 to 100 under their own numbers.
+TEST_F(DepatisPage, AFirstPageWithoutAHitListsNothing) {
+    {
+        auto lock = pages.Lock();
+        pages.config.skippedRow = 1;
+    }
+    SearchFor();
+    EXPECT_EQ(view.RowCount(IDC_RESULTS), 0);
+    EXPECT_EQ(Status(), "No patents have matched your query");
+    EXPECT_EQ(Title(), "DEPATIS------------->Search");
+    ASSERT_TRUE(view.IsEnabled(IDC_NEXT));
+    page->OnNext();
+    ASSERT_EQ(view.RowCount(IDC_RESULTS), 50);
+    EXPECT_EQ(view.GetCell(IDC_RESULTS, 0, 0), "51");
+    EXPECT_EQ(view.GetCell(IDC_RESULTS, 0, 1), DepatisPages::DocumentNumber(51));
+    EXPECT_EQ(Title(), "Currently Displaying Results: 51 -- 100 out of 120");
+    EXPECT_EQ(Status(), "Idle");
+}
+
 TEST_F(DepatisPage, AResultClickReloadsTheStoredOptions) {
     struct Case {
         const char* options;

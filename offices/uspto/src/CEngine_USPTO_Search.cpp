@@ -178,6 +178,10 @@ bool CEngine_USPTO::TakeFailure(offices::EngineHost& host, const uspto::ResultPa
     case Kind::Error:
         SetError(host, page.errorCode, m_bInternalError);
         return true;
+    case Kind::NoHitLine:
+        // Only the error flag: the page's status then reads "Idle" and the list stays as it was.
+        m_bError = 1;
+        return true;
     case Kind::Redirect:
     case Kind::OneDocument:
     case Kind::List:

@@ -260,8 +260,12 @@ ResultPage ParseResultPage(std::string_view body, bool application, int pageNumb
     // The hit line.
     const offices::Marked hitLine =
         offices::Between(body, "<BR><I>Hits <strong>", "</strong></I><p>", 517, 522);
-    if (!hitLine.ok)
-        return Failed(hitLine.error);
+    if (!hitLine.ok) {
+        // A list without its hit line ends the search with no number to report.
+        ResultPage unread;
+        unread.kind = ResultPage::Kind::NoHitLine;
+        return unread;
+    }
     const std::string_view line = body.substr(hitLine.open, hitLine.end + 16 - hitLine.open);
     const offices::Marked first = offices::Between(line, "<strong>", "</strong>", 517, 518);
     if (!first.ok)

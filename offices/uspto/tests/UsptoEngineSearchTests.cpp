@@ -135,7 +135,7 @@ TEST_F(UsptoEngineTest, FailedPagesKeepTheHitsReadBefore) {
          [](UsptoConfig& c) {
              c.mutateResults = [](std::string h) { return h.replace(h.find("</strong></I><p>"), 16, ""); };
          },
-         522, "Error==>Contact Technical Support With this Error Number : 522"},
+         0, "Idle"},
         {"HTTP error", [](UsptoConfig& c) { c.searchStatus = 500; }, 548, "Server Cannot be Reached : 548"},
     };
     for (const auto& c : cases) {

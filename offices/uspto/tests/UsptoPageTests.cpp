@@ -27,6 +27,21 @@ TEST_F(UsptoPageTest, SearchPagesByNext50) {
     EXPECT_EQ(shell.lockCalls, shell.unlockCalls);
 }
 
+// The hit line says 1 through 50 but the list holds 48 rows: the title gives the hit line's
+// numbers, and the next page's rows keep their own numbers.
+TEST_F(UsptoPageTest, TheTitleGivesTheHitLineNumbers) {
+    Configure([](UsptoConfig& c) {
+        c.total = 137;
+        c.missingRows = {49, 50};
+    });
+    SearchFor("golf");
+    EXPECT_EQ(view.RowCount(IDC_RESULTS), 48);
+    EXPECT_EQ(Title(), "Currently Displaying Results: 1 -- 50 out of 137");
+    page->OnNext();
+    EXPECT_EQ(Cell(IDC_RESULTS, 50, 1), UsptoPages::GrantNumber(51));
+    EXPECT_EQ(Title(), "Currently Displaying Results: 51 -- 100 out of 137");
+}
+
 TEST_F(UsptoPageTest, FiftyHitsOfferNoNextPage) {
     Configure([](UsptoConfig& c) { c.total = 50; });
     SearchFor("golf");
@@ -45,11 +60,17 @@ TEST_F(UsptoPageTest, FailuresShowTheirTexts) {
         {"refusal", [](UsptoConfig& c) { c.answer = "diagnostic"; },
          "A diagnostic message was mailed to the appropriate personel"},
         {"server error", [](UsptoConfig& c) { c.searchStatus = 500; }, "Server Cannot be Reached : 548"},
+        // A result list without its hit line ends the search with no number to show.
         {"no hit line",
          [](UsptoConfig& c) {
              c.mutateResults = [](std::string h) { return h.replace(h.find("<BR><I>Hits"), 11, "<BR>"); };
          },
-         "Error==>Contact Technical Support With this Error Number : 517"},
+         "Idle"},
+        {"no hit line end",
+         [](UsptoConfig& c) {
+             c.mutateResults = [](std::string h) { return h.replace(h.find("</strong></I><p>"), 16, ""); };
+         },
+         "Idle"},
     };
     for (const auto& c : cases) {
         Configure([&](UsptoConfig& config) {

@@ -201,19 +201,21 @@ TEST(UsptoSearch, BrokenResultPagesGiveTheirNumbers) {
         {"no table head", replaced("<TD>PAT. NO.</TD>", "<TD>NO.</TD>"), 2, 507},
         {"no table end", replaced("</TABLE>", "</TBL>"), 2, 508},
         {"row without its anchors", replaced("<TD valign=top><A  HREF=", "<TD valign=top><B>", 2), 2, 513},
-        {"no hit line", replaced("<BR><I>Hits <strong>", "<BR><I>Hits "), 2, 517},
+        // A list without its hit line ends the reading with no number.
+        {"no hit line", replaced("<BR><I>Hits <strong>", "<BR><I>Hits "), 2, 0},
         {"first hit not a number", replaced("<strong>51</strong>", "<strong>x</strong>"), 2, 518},
         {"first hit zero", replaced("<strong>51</strong>", "<strong>0</strong>"), 2, 518},
         {"last below first", replaced("<strong>100</strong>", "<strong>50</strong>"), 2, 520},
         {"total below last", replaced("<strong>137</strong>", "<strong>99</strong>"), 2, 522},
-        {"no hit line end", replaced("</strong></I><p>", "</strong></I>"), 2, 522},
+        {"no hit line end", replaced("</strong></I><p>", "</strong></I>"), 2, 0},
         {"later page without the previous link", replaced("[PREV_LIST]></A><A HREF=", "[PREV]></A><A HREF="),
          2, 525},
     };
     for (const auto& c : cases) {
         const ResultPage page = ParseResultPage(c.html, false, c.page, kHost);
-        EXPECT_EQ(page.kind, ResultPage::Kind::Error) << c.name;
+        EXPECT_EQ(page.kind, c.code ? ResultPage::Kind::Error : ResultPage::Kind::NoHitLine) << c.name;
         EXPECT_EQ(page.errorCode, c.code) << c.name;
+        EXPECT_TRUE(page.hits.empty()) << c.name;
     }
     // A next-list link that would leave the host is not followed, but the page read whole keeps
     // its hits: there is simply no next list.

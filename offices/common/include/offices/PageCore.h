@@ -180,7 +180,9 @@ public:
     void EndSearchUI();
     void BeginDownloadUI();
     void EndDownloadUI();
-    // Rows of the hits from `firstNewHit` on and the "Currently Displaying Results" title.
+    // Rows of the hits from `firstNewHit` on and the "Currently Displaying Results" title with
+    // the first and last number of the page in hand as the engine read them. While the list has
+    // no row at all, pane 1 reads "No patents have matched your query" instead of the title.
     void FillResultList(size_t firstNewHit);
     // Rows for the queue elements not yet in the download list.
     void FillDownloadList();

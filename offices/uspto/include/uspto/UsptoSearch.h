@@ -43,6 +43,7 @@ struct ResultPage {
         NoMatch,       // the no-match sentence (549)
         ServerMessage, // a refusal page; `message` says what the server said
         Error,         // a marker was missing or a value was wrong: `errorCode`
+        NoHitLine,     // a result list without its hit line: no hits and no number
     };
     Kind kind = Kind::Error;
     std::vector<Hit> hits; // the page's hits, hit first first

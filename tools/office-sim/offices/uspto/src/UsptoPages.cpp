@@ -171,6 +171,8 @@ std::string UsptoPages::ResultPage(const UsptoConfig& config, bool application, 
     html += std::string("<TABLE><TR><TD></TD><TD>") + (application ? "PUB. APP. NO." : "PAT. NO.") +
             "</TD><TD>Title</TD></TR>\n";
     for (int hit = first; hit <= last; ++hit) {
+        if (config.missingRows.count(hit))
+            continue;
         const std::string number = application ? ApplicationNumber(hit) : GrantNumber(hit);
         const std::string plain = application ? number : std::to_string(6000000L + hit);
         const std::string docLink =

@@ -73,6 +73,7 @@ struct UsptoConfig {
     // itself), "nofulltext", "diagnostic", "maxusers", "sorry" (refusal pages), or empty.
     std::string answer;
     std::set<int> patnRows;     // hit numbers whose row carries a "PATN" cell
+    std::set<int> missingRows;  // hit numbers whose row is left out; the hit line still counts them
     bool upperImageTags = true; // "><IMG ALIGN=" (else "><img align=") after the list links
     // Put before the next-list link of every result page, e.g. "@other.example" for a link that
     // leaves the search host (a first page is read from its first search link, which stays).
