@@ -237,7 +237,7 @@ bool CPage_USPTO::TermsSearchable() const {
 // Search mode downloads the chosen rows (DownLoad with none says so), Download mode the typed
 // number.
 bool CPage_USPTO::CanDownloadNow() const {
-    return m_nMode == 0 || !offices::Trim(m_strNumber).empty();
+    return PageCore::CanDownloadNow() || !offices::Trim(m_strNumber).empty();
 }
 
 std::string CPage_USPTO::ReadyPrompt() const {

@@ -254,8 +254,7 @@ wxString ToolTip(int id) {
 }
 
 CEditToolBar::CEditToolBar(wxWindow* parent, int buttonSize, wxWindowID id)
-    : wxToolBar(parent, id, wxDefaultPosition, wxDefaultSize, wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER),
-      m_buttonSize(buttonSize) {
+    : wxToolBar(parent, id, wxDefaultPosition, wxDefaultSize, wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER) {
     SetToolBitmapSize(wxSize(buttonSize, buttonSize));
 }
 
@@ -279,7 +278,7 @@ void CEditToolBar::BuildTools(const std::vector<viewer::ToolItem>& items) {
             break;
         case viewer::ToolKind::Button:
             // wx's short help is the tool tip, its long help the status prompt.
-            AddTool(WxId(item.id), ToolPrompt(item.id), ToolbarPicture(item.picture, m_buttonSize),
+            AddTool(WxId(item.id), ToolPrompt(item.id), ToolbarPicture(item.picture, GetButtonSize()),
                     ToolTip(item.id), viewer::IsToolButton(item.id) ? wxITEM_CHECK : wxITEM_NORMAL);
             SetToolLongHelp(WxId(item.id), ToolPrompt(item.id));
             break;

@@ -37,14 +37,13 @@ public:
     wxString GetStatusText() const;
 
     // The width and height of the button pictures given at construction.
-    int GetButtonSize() const { return m_buttonSize; }
+    int GetButtonSize() const { return GetToolBitmapSize().GetWidth(); }
 
     // Set when Customize Toolbar has already read the flags, so a rebuild need not read them.
     bool m_bFlagsRead = false;
 
 private:
     wxTextCtrl* m_edit = nullptr;
-    int m_buttonSize;
 };
 
 // The picture of a toolbar button (index as in BuildToolbarItems), size by size pixels (drawn at that
