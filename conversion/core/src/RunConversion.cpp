@@ -180,15 +180,12 @@ int ReadHeader(const fs::path& path, const std::string& ext, int index, PageStat
 
 int LoadPage(const fs::path& path, int index, WorkingImages& im, PageState& st) {
     int s = 0;
-    // A TIFF page decodes into the page image's storage, kept from the last page; the other
-    // readers start from a fresh image of the page's size.
-    if (st.type != kTiff) {
-        raster::freeimage(&im.page);
-        if ((s = raster::allocimage(&im.page, st.width, st.height, st.bits)) != 0)
-            return s;
-    } else if (!raster::SizeAllowed(st.width, st.height, st.bits)) {
+    // A page over the size limit fails here, as its allocation would. Every reader allocates
+    // the page image's own storage and decodes into it, and only once the file's data is known
+    // to fill the page: a page costs one copy of its pixels, and a header that promises more
+    // than its file holds costs nothing.
+    if (!raster::SizeAllowed(st.width, st.height, st.bits))
         return raster::kNoMemory;
-    }
     switch (st.type) {
     case kTiff:
         s = raster::loadtifpagebyindex(path, &im.page, index);

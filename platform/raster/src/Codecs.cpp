@@ -135,10 +135,10 @@ int ReadInfo(FileFormat format, std::span<const std::uint8_t> bytes, int page, I
     }
 }
 
-int Decode(FileFormat format, std::span<const std::uint8_t> bytes, int page, Image& image) {
+namespace {
+
+int DecodeInPlace(FileFormat format, std::span<const std::uint8_t> bytes, int page, Image& image) {
     switch (format) {
-    case FileFormat::Tiff:
-        return tiffmem::Load(bytes, page, image);
     case FileFormat::Bmp:
         return bmp::Load(bytes, image);
     case FileFormat::Jpeg:
@@ -154,6 +154,18 @@ int Decode(FileFormat format, std::span<const std::uint8_t> bytes, int page, Ima
     default:
         return kBadFormat;
     }
+}
+
+} // namespace
+
+int Decode(FileFormat format, std::span<const std::uint8_t> bytes, int page, Image& image) {
+    if (format == FileFormat::Tiff)
+        return tiffmem::Load(bytes, page, image);
+    const int s = DecodeInPlace(format, bytes, page, image);
+    // A reader stopped part way leaves a page half decoded; nothing may take it for the page.
+    if (s != kOk)
+        image.Free();
+    return s;
 }
 
 int Encode(FileFormat format, const Image& image, const Area& area, const EncodeOptions& options,

@@ -63,16 +63,18 @@ int Adopt(ImageDescriptor* d, Image& image) {
     return kOk;
 }
 
+// Decodes into the descriptor's own image, so the page exists once; a reader's failure leaves
+// the descriptor empty (Decode frees what a stopped reader leaves).
 template <typename Reader> int LoadWith(const std::filesystem::path& path, ImageDescriptor* d, Reader read) {
     if (!d)
         return kBadArgument;
     std::vector<std::uint8_t> bytes;
     if (int s = ReadWholeFile(path, bytes))
         return s;
-    Image image;
-    if (int s = read(std::span<const std::uint8_t>(bytes), image))
+    if (int s = read(std::span<const std::uint8_t>(bytes), d->image))
         return s;
-    return Adopt(d, image);
+    d->SetWorkingArea(d->image.Whole());
+    return kOk;
 }
 
 int InfoOf(FileFormat format, const std::filesystem::path& path, ImageInfo* info, int page = 0) {

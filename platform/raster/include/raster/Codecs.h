@@ -55,6 +55,11 @@ FileFormat SniffFormat(std::span<const std::uint8_t> bytes);
 // Header and pixels of one image held in memory. `page` counts for TIFF and for DCX, the
 // multi-page container of PCX images (read as FileFormat::Pcx); other formats have page 0 only.
 int ReadInfo(FileFormat format, std::span<const std::uint8_t> bytes, int page, ImageInfo& info);
+// Decodes into `image` itself, reusing the storage it holds where the page fits, so a page costs
+// one copy of its pixels. Before anything is allocated for the pixels, the reader weighs the
+// declared page against the most its data can decode to (the coding's largest expansion of the
+// bytes present), and refuses a page its data cannot fill with kDamaged. On failure the image is
+// left empty; a TIFF page leaves it as it was.
 int Decode(FileFormat format, std::span<const std::uint8_t> bytes, int page, Image& image);
 
 // Writer options; `value` as the facade's save calls describe it.

@@ -86,9 +86,11 @@ int gifinfo(const std::filesystem::path& path, ImageInfo* info);
 int tiffgetxyresolutionpagebyindex(const std::filesystem::path& path, int* x, int* y, int* unit, int index);
 int pnggetxyresolution(const std::filesystem::path& path, int* x, int* y, int* unit);
 
-// Loads a page into the image. The descriptor is (re)allocated at the page's size and depth
-// when it does not already match, and its working area becomes the whole image; the image's
-// resolution is set from the file.
+// Loads a page into the image. The page is decoded into the descriptor's own storage, which is
+// (re)allocated at the page's size and depth only once the file's data is known to fill it, and
+// its working area becomes the whole image; the image's resolution is set from the file. A file
+// that cannot be opened leaves the descriptor as it was; a page that cannot be decoded leaves
+// it empty, but for a TIFF page, which leaves it as it was.
 int loadtifpagebyindex(const std::filesystem::path& path, ImageDescriptor* image, int index);
 int loadtif(const std::filesystem::path& path, ImageDescriptor* image);
 int loadbmp(const std::filesystem::path& path, ImageDescriptor* image);
