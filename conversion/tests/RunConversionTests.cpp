@@ -1,4 +1,5 @@
 #include "conversion/RunConversion.h"
+#include "testing/ChildPeakMemory.h"
 #include "testing/HangGuard.h"
 #include "testing/RecordingMessageSink.h"
 
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -425,6 +427,49 @@ TEST_F(RunConversionTest, LargeBilevelPageIsTakenAndASizeRefusalSaysSo) {
     EXPECT_EQ(Run("in=" + dir / "huge.tif" + ";out=" + dir / "huge-out.tif"),
               raster::kNoMemory + raskel::kPageHeaderBase);
     EXPECT_FALSE(std::filesystem::exists(dir / "huge-out.tif"));
+}
+
+// A page costs one copy of its pixels: the page image is allocated once, by the reader, and the
+// page decoded into it. Pages of grey bands, which every format stores small, so that what the
+// run holds beyond the page itself is little.
+TEST_F(RunConversionTest, APageIsHeldOnceWhateverItsFormat) {
+    constexpr int kSide = 6000;
+    constexpr std::int64_t kPageBytes = std::int64_t{kSide} * kSide;
+    raster::ImageDescriptor page;
+    ASSERT_EQ(raster::allocimage(&page, kSide, kSide, 8), 0);
+    for (int y = 0; y < kSide; ++y)
+        std::memset(page.image.Row(y), y / 64 * 16 & 0xFF, static_cast<std::size_t>(kSide));
+    const struct {
+        const char* name;
+        int (*save)(const std::filesystem::path&, const raster::ImageDescriptor*);
+    } formats[] = {
+        {"page.png", [](const std::filesystem::path& p,
+                        const raster::ImageDescriptor* d) { return raster::savepng(p, d, 9); }},
+        {"page.bmp", [](const std::filesystem::path& p,
+                        const raster::ImageDescriptor* d) { return raster::savebmp(p, d, 1); }},
+        {"page.tga", [](const std::filesystem::path& p,
+                        const raster::ImageDescriptor* d) { return raster::savetga(p, d, 1); }},
+        {"page.pcx", [](const std::filesystem::path& p,
+                        const raster::ImageDescriptor* d) { return raster::savepcx(p, d); }},
+        {"page.gif", [](const std::filesystem::path& p,
+                        const raster::ImageDescriptor* d) { return raster::savegif(p, d); }},
+    };
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.name);
+        ASSERT_EQ(f.save(dir / f.name, &page), 0);
+        const std::string parameters = "in=" + dir / f.name + ";out=" + dir / "out.tif";
+        int result = -1;
+        const std::int64_t growth = testsupport::ChildPeakMemoryGrowth([&] { result = Run(parameters); });
+        ASSERT_GE(growth, 0);
+        EXPECT_GT(growth, kPageBytes / 2); // the page was loaded, in the child
+        EXPECT_LT(growth, kPageBytes * 3 / 2);
+        ASSERT_EQ(Run(parameters), 0);
+        raster::ImageDescriptor out;
+        ASSERT_EQ(raster::loadtif(dir / "out.tif", &out), 0);
+        ASSERT_EQ(out.image.Width(), kSide);
+        EXPECT_EQ(out.image.Get(10, 0), 0u);
+        EXPECT_EQ(out.image.Get(10, kSide - 1), static_cast<std::uint32_t>((kSide - 1) / 64 * 16 & 0xFF));
+    }
 }
 
 TEST_F(RunConversionTest, DcxInputIsReadPageByPage) {

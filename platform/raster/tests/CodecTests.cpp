@@ -4,6 +4,7 @@
 #include "raster/ViewerFile.h"
 
 #include "TestSupport.h"
+#include "testing/ChildPeakMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -421,43 +422,56 @@ TEST(Codecs, HeadersAnnouncingHugeImagesAreRefusedBeforeAllocating) {
 // component's calls and the viewers' document, and costs no more memory than a small image,
 // although its header claims far more (a 1.4 GB text chunk, a 2071 x 65290 progressive frame)
 // or holds sample fields whose product overflows.
+// Small files whose headers promise far more than their data holds: each is refused as damaged
+// by the library's header read or load and by the viewers' document, and the whole attempt
+// costs little memory, measured in a child process so it runs wherever the suite runs.
 TEST(Codecs, DamagedCorpusFilesAreRefusedAtOnce) {
     const std::filesystem::path corpus = RASTER_FUZZ_CORPUS;
     const struct {
         const char* file;
         int (*info)(const std::filesystem::path&, ImageInfo*);
         int (*load)(const std::filesystem::path&, ImageDescriptor*);
+        int infoStatus; // the header read refuses what it alone can tell is damaged
     } cases[] = {
-        {"png/huge-text-chunk.png", pnginfo, loadpng},
-        {"tiff/huge-bits-times-samples.tif", tiffinfo, loadtif},
-        {"jpeg/huge-progressive-short.jpg", jpeginfoex, loadjpg},
+        {"png/huge-text-chunk.png", pnginfo, loadpng, kDamaged},
+        {"png/huge-page-two-rows.png", pnginfo, loadpng, kDamaged},
+        {"tiff/huge-bits-times-samples.tif", tiffinfo, loadtif, kDamaged},
+        {"tiff/strip-past-end.tif", tiffinfo, loadtif, kOk},
+        {"jpeg/huge-progressive-short.jpg", jpeginfoex, loadjpg, kDamaged},
+        {"tga/huge-page-34-bytes.tga", tgainfo, loadtga, kOk},
     };
     constexpr std::int64_t kSmallImageBytes = std::int64_t{64} << 20;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const std::filesystem::path path = corpus / c.file;
         ASSERT_TRUE(std::filesystem::exists(path));
-        const std::int64_t growth = rastertest::PeakMemoryGrowth([&] {
+        int infoStatus = kOk, loadStatus = kOk, viewerStatus = kOk;
+        bool leftEmpty = false;
+        const auto attempt = [&] {
             ImageInfo info;
-            EXPECT_EQ(c.info(path, &info), kDamaged);
+            infoStatus = c.info(path, &info);
             ImageDescriptor d;
-            EXPECT_EQ(c.load(path, &d), kDamaged);
-            EXPECT_TRUE(d.image.Empty());
+            loadStatus = c.load(path, &d);
+            leftEmpty = d.image.Empty();
             // The viewers open, ask for the page's information, then load it; the first step
             // that fails names the damage.
             ViewerDocument doc;
             ViewerFileInfo viewerInfo;
             Image image;
-            int viewerStatus = doc.Open(path);
+            viewerStatus = doc.Open(path);
             if (viewerStatus == kOk)
                 viewerStatus = doc.Info(0, viewerInfo);
             if (viewerStatus == kOk)
                 viewerStatus = doc.LoadPage(0, image);
-            EXPECT_EQ(viewerStatus, kDamaged);
-        });
-        if (growth >= 0) {
-            EXPECT_LT(growth, kSmallImageBytes);
-        }
+        };
+        attempt();
+        EXPECT_EQ(infoStatus, c.infoStatus);
+        EXPECT_EQ(loadStatus, kDamaged);
+        EXPECT_TRUE(leftEmpty);
+        EXPECT_EQ(viewerStatus, kDamaged);
+        const std::int64_t growth = testsupport::ChildPeakMemoryGrowth(attempt);
+        ASSERT_GE(growth, 0);
+        EXPECT_LT(growth, kSmallImageBytes);
     }
 }
 

@@ -85,27 +85,6 @@ inline void WriteBytes(const std::filesystem::path& p, const std::vector<std::ui
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-// How much this process's peak resident memory rose while `run` ran, in bytes, or -1 where the
-// kernel does not let a process reset its peak (writing 5 to /proc/self/clear_refs).
-template <class F> std::int64_t PeakMemoryGrowth(F&& run) {
-    auto field = [](const char* name) -> std::int64_t {
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind(name, 0) == 0)
-                return std::atoll(line.c_str() + std::char_traits<char>::length(name)) * 1024;
-        return -1;
-    };
-    {
-        std::ofstream reset("/proc/self/clear_refs");
-        if (!(reset << "5" << std::flush))
-            return -1;
-    }
-    const std::int64_t before = field("VmRSS:");
-    run();
-    const std::int64_t peak = field("VmHWM:");
-    return before < 0 || peak < 0 ? -1 : peak - before;
-}
-
 // Runs a command without a shell; true when it exits 0.
 bool Run(const std::vector<std::string>& argv, std::string* output = nullptr);
 bool HaveTool(const std::string& name);

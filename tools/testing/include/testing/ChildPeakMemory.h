@@ -1,0 +1,17 @@
+// Peak memory of a piece of work, measured in a child process.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace testsupport {
+
+// Runs `work` in a child process (a fork of this one) and gives how far the child's peak resident
+// memory rose above what it held when it started, in bytes; -1 when no child could be started or
+// the child did not end by returning from `work`. The peak is the one the kernel reports for that
+// child alone when it is reaped, so earlier children and this process's own history do not count,
+// and nothing needs a peak reset the kernel may refuse. What `work` does stays in the child:
+// expectations checked there do not reach the test, so a test checks results in its own process.
+std::int64_t ChildPeakMemoryGrowth(const std::function<void()>& work);
+
+} // namespace testsupport
