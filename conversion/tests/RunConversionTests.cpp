@@ -7,6 +7,7 @@
 #include "TestFolder.h"
 #include "TiffFixtures.h"
 #include "desktop/Desktop.h"
+#include "raster/Codecs.h"
 #include "raster/ImageLibrary.h"
 
 #include <gtest/gtest.h>
@@ -441,25 +442,22 @@ TEST_F(RunConversionTest, APageIsHeldOnceWhateverItsFormat) {
         std::memset(page.image.Row(y), y / 64 * 16 & 0xFF, static_cast<std::size_t>(kSide));
     const struct {
         const char* name;
-        int (*save)(const std::filesystem::path&, const raster::ImageDescriptor*);
+        raster::FileFormat format;
+        int value; // the writer's option: PNG zlib level, BMP and TGA run-length coding, JPEG quality
     } formats[] = {
-        {"page.png", [](const std::filesystem::path& p,
-                        const raster::ImageDescriptor* d) { return raster::savepng(p, d, 9); }},
-        {"page.bmp", [](const std::filesystem::path& p,
-                        const raster::ImageDescriptor* d) { return raster::savebmp(p, d, 1); }},
-        {"page.tga", [](const std::filesystem::path& p,
-                        const raster::ImageDescriptor* d) { return raster::savetga(p, d, 1); }},
-        {"page.pcx", [](const std::filesystem::path& p,
-                        const raster::ImageDescriptor* d) { return raster::savepcx(p, d); }},
-        {"page.gif", [](const std::filesystem::path& p,
-                        const raster::ImageDescriptor* d) { return raster::savegif(p, d); }},
+        {"page.jpg", raster::FileFormat::Jpeg, 100}, {"page.png", raster::FileFormat::Png, 9},
+        {"page.bmp", raster::FileFormat::Bmp, 1},    {"page.tga", raster::FileFormat::Tga, 1},
+        {"page.pcx", raster::FileFormat::Pcx, 0},    {"page.gif", raster::FileFormat::Gif, 0},
     };
     for (const auto& f : formats) {
         SCOPED_TRACE(f.name);
-        ASSERT_EQ(f.save(dir / f.name, &page), 0);
+        std::vector<std::uint8_t> bytes;
+        raster::EncodeOptions options;
+        options.value = f.value;
+        ASSERT_EQ(raster::Encode(f.format, page.image, page.image.Whole(), options, bytes), 0);
+        fixtures::WriteBytes(dir / f.name, std::string(bytes.begin(), bytes.end()));
         const std::string parameters = "in=" + dir / f.name + ";out=" + dir / "out.tif";
-        int result = -1;
-        const std::int64_t growth = testsupport::ChildPeakMemoryGrowth([&] { result = Run(parameters); });
+        const std::int64_t growth = testsupport::ChildPeakMemoryGrowth([&] { Run(parameters); });
         ASSERT_GE(growth, 0);
         EXPECT_GT(growth, kPageBytes / 2); // the page was loaded, in the child
         EXPECT_LT(growth, kPageBytes * 3 / 2);
@@ -467,8 +465,12 @@ TEST_F(RunConversionTest, APageIsHeldOnceWhateverItsFormat) {
         raster::ImageDescriptor out;
         ASSERT_EQ(raster::loadtif(dir / "out.tif", &out), 0);
         ASSERT_EQ(out.image.Width(), kSide);
-        EXPECT_EQ(out.image.Get(10, 0), 0u);
-        EXPECT_EQ(out.image.Get(10, kSide - 1), static_cast<std::uint32_t>((kSide - 1) / 64 * 16 & 0xFF));
+        // Within one level: JPEG may round a flat block's value.
+        EXPECT_LE(out.image.Get(10, 0), 1u);
+        EXPECT_NEAR(out.image.Get(10, kSide - 1), (kSide - 1) / 64 * 16 & 0xFF, 1);
+        // The library keeps the TIFF it read last open, with its buffers; the next child must
+        // not start with them.
+        raster::tiffclosefiles();
     }
 }
 

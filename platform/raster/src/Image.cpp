@@ -4,6 +4,15 @@
 
 namespace raster {
 
+namespace {
+
+// Gives a vector's storage back: assigning `{}` would only empty it and keep its capacity.
+void Release(std::vector<std::uint8_t>& pixels) {
+    std::vector<std::uint8_t>().swap(pixels);
+}
+
+} // namespace
+
 bool Image::Allocate(int width, int height, int bits) {
     // The storage already held is reused when large enough: a run of pages of one size then
     // allocates once instead of mapping and faulting in fresh memory for every page.
@@ -11,14 +20,14 @@ bool Image::Allocate(int width, int height, int bits) {
     m_stride = 0;
     resolution = {};
     if ((bits != 1 && bits != 8 && bits != 24) || !SizeAllowed(width, height, bits)) {
-        m_pixels = {};
+        Release(m_pixels);
         return false;
     }
     const std::size_t stride = (static_cast<std::size_t>(width) * bits + 7) / 8;
     try {
         m_pixels.assign(stride * static_cast<std::size_t>(height), 0);
     } catch (const std::bad_alloc&) {
-        m_pixels = {};
+        Release(m_pixels);
         return false;
     }
     m_width = width;
@@ -30,7 +39,7 @@ bool Image::Allocate(int width, int height, int bits) {
 }
 
 void Image::Free() {
-    m_pixels = {};
+    Release(m_pixels);
     m_width = m_height = m_bits = 0;
     m_stride = 0;
     resolution = {};

@@ -110,11 +110,13 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8)
         return kBadFormat;
     // Held on the heap so that nothing a longjmp returns past lives in this frame's registers.
+    // The page is decoded into the caller's image itself.
     struct State {
-        Image img;
+        Image* img = nullptr;
         std::vector<std::uint8_t> line;
     };
     const auto state = std::make_unique<State>();
+    state->img = &image;
     jpeg_decompress_struct cinfo{};
     ErrorManager err;
     InitErrors(err);
@@ -141,7 +143,7 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     const bool grey = cinfo.num_components == 1;
     cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&cinfo);
-    if (!state->img.Allocate(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
+    if (!state->img->Allocate(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
                              grey ? 8 : 24)) {
         jpeg_destroy_decompress(&cinfo);
         return kNoMemory;
@@ -155,10 +157,10 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
         JSAMPROW row = state->line.data();
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
             break;
-        std::uint8_t* d = state->img.Row(y);
+        std::uint8_t* d = state->img->Row(y);
         if (!cmyk) {
             std::copy(state->line.begin(),
-                      state->line.begin() + static_cast<std::ptrdiff_t>(state->img.Stride()), d);
+                      state->line.begin() + static_cast<std::ptrdiff_t>(state->img->Stride()), d);
             continue;
         }
         for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
@@ -179,9 +181,8 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     jpeg_destroy_decompress(&cinfo);
     if (!complete || err.dataEnded)
         return kDamaged;
-    state->img.resolution = {unit ? xr : 0, unit ? yr : 0,
+    state->img->resolution = {unit ? xr : 0, unit ? yr : 0,
                              unit == 2 ? ResolutionUnit::Centimetre : ResolutionUnit::Inch};
-    image = std::move(state->img);
     return kOk;
 }
 

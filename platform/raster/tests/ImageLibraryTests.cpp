@@ -41,6 +41,24 @@ TEST(ImageLibrary, AllocImageGivesWholeAreaAndRefusesBadSizes) {
     EXPECT_EQ(zeroimage(0, &d), kNotAllocated);
 }
 
+// Freeing gives the pixel storage back, as does an allocation that fails; only a new allocation
+// reuses what an image still holds.
+TEST(ImageLibrary, FreedImagesHoldNoStorage) {
+    Image image;
+    ASSERT_TRUE(image.Allocate(1000, 1000, 8));
+    ASSERT_TRUE(image.Allocate(10, 10, 8));
+    EXPECT_GE(image.StorageBytes(), 1000u * 1000u);
+    image.Free();
+    EXPECT_EQ(image.StorageBytes(), 0u);
+    ASSERT_TRUE(image.Allocate(1000, 1000, 8));
+    EXPECT_FALSE(image.Allocate(300000, 10, 8));
+    EXPECT_EQ(image.StorageBytes(), 0u);
+    ImageDescriptor d;
+    ASSERT_EQ(allocimage(&d, 1000, 1000, 24), kOk);
+    ASSERT_EQ(freeimage(&d), kOk);
+    EXPECT_EQ(d.image.StorageBytes(), 0u);
+}
+
 TEST(ImageLibrary, ZeroImageFillsOnlyTheWorkingArea) {
     for (int bits : {1, 8, 24}) {
         SCOPED_TRACE(bits);

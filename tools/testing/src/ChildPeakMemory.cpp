@@ -1,5 +1,6 @@
 #include "testing/ChildPeakMemory.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -10,6 +11,9 @@
 namespace testsupport {
 
 std::int64_t ChildPeakMemoryGrowth(const std::function<void()>& work) {
+    // Free heap memory this process still holds resident would let the child's work reuse it
+    // without its peak rising: it is given back first, so the child faults in what it uses.
+    ::malloc_trim(0);
     int fds[2];
     if (::pipe(fds) != 0)
         return -1;
