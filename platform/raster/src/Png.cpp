@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -43,9 +44,7 @@ struct Reader {
     png_structp png = nullptr;
     png_infop info = nullptr;
     Source src;
-    Image img;
     std::vector<png_bytep> rows;
-    std::vector<std::uint8_t> buffer;
     ~Reader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
 
@@ -57,6 +56,12 @@ int OpenReader(Reader& r) {
     if (!r.info)
         return kNoMemory;
     png_set_read_fn(r.png, &r.src, ReadData);
+#if defined(RASTER_FUZZ_IGNORE_CHECKSUMS)
+    // Fuzzing sessions only: a mutated byte would otherwise break a chunk's CRC or the zlib
+    // stream's Adler-32, and every such input would stop at the first chunk it touched.
+    png_set_crc_action(r.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_set_user_limits(r.png, static_cast<png_uint_32>(kMaxSide), static_cast<png_uint_32>(kMaxSide));
     png_set_chunk_malloc_max(r.png, 64u << 20);
     // libpng only warns about an ancillary chunk over that limit, then allocates and zeroes
@@ -67,6 +72,49 @@ int OpenReader(Reader& r) {
     static constexpr png_byte kPhys[] = {'p', 'H', 'Y', 's', '\0'};
     png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_AS_DEFAULT, kPhys, 1);
     return kOk;
+}
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// Bytes of IDAT data in the file, found by walking the chunks after the signature; a chunk
+// running past the end counts only the bytes it has, as libpng can read no more of it.
+std::uint64_t IdatBytes(std::span<const std::uint8_t> bytes) {
+    static constexpr std::uint8_t kIdat[] = {'I', 'D', 'A', 'T'};
+    std::uint64_t sum = 0;
+    std::size_t pos = 8;
+    while (bytes.size() - pos >= 8) {
+        const std::uint32_t length = BigEndian32(bytes.data() + pos);
+        const bool idat = std::memcmp(bytes.data() + pos + 4, kIdat, 4) == 0;
+        pos += 8;
+        const std::size_t left = bytes.size() - pos;
+        if (length >= left) {
+            if (idat)
+                sum += left;
+            break;
+        }
+        if (idat)
+            sum += length;
+        pos += length + std::min<std::size_t>(4, left - length); // the data, then the CRC
+    }
+    return sum;
+}
+
+// True when the file's IDAT data cannot inflate to the rows the header declares, so that a few
+// bytes announcing a huge page are refused before the page is allocated. Deflate spends at least
+// one bit on a length code and one on a distance code, and a match copies at most 258 bytes, so a
+// byte of the stream inflates to at most 4 x 258 = 1032 bytes. The rows inflate to their filtered
+// form, each row's bytes after a filter-type byte; an interlaced image splits each row among
+// passes, each pass row rounded up to whole bytes and led by its own filter byte, so it inflates
+// to at least what the same rows take without interlacing, the figure weighed here. The zlib
+// header and checksum, counted as data, and the allowance make the bound err on the safe side.
+bool TooShortForRows(std::span<const std::uint8_t> bytes, png_uint_32 width, png_uint_32 height,
+                     int bitsPerPixel) {
+    constexpr std::uint64_t kMostInflatedPerByte = 4 * 258;
+    constexpr std::uint64_t kAllowance = 16;
+    const std::uint64_t rows = std::uint64_t{height} * (1 + (std::uint64_t{width} * bitsPerPixel + 7) / 8);
+    return rows > (IdatBytes(bytes) + kAllowance) * kMostInflatedPerByte;
 }
 
 int LoadedBits(int colourType, int depth) {
@@ -95,6 +143,9 @@ int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     png_get_IHDR(r->png, r->info, &w, &h, &depth, &colourType, nullptr, nullptr, nullptr);
     if (int s = CheckSize(w, h, LoadedBits(colourType, depth)))
         return s;
+    // Refused here already: callers allocate from the header.
+    if (TooShortForRows(bytes, w, h, depth * png_get_channels(r->png, r->info)))
+        return kDamaged;
     ImageInfo got;
     got.width = static_cast<int>(w);
     got.height = static_cast<int>(h);
@@ -122,11 +173,13 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
         return kDamaged;
     png_read_info(r->png, r->info);
     png_uint_32 w = 0, h = 0;
-    int depth = 0, colourType = 0, interlace = 0;
-    png_get_IHDR(r->png, r->info, &w, &h, &depth, &colourType, &interlace, nullptr, nullptr);
-    if (int s = CheckSize(w, h, LoadedBits(colourType, depth)))
-        return s;
+    int depth = 0, colourType = 0;
+    png_get_IHDR(r->png, r->info, &w, &h, &depth, &colourType, nullptr, nullptr, nullptr);
     const int bits = LoadedBits(colourType, depth);
+    if (int s = CheckSize(w, h, bits))
+        return s;
+    if (TooShortForRows(bytes, w, h, depth * png_get_channels(r->png, r->info)))
+        return kDamaged;
     if (depth == 16)
         png_set_strip_16(r->png);
     if (colourType & PNG_COLOR_MASK_ALPHA)
@@ -137,45 +190,39 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
         png_set_packing(r->png);
     png_set_interlace_handling(r->png);
     png_read_update_info(r->png, r->info);
-    if (!r->img.Allocate(static_cast<int>(w), static_cast<int>(h), bits))
+    // The transformations above give every colour type and depth rows laid out as the image's own
+    // (1-bit grey packed, grey and palette one byte a pixel, RGB three), so libpng writes the rows
+    // straight into the caller's image, through every interlacing pass; nothing else holds the page.
+    const std::size_t stride = (static_cast<std::size_t>(w) * static_cast<std::size_t>(bits) + 7) / 8;
+    if (png_get_rowbytes(r->png, r->info) != stride)
+        return kUnsupported;
+    if (!image.Allocate(static_cast<int>(w), static_cast<int>(h), bits))
         return kNoMemory;
-    const png_size_t rowBytes = png_get_rowbytes(r->png, r->info);
-    const std::size_t need = bits == 1 ? r->img.Stride() : static_cast<std::size_t>(w) * (bits / 8);
-    if (rowBytes < need)
-        return kDamaged;
-    // Decode straight into the image when rows have its layout, else through a buffer.
-    const bool direct = rowBytes == r->img.Stride();
-    if (!direct)
-        r->buffer.resize(rowBytes * h);
     r->rows.resize(h);
     for (png_uint_32 y = 0; y < h; ++y)
-        r->rows[y] = direct ? r->img.Row(static_cast<int>(y)) : r->buffer.data() + rowBytes * y;
+        r->rows[y] = image.Row(static_cast<int>(y));
     png_read_image(r->png, r->rows.data());
     png_read_end(r->png, nullptr);
-    if (!direct)
-        for (png_uint_32 y = 0; y < h; ++y)
-            std::memcpy(r->img.Row(static_cast<int>(y)), r->rows[y], need);
+    // libpng leaves the padding bits of a 1-bit row as the file had them; the image keeps them clear.
     if (bits == 1 && (w & 7))
         for (png_uint_32 y = 0; y < h; ++y)
-            r->img.Row(static_cast<int>(y))[r->img.Stride() - 1] &=
-                static_cast<std::uint8_t>(0xFF00u >> (w & 7));
+            image.Row(static_cast<int>(y))[stride - 1] &= static_cast<std::uint8_t>(0xFF00u >> (w & 7));
     if (colourType == PNG_COLOR_TYPE_PALETTE) {
         png_colorp pal = nullptr;
         int n = 0;
         if (png_get_PLTE(r->png, r->info, &pal, &n) && pal) {
             for (int i = 0; i < n && i < 256; ++i)
-                r->img.Palette()[static_cast<std::size_t>(i)] = {pal[i].red, pal[i].green, pal[i].blue};
+                image.Palette()[static_cast<std::size_t>(i)] = {pal[i].red, pal[i].green, pal[i].blue};
             for (int i = n; i < 256; ++i)
-                r->img.Palette()[static_cast<std::size_t>(i)] = {};
-            r->img.SetPaletteSize(n);
+                image.Palette()[static_cast<std::size_t>(i)] = {};
+            image.SetPaletteSize(n);
         }
     }
     png_uint_32 xr = 0, yr = 0;
     int unit = 0;
     if (png_get_pHYs(r->png, r->info, &xr, &yr, &unit) && unit == PNG_RESOLUTION_METER)
-        r->img.resolution = {std::round(MetresToInches(xr) * 100) / 100,
-                             std::round(MetresToInches(yr) * 100) / 100, ResolutionUnit::Inch};
-    image = std::move(r->img);
+        image.resolution = {std::round(MetresToInches(xr) * 100) / 100,
+                            std::round(MetresToInches(yr) * 100) / 100, ResolutionUnit::Inch};
     return kOk;
 }
 
