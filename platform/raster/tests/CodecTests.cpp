@@ -435,6 +435,10 @@ TEST(Codecs, DamagedCorpusFilesAreRefusedAtOnce) {
     } cases[] = {
         {"png/huge-text-chunk.png", pnginfo, loadpng, kDamaged},
         {"png/huge-page-two-rows.png", pnginfo, loadpng, kDamaged},
+        {"png/huge-page-rgb-two-rows.png", pnginfo, loadpng, kDamaged},
+        {"png/huge-page-interlaced-two-rows.png", pnginfo, loadpng, kDamaged},
+        {"png/huge-page-no-idat.png", pnginfo, loadpng, kDamaged},
+        {"png/huge-page-idat-cut-short.png", pnginfo, loadpng, kDamaged},
         {"tiff/huge-bits-times-samples.tif", tiffinfo, loadtif, kDamaged},
         {"tiff/strip-past-end.tif", tiffinfo, loadtif, kOk},
         {"jpeg/huge-progressive-short.jpg", jpeginfoex, loadjpg, kDamaged},

@@ -5,6 +5,7 @@
 #include "raster/ImageLibrary.h"
 
 #include "TestSupport.h"
+#include "testing/ChildPeakMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -211,16 +212,22 @@ TEST(Png, PagesTheirDataCannotFillAreRefusedAsDamaged) {
         EXPECT_LT(c.png.size(), 1024u);
         const auto path = dir / (std::string(c.name) + ".png");
         rastertest::WriteBytes(path, c.png);
-        const std::int64_t growth = rastertest::PeakMemoryGrowth([&] {
+        int infoStatus = kOk, loadStatus = kOk;
+        bool leftEmpty = false;
+        const auto attempt = [&] {
             ImageInfo info;
-            EXPECT_EQ(pnginfo(path, &info), kDamaged);
+            infoStatus = pnginfo(path, &info);
             ImageDescriptor d;
-            EXPECT_EQ(loadpng(path, &d), kDamaged);
-            EXPECT_TRUE(d.image.Empty());
-        });
-        if (growth >= 0) {
-            EXPECT_LT(growth, kSmallPageBytes);
-        }
+            loadStatus = loadpng(path, &d);
+            leftEmpty = d.image.Empty();
+        };
+        attempt();
+        EXPECT_EQ(infoStatus, kDamaged);
+        EXPECT_EQ(loadStatus, kDamaged);
+        EXPECT_TRUE(leftEmpty);
+        const std::int64_t growth = testsupport::ChildPeakMemoryGrowth(attempt);
+        ASSERT_GE(growth, 0);
+        EXPECT_LT(growth, kSmallPageBytes);
     }
 }
 
