@@ -186,23 +186,25 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
         return s;
     const std::uint64_t stride = (static_cast<std::uint64_t>(h.width) * h.bpp + 31) / 32 * 4;
     const bool rle = h.compression == kRle8 || h.compression == kRle4;
-    // Uncompressed data must all be there before anything is allocated for it.
+    // Uncompressed rows must all be there, from where the header says the pixels start (past the
+    // palette or masks), before anything is allocated for them. RLE data has no such bound: its
+    // end-of-bitmap and delta escapes leave pixels undefined on purpose, so a few bytes may stand
+    // for a whole page of index 0; such a page costs its pixels once, decoded in place.
     if (!rle && h.offBits + stride * static_cast<std::uint64_t>(h.height) > bytes.size())
         return kDamaged;
-    Image img;
     const int w = static_cast<int>(h.width), ht = static_cast<int>(h.height);
-    if (!img.Allocate(w, ht, LoadedBits(h.bpp)))
+    if (!image.Allocate(w, ht, LoadedBits(h.bpp)))
         return kNoMemory;
     int whiteIndex = 1;
     if (h.bpp == 1) {
         auto luma = [](const Rgb& c) { return c.r * 299 + c.g * 587 + c.b * 114; };
         whiteIndex = luma(h.palette[1]) >= luma(h.palette[0]) ? 1 : 0;
     } else if (h.bpp <= 8) {
-        img.Palette() = h.palette;
-        img.SetPaletteSize(h.paletteSize);
+        image.Palette() = h.palette;
+        image.SetPaletteSize(h.paletteSize);
     }
     if (rle) {
-        if (int s = DecodeRle(bytes, h, img, whiteIndex))
+        if (int s = DecodeRle(bytes, h, image, whiteIndex))
             return s;
     } else {
         std::array<std::uint32_t, 3> masks = h.masks;
@@ -212,7 +214,7 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
         for (int line = 0; line < ht; ++line) {
             const std::uint8_t* s = bytes.data() + h.offBits + stride * static_cast<std::uint64_t>(line);
             const int y = h.topDown ? line : ht - 1 - line;
-            std::uint8_t* d = img.Row(y);
+            std::uint8_t* d = image.Row(y);
             for (int x = 0; x < w; ++x) {
                 switch (h.bpp) {
                 case 1:
@@ -221,7 +223,7 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
                     const int per = 8 / h.bpp;
                     const int shift = 8 - h.bpp * (x % per + 1);
                     const int index = (s[x / per] >> shift) & ((1 << h.bpp) - 1);
-                    PutIndex(img, x, y, index < h.paletteSize ? index : 0, whiteIndex);
+                    PutIndex(image, x, y, index < h.paletteSize ? index : 0, whiteIndex);
                     break;
                 }
                 case 24:
@@ -243,8 +245,7 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
         }
     }
     const double xr = MetresToInches(h.xppm > 0 ? h.xppm : 0), yr = MetresToInches(h.yppm > 0 ? h.yppm : 0);
-    img.resolution = {std::round(xr * 100) / 100, std::round(yr * 100) / 100, ResolutionUnit::Inch};
-    image = std::move(img);
+    image.resolution = {std::round(xr * 100) / 100, std::round(yr * 100) / 100, ResolutionUnit::Inch};
     return kOk;
 }
 

@@ -72,10 +72,6 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     std::unique_ptr<GifFileType, Closer> g;
     if (int s = Open(src, g))
         return s;
-    Image img;
-    if (!img.Allocate(g->SWidth, g->SHeight, 8))
-        return kNoMemory;
-    const int background = g->SBackGroundColor;
     for (;;) {
         GifRecordType type;
         if (DGifGetRecordType(g.get(), &type) == GIF_ERROR)
@@ -102,19 +98,33 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     const ColorMapObject* map = d.ColorMap ? d.ColorMap : g->SColorMap;
     if (!map || !map->Colors || map->ColorCount < 1 || map->ColorCount > 256)
         return kDamaged;
-    for (int i = 0; i < map->ColorCount; ++i)
-        img.Palette()[static_cast<std::size_t>(i)] = {map->Colors[i].Red, map->Colors[i].Green,
-                                                      map->Colors[i].Blue};
-    for (int i = map->ColorCount; i < 256; ++i)
-        img.Palette()[static_cast<std::size_t>(i)] = {};
-    img.SetPaletteSize(map->ColorCount);
-    // A new image holds index 0 everywhere already: a screen far larger than its frame (a few
-    // bytes can announce hundreds of millions of pixels) is not written a second time.
-    if (const int fill = background < map->ColorCount ? background : 0; fill != 0)
-        Fill(img, img.Whole(), fill);
     if (d.Width < 1 || d.Height < 1 || d.Width > kMaxSide || d.Height > kMaxSide)
         return kDamaged;
-    // The frame may reach past the screen: decode every line, keep what lies on the screen.
+    // Every line of the frame must decode (see below), so before the screen is allocated the
+    // frame is weighed against the most the bytes after its descriptor can give: an LZW code takes
+    // at least one bit, whatever minimum code size the file states, and stands for at most 4096
+    // pixels, the longest string a 4096-entry table holds. The screen itself has no such bound: a
+    // frame far smaller than its screen is legal, and the rest of the screen is background.
+    const std::uint64_t dataBytes = bytes.size() - std::min(src.pos, bytes.size());
+    const std::uint64_t framePixels =
+        static_cast<std::uint64_t>(d.Width) * static_cast<std::uint64_t>(d.Height);
+    if (framePixels > dataBytes * 8 * 4096)
+        return kDamaged;
+    if (!image.Allocate(g->SWidth, g->SHeight, 8))
+        return kNoMemory;
+    for (int i = 0; i < map->ColorCount; ++i)
+        image.Palette()[static_cast<std::size_t>(i)] = {map->Colors[i].Red, map->Colors[i].Green,
+                                                        map->Colors[i].Blue};
+    for (int i = map->ColorCount; i < 256; ++i)
+        image.Palette()[static_cast<std::size_t>(i)] = {};
+    image.SetPaletteSize(map->ColorCount);
+    // The allocated screen holds index 0 everywhere already: a screen far larger than its frame
+    // (a few bytes can announce hundreds of millions of pixels) is not written a second time.
+    const int background = g->SBackGroundColor;
+    if (const int fill = background < map->ColorCount ? background : 0; fill != 0)
+        Fill(image, image.Whole(), fill);
+    // The frame may reach past the screen: decode every line, keep what lies on the screen. A
+    // frame whose data ends before its last line is refused, as the decoder reports it.
     std::vector<GifPixelType> line(static_cast<std::size_t>(d.Width));
     static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
     const int passes = d.Interlace ? 4 : 1;
@@ -123,17 +133,16 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
             if (DGifGetLine(g.get(), line.data(), d.Width) == GIF_ERROR)
                 return kDamaged;
             const int y = d.Top + row;
-            if (y < 0 || y >= img.Height())
+            if (y < 0 || y >= image.Height())
                 continue;
-            std::uint8_t* out = img.Row(y);
+            std::uint8_t* out = image.Row(y);
             for (int x = 0; x < d.Width; ++x) {
                 const int sx = d.Left + x;
-                if (sx >= 0 && sx < img.Width())
+                if (sx >= 0 && sx < image.Width())
                     out[sx] = line[static_cast<std::size_t>(x)];
             }
         }
     }
-    image = std::move(img);
     return kOk;
 }
 

@@ -177,13 +177,15 @@ int PlainLoad(std::span<const std::uint8_t> bytes, Image& image) {
     Header h;
     if (int s = Parse(bytes, h))
         return s;
-    // A run holds at most 63 bytes in two: a shorter file cannot be a whole image.
+    // A run gives at most 63 bytes for its two (count and value), a lone byte gives one: the data
+    // after the header must be able to fill every plane line before the page is allocated. The
+    // palette at the end, when there is one, is counted as data too; it can make up only a little.
     const std::uint64_t encoded = static_cast<std::uint64_t>(h.bytesPerLine) *
                                   static_cast<std::uint64_t>(h.planes) * static_cast<std::uint64_t>(h.height);
-    if (bytes.size() - 128 < (encoded + 62) / 63 * 2)
+    const std::uint64_t data = bytes.size() - 128;
+    if (data / 2 * 63 + data % 2 < encoded)
         return kDamaged;
-    Image img;
-    if (!img.Allocate(h.width, h.height, LoadedBits(h)))
+    if (!image.Allocate(h.width, h.height, LoadedBits(h)))
         return kNoMemory;
     const std::size_t lineBytes =
         static_cast<std::size_t>(h.bytesPerLine) * static_cast<std::size_t>(h.planes);
@@ -214,12 +216,12 @@ int PlainLoad(std::span<const std::uint8_t> bytes, Image& image) {
             line[i] = value;
             --pending;
         }
-        std::uint8_t* d = img.Row(y);
+        std::uint8_t* d = image.Row(y);
         const std::size_t bpl = static_cast<std::size_t>(h.bytesPerLine);
-        if (img.Bits() == 1) {
-            std::copy_n(line.data(), img.Stride(), d);
+        if (image.Bits() == 1) {
+            std::copy_n(line.data(), image.Stride(), d);
             if (const int pad = h.width & 7)
-                d[img.Stride() - 1] &= static_cast<std::uint8_t>(0xFF00u >> pad);
+                d[image.Stride() - 1] &= static_cast<std::uint8_t>(0xFF00u >> pad);
         } else if (h.bpp == 1 && h.planes == 4) {
             for (int x = 0; x < h.width; ++x) {
                 int index = 0;
@@ -235,21 +237,20 @@ int PlainLoad(std::span<const std::uint8_t> bytes, Image& image) {
                     d[3 * x + c] = line[bpl * static_cast<std::size_t>(c) + static_cast<std::size_t>(x)];
         }
     }
-    if (img.Bits() == 8 && h.bpp == 1 && h.planes == 4) {
+    if (image.Bits() == 8 && h.bpp == 1 && h.planes == 4) {
         for (int i = 0; i < 16; ++i)
-            img.Palette()[static_cast<std::size_t>(i)] = {h.egaPalette[3 * i], h.egaPalette[3 * i + 1],
-                                                          h.egaPalette[3 * i + 2]};
-        img.SetPaletteSize(16);
-    } else if (img.Bits() == 8) {
+            image.Palette()[static_cast<std::size_t>(i)] = {h.egaPalette[3 * i], h.egaPalette[3 * i + 1],
+                                                            h.egaPalette[3 * i + 2]};
+        image.SetPaletteSize(16);
+    } else if (image.Bits() == 8) {
         // The 256-colour palette follows a 12 byte at the very end; without it, grey.
         if (bytes.size() >= 128 + 769 && bytes[bytes.size() - 769] == 0x0C) {
             const std::uint8_t* p = bytes.data() + bytes.size() - 768;
             for (int i = 0; i < 256; ++i)
-                img.Palette()[static_cast<std::size_t>(i)] = {p[3 * i], p[3 * i + 1], p[3 * i + 2]};
+                image.Palette()[static_cast<std::size_t>(i)] = {p[3 * i], p[3 * i + 1], p[3 * i + 2]};
         }
     }
-    img.resolution = {static_cast<double>(h.hdpi), static_cast<double>(h.vdpi), ResolutionUnit::Inch};
-    image = std::move(img);
+    image.resolution = {static_cast<double>(h.hdpi), static_cast<double>(h.vdpi), ResolutionUnit::Inch};
     return kOk;
 }
 

@@ -90,28 +90,30 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     if (int s = Parse(r, h))
         return s;
     r.Skip(static_cast<std::size_t>(h.idLength));
-    // A run-length packet holds at most 128 pixels: fewer bytes than that allows cannot be a
-    // whole image, so nothing is allocated for it.
+    // The colour map comes before the pixels (a true-colour file may carry one it does not use):
+    // only what follows it can be pixel data.
+    const std::uint8_t* map = nullptr;
+    const int entry = (h.mapEntryBits + 7) / 8;
+    if (h.mapType == 1) {
+        map = r.Take(static_cast<std::size_t>(h.mapLength) * static_cast<std::size_t>(entry));
+        if (!map)
+            return kDamaged;
+    }
+    // Raw pixels must all be there. A run-length packet costs its header byte and at least one
+    // pixel, and gives at most 128 pixels (packets may run on into the next line): fewer bytes
+    // than that allows cannot be a whole image, so nothing is allocated for it.
     const std::uint64_t pixels = static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.height);
     const std::uint64_t bytesPerPixel = static_cast<std::uint64_t>((h.depth + 7) / 8);
     const std::uint64_t least = h.Rle() ? (pixels + 127) / 128 * (1 + bytesPerPixel) : pixels * bytesPerPixel;
     if (r.Left() < least)
         return kDamaged;
-    Image img;
-    if (!img.Allocate(h.width, h.height, LoadedBits(h)))
+    if (!image.Allocate(h.width, h.height, LoadedBits(h)))
         return kNoMemory;
-    if (h.mapType == 1) {
-        const int entry = (h.mapEntryBits + 7) / 8;
-        const std::uint8_t* map =
-            r.Take(static_cast<std::size_t>(h.mapLength) * static_cast<std::size_t>(entry));
-        if (!map)
-            return kDamaged;
-        if (h.Kind() == 1) {
-            for (int i = 0; i < h.mapLength; ++i)
-                img.Palette()[static_cast<std::size_t>(h.mapFirst + i)] =
-                    ReadColour(map + entry * i, h.mapEntryBits);
-            img.SetPaletteSize(std::max(1, h.mapFirst + h.mapLength));
-        }
+    if (h.Kind() == 1) {
+        for (int i = 0; i < h.mapLength; ++i)
+            image.Palette()[static_cast<std::size_t>(h.mapFirst + i)] =
+                ReadColour(map + entry * i, h.mapEntryBits);
+        image.SetPaletteSize(std::max(1, h.mapFirst + h.mapLength));
     }
     const int bpp = (h.depth + 7) / 8;
     const bool topDown = h.descriptor & 0x20;
@@ -121,7 +123,7 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     const std::uint8_t* px = nullptr;
     for (int line = 0; line < h.height; ++line) {
         const int y = topDown ? line : h.height - 1 - line;
-        std::uint8_t* d = img.Row(y);
+        std::uint8_t* d = image.Row(y);
         for (int i = 0; i < h.width; ++i) {
             if (h.Rle()) {
                 if (count == 0) {
@@ -140,7 +142,7 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
             if (!px)
                 return kDamaged;
             const int x = rightToLeft ? h.width - 1 - i : i;
-            if (img.Bits() == 8) {
+            if (image.Bits() == 8) {
                 d[x] = px[0];
             } else {
                 const Rgb c = ReadColour(px, h.depth);
@@ -148,7 +150,6 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
             }
         }
     }
-    image = std::move(img);
     return kOk;
 }
 

@@ -443,6 +443,10 @@ TEST(Codecs, DamagedCorpusFilesAreRefusedAtOnce) {
         {"tiff/strip-past-end.tif", tiffinfo, loadtif, kOk},
         {"jpeg/huge-progressive-short.jpg", jpeginfoex, loadjpg, kDamaged},
         {"tga/huge-page-34-bytes.tga", tgainfo, loadtga, kOk},
+        {"tga/huge-page-rle-short.tga", tgainfo, loadtga, kOk},
+        {"pcx/huge-page-rle-short.pcx", pcxinfo, loadpcx, kOk},
+        {"bmp/huge-page-bitfields-short.bmp", bmpinfo, loadbmp, kOk},
+        {"gif/huge-frame-short-lzw.gif", gifinfo, loadgif, kOk},
     };
     constexpr std::int64_t kSmallImageBytes = std::int64_t{64} << 20;
     for (const auto& c : cases) {
