@@ -69,11 +69,12 @@ TiffPageData CheckTiffPageData(TIFF* tif) {
         present = std::min(present + size, fileSize);
     }
 
-    if (present == 0)
-        return TiffPageData::TooLittle;
-
     std::uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    // Old-style JPEG may keep its whole stream outside the strips (JPEGInterchangeFormat), and
+    // libtiff then reads a page whose one strip holds nothing.
+    if (present == 0 && compression != COMPRESSION_OJPEG)
+        return TiffPageData::TooLittle;
     const Expansion expansion = ExpansionOf(compression);
     if (expansion.unit == Expansion::Unbounded)
         return TiffPageData::Fits;

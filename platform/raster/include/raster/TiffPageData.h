@@ -20,9 +20,10 @@ enum class TiffPageData {
 // file's size, so strips sharing bytes cannot claim more data than the file holds. They are
 // compared with the raw bytes the page decodes to, through the largest expansion of its
 // compression: none 1:1, PackBits 64:1, Deflate 1032:1, LZW 2731:1; CCITT data is weighed in rows,
-// eight a byte. JPEG and other codings are checked only for where their data lies and that there
-// is some. Reads fields libtiff already holds; libtiff reports an error through the handle's
-// handler only for a page whose size overflows, which is TooLittle.
+// eight a byte. JPEG and other codings are checked only for where their data lies and that there is
+// some (old-style JPEG, whose stream may lie outside its strips, not even that). Reads fields
+// libtiff already holds; libtiff reports an error through the handle's handler only for a page
+// whose size overflows, which is TooLittle.
 TiffPageData CheckTiffPageData(tiff* tif);
 
 } // namespace raster
