@@ -204,6 +204,9 @@ ConvertStatus ReadPage(TIFF* tiff, const Source& source, Page& page, std::string
     case raster::TiffPageData::TooLittle:
         why = "the file holds too little image data for the page's size";
         return ConvertStatus::ReadFailed;
+    case raster::TiffPageData::NoDecoder:
+        why = "its compression cannot be decoded";
+        return ConvertStatus::Unsupported;
     case raster::TiffPageData::Fits:
         break;
     }

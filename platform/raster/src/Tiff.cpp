@@ -321,8 +321,8 @@ int DecodeDirectory(TIFF* tif, Image& out) {
         return s;
     // Weighed before anything is allocated for the page, on every path (the RGBA reader too): a
     // few bytes announcing a huge page cost nothing but this check.
-    if (CheckTiffPageData(tif) != TiffPageData::Fits)
-        return kDamaged;
+    if (const TiffPageData data = CheckTiffPageData(tif); data != TiffPageData::Fits)
+        return data == TiffPageData::NoDecoder ? kUnsupported : kDamaged;
     if (!out.Allocate(static_cast<int>(l.width), static_cast<int>(l.height), l.bits))
         return kNoMemory;
     const int w = static_cast<int>(l.width);

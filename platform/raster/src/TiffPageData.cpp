@@ -71,6 +71,9 @@ TiffPageData CheckTiffPageData(TIFF* tif) {
 
     std::uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    // libtiff would fail on the first strip or tile, after the page was allocated.
+    if (!TIFFIsCODECConfigured(compression))
+        return TiffPageData::NoDecoder;
     // Old-style JPEG may keep its whole stream outside the strips (JPEGInterchangeFormat), and
     // libtiff then reads a page whose one strip holds nothing.
     if (present == 0 && compression != COMPRESSION_OJPEG)

@@ -102,6 +102,7 @@ struct HostileCase {
     // An entry of the directory libtiff wrote, set to a value afterwards (tag 0: none).
     std::uint16_t damagedTag = 0;
     std::uint32_t damagedValue = 0; // kPastTheEnd: 4096 bytes past the end of the file
+    int status = kDamaged;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) {
@@ -144,6 +145,12 @@ const HostileCase kHostile[] = {
      {.compression = COMPRESSION_LZW, .width = 16384, .height = 16384, .rows = 2},
      TIFFTAG_STRIPBYTECOUNTS,
      0x10000000},
+    // A compression libtiff has no decoder for: not damaged, but no page can come of it.
+    {"no-decoder",
+     {.compression = COMPRESSION_LZW, .width = 8192, .height = 8192, .bits = 24, .tile = 512},
+     TIFFTAG_COMPRESSION,
+     40,
+     kUnsupported},
     // libtiff estimates a missing byte count of a one-strip page from the page and cuts it at the
     // end of the file.
     {"none-byte-count-0", {.width = 16384, .height = 16384, .rawBytes = 200}, TIFFTAG_STRIPBYTECOUNTS, 0},
@@ -156,10 +163,10 @@ const HostileCase kHostile[] = {
 class TiffPageDataHostile : public ::testing::TestWithParam<HostileCase> {};
 
 // The conversion component reads the header then loads; the viewers open the file and load the
-// page; in-memory data goes through Decode. Each refuses the page as damaged, leaves the image
-// it was given as it was, and costs far less memory than the page declares; the page is not
-// copied as it is either.
-TEST_P(TiffPageDataHostile, PageIsDamagedBeforeItsPixelsAreAllocated) {
+// page; in-memory data goes through Decode. Each refuses the page (as damaged, but for a coding
+// without a decoder), leaves the image it was given as it was, and costs far less memory than the
+// page declares; the page is not copied as it is either.
+TEST_P(TiffPageDataHostile, PageIsRefusedBeforeItsPixelsAreAllocated) {
     const HostileCase& c = GetParam();
     rastertest::TempDir dir;
     const fs::path path = dir / (std::string(c.name) + ".tif");
@@ -178,27 +185,27 @@ TEST_P(TiffPageDataHostile, PageIsDamagedBeforeItsPixelsAreAllocated) {
     const std::int64_t growth = rastertest::PeakMemoryGrowth([&] {
         ImageInfo info;
         const int infoStatus = tiffinfo(path, &info);
-        EXPECT_TRUE(infoStatus == kOk || infoStatus == kDamaged) << infoStatus;
+        EXPECT_TRUE(infoStatus == kOk || infoStatus == c.status) << infoStatus;
         ImageDescriptor d;
-        EXPECT_EQ(loadtif(path, &d), kDamaged);
+        EXPECT_EQ(loadtif(path, &d), c.status);
         EXPECT_TRUE(d.image.Empty());
 
         std::unique_ptr<TiffFile> file;
         ASSERT_EQ(TiffFile::Open(path, file), kOk);
         Image kept;
         ASSERT_TRUE(kept.Allocate(5, 3, 8));
-        EXPECT_EQ(file->Load(0, kept), kDamaged);
+        EXPECT_EQ(file->Load(0, kept), c.status);
         EXPECT_EQ(kept.Width(), 5);
         // Nor is the page copied without decoding (which a group 4 page in one strip would be).
         EXPECT_EQ(file->CopyG4Page(0, dir / "copy.tif", kTiffG4 | kTiffOneStrip, 0, {}), kUnsupported);
         EXPECT_FALSE(fs::exists(dir / "copy.tif"));
 
-        EXPECT_EQ(Decode(FileFormat::Tiff, bytes, 0, kept), kDamaged);
+        EXPECT_EQ(Decode(FileFormat::Tiff, bytes, 0, kept), c.status);
         EXPECT_EQ(kept.Width(), 5);
 
         ViewerDocument doc;
         ASSERT_EQ(doc.Open(path), kOk);
-        EXPECT_EQ(doc.LoadPage(0, kept), kDamaged);
+        EXPECT_EQ(doc.LoadPage(0, kept), c.status);
         tiffclosefiles();
     });
     if (growth >= 0) {

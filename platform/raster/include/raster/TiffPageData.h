@@ -12,6 +12,7 @@ enum class TiffPageData {
     Fits,        // the data lies inside the file and can fill the page
     OutsideFile, // a strip or tile starts or ends past the end of the file
     TooLittle,   // the bytes present cannot decode to the page under its compression (or there are none)
+    NoDecoder,   // libtiff has no decoder for the page's compression
 };
 
 // Checks the current directory of `tif`, an open libtiff handle, against the file's size as the
@@ -21,9 +22,9 @@ enum class TiffPageData {
 // compared with the raw bytes the page decodes to, through the largest expansion of its
 // compression: none 1:1, PackBits 64:1, Deflate 1032:1, LZW 2731:1; CCITT data is weighed in rows,
 // eight a byte. JPEG and other codings are checked only for where their data lies and that there is
-// some (old-style JPEG, whose stream may lie outside its strips, not even that). Reads fields
-// libtiff already holds; libtiff reports an error through the handle's handler only for a page
-// whose size overflows, which is TooLittle.
+// some (old-style JPEG, whose stream may lie outside its strips, not even that); a compression
+// libtiff has no decoder for is NoDecoder. Reads fields libtiff already holds; libtiff reports an
+// error through the handle's handler only for a page whose size overflows, which is TooLittle.
 TiffPageData CheckTiffPageData(tiff* tif);
 
 } // namespace raster
