@@ -3,6 +3,7 @@
 #include "SafeWrite.h"
 
 #include "files/ReplaceFile.h"
+#include "raster/TiffPageData.h"
 
 #include <qpdf/Pipeline.hh>
 #include <qpdf/Pl_Flate.hh>
@@ -35,6 +36,12 @@ enum class Route {
     Jpeg,  // compressed strips copied as DCTDecode images
     Plain, // decoded strips, samples stored as they are (Flate)
     Rgba,  // decoded through libtiff's RGBA reader into 8-bit RGB (Flate)
+};
+
+// Thrown while the PDF is written when the TIFF's image data cannot be read, so that the
+// conversion fails as a read failure rather than as a write failure.
+struct ReadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 struct Strip {
@@ -90,14 +97,14 @@ struct Source {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                throw std::runtime_error("truncated image data");
+                throw ReadError("truncated image data");
             done += static_cast<std::uint64_t>(n);
         }
     }
 
     void Select(const Page& page) {
         if (!TIFFSetSubDirectory(tiff, page.directory))
-            throw std::runtime_error("cannot read an image directory: " + lastError);
+            throw ReadError("cannot read an image directory: " + lastError);
     }
 };
 
@@ -188,6 +195,20 @@ ConvertStatus ReadPage(TIFF* tiff, const Source& source, Page& page, std::string
         !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &page.height) || page.width == 0 || page.height == 0) {
         why = "a page has no image size";
         return ConvertStatus::ReadFailed;
+    }
+    // Before any route is chosen: the routes that decode hold a strip or the whole page in memory.
+    switch (raster::CheckTiffPageData(tiff)) {
+    case raster::TiffPageData::OutsideFile:
+        why = "its image data lies past the end of the file";
+        return ConvertStatus::ReadFailed;
+    case raster::TiffPageData::TooLittle:
+        why = "the file holds too little image data for the page's size";
+        return ConvertStatus::ReadFailed;
+    case raster::TiffPageData::NoDecoder:
+        why = "its compression cannot be decoded";
+        return ConvertStatus::Unsupported;
+    case raster::TiffPageData::Fits:
+        break;
     }
     ReadResolution(tiff, page);
     page.bits = FieldDefaulted<std::uint16_t>(tiff, TIFFTAG_BITSPERSAMPLE);
@@ -292,11 +313,11 @@ void PipePlain(Source& source, const Page& page, Pipeline* out) {
     for (std::size_t s = 0; s < page.strips.size(); ++s) {
         const std::size_t want = rowBytes * page.strips[s].rows;
         if (buffer.size() < want)
-            throw std::runtime_error("strip size does not match the image");
+            throw ReadError("strip size does not match the image");
         tmsize_t got = TIFFReadEncodedStrip(source.tiff, static_cast<std::uint32_t>(s), buffer.data(),
                                             static_cast<tmsize_t>(want));
         if (got < 0 || static_cast<std::size_t>(got) < want)
-            throw std::runtime_error("damaged image data: " + source.lastError);
+            throw ReadError("damaged image data: " + source.lastError);
         out->write(buffer.data(), want);
     }
     out->finish();
@@ -307,7 +328,7 @@ void PipeRgba(Source& source, const Page& page, Pipeline* out) {
     std::vector<std::uint32_t> raster(std::size_t{page.width} * page.height);
     if (!TIFFReadRGBAImageOriented(source.tiff, page.width, page.height, raster.data(), ORIENTATION_TOPLEFT,
                                    0))
-        throw std::runtime_error("damaged image data: " + source.lastError);
+        throw ReadError("damaged image data: " + source.lastError);
     std::vector<unsigned char> row(std::size_t{page.width} * 3);
     for (std::uint32_t y = 0; y < page.height; ++y) {
         const std::uint32_t* pixel = raster.data() + std::size_t{y} * page.width;
@@ -354,7 +375,7 @@ public:
             if (n < 0 && errno == EINTR)
                 continue;
             if (n == 0)
-                throw std::runtime_error("image data ends early");
+                throw ReadError("image data ends early");
             // Not supported between these files: copy through memory from here on.
             m_kernelCopy = false;
         }
@@ -365,7 +386,7 @@ public:
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                throw std::runtime_error("image data ends early");
+                throw ReadError("image data ends early");
             WriteAll(m_scratch.data(), static_cast<std::size_t>(n));
             done += static_cast<std::uint64_t>(n);
         }
@@ -586,7 +607,7 @@ void WritePage(PdfFile& pdf, Source& source, const Page& page, std::size_t first
                 source.ReadRaw(strip, data);
                 if (data.size() < 2 || static_cast<unsigned char>(data[0]) != 0xFF ||
                     static_cast<unsigned char>(data[1]) != 0xD8)
-                    throw std::runtime_error("a JPEG strip does not start with SOI");
+                    throw ReadError("a JPEG strip does not start with SOI");
                 pdf.Write(page.jpegTables);
                 pdf.Write(std::string_view(data).substr(2));
             } else {
@@ -669,28 +690,39 @@ ConvertStatus ConvertTiffToPdf(const std::filesystem::path& tiff, const std::fil
     } while (TIFFReadDirectory(source.tiff));
 
     std::string why;
+    std::string readFailure;
     const auto writePdf = [&](int fd) {
-        PdfFile pdf(fd);
-        // A binary comment after the header tells transfer programs the file is binary.
-        pdf.Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
-        std::string kids;
-        std::size_t next = kFirstPageObject;
-        for (const Page& page : pages) {
-            kids += std::to_string(next) + " 0 R ";
-            WritePage(pdf, source, page, next);
-            next += 2 + ImageCount(page);
+        try {
+            PdfFile pdf(fd);
+            // A binary comment after the header tells transfer programs the file is binary.
+            pdf.Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+            std::string kids;
+            std::size_t next = kFirstPageObject;
+            for (const Page& page : pages) {
+                kids += std::to_string(next) + " 0 R ";
+                WritePage(pdf, source, page, next);
+                next += 2 + ImageCount(page);
+            }
+            pdf.BeginObject(kPageTree);
+            pdf.Write("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) +
+                      " >>\nendobj\n");
+            pdf.BeginObject(kInfo);
+            pdf.Write("<< /Creator " + PdfText(creator) + " >>\nendobj\n");
+            pdf.BeginObject(kCatalog);
+            pdf.Write("<< /Type /Catalog /Pages " + std::to_string(kPageTree) + " 0 R >>\nendobj\n");
+            pdf.Finish(kCatalog, kInfo);
+        } catch (const ReadError& e) {
+            // The temporary file goes, the target stays as it was: the TIFF is at fault.
+            readFailure = e.what();
+            return false;
         }
-        pdf.BeginObject(kPageTree);
-        pdf.Write("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) +
-                  " >>\nendobj\n");
-        pdf.BeginObject(kInfo);
-        pdf.Write("<< /Creator " + PdfText(creator) + " >>\nendobj\n");
-        pdf.BeginObject(kCatalog);
-        pdf.Write("<< /Type /Catalog /Pages " + std::to_string(kPageTree) + " 0 R >>\nendobj\n");
-        pdf.Finish(kCatalog, kInfo);
         return true; // PdfFile throws when the file takes no more
     };
     const bool written = files::ReplaceFile(target, writePdf, &why) == files::ReplaceResult::Replaced;
+    if (!readFailure.empty()) {
+        SetError(error, "Cannot convert " + tiff.string() + ": " + readFailure + ".");
+        return ConvertStatus::ReadFailed;
+    }
     if (!written) {
         SetError(error, why);
         return ConvertStatus::WriteFailed;

@@ -1,14 +1,18 @@
 #include "pdf/TiffToPdf.h"
 
 #include "PdfFixtures.h"
+#include "testing/TiffEntry.h"
 
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -402,6 +406,129 @@ TEST_F(TiffToPdfTest, StripsSharingTheirBytesAreRefused) {
     EXPECT_EQ(pdf::ConvertTiffToPdf(m_dir / "shared.tif", m_dir / "shared.pdf", "x", &error),
               pdf::ConvertStatus::ReadFailed);
     EXPECT_NE(error.find("overlaps"), std::string::npos) << error;
+}
+
+// Reads and rewrites a TIFF file in place through `change`; false when `change` refuses.
+template <class F> bool RewriteTiff(const fs::path& file, F change) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    in.close();
+    if (!change(bytes))
+        return false;
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return true;
+}
+
+std::string Contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Pages whose data cannot fill them, each made from a small page by rewriting its directory: the
+// conversion fails as a read failure before anything is written or any page is decoded, leaves
+// no file behind and an earlier PDF as it was.
+TEST_F(TiffToPdfTest, PageItsDataCannotFillIsAReadFailureThatWritesNothing) {
+    const fs::path corpus = PDF_FUZZ_CORPUS;
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path&)> make;
+    };
+    // A 64 x 16 page of one strip, then declared 16384 x 16384 in one strip.
+    auto enlarged = [](std::uint16_t compression, std::uint16_t tag, std::uint32_t value) {
+        return [=](const fs::path& file) {
+            WriteContinuousToneTiff(file, 64, 16, 1, compression, 0);
+            return RewriteTiff(file, [&](std::vector<std::uint8_t>& tiff) {
+                const std::uint32_t v = value ? value : static_cast<std::uint32_t>(tiff.size()) + 4096;
+                return testsupport::SetTiffEntry(tiff, TIFFTAG_IMAGEWIDTH, 16384) &&
+                       testsupport::SetTiffEntry(tiff, TIFFTAG_IMAGELENGTH, 16384) &&
+                       testsupport::SetTiffEntry(tiff, TIFFTAG_ROWSPERSTRIP, 16384) &&
+                       (tag == 0 || testsupport::SetTiffEntry(tiff, tag, v));
+            });
+        };
+    };
+    const Case cases[] = {
+        // The fuzz corpus's file: its strip's byte count is far past the end of the file, which
+        // libtiff cuts to the 64 bytes left.
+        {"corpus-strip-past-end",
+         [&](const fs::path& file) {
+             return fs::copy_file(corpus / "tiff-to-pdf/strip-past-end.tif", file);
+         }},
+        // 0: 4096 bytes past the end of the file.
+        {"strip-past-end", enlarged(COMPRESSION_NONE, TIFFTAG_STRIPOFFSETS, 0)},
+        {"lzw", enlarged(COMPRESSION_LZW, 0, 0)},
+        {"deflate", enlarged(COMPRESSION_ADOBE_DEFLATE, 0, 0)},
+        {"packbits", enlarged(COMPRESSION_PACKBITS, 0, 0)},
+        // Group 4 strips are copied, not decoded; 60000 rows cannot come from a few bytes either.
+        {"g4",
+         [](const fs::path& file) {
+             WriteBilevelTiff(file, {MakeBitmap(64, 64, 5)}, TiffLayout{});
+             return RewriteTiff(file, [](std::vector<std::uint8_t>& tiff) {
+                 return testsupport::SetTiffEntry(tiff, TIFFTAG_IMAGELENGTH, 60000) &&
+                        testsupport::SetTiffEntry(tiff, TIFFTAG_ROWSPERSTRIP, 60000);
+             });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path tiff = m_dir / (std::string(c.name) + ".tif");
+        const fs::path target = m_dir / (std::string(c.name) + ".pdf");
+        ASSERT_TRUE(c.make(tiff));
+        std::string error;
+        EXPECT_EQ(pdf::ConvertTiffToPdf(tiff, target, "x", &error), pdf::ConvertStatus::ReadFailed);
+        EXPECT_NE(error.find("Cannot convert page 1"), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(target));
+        std::ofstream(target) << "earlier";
+        EXPECT_EQ(pdf::ConvertTiffToPdf(tiff, target, "x", &error), pdf::ConvertStatus::ReadFailed);
+        EXPECT_EQ(Contents(target), "earlier");
+    }
+    // Nothing but the inputs and the earlier PDFs: no temporary file left over.
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()),
+              static_cast<std::ptrdiff_t>(2 * std::size(cases)));
+}
+
+// Strips that hold enough bytes but not a valid code: the damage shows only while the PDF is
+// written, and is still a read failure that leaves an earlier PDF as it was.
+TEST_F(TiffToPdfTest, StripThatFailsToDecodeIsAReadFailure) {
+    const fs::path tiff = m_dir / "garbled.tif", target = m_dir / "garbled.pdf";
+    WriteContinuousToneTiff(tiff, 200, 100, 1, COMPRESSION_LZW, 0);
+    ASSERT_TRUE(RewriteTiff(tiff, [](std::vector<std::uint8_t>& bytes) {
+        // The strips follow the header and come before the directory libtiff writes last.
+        const std::uint32_t ifd = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | std::uint32_t{bytes[7]} << 24;
+        std::fill(bytes.begin() + 8, bytes.begin() + ifd, std::uint8_t{0xFF});
+        return true;
+    }));
+    std::ofstream(target) << "earlier";
+    std::string error;
+    EXPECT_EQ(pdf::ConvertTiffToPdf(tiff, target, "x", &error), pdf::ConvertStatus::ReadFailed);
+    EXPECT_NE(error.find("damaged image data"), std::string::npos) << error;
+    EXPECT_EQ(Contents(target), "earlier");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 2);
+}
+
+// Pages compressed about as far as their coding goes still convert: a white group 4 row is one
+// bit, and Deflate of zeros nears its largest expansion (the page is decoded and stored Flate).
+TEST_F(TiffToPdfTest, PagesCompressedAsFarAsTheirCodingGoesConvert) {
+    const struct {
+        const char* name;
+        std::uint16_t compression;
+        Bitmap white;
+    } cases[] = {
+        {"white-g4", COMPRESSION_CCITTFAX4, {128, 20000, std::vector<bool>(128 * 20000)}},
+        {"white-deflate", COMPRESSION_ADOBE_DEFLATE, {8192, 8192, std::vector<bool>(8192 * 8192)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path tiff = m_dir / (std::string(c.name) + ".tif");
+        TiffLayout layout;
+        layout.compression = c.compression;
+        WriteBilevelTiff(tiff, {c.white}, layout);
+        std::string error;
+        EXPECT_EQ(pdf::ConvertTiffToPdf(tiff, m_dir / (std::string(c.name) + ".pdf"), "x", &error),
+                  pdf::ConvertStatus::Ok)
+            << error;
+    }
+    EXPECT_LT(fs::file_size(m_dir / "white-deflate.tif") * 1000, 8192u * 8192 / 8);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // an existing file gets the page after its last byte and one link in its directory chain
 // rewritten, so earlier pages are never rewritten and appending costs the same at any page.
 #include "raster/Codecs.h"
+#include "raster/TiffPageData.h"
 
 #include "Internal.h"
 
@@ -318,6 +319,10 @@ int DecodeDirectory(TIFF* tif, Image& out) {
     Layout l;
     if (int s = ReadLayout(tif, l))
         return s;
+    // Weighed before anything is allocated for the page, on every path (the RGBA reader too): a
+    // few bytes announcing a huge page cost nothing but this check.
+    if (const TiffPageData data = CheckTiffPageData(tif); data != TiffPageData::Fits)
+        return data == TiffPageData::NoDecoder ? kUnsupported : kDamaged;
     if (!out.Allocate(static_cast<int>(l.width), static_cast<int>(l.height), l.bits))
         return kNoMemory;
     const int w = static_cast<int>(l.width);
@@ -1003,6 +1008,10 @@ int CopyG4To(TIFF* in, Options& io, int code, const EncodeOptions& options, bool
     TIFFGetFieldDefaulted(in, TIFFTAG_ROWSPERSTRIP, &inRows);
     inRows = std::min(inRows, l.height);
     if (inRows == 0)
+        return kUnsupported;
+    // Each strip is read whole into memory as its byte count says; one the file cannot hold is
+    // left to the decoder to report.
+    if (CheckTiffPageData(in) != TiffPageData::Fits)
         return kUnsupported;
 
     Options o;

@@ -1,0 +1,295 @@
+// TIFF pages weighed against their data: a page its data cannot fill is refused as damaged by
+// every reader before its pixels are allocated, whatever the coding; a page compressed as far as
+// its coding goes still loads.
+#include "raster/Codecs.h"
+#include "raster/ImageLibrary.h"
+#include "raster/ViewerFile.h"
+
+#include "TestSupport.h"
+#include "testing/ChildPeakMemory.h"
+#include "testing/TiffEntry.h"
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace raster;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A one-page little-endian TIFF made with libtiff: `width` x `height` at `bits` a sample
+// (1: min-is-white, 8: min-is-black grey, 24: RGB), coded as `compression`, whose first `rows`
+// rows (every sample 0, white at one bit) are written through the codec and the rest never are.
+// With `rawBytes` set, that many zero bytes are written as strip 0 instead, as they are.
+struct PageSpec {
+    std::uint16_t compression = COMPRESSION_NONE;
+    std::uint32_t width = 0, height = 0;
+    int bits = 8;
+    std::uint32_t rows = 0;
+    std::uint32_t rawBytes = 0;
+    std::uint32_t rowsPerStrip = 0; // 0: one strip
+    std::uint32_t tile = 0;         // tiled: square tiles of this side
+    bool allTiles = false;          // every tile written (else the first one only)
+    std::uint32_t group3Options = 0;
+    int zipLevel = 0; // 0: libtiff's default
+    bool planar = false;
+};
+
+int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) {
+    return 1; // the old Deflate code is written on purpose
+}
+
+void WriteTiff(const fs::path& path, const PageSpec& p) {
+    std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
+                                                                         TIFFOpenOptionsFree);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
+    TIFF* t = TIFFOpenExt(path.c_str(), "wl", options.get());
+    ASSERT_NE(t, nullptr);
+    const std::uint16_t samples = p.bits == 24 ? 3 : 1;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.height);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, p.bits == 1 ? 1 : 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC,
+                 p.bits == 1    ? PHOTOMETRIC_MINISWHITE
+                 : samples == 3 ? PHOTOMETRIC_RGB
+                                : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, p.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, p.compression);
+    if (p.group3Options)
+        TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, p.group3Options);
+    if (p.zipLevel)
+        TIFFSetField(t, TIFFTAG_ZIPQUALITY, p.zipLevel);
+    // The encoder's buffer, flushed whenever it fills: left to itself libtiff would allocate one
+    // as large as the whole declared strip.
+    std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+    if (p.tile) {
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, p.tile);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, p.tile);
+        TIFFWriteBufferSetup(t, buffer.data(), static_cast<tmsize_t>(buffer.size()));
+        std::vector<std::uint8_t> data(static_cast<std::size_t>(TIFFTileSize(t)));
+        const std::uint32_t tiles = p.allTiles ? TIFFNumberOfTiles(t) : 1;
+        for (std::uint32_t i = 0; i < tiles; ++i)
+            ASSERT_GT(TIFFWriteEncodedTile(t, i, data.data(), static_cast<tmsize_t>(data.size())), 0);
+    } else {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, p.rowsPerStrip ? p.rowsPerStrip : p.height);
+        TIFFWriteBufferSetup(t, buffer.data(), static_cast<tmsize_t>(buffer.size()));
+        if (p.rawBytes) {
+            std::vector<std::uint8_t> raw(p.rawBytes);
+            ASSERT_EQ(TIFFWriteRawStrip(t, 0, raw.data(), p.rawBytes), static_cast<tmsize_t>(p.rawBytes));
+        } else {
+            std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(t)));
+            for (std::uint16_t plane = 0; plane < (p.planar ? samples : 1); ++plane)
+                for (std::uint32_t y = 0; y < p.rows; ++y)
+                    ASSERT_EQ(TIFFWriteScanline(t, row.data(), y, plane), 1);
+        }
+    }
+    ASSERT_TRUE(TIFFWriteDirectory(t));
+    TIFFClose(t);
+}
+
+constexpr std::uint32_t kPastTheEnd = 0xFFFFFFFF;
+
+struct HostileCase {
+    const char* name;
+    PageSpec page;
+    // An entry of the directory libtiff wrote, set to a value afterwards (tag 0: none).
+    std::uint16_t damagedTag = 0;
+    std::uint32_t damagedValue = 0; // kPastTheEnd: 4096 bytes past the end of the file
+    int status = kDamaged;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Each declares a page of hundreds of megabytes (the 8-bit and tiled ones 256 MB and more, the
+// bilevel ones 512 MB) over a few hundred bytes: a couple of coded rows, or bytes that are not
+// where the directory says.
+const HostileCase kHostile[] = {
+    {"none", {.width = 16384, .height = 16384, .rawBytes = 200}},
+    {"packbits", {.compression = COMPRESSION_PACKBITS, .width = 16384, .height = 16384, .rows = 2}},
+    {"lzw", {.compression = COMPRESSION_LZW, .width = 16384, .height = 16384, .rows = 2}},
+    {"deflate", {.compression = COMPRESSION_ADOBE_DEFLATE, .width = 16384, .height = 16384, .rows = 2}},
+    {"deflate-old-code", {.compression = COMPRESSION_DEFLATE, .width = 16384, .height = 16384, .rows = 2}},
+    {"modified-huffman",
+     {.compression = COMPRESSION_CCITTRLE, .width = 65535, .height = 65535, .bits = 1, .rows = 16}},
+    {"g3-1d", {.compression = COMPRESSION_CCITTFAX3, .width = 65535, .height = 65535, .bits = 1, .rows = 16}},
+    {"g3-2d",
+     {.compression = COMPRESSION_CCITTFAX3,
+      .width = 65535,
+      .height = 65535,
+      .bits = 1,
+      .rows = 16,
+      .group3Options = GROUP3OPT_2DENCODING}},
+    {"g4", {.compression = COMPRESSION_CCITTFAX4, .width = 65535, .height = 65535, .bits = 1, .rows = 16}},
+    // Several strips, only the first written: the others hold no bytes.
+    {"g4-strips",
+     {.compression = COMPRESSION_CCITTFAX4,
+      .width = 65535,
+      .height = 65535,
+      .bits = 1,
+      .rows = 16,
+      .rowsPerStrip = 64}},
+    // Tiles go through libtiff's RGBA reader, which holds the page at four bytes a pixel.
+    {"lzw-tiles-rgb",
+     {.compression = COMPRESSION_LZW, .width = 8192, .height = 8192, .bits = 24, .tile = 512}},
+    {"strip-past-end", {.width = 16384, .height = 16384, .rawBytes = 200}, TIFFTAG_STRIPOFFSETS, kPastTheEnd},
+    {"lzw-strip-ends-past-end",
+     {.compression = COMPRESSION_LZW, .width = 16384, .height = 16384, .rows = 2},
+     TIFFTAG_STRIPBYTECOUNTS,
+     0x10000000},
+    // A compression libtiff has no decoder for: not damaged, but no page can come of it.
+    {"no-decoder",
+     {.compression = COMPRESSION_LZW, .width = 8192, .height = 8192, .bits = 24, .tile = 512},
+     TIFFTAG_COMPRESSION,
+     40,
+     kUnsupported},
+    // libtiff estimates a missing byte count of a one-strip page from the page and cuts it at the
+    // end of the file.
+    {"none-byte-count-0", {.width = 16384, .height = 16384, .rawBytes = 200}, TIFFTAG_STRIPBYTECOUNTS, 0},
+    {"lzw-byte-count-0",
+     {.compression = COMPRESSION_LZW, .width = 16384, .height = 16384, .rows = 2},
+     TIFFTAG_STRIPBYTECOUNTS,
+     0},
+};
+
+class TiffPageDataHostile : public ::testing::TestWithParam<HostileCase> {};
+
+// The conversion component reads the header then loads; the viewers open the file and load the
+// page; in-memory data goes through Decode. Each refuses the page (as damaged, but for a coding
+// without a decoder), leaves the image it was given as it was, and costs far less memory than the
+// page declares; the page is not copied as it is either.
+TEST_P(TiffPageDataHostile, PageIsRefusedBeforeItsPixelsAreAllocated) {
+    const HostileCase& c = GetParam();
+    rastertest::TempDir dir;
+    const fs::path path = dir / (std::string(c.name) + ".tif");
+    WriteTiff(path, c.page);
+    if (c.damagedTag) {
+        auto bytes = rastertest::ReadBytes(path);
+        const std::uint32_t value =
+            c.damagedValue == kPastTheEnd ? static_cast<std::uint32_t>(bytes.size()) + 4096 : c.damagedValue;
+        ASSERT_TRUE(testsupport::SetTiffEntry(bytes, c.damagedTag, value));
+        rastertest::WriteBytes(path, bytes);
+    }
+    ASSERT_LT(fs::file_size(path), 20000u);
+    const auto bytes = rastertest::ReadBytes(path);
+    constexpr std::int64_t kSmallImageBytes = std::int64_t{64} << 20;
+
+    const auto attempt = [&] {
+        ImageInfo info;
+        const int infoStatus = tiffinfo(path, &info);
+        EXPECT_TRUE(infoStatus == kOk || infoStatus == c.status) << infoStatus;
+        ImageDescriptor d;
+        EXPECT_EQ(loadtif(path, &d), c.status);
+        EXPECT_TRUE(d.image.Empty());
+
+        std::unique_ptr<TiffFile> file;
+        ASSERT_EQ(TiffFile::Open(path, file), kOk);
+        Image kept;
+        ASSERT_TRUE(kept.Allocate(5, 3, 8));
+        EXPECT_EQ(file->Load(0, kept), c.status);
+        EXPECT_EQ(kept.Width(), 5);
+        // Nor is the page copied without decoding (which a group 4 page in one strip would be).
+        EXPECT_EQ(file->CopyG4Page(0, dir / "copy.tif", kTiffG4 | kTiffOneStrip, 0, {}), kUnsupported);
+        EXPECT_FALSE(fs::exists(dir / "copy.tif"));
+
+        EXPECT_EQ(Decode(FileFormat::Tiff, bytes, 0, kept), c.status);
+        EXPECT_EQ(kept.Width(), 5);
+
+        ViewerDocument doc;
+        ASSERT_EQ(doc.Open(path), kOk);
+        EXPECT_EQ(doc.LoadPage(0, kept), c.status);
+        tiffclosefiles();
+    };
+    // The results are checked here; the memory in a child, where expectations do not reach the test.
+    attempt();
+    const std::int64_t growth = testsupport::ChildPeakMemoryGrowth(attempt);
+    ASSERT_GE(growth, 0);
+    EXPECT_LT(growth, kSmallImageBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codings, TiffPageDataHostile, ::testing::ValuesIn(kHostile),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (ch == '-')
+                                     ch = '_';
+                             return name;
+                         });
+
+// Image all of one value: white at one bit, black at eight.
+Image Plain(int width, int height, int bits) {
+    Image image;
+    if (!image.Allocate(width, height, bits))
+        throw std::runtime_error("allocate");
+    if (bits == 1)
+        for (int y = 0; y < height; ++y)
+            std::memset(image.Row(y), 0xFF, image.Stride());
+    return image;
+}
+
+// Pages that compress about as far as their coding can: a white group 4 row is one bit, LZW of
+// one value nears its table's limit, PackBits of one value is exactly 64:1, Deflate of zeros at
+// level 9 nears 1032:1, uncompressed data is exactly the page. Each loads from a file and from
+// memory.
+TEST(TiffPageData, PagesCompressedAsFarAsTheirCodingGoesStillLoad) {
+    rastertest::TempDir dir;
+    struct Valid {
+        const char* name;
+        std::function<void(const fs::path&)> write;
+        int width, height, bits;
+    };
+    auto ours = [](int width, int height, int bits, int code) {
+        return [=](const fs::path& path) {
+            const Image image = Plain(width, height, bits);
+            ASSERT_EQ(TiffWritePage(path, image, image.Whole(), code, 0, {}), kOk);
+        };
+    };
+    auto libtiff = [](PageSpec spec) { return [=](const fs::path& path) { WriteTiff(path, spec); }; };
+    const Valid cases[] = {
+        {"g4-white-one-strip", ours(10000, 10000, 1, kTiffG4 | kTiffOneStrip), 10000, 10000, 1},
+        {"g4-white-strips", ours(10000, 10000, 1, kTiffG4), 10000, 10000, 1},
+        {"g3-white-one-strip", ours(10000, 10000, 1, kTiffG3 | kTiffOneStrip), 10000, 10000, 1},
+        {"modified-huffman-white", ours(10000, 4000, 1, kTiffCcittMh | kTiffOneStrip), 10000, 4000, 1},
+        {"lzw-one-value", ours(4096, 4096, 8, kTiffLzw | kTiffOneStrip), 4096, 4096, 8},
+        {"packbits-one-value", ours(4096, 2048, 8, kTiffPackBits | kTiffOneStrip), 4096, 2048, 8},
+        {"none", ours(3000, 1000, 8, kTiffNone | kTiffOneStrip), 3000, 1000, 8},
+        {"deflate-zeros-level-9",
+         libtiff({.compression = COMPRESSION_ADOBE_DEFLATE,
+                  .width = 4096,
+                  .height = 4096,
+                  .rows = 4096,
+                  .zipLevel = 9}),
+         4096, 4096, 8},
+        // Edge tiles are stored whole: 100 x 100 in tiles of 64 holds four tiles of 4096 bytes.
+        {"tiles-none", libtiff({.width = 100, .height = 100, .tile = 64, .allTiles = true}), 100, 100, 8},
+        {"planes-none",
+         libtiff({.width = 300, .height = 200, .bits = 24, .rows = 200, .rowsPerStrip = 64, .planar = true}),
+         300, 200, 24},
+    };
+    for (const Valid& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir / (std::string(c.name) + ".tif");
+        c.write(path);
+        ImageDescriptor d;
+        ASSERT_EQ(loadtif(path, &d), kOk);
+        EXPECT_EQ(d.Width(), c.width);
+        EXPECT_EQ(d.Height(), c.height);
+        EXPECT_EQ(d.image.Bits(), c.bits);
+        EXPECT_EQ(d.image.Get(c.width - 1, c.height - 1), c.bits == 1 ? 1u : 0u);
+        Image fromMemory;
+        EXPECT_EQ(Decode(FileFormat::Tiff, rastertest::ReadBytes(path), 0, fromMemory), kOk);
+        EXPECT_EQ(fromMemory.Height(), c.height);
+        tiffclosefiles();
+    }
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+// Damaging TIFF fixtures on purpose: one field of a file's first directory rewritten in place.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace testsupport {
+
+// Sets entry `tag` of the first directory of `tiff`, a little-endian classic TIFF, to `value` as
+// one LONG held in the entry. False when the file is not such a TIFF, has no such entry, or the
+// entry holds more than one value (its values then lie elsewhere in the file).
+inline bool SetTiffEntry(std::vector<std::uint8_t>& tiff, std::uint16_t tag, std::uint32_t value) {
+    auto u16 = [&](std::size_t at) { return static_cast<std::uint32_t>(tiff[at] | tiff[at + 1] << 8); };
+    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (tiff.size() < 8 || tiff[0] != 'I' || tiff[1] != 'I' || u16(2) != 42)
+        return false;
+    const std::size_t ifd = u32(4);
+    if (ifd + 2 > tiff.size())
+        return false;
+    for (std::uint32_t i = 0; i < u16(ifd) && ifd + 14 + 12 * std::size_t{i} <= tiff.size(); ++i) {
+        const std::size_t entry = ifd + 2 + 12 * std::size_t{i};
+        if (u16(entry) != tag)
+            continue;
+        if (u32(entry + 4) != 1)
+            return false;
+        tiff[entry + 2] = 4, tiff[entry + 3] = 0; // LONG
+        for (std::size_t b = 0; b < 4; ++b)
+            tiff[entry + 8 + b] = static_cast<std::uint8_t>(value >> (8 * b));
+        return true;
+    }
+    return false;
+}
+
+} // namespace testsupport
