@@ -1,6 +1,7 @@
 #include "pdf/TiffToPdf.h"
 
 #include "PdfFixtures.h"
+#include "testing/ChildPeakMemory.h"
 #include "testing/TiffEntry.h"
 
 #include <gtest/gtest.h>
@@ -481,6 +482,11 @@ TEST_F(TiffToPdfTest, PageItsDataCannotFillIsAReadFailureThatWritesNothing) {
         std::ofstream(target) << "earlier";
         EXPECT_EQ(pdf::ConvertTiffToPdf(tiff, target, "x", &error), pdf::ConvertStatus::ReadFailed);
         EXPECT_EQ(Contents(target), "earlier");
+        // Refused before the page is decoded or copied: far less memory than the page declares.
+        const std::int64_t growth = testsupport::ChildPeakMemoryGrowth(
+            [&] { pdf::ConvertTiffToPdf(tiff, m_dir / "child.pdf", "x", nullptr); });
+        ASSERT_GE(growth, 0);
+        EXPECT_LT(growth, std::int64_t{64} << 20);
     }
     // Nothing but the inputs and the earlier PDFs: no temporary file left over.
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()),
