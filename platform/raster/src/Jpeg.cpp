@@ -144,7 +144,7 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&cinfo);
     if (!state->img->Allocate(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
-                             grey ? 8 : 24)) {
+                              grey ? 8 : 24)) {
         jpeg_destroy_decompress(&cinfo);
         return kNoMemory;
     }
@@ -182,7 +182,7 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     if (!complete || err.dataEnded)
         return kDamaged;
     state->img->resolution = {unit ? xr : 0, unit ? yr : 0,
-                             unit == 2 ? ResolutionUnit::Centimetre : ResolutionUnit::Inch};
+                              unit == 2 ? ResolutionUnit::Centimetre : ResolutionUnit::Inch};
     return kOk;
 }
 
