@@ -2,6 +2,7 @@
 // encodes one page into memory with libtiff and then places it: a new file is written whole,
 // an existing file gets the page after its last byte and one link in its directory chain
 // rewritten, so earlier pages are never rewritten and appending costs the same at any page.
+#include "raster/BitRows.h"
 #include "raster/Codecs.h"
 #include "raster/TiffPageData.h"
 
@@ -384,17 +385,22 @@ int DecodeDirectory(TIFF* tif, Image& out) {
             out.SetPaletteSize(n);
         }
         const bool whiteIsZero = l.photometric == PHOTOMETRIC_MINISWHITE;
+        // A bilevel row in the file is a row of the page: it is read in place and turned so that
+        // white is one, a word at a time.
+        const std::size_t stride = out.Stride();
+        const bool direct = l.path == Path::Bilevel && static_cast<std::size_t>(lineSize) == stride;
         for (std::uint32_t y = 0; y < l.height; ++y) {
-            if (TIFFReadScanline(tif, line.data(), y, 0) < 0)
-                return kDamaged;
             std::uint8_t* d = out.Row(static_cast<int>(y));
-            const std::uint8_t* s = line.data();
+            if (TIFFReadScanline(tif, direct ? d : line.data(), y, 0) < 0)
+                return kDamaged;
+            const std::uint8_t* s = direct ? d : line.data();
             switch (l.path) {
             case Path::Bilevel:
-                for (std::size_t i = 0; i < out.Stride(); ++i)
-                    d[i] = whiteIsZero ? static_cast<std::uint8_t>(~s[i]) : s[i];
-                if (const int pad = w & 7)
-                    d[out.Stride() - 1] &= static_cast<std::uint8_t>(0xFF00u >> pad);
+                if (whiteIsZero)
+                    InvertBytes(d, s, stride);
+                else if (!direct)
+                    std::memcpy(d, s, stride);
+                ClearRowPadding(d, static_cast<std::size_t>(w));
                 break;
             case Path::Grey:
             case Path::Palette:
@@ -931,16 +937,15 @@ int EncodeTo(const Image& image, const Area& a, int code, const EncodeOptions& o
 
     const std::size_t lineBytes = (static_cast<std::size_t>(w) * outBits + 7) / 8;
     std::vector<std::uint8_t> line(lineBytes);
-    const bool alignedBilevel = image.Bits() == 1 && outBits == 1 && (a.left & 7) == 0;
+    const bool bilevel = image.Bits() == 1 && outBits == 1;
+    // A bilevel area that starts inside a byte, moved to the start of one.
+    std::vector<std::uint8_t> shifted(image.Bits() == 1 && !bilevel ? (static_cast<std::size_t>(w) + 7) / 8
+                                                                    : 0);
     const bool plainCopy = image.Bits() == outBits && outBits > 1 && !paletteAsRgb;
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* s = image.Row(a.top + y);
-        if (alignedBilevel) { // white is zero in the file
-            const std::uint8_t* from = s + (a.left >> 3);
-            for (std::size_t i = 0; i < lineBytes; ++i)
-                line[i] = static_cast<std::uint8_t>(~from[i]);
-            if (const int pad = w & 7)
-                line[lineBytes - 1] &= static_cast<std::uint8_t>(0xFF00u >> pad);
+        if (bilevel) { // white is zero in the file
+            CopyBits(line.data(), s, static_cast<std::size_t>(a.left), static_cast<std::size_t>(w), true);
             if (TIFFWriteScanline(t, line.data(), static_cast<std::uint32_t>(y), 0) < 0)
                 return kWriteFailed;
             continue;
@@ -953,18 +958,22 @@ int EncodeTo(const Image& image, const Area& a, int code, const EncodeOptions& o
                 return kWriteFailed;
             continue;
         }
+        if (image.Bits() == 1) { // as grey for JPEG: black 0, white 255
+            const std::uint8_t* from = s + (a.left >> 3);
+            if (a.left & 7) {
+                CopyBits(shifted.data(), s, static_cast<std::size_t>(a.left), static_cast<std::size_t>(w),
+                         false);
+                from = shifted.data();
+            }
+            ExpandBits(line.data(), from, static_cast<std::size_t>(w), 0, 255);
+            if (TIFFWriteScanline(t, line.data(), static_cast<std::uint32_t>(y), 0) < 0)
+                return kWriteFailed;
+            continue;
+        }
         std::fill(line.begin(), line.end(), 0);
         for (int x = 0; x < w; ++x) {
             const int sx = a.left + x;
-            if (image.Bits() == 1) {
-                const int bit = (s[sx >> 3] >> (7 - (sx & 7))) & 1;
-                if (outBits == 1) {
-                    if (!bit) // white is zero in the file
-                        line[static_cast<std::size_t>(x >> 3)] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
-                } else {
-                    line[static_cast<std::size_t>(x)] = bit ? 255 : 0;
-                }
-            } else if (image.Bits() == 8 && paletteAsRgb) {
+            if (image.Bits() == 8 && paletteAsRgb) {
                 const Rgb& c = image.Palette()[s[sx]];
                 line[3 * static_cast<std::size_t>(x)] = c.r;
                 line[3 * static_cast<std::size_t>(x) + 1] = c.g;

@@ -219,6 +219,44 @@ TEST(Tiff, MinIsWhiteAndMinIsBlackFilesLoadWithWhiteAsSetBits) {
     }
 }
 
+// A bilevel area is written from its own first pixel, whichever bit of a byte it starts on and
+// however many pixels wide, under the bilevel codings and as the grey JPEG takes; read back, it
+// is the area's pixels (JPEG's loss aside: a one-pixel shift of the 6-pixel bars would move a
+// sixth of them).
+TEST(Tiff, BilevelAreasAreWrittenFromTheirFirstPixelWhateverItsBit) {
+    const Image noisy = Pattern(203, 9, 1);
+    Image bars;
+    ASSERT_TRUE(bars.Allocate(203, 9, 1));
+    for (int y = 0; y < bars.Height(); ++y)
+        for (int x = 0; x < bars.Width(); ++x)
+            bars.Set(x, y, (x / 6 + y / 4) % 2);
+    for (const int code : {kTiffNone, kTiffG4, kTiffJpeg}) {
+        const Image& page = code == kTiffJpeg ? bars : noisy;
+        for (const int left : {0, 3, 8, 13}) {
+            SCOPED_TRACE("code " + std::to_string(code) + ", left " + std::to_string(left));
+            const Area area{left, 1, left + 170, 7}; // 171 pixels: the last byte is part padding
+            std::vector<std::uint8_t> bytes;
+            ASSERT_EQ(TiffEncode(page, area, code, {}, bytes), kOk);
+            Image back;
+            ASSERT_EQ(Decode(FileFormat::Tiff, bytes, 0, back), kOk);
+            ASSERT_EQ(back.Width(), area.Width());
+            ASSERT_EQ(back.Height(), area.Height());
+            ASSERT_EQ(back.Bits(), code == kTiffJpeg ? 8 : 1);
+            long differ = 0;
+            for (int y = 0; y < back.Height(); ++y)
+                for (int x = 0; x < back.Width(); ++x) {
+                    const bool white =
+                        code == kTiffJpeg ? back.Palette()[back.Get(x, y)].r >= 128 : back.Get(x, y);
+                    differ += white != (page.Get(area.left + x, area.top + y) != 0);
+                }
+            if (code == kTiffJpeg)
+                EXPECT_LT(differ, back.Width() * back.Height() / 20);
+            else
+                EXPECT_EQ(differ, 0);
+        }
+    }
+}
+
 TEST(Tiff, G4PageDecodedAndReencodedKeepsEveryPixelPerTiffcmp) {
     if (!rastertest::HaveTool("tiffcp") || !rastertest::HaveTool("tiffcmp"))
         GTEST_SKIP() << "libtiff tools not installed";
