@@ -263,12 +263,25 @@ int PlainLoad(std::span<const std::uint8_t> bytes, Image& image) {
 
 namespace {
 
+// Length of the run of bytes equal to s[0], at most `most` (s holds that many). Scan lines of a
+// 1-bit page are mostly long runs of white, so the run is compared eight bytes at a time.
+std::size_t RunLength(const std::uint8_t* s, std::size_t most) {
+    const std::uint64_t eight = 0x0101010101010101ull * s[0];
+    std::size_t run = 1;
+    for (std::uint64_t next = 0; run + 8 <= most; run += 8) {
+        std::memcpy(&next, s + run, 8);
+        if (next != eight)
+            break;
+    }
+    while (run < most && s[run] == s[0])
+        ++run;
+    return run;
+}
+
 void EncodeLine(const std::uint8_t* s, std::size_t n, std::vector<std::uint8_t>& out) {
     std::size_t i = 0;
     while (i < n) {
-        std::size_t run = 1;
-        while (i + run < n && run < 63 && s[i + run] == s[i])
-            ++run;
+        const std::size_t run = RunLength(s + i, std::min<std::size_t>(63, n - i));
         if (run > 1 || (s[i] & 0xC0) == 0xC0)
             out.push_back(static_cast<std::uint8_t>(0xC0 | run));
         out.push_back(s[i]);
