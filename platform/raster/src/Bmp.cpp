@@ -1,6 +1,8 @@
 // Windows bitmap: 1, 4, 8, 16, 24 and 32 bits, uncompressed, RLE8, RLE4 and bit fields.
 #include "Internal.h"
 
+#include "raster/BitRows.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -206,6 +208,19 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     if (rle) {
         if (int s = DecodeRle(bytes, h, image, whiteIndex))
             return s;
+    } else if (h.bpp == 1) {
+        // Index 1 past a palette of one entry reads as index 0: such a page is of one colour.
+        const bool invert = whiteIndex == 0;
+        for (int line = 0; line < ht; ++line) {
+            const std::uint8_t* s = bytes.data() + h.offBits + stride * static_cast<std::uint64_t>(line);
+            std::uint8_t* d = image.Row(h.topDown ? line : ht - 1 - line);
+            if (h.paletteSize >= 2) {
+                CopyBits(d, s, 0, static_cast<std::size_t>(w), invert);
+            } else {
+                std::memset(d, invert ? 0xFF : 0, image.Stride());
+                ClearRowPadding(d, static_cast<std::size_t>(w));
+            }
+        }
     } else {
         std::array<std::uint32_t, 3> masks = h.masks;
         if (h.compression != kBitFields)
@@ -217,7 +232,6 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
             std::uint8_t* d = image.Row(y);
             for (int x = 0; x < w; ++x) {
                 switch (h.bpp) {
-                case 1:
                 case 4:
                 case 8: {
                     const int per = 8 / h.bpp;
@@ -317,12 +331,13 @@ int Save(const Image& image, const Area& a, const EncodeOptions& options, std::v
             const std::uint8_t* s = image.Row(a.bottom - line);
             std::uint8_t* d =
                 pixels.data() + static_cast<std::size_t>(stride) * static_cast<std::size_t>(line);
+            if (bits == 1) {
+                CopyBits(d, s, static_cast<std::size_t>(a.left), static_cast<std::size_t>(w), false);
+                continue;
+            }
             for (int x = 0; x < w; ++x) {
                 const int sx = a.left + x;
-                if (bits == 1) {
-                    if (Bit(s, sx))
-                        SetBit(d, x);
-                } else if (bits == 8) {
+                if (bits == 8) {
                     d[x] = s[sx];
                 } else {
                     d[3 * x] = s[3 * sx + 2];

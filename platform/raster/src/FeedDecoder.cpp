@@ -3,6 +3,7 @@
 // our own buffer (TIFFReadFromUserBuffer), which lets a cut strip be decoded as far as it goes.
 #include "raster/FeedDecoder.h"
 
+#include "raster/BitRows.h"
 #include "raster/Codecs.h"
 #include "raster/Status.h"
 
@@ -154,12 +155,20 @@ void FeedDecoder::TryOpen() {
 }
 
 void FeedDecoder::PlaceRows(const std::uint8_t* raw, int firstRow, int rows) {
-    const std::size_t rowBytes = static_cast<std::size_t>((m_image.Width() + 7) / 8);
-    for (int r = 0; r < rows && firstRow + r < m_image.Height(); ++r) {
-        std::uint8_t* dst = m_image.Row(firstRow + r);
-        const std::uint8_t* src = raw + static_cast<std::size_t>(r) * rowBytes;
-        for (std::size_t i = 0; i < rowBytes; ++i)
-            dst[i] = m_invert ? static_cast<std::uint8_t>(~src[i]) : src[i];
+    const int end = std::min(firstRow + rows, m_image.Height());
+    if (end > firstRow) {
+        // Strip rows and image rows are both (width + 7) / 8 bytes with nothing between them,
+        // so the rows go over in one run.
+        std::uint8_t* dst = m_image.Row(firstRow);
+        const std::size_t n = m_image.Stride() * static_cast<std::size_t>(end - firstRow);
+        if (m_invert)
+            InvertBytes(dst, raw, n);
+        else
+            std::memcpy(dst, raw, n);
+        // The file's padding bits are not pixels, and inverting sets the usual zero ones.
+        if (m_image.Width() & 7)
+            for (int y = firstRow; y < end; ++y)
+                ClearRowPadding(m_image.Row(y), static_cast<std::size_t>(m_image.Width()));
     }
     m_rowsReady = std::max(m_rowsReady, std::min(firstRow + rows, m_image.Height()));
 }

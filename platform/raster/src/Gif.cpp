@@ -1,4 +1,5 @@
 // GIF over giflib: the first frame, placed on the logical screen filled with the background.
+#include "BitsFrom.h"
 #include "Internal.h"
 
 #include "raster/Operations.h"
@@ -192,11 +193,15 @@ int Save(const Image& image, const Area& a, const EncodeOptions&, std::vector<st
     bool ok = EGifPutScreenDesc(g, w, h, map->BitsPerPixel, 0, map.get()) != GIF_ERROR &&
               EGifPutImageDesc(g, 0, 0, w, h, false, nullptr) != GIF_ERROR;
     std::vector<GifPixelType> line(static_cast<std::size_t>(w));
+    std::vector<std::uint8_t> scratch;
     for (int y = 0; ok && y < h; ++y) {
         const std::uint8_t* s = image.Row(a.top + y);
-        for (int x = 0; x < w; ++x)
-            line[static_cast<std::size_t>(x)] =
-                image.Bits() == 1 ? static_cast<GifPixelType>(Bit(s, a.left + x)) : s[a.left + x];
+        if (image.Bits() == 1)
+            ExpandBits(line.data(),
+                       BitsFrom(s, static_cast<std::size_t>(a.left), static_cast<std::size_t>(w), scratch),
+                       static_cast<std::size_t>(w), 0, 1);
+        else
+            std::copy_n(s + a.left, w, line.begin());
         ok = EGifPutLine(g, line.data(), w) != GIF_ERROR;
     }
     if (EGifCloseFile(g, &err) == GIF_ERROR)

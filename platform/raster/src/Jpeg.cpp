@@ -1,5 +1,6 @@
 // JPEG over libjpeg. Errors leave libjpeg through longjmp back to the frame that called setjmp;
 // objects with destructors in these frames are created before setjmp and only used after it.
+#include "BitsFrom.h"
 #include "Internal.h"
 
 #include <algorithm>
@@ -210,6 +211,7 @@ int Save(const Image& image, const Area& a, const EncodeOptions& options, std::v
     }
     struct State {
         std::vector<std::uint8_t> line;
+        std::vector<std::uint8_t> bits; // a 1-bit area's pixels from a byte boundary
         unsigned char* mem = nullptr;
         unsigned long memSize = 0;
     };
@@ -241,19 +243,24 @@ int Save(const Image& image, const Area& a, const EncodeOptions& options, std::v
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         const std::uint8_t* s = image.Row(a.top + static_cast<int>(cinfo.next_scanline));
-        for (int x = 0; x < w; ++x) {
-            const int sx = a.left + x;
-            if (image.Bits() == 1) {
-                state->line[static_cast<std::size_t>(x)] = Bit(s, sx) ? 255 : 0;
-            } else if (grey) {
-                state->line[static_cast<std::size_t>(x)] = s[sx];
-            } else if (image.Bits() == 8) {
-                const Rgb& c = image.Palette()[s[sx]];
-                state->line[3 * static_cast<std::size_t>(x)] = c.r;
-                state->line[3 * static_cast<std::size_t>(x) + 1] = c.g;
-                state->line[3 * static_cast<std::size_t>(x) + 2] = c.b;
-            } else {
-                std::copy_n(s + 3 * sx, 3, &state->line[3 * static_cast<std::size_t>(x)]);
+        if (image.Bits() == 1) {
+            ExpandBits(
+                state->line.data(),
+                BitsFrom(s, static_cast<std::size_t>(a.left), static_cast<std::size_t>(w), state->bits),
+                static_cast<std::size_t>(w), 0, 255);
+        } else {
+            for (int x = 0; x < w; ++x) {
+                const int sx = a.left + x;
+                if (grey) {
+                    state->line[static_cast<std::size_t>(x)] = s[sx];
+                } else if (image.Bits() == 8) {
+                    const Rgb& c = image.Palette()[s[sx]];
+                    state->line[3 * static_cast<std::size_t>(x)] = c.r;
+                    state->line[3 * static_cast<std::size_t>(x) + 1] = c.g;
+                    state->line[3 * static_cast<std::size_t>(x) + 2] = c.b;
+                } else {
+                    std::copy_n(s + 3 * sx, 3, &state->line[3 * static_cast<std::size_t>(x)]);
+                }
             }
         }
         JSAMPROW row = state->line.data();

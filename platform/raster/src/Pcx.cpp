@@ -3,6 +3,8 @@
 // DCX, the multi-page container of PCX images, is read page by page.
 #include "Internal.h"
 
+#include "raster/BitRows.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -194,9 +196,13 @@ int PlainLoad(std::span<const std::uint8_t> bytes, Image& image) {
     r.Seek(128);
     int pending = 0;
     std::uint8_t value = 0;
+    // A 1-bit scan line as long as the image row is decoded straight into it.
+    const bool intoRow = image.Bits() == 1 && lineBytes == image.Stride();
     for (int y = 0; y < h.height; ++y) {
+        std::uint8_t* d = image.Row(y);
+        std::uint8_t* decoded = intoRow ? d : line.data();
         // Runs may cross scan lines in files from some writers: carry them over.
-        for (std::size_t i = 0; i < lineBytes; ++i) {
+        for (std::size_t i = 0; i < lineBytes;) {
             if (pending == 0) {
                 const std::uint8_t c = r.U8();
                 if ((c & 0xC0) == 0xC0) {
@@ -208,20 +214,19 @@ int PlainLoad(std::span<const std::uint8_t> bytes, Image& image) {
                 }
                 if (!r.Ok())
                     return kDamaged;
-                if (pending == 0) {
-                    --i;
+                if (pending == 0)
                     continue;
-                }
             }
-            line[i] = value;
-            --pending;
+            const std::size_t n = std::min(static_cast<std::size_t>(pending), lineBytes - i);
+            std::memset(decoded + i, value, n);
+            i += n;
+            pending -= static_cast<int>(n);
         }
-        std::uint8_t* d = image.Row(y);
         const std::size_t bpl = static_cast<std::size_t>(h.bytesPerLine);
         if (image.Bits() == 1) {
-            std::copy_n(line.data(), image.Stride(), d);
-            if (const int pad = h.width & 7)
-                d[image.Stride() - 1] &= static_cast<std::uint8_t>(0xFF00u >> pad);
+            if (!intoRow)
+                std::copy_n(line.data(), image.Stride(), d);
+            ClearRowPadding(d, static_cast<std::size_t>(h.width));
         } else if (h.bpp == 1 && h.planes == 4) {
             for (int x = 0; x < h.width; ++x) {
                 int index = 0;
@@ -258,12 +263,25 @@ int PlainLoad(std::span<const std::uint8_t> bytes, Image& image) {
 
 namespace {
 
+// Length of the run of bytes equal to s[0], at most `most` (s holds that many). Scan lines of a
+// 1-bit page are mostly long runs of white, so the run is compared eight bytes at a time.
+std::size_t RunLength(const std::uint8_t* s, std::size_t most) {
+    const std::uint64_t eight = 0x0101010101010101ull * s[0];
+    std::size_t run = 1;
+    for (std::uint64_t next = 0; run + 8 <= most; run += 8) {
+        std::memcpy(&next, s + run, 8);
+        if (next != eight)
+            break;
+    }
+    while (run < most && s[run] == s[0])
+        ++run;
+    return run;
+}
+
 void EncodeLine(const std::uint8_t* s, std::size_t n, std::vector<std::uint8_t>& out) {
     std::size_t i = 0;
     while (i < n) {
-        std::size_t run = 1;
-        while (i + run < n && run < 63 && s[i + run] == s[i])
-            ++run;
+        const std::size_t run = RunLength(s + i, std::min<std::size_t>(63, n - i));
         if (run > 1 || (s[i] & 0xC0) == 0xC0)
             out.push_back(static_cast<std::uint8_t>(0xC0 | run));
         out.push_back(s[i]);
@@ -304,15 +322,20 @@ int Save(const Image& image, const Area& a, const EncodeOptions& options, std::v
     bw.U16(bits == 8 && image.IsGrey() ? 2 : 1);
     out.resize(128, 0);
     std::vector<std::uint8_t> line(static_cast<std::size_t>(bpl) * static_cast<std::size_t>(planes));
+    const std::size_t bitBytes = (static_cast<std::size_t>(w) + 7) / 8;
     for (int y = 0; y < h; ++y) {
-        std::fill(line.begin(), line.end(), 0);
         const std::uint8_t* s = image.Row(a.top + y);
+        if (bits == 1) {
+            // The pixels, then the byte that makes the line even, if any, zero.
+            CopyBits(line.data(), s, static_cast<std::size_t>(a.left), static_cast<std::size_t>(w), false);
+            std::fill(line.begin() + static_cast<std::ptrdiff_t>(bitBytes), line.end(), 0);
+            EncodeLine(line.data(), static_cast<std::size_t>(bpl), out);
+            continue;
+        }
+        std::fill(line.begin(), line.end(), 0);
         for (int x = 0; x < w; ++x) {
             const int sx = a.left + x;
-            if (bits == 1) {
-                if (Bit(s, sx))
-                    SetBit(line.data(), x);
-            } else if (bits == 8) {
+            if (bits == 8) {
                 line[static_cast<std::size_t>(x)] = s[sx];
             } else {
                 for (int c = 0; c < 3; ++c)

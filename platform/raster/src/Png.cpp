@@ -1,6 +1,8 @@
 // PNG over libpng; the physical pixel size (pHYs) is read and written as resolution.
 #include "Internal.h"
 
+#include "raster/BitRows.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -206,7 +208,7 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     // libpng leaves the padding bits of a 1-bit row as the file had them; the image keeps them clear.
     if (bits == 1 && (w & 7))
         for (png_uint_32 y = 0; y < h; ++y)
-            image.Row(static_cast<int>(y))[stride - 1] &= static_cast<std::uint8_t>(0xFF00u >> (w & 7));
+            ClearRowPadding(image.Row(static_cast<int>(y)), w);
     if (colourType == PNG_COLOR_TYPE_PALETTE) {
         png_colorp pal = nullptr;
         int n = 0;
@@ -291,10 +293,7 @@ int Save(const Image& image, const Area& a, const EncodeOptions& options, std::v
         const std::uint8_t* s = image.Row(a.top + y);
         std::uint8_t* d = wr->line.data();
         if (bits == 1) {
-            std::fill(wr->line.begin(), wr->line.end(), 0);
-            for (int x = 0; x < w; ++x)
-                if (Bit(s, a.left + x))
-                    SetBit(d, x);
+            CopyBits(d, s, static_cast<std::size_t>(a.left), static_cast<std::size_t>(w), false);
         } else {
             const std::size_t bpp = static_cast<std::size_t>(bits / 8);
             std::memcpy(d, s + static_cast<std::size_t>(a.left) * bpp, wr->lineBytes);

@@ -1,4 +1,5 @@
 // Truevision TGA: colour-mapped 8-bit, grey 8-bit, true colour 15/16/24/32-bit, raw or RLE.
+#include "BitsFrom.h"
 #include "Internal.h"
 
 #include <algorithm>
@@ -213,13 +214,19 @@ int Save(const Image& image, const Area& a, const EncodeOptions& options, std::v
             bw.U8(c.b), bw.U8(c.g), bw.U8(c.r);
         }
     std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * static_cast<std::size_t>(bpp));
+    std::vector<std::uint8_t> scratch;
     for (int line = 0; line < h; ++line) {
         const std::uint8_t* s = image.Row(a.bottom - line);
+        if (bits == 1) {
+            ExpandBits(row.data(),
+                       BitsFrom(s, static_cast<std::size_t>(a.left), static_cast<std::size_t>(w), scratch),
+                       static_cast<std::size_t>(w), 0, 255);
+            EncodeRow(row.data(), w, bpp, rle, out);
+            continue;
+        }
         for (int x = 0; x < w; ++x) {
             const int sx = a.left + x;
-            if (bits == 1) {
-                row[static_cast<std::size_t>(x)] = Bit(s, sx) ? 255 : 0;
-            } else if (bits == 8) {
+            if (bits == 8) {
                 row[static_cast<std::size_t>(x)] = s[sx];
             } else {
                 row[3 * static_cast<std::size_t>(x)] = s[3 * sx + 2];

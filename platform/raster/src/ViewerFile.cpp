@@ -3,6 +3,7 @@
 #include "ascii/Ascii.h"
 
 #include "Internal.h"
+#include "raster/BitRows.h"
 
 #include <sys/stat.h>
 
@@ -344,9 +345,11 @@ std::uint32_t CountUniqueColours(const Image& image) {
     const int w = image.Width(), h = image.Height();
     if (image.Bits() == 1) {
         bool black = false, white = false;
-        for (int y = 0; y < h && !(black && white); ++y)
-            for (int x = 0; x < w; ++x)
-                (Bit(image.Row(y), x) ? white : black) = true;
+        for (int y = 0; y < h && !(black && white); ++y) {
+            const std::size_t set = CountSetBits(image.Row(y), 0, static_cast<std::size_t>(w));
+            white = white || set > 0;
+            black = black || set < static_cast<std::size_t>(w);
+        }
         return static_cast<std::uint32_t>(black) + static_cast<std::uint32_t>(white);
     }
     if (image.Bits() == 8) {

@@ -123,6 +123,79 @@ TEST(Codecs, SaveWritesOnlyTheWorkingArea) {
             ASSERT_EQ(back.image.Get(x, y), src.image.Get(x + 5, y + 7));
 }
 
+// A 1-bit working area whose edges fall inside bytes: every lossless writer of 1-bit pages
+// stores the area's pixels from its first one, and nothing of the pixels beside it.
+TEST(Codecs, SaveOfABilevelAreaKeepsItsPixelsWhereverItStarts) {
+    rastertest::TempDir dir;
+    ImageDescriptor src;
+    src.image = Pattern(67, 29, 1);
+    for (const Area area : {Area{5, 3, 61, 20}, Area{8, 0, 66, 28}, Area{13, 2, 13, 9}}) {
+        src.SetWorkingArea(area);
+        for (const RoundTrip& c : kRoundTrips) {
+            if (c.bits != 1 || !c.exact || c.save == SaveTif)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + " from x " + std::to_string(area.left));
+            const auto path = dir / c.name;
+            ASSERT_EQ(c.save(path, &src, c.value), kOk);
+            ImageDescriptor back;
+            ASSERT_EQ(c.load(path, &back), kOk);
+            ASSERT_EQ(back.Width(), area.Width());
+            ASSERT_EQ(back.Height(), area.Height());
+            long wrong = 0;
+            for (int y = 0; y < area.Height(); ++y)
+                for (int x = 0; x < area.Width(); ++x)
+                    wrong += rastertest::Colour(back.image, x, y) !=
+                             rastertest::Colour(src.image, area.left + x, area.top + y);
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
+// A 1-bit BMP's palette says which index is white: either order, and a palette of one entry
+// (index 1 past it reads as index 0, so the page is all that one colour).
+TEST(Codecs, BilevelBmpPaletteDecidesWhichBitIsWhite) {
+    rastertest::TempDir dir;
+    ImageDescriptor src;
+    src.image = Pattern(67, 29, 1);
+    src.SetWorkingArea(src.image.Whole());
+    ASSERT_EQ(savebmp(dir / "a.bmp", &src, 0), kOk);
+    const std::vector<std::uint8_t> written = rastertest::ReadBytes(dir / "a.bmp");
+    ASSERT_GT(written.size(), 62u);
+    constexpr std::size_t kUsed = 46, kPalette = 54; // colours used; B, G, R, 0 entries
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> entries; // as stored, from the first
+        int expect;                        // -1 the pattern, -2 the pattern inverted, else that colour
+    } cases[] = {
+        {"black-white", {0, 0, 0, 0, 255, 255, 255, 0}, -1},
+        {"white-black", {255, 255, 255, 0, 0, 0, 0, 0}, -2},
+        {"white-only", {255, 255, 255, 0}, 1},
+        {"black-only", {0, 0, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> file = written;
+        file[kUsed] = static_cast<std::uint8_t>(c.entries.size() / 4);
+        std::copy(c.entries.begin(), c.entries.end(), file.begin() + kPalette);
+        rastertest::WriteBytes(dir / "b.bmp", file);
+        ImageDescriptor back;
+        ASSERT_EQ(loadbmp(dir / "b.bmp", &back), kOk);
+        ASSERT_EQ(back.Bits(), 1);
+        long wrong = 0;
+        for (int y = 0; y < 29; ++y)
+            for (int x = 0; x < 67; ++x) {
+                const std::uint32_t want = c.expect == -1   ? src.image.Get(x, y)
+                                           : c.expect == -2 ? 1 - src.image.Get(x, y)
+                                                            : static_cast<std::uint32_t>(c.expect);
+                wrong += back.image.Get(x, y) != want;
+            }
+        EXPECT_EQ(wrong, 0);
+        // Padding bits stay clear whatever the palette.
+        for (int y = 0; y < 29; ++y)
+            ASSERT_EQ(back.image.Row(y)[back.image.Stride() - 1] & 0x1F, 0) << "row " << y;
+    }
+}
+
 TEST(Codecs, InfoReportsSizeDepthAndResolution) {
     rastertest::TempDir dir;
     ImageDescriptor img;

@@ -23,6 +23,7 @@ struct Page {
     int rowsPerStrip = 2200;
     int compression = COMPRESSION_CCITTFAX4;
     int bits = 1;
+    int photometric = PHOTOMETRIC_MINISWHITE; // of a 1-bit page; a grey one is min-is-black
 };
 
 // Every row differs (a black run that moves along), so a row painted from the wrong data or a
@@ -41,7 +42,7 @@ Bytes MakeTiff(const Page& p) {
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, p.height);
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, p.bits);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, p.bits == 1 ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, p.bits == 1 ? p.photometric : PHOTOMETRIC_MINISBLACK);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, p.compression);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, p.rowsPerStrip);
     TIFFSetField(tif, TIFFTAG_XRESOLUTION, 300.0);
@@ -128,6 +129,20 @@ INSTANTIATE_TEST_SUITE_P(
         FeedCase{"G4OddChunks", {1728, 2200, 2200}, true, 333, true},
         FeedCase{"G4TinyChunks", {1728, 2200, 100}, true, 61, true},
         FeedCase{"UncompressedStripsDirectoryFirst", {800, 300, 16, COMPRESSION_NONE}, true, 1024, true},
+        // Rows that end inside a byte, with either meaning of a set bit: the padding bits of
+        // the page stay clear however the file's are inverted.
+        FeedCase{"G4OddWidthStrips", {1723, 900, 64}, true, 1024, true},
+        FeedCase{"G4OddWidthMinIsBlack",
+                 {1723, 900, 64, COMPRESSION_CCITTFAX4, 1, PHOTOMETRIC_MINISBLACK},
+                 true,
+                 1024,
+                 true},
+        FeedCase{"UncompressedOddWidth", {803, 300, 16, COMPRESSION_NONE}, true, 1000, true},
+        FeedCase{"UncompressedOddWidthMinIsBlack",
+                 {803, 300, 16, COMPRESSION_NONE, 1, PHOTOMETRIC_MINISBLACK},
+                 true,
+                 1000,
+                 true},
         FeedCase{"DirectoryAfterDataPaintsAtTheEnd", {}, false, 1024, false},
         FeedCase{"GreyDecodedWhole", {300, 200, 200, COMPRESSION_NONE, 8}, false, 1024, false}),
     [](const auto& info) { return std::string(info.param.name); });
