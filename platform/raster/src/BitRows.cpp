@@ -45,6 +45,22 @@ constexpr std::array<std::array<std::uint8_t, 8>, 256> kPixelMasks = [] {
     return t;
 }();
 
+// Set bits of a word by halves, nibbles and bytes: the baseline x86-64 instruction set has no
+// population count instruction, and std::popcount then becomes a library call for each word.
+inline std::size_t SetBits(Word v) noexcept {
+    v -= (v >> 1) & 0x5555555555555555ull;
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<std::size_t>((v * 0x0101010101010101ull) >> 56);
+}
+
+constexpr std::array<std::uint8_t, 256> kSetBitsOfByte = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned b = 0; b < 256; ++b)
+        t[b] = static_cast<std::uint8_t>(std::popcount(b));
+    return t;
+}();
+
 } // namespace
 
 void InvertBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) noexcept {
@@ -97,25 +113,20 @@ void CopyBits(std::uint8_t* dst, const std::uint8_t* src, std::size_t from, std:
 std::size_t CountSetBits(const std::uint8_t* row, std::size_t from, std::size_t to) noexcept {
     if (to <= from)
         return 0;
-    std::size_t n = 0;
     std::size_t byte = from >> 3;
     const std::size_t lastByte = (to - 1) >> 3;
-    unsigned headMask = 0xFFu >> (from & 7);
-    if (byte == lastByte) {
-        const unsigned tailMask = 0xFFu << (7 - ((to - 1) & 7));
-        return static_cast<std::size_t>(
-            std::popcount(static_cast<unsigned>(row[byte]) & headMask & tailMask));
-    }
-    n += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(row[byte]) & headMask));
+    const unsigned headMask = 0xFFu >> (from & 7);
+    const unsigned tailMask = (0xFFu << (7 - ((to - 1) & 7))) & 0xFFu;
+    if (byte == lastByte)
+        return kSetBitsOfByte[row[byte] & headMask & tailMask];
+    std::size_t n = kSetBitsOfByte[row[byte] & headMask];
     ++byte;
     // Whole bytes up to, not including, the last one.
     for (; byte + kWord <= lastByte; byte += kWord)
-        n += static_cast<std::size_t>(std::popcount(Load(row + byte)));
+        n += SetBits(Load(row + byte));
     for (; byte < lastByte; ++byte)
-        n += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(row[byte])));
-    const unsigned tailMask = (0xFFu << (7 - ((to - 1) & 7))) & 0xFFu;
-    n += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(row[lastByte]) & tailMask));
-    return n;
+        n += kSetBitsOfByte[row[byte]];
+    return n + kSetBitsOfByte[row[lastByte] & tailMask];
 }
 
 void ExpandBits(std::uint8_t* dst, const std::uint8_t* src, std::size_t count, std::uint8_t zero,
