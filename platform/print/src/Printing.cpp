@@ -1,6 +1,7 @@
 #include "print/Printing.h"
 
 #include "ascii/Ascii.h"
+#include "raster/BitRows.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 namespace print {
 
@@ -272,20 +274,33 @@ int PdfDocument::DrawImage(const raster::Image& image, const raster::Area& area,
     cairo_surface_flush(pixels);
     unsigned char* data = cairo_image_surface_get_data(pixels);
     const int stride = cairo_image_surface_get_stride(pixels);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < w; ++x) {
-            std::uint32_t v = image.Get(area.left + x, area.top + y);
-            std::uint32_t rgb = 0;
-            if (image.Bits() == 1) {
-                rgb = v ? 0xFFFFFF : 0;
-            } else if (image.Bits() == 8) {
-                const raster::Rgb& c = image.Palette()[v & 0xFF];
-                rgb = (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-            } else {
-                rgb = v & 0xFFFFFF;
+    if (image.Bits() == 1) {
+        // A page is mostly 1-bit and millions of pixels: each row is expanded a byte a pixel from
+        // the area's first byte on (`skip` pixels before the area), then widened to black or white.
+        const std::size_t skip = static_cast<std::size_t>(area.left & 7);
+        const std::size_t count = static_cast<std::size_t>(w);
+        std::vector<std::uint8_t> level(skip + count);
+        for (int y = 0; y < h; ++y) {
+            raster::ExpandBits(level.data(), image.Row(area.top + y) + (area.left >> 3), skip + count, 0, 1);
+            auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            const std::uint8_t* v = level.data() + skip;
+            for (std::size_t x = 0; x < count; ++x)
+                row[x] = v[x] * std::uint32_t{0xFFFFFF};
+        }
+    } else {
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            for (int x = 0; x < w; ++x) {
+                std::uint32_t v = image.Get(area.left + x, area.top + y);
+                std::uint32_t rgb = 0;
+                if (image.Bits() == 8) {
+                    const raster::Rgb& c = image.Palette()[v & 0xFF];
+                    rgb = (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+                } else {
+                    rgb = v & 0xFFFFFF;
+                }
+                row[x] = rgb;
             }
-            row[x] = rgb;
         }
     }
     cairo_surface_mark_dirty(pixels);

@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -90,6 +93,74 @@ TEST_F(PrintingFolder, DocumentPagesHoldTheImagesInTheirBoxes) {
     EXPECT_NEAR(right, 299, 1);
     EXPECT_NEAR(top, 200, 1);
     EXPECT_NEAR(bottom, 299, 1);
+}
+
+// The picture the document holds, as pdfimages writes it back (a PBM, PGM or PPM file), one
+// true for each white pixel; empty when there is no such file.
+std::vector<bool> EmbeddedWhite(const fs::path& pdf, const fs::path& dir, int& w, int& h) {
+    RunCommand("pdfimages '" + pdf.string() + "' '" + (dir / "img").string() + "'");
+    std::vector<bool> white;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().filename().string().rfind("img", 0) != 0)
+            continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::string magic;
+        int max = 1;
+        in >> magic >> w >> h;
+        if (magic != "P4")
+            in >> max;
+        in.get();
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes.at(i)); };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x;
+                if (magic == "P4") // a set bit is black
+                    white.push_back(
+                        !((at(static_cast<std::size_t>(y) * ((w + 7) / 8) + x / 8) >> (7 - x % 8)) & 1));
+                else if (magic == "P5")
+                    white.push_back(at(i) == max);
+                else
+                    white.push_back(at(3 * i) == max && at(3 * i + 1) == max && at(3 * i + 2) == max);
+            }
+        fs::remove(e.path());
+    }
+    return white;
+}
+
+TEST_F(PrintingFolder, BilevelAreasKeepEveryPixel) {
+    // 37 x 6 pixels in a pattern with no period of 8, so a pixel read from the wrong bit shows.
+    raster::Image page = Black(37, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 37; ++x)
+            page.Set(x, y, (x * 7 + y * 3) % 5 < 2);
+    const raster::Area areas[] = {
+        page.Whole(),   {3, 1, 31, 4}, // starts and ends mid-byte
+        {8, 0, 23, 5},                 // whole bytes
+        {9, 2, 9, 2},                  // one pixel
+        {30, 3, 36, 5},                // to the last, partial byte
+    };
+    for (const raster::Area& area : areas) {
+        SCOPED_TRACE(::testing::Message()
+                     << area.left << "," << area.top << " to " << area.right << "," << area.bottom);
+        const fs::path pdf = dir / "area.pdf";
+        print::PdfDocument doc;
+        ASSERT_EQ(doc.Open(pdf.string()), print::kOk);
+        ASSERT_EQ(doc.StartPage({8.5, 11}), print::kOk);
+        ASSERT_EQ(
+            doc.DrawImage(page, area, {1000, 1000, 1000 + 10 * area.Width(), 1000 + 10 * area.Height()}),
+            print::kOk);
+        ASSERT_EQ(doc.Close(), print::kOk);
+        int w = 0, h = 0;
+        const std::vector<bool> white = EmbeddedWhite(pdf, dir, w, h);
+        ASSERT_EQ(w, area.Width());
+        ASSERT_EQ(h, area.Height());
+        std::vector<bool> expected;
+        for (int y = area.top; y <= area.bottom; ++y)
+            for (int x = area.left; x <= area.right; ++x)
+                expected.push_back(page.Get(x, y) != 0);
+        EXPECT_EQ(white, expected);
+    }
 }
 
 TEST_F(PrintingFolder, CallsOutOfOrderAndBadInputAreRefused) {

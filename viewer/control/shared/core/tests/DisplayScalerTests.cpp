@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 namespace {
@@ -60,6 +63,67 @@ TEST(DisplayScaler, EmptyImageOrRectangleLeavesWhite) {
     std::vector<std::uint8_t> untouched(3, 7);
     viewer::RenderScaled(none, 10, 10, 0, 0, 0, 5, untouched.data());
     EXPECT_EQ(untouched[0], 7);
+}
+
+// The area average of a 1-bit page worked out pixel by pixel: each drawn pixel covers source
+// [d * source / scaled, (d + 1) * source / scaled), at least one pixel and never past the edge, and
+// is 255 times its white share, rounded to nearest. Parts off the picture stay white.
+std::vector<std::uint8_t> ReferenceBilevel(const raster::Image& page, int sw, int sh, int x, int y, int w,
+                                           int h) {
+    const auto span = [](int source, int scaled, int d) {
+        int a = static_cast<int>(static_cast<std::int64_t>(d) * source / scaled);
+        int b = static_cast<int>(static_cast<std::int64_t>(d + 1) * source / scaled);
+        a = std::clamp(a, 0, source - 1);
+        return std::pair{a, std::clamp(b, a + 1, source)};
+    };
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w * h * 3), 255);
+    for (int oy = 0; oy < h; ++oy)
+        for (int ox = 0; ox < w; ++ox) {
+            if (x + ox < 0 || x + ox >= sw || y + oy < 0 || y + oy >= sh)
+                continue;
+            const auto [ax, bx] = span(page.Width(), sw, x + ox);
+            const auto [ay, by] = span(page.Height(), sh, y + oy);
+            std::uint32_t white = 0;
+            for (int sy = ay; sy < by; ++sy)
+                for (int sx = ax; sx < bx; ++sx)
+                    white += page.Get(sx, sy);
+            const std::uint32_t n = static_cast<std::uint32_t>((bx - ax) * (by - ay));
+            const auto v = static_cast<std::uint8_t>((white * 255 + n / 2) / n);
+            for (int k = 0; k < 3; ++k)
+                rgb[static_cast<std::size_t>((oy * w + ox) * 3 + k)] = v;
+        }
+    return rgb;
+}
+
+TEST(DisplayScaler, BilevelMatchesPixelByPixelAverage) {
+    struct Case {
+        int width, height; // the page
+        int sw, sh;        // drawn size
+        int x, y, w, h;    // rectangle drawn
+    };
+    const Case cases[] = {
+        {77, 53, 30, 21, 0, 0, 30, 21},     // reduced, 2-3 pixels a column
+        {77, 53, 77, 53, 0, 0, 77, 53},     // one to one
+        {77, 53, 200, 140, 0, 0, 200, 140}, // enlarged, columns share pixels
+        {77, 53, 231, 159, 45, 31, 50, 40}, // enlarged part starting mid-byte
+        {131, 97, 40, 29, 13, 5, 20, 20},   // reduced part starting mid-byte
+        {131, 97, 40, 29, -3, -2, 50, 35},  // past every edge
+        {9, 600, 3, 2, 0, 0, 3, 2},         // cells taller than 255 rows
+        {1, 1, 5, 3, 0, 0, 5, 3},           // a single pixel
+        {64, 8, 64, 8, 0, 0, 64, 8},        // whole bytes, to the last one
+    };
+    std::mt19937 rng(7);
+    for (const Case& c : cases) {
+        raster::Image page;
+        ASSERT_TRUE(page.Allocate(c.width, c.height, 1));
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                page.Set(x, y, rng() % 3 != 0);
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " as " << c.sw << "x" << c.sh
+                                          << " at " << c.x << "," << c.y);
+        EXPECT_EQ(Render(page, c.sw, c.sh, c.x, c.y, c.w, c.h),
+                  ReferenceBilevel(page, c.sw, c.sh, c.x, c.y, c.w, c.h));
+    }
 }
 
 } // namespace
