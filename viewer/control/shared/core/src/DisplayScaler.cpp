@@ -41,7 +41,8 @@ void RenderBilevel(const raster::Image& image, const std::vector<int>& fx, const
     const std::size_t pixels = static_cast<std::size_t>(hi - lo);
     const std::size_t words = (skip + pixels + 7) / 8;
     std::vector<std::uint64_t> bytes(words), lanes(words);
-    std::vector<std::uint32_t> white(pixels + 1);
+    // 64-bit: a huge page drawn a few pixels large puts billions of pixels in one cell.
+    std::vector<std::uint64_t> white(pixels + 1);
     // A byte lane holds up to 255 rows' counts before it must be emptied into `white`.
     constexpr int kLaneRows = 255;
     const auto emptyLanes = [&] {
@@ -71,7 +72,7 @@ void RenderBilevel(const raster::Image& image, const std::vector<int>& fx, const
         }
         // white[i + 1] = white pixels in [lo, lo + i], white[0] = 0.
         const auto* lane = reinterpret_cast<const std::uint8_t*>(lanes.data()) + skip;
-        std::uint32_t sum = 0;
+        std::uint64_t sum = 0;
         if (tall) {
             for (std::size_t i = 0; i < pixels; ++i) {
                 sum += white[i + 1] + lane[i];
@@ -83,15 +84,14 @@ void RenderBilevel(const raster::Image& image, const std::vector<int>& fx, const
                 white[i + 1] = sum;
             }
         }
-        const std::uint32_t rows = static_cast<std::uint32_t>(sy1 - sy0);
+        const std::uint64_t rows = static_cast<std::uint64_t>(sy1 - sy0);
         std::uint8_t* o = out + ry * outStride;
         for (std::size_t c = 0; c < cols; ++c) {
             const int a = fx[c], b = lx[c];
-            const std::uint32_t n = rows * static_cast<std::uint32_t>(b - a);
-            const std::uint32_t count =
+            const std::uint64_t n = rows * static_cast<std::uint64_t>(b - a);
+            const std::uint64_t count =
                 white[static_cast<std::size_t>(b - lo)] - white[static_cast<std::size_t>(a - lo)];
-            const std::uint32_t rounded = count * 255 + n / 2;
-            const std::uint32_t v = rounded / n;
+            const std::uint64_t v = (count * 255 + n / 2) / n;
             o[0] = o[1] = o[2] = static_cast<std::uint8_t>(v);
             o += 3;
         }
@@ -124,7 +124,7 @@ void RenderScaled(const raster::Image& image, int scaledWidth, int scaledHeight,
         return;
     }
     const bool paletted = image.Bits() == 8;
-    std::vector<std::uint32_t> acc(static_cast<std::size_t>(cols) * 3);
+    std::vector<std::uint64_t> acc(static_cast<std::size_t>(cols) * 3); // as `white` above
     const auto& palette = image.Palette();
     for (int oy = y0; oy < y1; ++oy) {
         const std::size_t ry = static_cast<std::size_t>(oy - y0);
@@ -134,7 +134,7 @@ void RenderScaled(const raster::Image& image, int scaledWidth, int scaledHeight,
             const std::uint8_t* row = image.Row(sy);
             for (int c = 0; c < cols; ++c) {
                 const int a = fx[static_cast<std::size_t>(c)], b = lx[static_cast<std::size_t>(c)];
-                std::uint32_t* s = &acc[3 * static_cast<std::size_t>(c)];
+                std::uint64_t* s = &acc[3 * static_cast<std::size_t>(c)];
                 if (paletted) {
                     for (int sx = a; sx < b; ++sx) {
                         const raster::Rgb& p = palette[row[sx]];
@@ -147,11 +147,11 @@ void RenderScaled(const raster::Image& image, int scaledWidth, int scaledHeight,
             }
         }
         std::uint8_t* out = first + ry * outStride;
-        const std::uint32_t rows = static_cast<std::uint32_t>(sy1 - sy0);
+        const std::uint64_t rows = static_cast<std::uint64_t>(sy1 - sy0);
         for (int c = 0; c < cols; ++c) {
-            const std::uint32_t n = rows * static_cast<std::uint32_t>(lx[static_cast<std::size_t>(c)] -
+            const std::uint64_t n = rows * static_cast<std::uint64_t>(lx[static_cast<std::size_t>(c)] -
                                                                       fx[static_cast<std::size_t>(c)]);
-            const std::uint32_t* s = &acc[3 * static_cast<std::size_t>(c)];
+            const std::uint64_t* s = &acc[3 * static_cast<std::size_t>(c)];
             out[0] = static_cast<std::uint8_t>((s[0] + n / 2) / n);
             out[1] = static_cast<std::uint8_t>((s[1] + n / 2) / n);
             out[2] = static_cast<std::uint8_t>((s[2] + n / 2) / n);

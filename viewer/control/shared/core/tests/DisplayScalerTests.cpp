@@ -1,5 +1,4 @@
 #include "viewershared/DisplayScaler.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,6 +52,23 @@ TEST(DisplayScaler, PaletteColoursAreAveraged) {
     EXPECT_EQ(rgb[0], 100);
     EXPECT_EQ(rgb[1], 50);
     EXPECT_EQ(rgb[2], 50);
+}
+
+// A large page drawn a pixel large: one cell of 4200 x 4100 pixels, whose sum of white levels
+// (17 million pixels at 255) passes what 32 bits hold, still averages to the page's level.
+TEST(DisplayScaler, OneCellOfMillionsOfPixelsAveragesRight) {
+    raster::Image bilevel, grey;
+    ASSERT_TRUE(bilevel.Allocate(4200, 4100, 1));
+    ASSERT_TRUE(grey.Allocate(4200, 4100, 8)); // a grey ramp palette: index 255 is white
+    for (int y = 0; y < 4100; ++y) {
+        std::fill_n(bilevel.Row(y), bilevel.Stride(), std::uint8_t{0xFF});
+        std::fill_n(grey.Row(y), grey.Stride(), std::uint8_t{255});
+    }
+    for (const raster::Image* page : {&bilevel, &grey}) {
+        SCOPED_TRACE(page->Bits());
+        const auto rgb = Render(*page, 1, 1, 0, 0, 1, 1);
+        EXPECT_EQ(rgb, std::vector<std::uint8_t>(3, 255));
+    }
 }
 
 TEST(DisplayScaler, EmptyImageOrRectangleLeavesWhite) {
