@@ -1,4 +1,5 @@
 #include "viewershared/DisplayScaler.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
