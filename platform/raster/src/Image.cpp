@@ -14,6 +14,14 @@ void Release(std::vector<std::uint8_t>& pixels) {
 } // namespace
 
 bool Image::Allocate(int width, int height, int bits) {
+    return Reserve(width, height, bits, true);
+}
+
+bool Image::AllocateToOverwrite(int width, int height, int bits) {
+    return Reserve(width, height, bits, false);
+}
+
+bool Image::Reserve(int width, int height, int bits, bool clear) {
     // The storage already held is reused when large enough: a run of pages of one size then
     // allocates once instead of mapping and faulting in fresh memory for every page.
     m_width = m_height = m_bits = 0;
@@ -25,7 +33,9 @@ bool Image::Allocate(int width, int height, int bits) {
     }
     const std::size_t stride = (static_cast<std::size_t>(width) * bits + 7) / 8;
     try {
-        m_pixels.assign(stride * static_cast<std::size_t>(height), 0);
+        const std::size_t bytes = stride * static_cast<std::size_t>(height);
+        if (clear || m_pixels.size() != bytes)
+            m_pixels.assign(bytes, 0);
     } catch (const std::bad_alloc&) {
         Release(m_pixels);
         return false;

@@ -324,10 +324,14 @@ int DecodeDirectory(TIFF* tif, Image& out) {
     // few bytes announcing a huge page cost nothing but this check.
     if (const TiffPageData data = CheckTiffPageData(tif); data != TiffPageData::Fits)
         return data == TiffPageData::NoDecoder ? kUnsupported : kDamaged;
-    if (!out.Allocate(static_cast<int>(l.width), static_cast<int>(l.height), l.bits))
+    // Every path but the RGBA one writes each byte of each row, or fails and the page is thrown
+    // away; the RGBA one sets only the white bits of a bilevel page.
+    const bool rgba = l.path == Path::RgbaFallback;
+    if (!(rgba ? out.Allocate(static_cast<int>(l.width), static_cast<int>(l.height), l.bits)
+               : out.AllocateToOverwrite(static_cast<int>(l.width), static_cast<int>(l.height), l.bits)))
         return kNoMemory;
     const int w = static_cast<int>(l.width);
-    if (l.path == Path::RgbaFallback) {
+    if (rgba) {
         char emsg[1024] = "";
         if (!TIFFRGBAImageOK(tif, emsg))
             return kUnsupported;

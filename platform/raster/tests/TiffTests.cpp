@@ -2,6 +2,7 @@
 // the libtiff tools.
 #include "raster/Codecs.h"
 #include "raster/ImageLibrary.h"
+#include "raster/Operations.h"
 #include "raster/ViewerFile.h"
 
 #include "TestSupport.h"
@@ -253,6 +254,38 @@ TEST(Tiff, BilevelAreasAreWrittenFromTheirFirstPixelWhateverItsBit) {
                 EXPECT_LT(differ, back.Width() * back.Height() / 20);
             else
                 EXPECT_EQ(differ, 0);
+        }
+    }
+}
+
+// Pages of one size loaded one after another reuse the storage of the page before last without
+// clearing it first: every reader path must write all of each page. A black page, a patterned
+// one, then a white one that lands on the black page's storage, under each coding and depth.
+TEST(Tiff, PagesLoadedInTurnKeepNothingOfTheStorageTheyReuse) {
+    const struct {
+        int bits, code;
+    } cases[] = {{1, kTiffG4},  {1, kTiffNone}, {1, kTiffPackBits},
+                 {8, kTiffLzw}, {8, kTiffNone}, {24, kTiffPackBits}};
+    rastertest::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("bits " + std::to_string(c.bits) + ", code " + std::to_string(c.code));
+        const std::filesystem::path file =
+            dir / ("pages-" + std::to_string(c.bits) + "-" + std::to_string(c.code) + ".tif");
+        Image black = Pattern(61, 9, c.bits), white = black;
+        const Image pattern = black;
+        ASSERT_EQ(Fill(black, black.Whole(), 0), kOk);
+        ASSERT_EQ(Fill(white, white.Whole(), 255), kOk);
+        const Image* pages[] = {&black, &pattern, &white};
+        int index = 0;
+        for (const Image* page : pages)
+            ASSERT_EQ(TiffWritePage(file, *page, page->Whole(), c.code, index++, {}), kOk);
+        std::unique_ptr<TiffFile> tiff;
+        ASSERT_EQ(TiffFile::Open(file, tiff), kOk);
+        Image loaded;
+        index = 0;
+        for (const Image* page : pages) {
+            ASSERT_EQ(tiff->Load(index++, loaded), kOk);
+            EXPECT_EQ(rastertest::Differences(loaded, *page), 0) << "page " << index;
         }
     }
 }

@@ -62,6 +62,11 @@ public:
     // palette). Contents are black (0). Returns false, leaving the image empty, for a depth
     // other than those, a size SizeAllowed refuses, or when memory runs out.
     bool Allocate(int width, int height, int bits);
+    // As Allocate, for a caller that writes every byte of every row before the image is read (a
+    // decoder filling a page): storage already holding an image of this many bytes keeps its
+    // old contents instead of being cleared, which saves a pass over a page that a run of pages
+    // of one size would otherwise make for every page.
+    bool AllocateToOverwrite(int width, int height, int bits);
     void Free();
 
     bool Empty() const { return m_width == 0; }
@@ -96,6 +101,8 @@ public:
     void Set(int x, int y, std::uint32_t value);
 
 private:
+    bool Reserve(int width, int height, int bits, bool clear);
+
     int m_width = 0;
     int m_height = 0;
     int m_bits = 0;
