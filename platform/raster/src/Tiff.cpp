@@ -6,6 +6,7 @@
 #include "raster/Codecs.h"
 #include "raster/TiffPageData.h"
 
+#include "BitsFrom.h"
 #include "Internal.h"
 
 #include <tiffio.h>
@@ -942,9 +943,7 @@ int EncodeTo(const Image& image, const Area& a, int code, const EncodeOptions& o
     const std::size_t lineBytes = (static_cast<std::size_t>(w) * outBits + 7) / 8;
     std::vector<std::uint8_t> line(lineBytes);
     const bool bilevel = image.Bits() == 1 && outBits == 1;
-    // A bilevel area that starts inside a byte, moved to the start of one.
-    std::vector<std::uint8_t> shifted(image.Bits() == 1 && !bilevel ? (static_cast<std::size_t>(w) + 7) / 8
-                                                                    : 0);
+    std::vector<std::uint8_t> scratch; // a bilevel area that starts inside a byte, for JPEG
     const bool plainCopy = image.Bits() == outBits && outBits > 1 && !paletteAsRgb;
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* s = image.Row(a.top + y);
@@ -963,12 +962,8 @@ int EncodeTo(const Image& image, const Area& a, int code, const EncodeOptions& o
             continue;
         }
         if (image.Bits() == 1) { // as grey for JPEG: black 0, white 255
-            const std::uint8_t* from = s + (a.left >> 3);
-            if (a.left & 7) {
-                CopyBits(shifted.data(), s, static_cast<std::size_t>(a.left), static_cast<std::size_t>(w),
-                         false);
-                from = shifted.data();
-            }
+            const std::uint8_t* from =
+                BitsFrom(s, static_cast<std::size_t>(a.left), static_cast<std::size_t>(w), scratch);
             ExpandBits(line.data(), from, static_cast<std::size_t>(w), 0, 255);
             if (TIFFWriteScanline(t, line.data(), static_cast<std::uint32_t>(y), 0) < 0)
                 return kWriteFailed;
