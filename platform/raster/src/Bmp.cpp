@@ -109,17 +109,7 @@ std::uint8_t Field(std::uint32_t v, std::uint32_t mask) {
     return static_cast<std::uint8_t>((((v & mask) >> shift) * 255 + m / 2) / m);
 }
 
-// Indexes of one row (4- or 8-bit data) into the image row, whose depth is 1 or 8.
-void PutIndex(Image& img, int x, int y, int index, int whiteIndex) {
-    if (img.Bits() == 1) {
-        if (index == whiteIndex)
-            SetBit(img.Row(y), x);
-    } else {
-        img.Row(y)[x] = static_cast<std::uint8_t>(index);
-    }
-}
-
-int DecodeRle(std::span<const std::uint8_t> bytes, const Header& h, Image& img, int whiteIndex) {
+int DecodeRle(std::span<const std::uint8_t> bytes, const Header& h, Image& img) {
     ByteReader r(bytes);
     r.Seek(h.offBits);
     const int w = static_cast<int>(h.width), ht = static_cast<int>(h.height);
@@ -127,7 +117,7 @@ int DecodeRle(std::span<const std::uint8_t> bytes, const Header& h, Image& img, 
     auto rowOf = [&](int l) { return h.topDown ? l : ht - 1 - l; };
     auto put = [&](int index) {
         if (x < w && line < ht && index < h.paletteSize)
-            PutIndex(img, x, rowOf(line), index, whiteIndex);
+            img.Row(rowOf(line))[x] = static_cast<std::uint8_t>(index);
         ++x;
     };
     while (line < ht) {
@@ -197,20 +187,19 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     const int w = static_cast<int>(h.width), ht = static_cast<int>(h.height);
     if (!image.Allocate(w, ht, LoadedBits(h.bpp)))
         return kNoMemory;
-    int whiteIndex = 1;
-    if (h.bpp == 1) {
-        auto luma = [](const Rgb& c) { return c.r * 299 + c.g * 587 + c.b * 114; };
-        whiteIndex = luma(h.palette[1]) >= luma(h.palette[0]) ? 1 : 0;
-    } else if (h.bpp <= 8) {
+    if (h.bpp > 1 && h.bpp <= 8) {
         image.Palette() = h.palette;
         image.SetPaletteSize(h.paletteSize);
     }
     if (rle) {
-        if (int s = DecodeRle(bytes, h, image, whiteIndex))
+        if (int s = DecodeRle(bytes, h, image))
             return s;
     } else if (h.bpp == 1) {
-        // Index 1 past a palette of one entry reads as index 0: such a page is of one colour.
-        const bool invert = whiteIndex == 0;
+        // A set bit is white in the image: the bits are inverted when the palette's first entry is
+        // the brighter. Index 1 past a palette of one entry reads as index 0: such a page is of
+        // one colour.
+        auto luma = [](const Rgb& c) { return c.r * 299 + c.g * 587 + c.b * 114; };
+        const bool invert = luma(h.palette[1]) < luma(h.palette[0]);
         for (int line = 0; line < ht; ++line) {
             const std::uint8_t* s = bytes.data() + h.offBits + stride * static_cast<std::uint64_t>(line);
             std::uint8_t* d = image.Row(h.topDown ? line : ht - 1 - line);
@@ -237,7 +226,7 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
                     const int per = 8 / h.bpp;
                     const int shift = 8 - h.bpp * (x % per + 1);
                     const int index = (s[x / per] >> shift) & ((1 << h.bpp) - 1);
-                    PutIndex(image, x, y, index < h.paletteSize ? index : 0, whiteIndex);
+                    d[x] = static_cast<std::uint8_t>(index < h.paletteSize ? index : 0);
                     break;
                 }
                 case 24:

@@ -82,9 +82,6 @@ inline int CheckSize(std::int64_t width, std::int64_t height, int bits) {
 inline int Bit(const std::uint8_t* row, int x) {
     return (row[x >> 3] >> (7 - (x & 7))) & 1;
 }
-inline void SetBit(std::uint8_t* row, int x) {
-    row[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
-}
 
 // Area inside the image and not empty.
 inline bool ValidArea(const Image& image, const Area& a) {
