@@ -474,6 +474,135 @@ TEST_F(RunConversionTest, APageIsHeldOnceWhateverItsFormat) {
     }
 }
 
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void PutLe(Bytes& b, std::uint32_t v, int size) {
+    for (int i = 0; i < size; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i) & 0xFF));
+}
+
+void PutBe32(Bytes& b, std::uint32_t v) {
+    for (int i = 3; i >= 0; --i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i) & 0xFF));
+}
+
+// A PNG chunk with its CRC.
+void PutPngChunk(Bytes& b, const char* type, const Bytes& data) {
+    PutBe32(b, static_cast<std::uint32_t>(data.size()));
+    const std::size_t from = b.size();
+    b.insert(b.end(), type, type + 4);
+    b.insert(b.end(), data.begin(), data.end());
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (std::size_t i = from; i < b.size(); ++i) {
+        crc ^= b[i];
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 1 ? 0xEDB88320 ^ (crc >> 1) : crc >> 1;
+    }
+    PutBe32(b, crc ^ 0xFFFFFFFF);
+}
+
+// Files of every input format whose headers declare a page of 256 MB or more over data their
+// reader refuses, as in the shared set of hostile inputs.
+std::vector<std::pair<std::string, Bytes>> RefusedFiles(const std::filesystem::path& dir) {
+    std::vector<std::pair<std::string, Bytes>> files;
+    // BMP RLE4, 16000 x 16000, three runs and no end.
+    Bytes bmp = {'B', 'M'};
+    PutLe(bmp, 124, 4), PutLe(bmp, 0, 4), PutLe(bmp, 118, 4), PutLe(bmp, 40, 4);
+    PutLe(bmp, 16000, 4), PutLe(bmp, 16000, 4), PutLe(bmp, 1, 2), PutLe(bmp, 4, 2), PutLe(bmp, 2, 4);
+    PutLe(bmp, 6, 4), PutLe(bmp, 2835, 4), PutLe(bmp, 2835, 4), PutLe(bmp, 16, 4), PutLe(bmp, 0, 4);
+    bmp.resize(118, 0);
+    bmp.insert(bmp.end(), {0xFF, 0x12, 0xFF, 0x34, 0xFF, 0x56});
+    files.emplace_back("cut.bmp", bmp);
+    // PCX, 8-bit RLE, 20000 x 20000 over ten runs of 63.
+    Bytes pcx = {0x0A, 5, 1, 8};
+    PutLe(pcx, 0, 2), PutLe(pcx, 0, 2), PutLe(pcx, 19999, 2), PutLe(pcx, 19999, 2);
+    PutLe(pcx, 72, 2), PutLe(pcx, 72, 2);
+    pcx.resize(65, 0);
+    pcx.push_back(1);
+    PutLe(pcx, 20000, 2), PutLe(pcx, 1, 2);
+    pcx.resize(128, 0);
+    for (int i = 0; i < 10; ++i)
+        pcx.insert(pcx.end(), {0xFF, 9});
+    files.emplace_back("short.pcx", pcx);
+    // TGA, raw grey, 16000 x 16000 over 16 bytes.
+    Bytes tga = {0, 0, 3};
+    PutLe(tga, 0, 2), PutLe(tga, 0, 2), tga.push_back(0), PutLe(tga, 0, 2), PutLe(tga, 0, 2);
+    PutLe(tga, 16000, 2), PutLe(tga, 16000, 2), tga.push_back(8), tga.push_back(0x20);
+    tga.resize(tga.size() + 16, 0);
+    files.emplace_back("short.tga", tga);
+    // GIF, a 16000 x 16000 screen of background 1 around a 1 x 1 frame whose data stops after
+    // its clear code.
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a'};
+    PutLe(gif, 16000, 2), PutLe(gif, 16000, 2);
+    gif.insert(gif.end(), {0x81, 1, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+    gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 1, 0x04});
+    files.emplace_back("cut.gif", gif);
+    // PNG, 8-bit grey, 16384 x 16384 over an IDAT of two zero rows (stored, not compressed).
+    Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes ihdr;
+    PutBe32(ihdr, 16384), PutBe32(ihdr, 16384);
+    ihdr.insert(ihdr.end(), {8, 0, 0, 0, 0});
+    PutPngChunk(png, "IHDR", ihdr);
+    Bytes idat = {0x78, 0x01, 0x00};
+    PutLe(idat, 2 * 16385, 2), PutLe(idat, static_cast<std::uint16_t>(~(2 * 16385)), 2);
+    idat.resize(idat.size() + 2 * 16385, 0);
+    PutPngChunk(png, "IDAT", idat);
+    PutPngChunk(png, "IEND", {});
+    files.emplace_back("two-rows.png", png);
+    // JPEG, a 2071 x 16 grey page written by our writer, its frame header made 2071 x 65290:
+    // far fewer bits than blocks.
+    raster::Image small;
+    EXPECT_TRUE(small.Allocate(2071, 16, 8));
+    Bytes jpeg;
+    raster::EncodeOptions options;
+    options.value = 10;
+    EXPECT_EQ(raster::Encode(raster::FileFormat::Jpeg, small, small.Whole(), options, jpeg), 0);
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = 65290 >> 8, jpeg[i + 6] = 65290 & 0xFF;
+            break;
+        }
+    files.emplace_back("tall.jpg", jpeg);
+    // TIFF, 16384 x 16384 grey, uncompressed, one strip of 16 bytes.
+    const std::filesystem::path tiffPath = dir / "short.tif";
+    TIFF* t = TIFFOpen(tiffPath.c_str(), "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 16384);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 16384);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16384);
+    std::uint8_t strip[16] = {};
+    TIFFWriteRawStrip(t, 0, strip, sizeof strip);
+    TIFFWriteDirectory(t);
+    TIFFClose(t);
+    files.emplace_back("short.tif", Bytes{});
+    return files;
+}
+
+} // namespace
+
+// A file whose header declares a huge page over data its reader refuses fails, and costs the run
+// little: the page is allocated by the reader, after its data check, never from the header alone.
+TEST_F(RunConversionTest, ARefusedFileCostsNoPageWhateverItsFormat) {
+    constexpr std::int64_t kLittle = std::int64_t{32} << 20; // the pages declared are 256 MB or more
+    for (const auto& [name, bytes] : RefusedFiles(dir.Path())) {
+        SCOPED_TRACE(name);
+        if (!bytes.empty())
+            fixtures::WriteBytes(dir / name, std::string(bytes.begin(), bytes.end()));
+        const std::string parameters = "in=" + dir / name + ";out=" + dir / "out.tif";
+        const std::int64_t growth = testsupport::ChildPeakMemoryGrowth([&] { Run(parameters); });
+        ASSERT_GE(growth, 0);
+        EXPECT_LT(growth, kLittle);
+        EXPECT_LT(Run(parameters), 0);
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.tif"));
+        raster::tiffclosefiles();
+    }
+}
+
 TEST_F(RunConversionTest, DcxInputIsReadPageByPage) {
     if (!fixtures::HaveMagick())
         GTEST_SKIP() << "ImageMagick not installed";

@@ -13,10 +13,13 @@ namespace {
 // Pixel budget. A few bytes of a legal file can announce hundreds of millions of blank pixels
 // (an RLE8 bitmap that ends at once, a GIF screen far larger than its frame); allocating and
 // zeroing such a canvas costs seconds per input and exercises no more of a reader than a small
-// one does. In a fuzzing session (FUZZ_PIXEL_BUDGET) a page whose header announces more is not
-// decoded, so the fuzzer keeps its pace; the corpus replay decodes every page, so the huge seeds
-// still prove the readers refuse or decode them soundly, and skips only the copy and the
-// write-back of an image above the budget.
+// one does. Every page first goes through its reader's data check, whatever size it declares, so
+// a huge declared page over data that cannot fill it is still refused under the fuzzer's eyes
+// (and an allocation limit finds a check that lets it through). In a fuzzing session
+// (FUZZ_PIXEL_BUDGET) only a page the check accepts and whose header announces more than the
+// budget is not decoded, so the fuzzer keeps its pace; the corpus replay decodes every page, so
+// the huge seeds still prove the readers refuse or decode them soundly, and skips only the copy
+// and the write-back of an image above the budget.
 constexpr std::int64_t kPixelBudget = std::int64_t{1} << 24;
 
 #if defined(FUZZ_FORMAT_tiff)
@@ -44,12 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         raster::ImageInfo info;
         if (raster::ReadInfo(kFormat, bytes, page, info) != raster::kOk)
             break;
+        const int checked = raster::CheckData(kFormat, bytes, page);
 #if defined(FUZZ_PIXEL_BUDGET)
-        if (std::int64_t{info.width} * info.height > kPixelBudget)
+        if (checked == raster::kOk && std::int64_t{info.width} * info.height > kPixelBudget)
             continue;
 #endif
         raster::Image image;
-        if (raster::Decode(kFormat, bytes, page, image) != raster::kOk)
+        const int decoded = raster::Decode(kFormat, bytes, page, image);
+        // The check is the reader's own: a page it refuses, the reader refuses too.
+        if (checked != raster::kOk && decoded == raster::kOk)
+            __builtin_trap();
+        if (decoded != raster::kOk)
             continue;
         // What a decoded image claims must hold.
         if (image.Width() != info.width || image.Height() != info.height || image.Bits() != info.bits)

@@ -109,25 +109,25 @@ std::uint8_t Field(std::uint32_t v, std::uint32_t mask) {
     return static_cast<std::uint8_t>((((v & mask) >> shift) * 255 + m / 2) / m);
 }
 
-int DecodeRle(std::span<const std::uint8_t> bytes, const Header& h, Image& img) {
+// Walks the RLE stream from where the pixels start, handing each pixel it codes to
+// `put(x, line, index)`, `line` counted from the first stored row; x and line may lie past the
+// page, which the caller clips. kOk when the stream reaches its end-of-bitmap escape or passes
+// its last line; kDamaged when the file's bytes run out first, including inside a delta escape or
+// an absolute run. Every escape takes at least two bytes and codes at most 255 pixels, so the
+// walk is linear in the file's size whatever page the header declares.
+template <typename Put> int WalkRle(std::span<const std::uint8_t> bytes, const Header& h, Put put) {
     ByteReader r(bytes);
     r.Seek(h.offBits);
-    const int w = static_cast<int>(h.width), ht = static_cast<int>(h.height);
-    int x = 0, line = 0; // line counts from the first stored row
-    auto rowOf = [&](int l) { return h.topDown ? l : ht - 1 - l; };
-    auto put = [&](int index) {
-        if (x < w && line < ht && index < h.paletteSize)
-            img.Row(rowOf(line))[x] = static_cast<std::uint8_t>(index);
-        ++x;
-    };
-    while (line < ht) {
+    const bool rle8 = h.compression == kRle8;
+    std::int64_t x = 0, line = 0; // runs with no end of line may carry x past any int
+    while (line < h.height) {
         const int count = r.U8();
         const int value = r.U8();
         if (!r.Ok())
             return kDamaged;
         if (count > 0) {
-            for (int i = 0; i < count; ++i)
-                put(h.compression == kRle8 ? value : (i & 1) ? (value & 0x0F) : (value >> 4));
+            for (int i = 0; i < count; ++i, ++x)
+                put(x, line, rle8 ? value : (i & 1) ? (value & 0x0F) : (value >> 4));
             continue;
         }
         if (value == 0) { // end of line
@@ -142,17 +142,40 @@ int DecodeRle(std::span<const std::uint8_t> bytes, const Header& h, Image& img) 
                 return kDamaged;
         } else { // absolute run, padded to a word
             const int n = value;
-            const int nbytes = h.compression == kRle8 ? n : (n + 1) / 2;
+            const int nbytes = rle8 ? n : (n + 1) / 2;
             const std::uint8_t* p = r.Take(static_cast<std::size_t>(nbytes));
             if (!p)
                 return kDamaged;
-            for (int i = 0; i < n; ++i)
-                put(h.compression == kRle8 ? p[i] : (i & 1) ? (p[i / 2] & 0x0F) : (p[i / 2] >> 4));
+            for (int i = 0; i < n; ++i, ++x)
+                put(x, line, rle8 ? p[i] : (i & 1) ? (p[i / 2] & 0x0F) : (p[i / 2] >> 4));
             if (nbytes & 1)
                 r.U8();
         }
     }
     return kOk;
+}
+
+// Whether the pixel data can fill the page, from the file's bytes alone: uncompressed rows must
+// all be there, from where the header says the pixels start (past the palette or masks); an RLE
+// stream must reach its end before the bytes run out. RLE data has no bound in its size: its
+// end-of-bitmap and delta escapes leave pixels undefined on purpose, so a few bytes may stand for
+// a whole page of index 0, which then costs its pixels once; but a stream cut short is found by
+// walking its escapes, which costs the file's bytes and not the page's.
+int CheckPixelData(std::span<const std::uint8_t> bytes, const Header& h) {
+    if (h.compression == kRle8 || h.compression == kRle4)
+        return WalkRle(bytes, h, [](std::int64_t, std::int64_t, int) {});
+    const std::uint64_t stride = (static_cast<std::uint64_t>(h.width) * h.bpp + 31) / 32 * 4;
+    if (h.offBits + stride * static_cast<std::uint64_t>(h.height) > bytes.size())
+        return kDamaged;
+    return kOk;
+}
+
+int DecodeRle(std::span<const std::uint8_t> bytes, const Header& h, Image& img) {
+    const std::int64_t w = h.width, ht = h.height;
+    return WalkRle(bytes, h, [&](std::int64_t x, std::int64_t line, int index) {
+        if (x < w && line < ht && index < h.paletteSize)
+            img.Row(static_cast<int>(h.topDown ? line : ht - 1 - line))[x] = static_cast<std::uint8_t>(index);
+    });
 }
 
 } // namespace
@@ -172,18 +195,21 @@ int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     return kOk;
 }
 
+int CheckData(std::span<const std::uint8_t> bytes) {
+    Header h;
+    if (int s = Parse(bytes, h))
+        return s;
+    return CheckPixelData(bytes, h);
+}
+
 int Load(std::span<const std::uint8_t> bytes, Image& image) {
     Header h;
     if (int s = Parse(bytes, h))
         return s;
+    if (int s = CheckPixelData(bytes, h))
+        return s;
     const std::uint64_t stride = (static_cast<std::uint64_t>(h.width) * h.bpp + 31) / 32 * 4;
     const bool rle = h.compression == kRle8 || h.compression == kRle4;
-    // Uncompressed rows must all be there, from where the header says the pixels start (past the
-    // palette or masks), before anything is allocated for them. RLE data has no such bound: its
-    // end-of-bitmap and delta escapes leave pixels undefined on purpose, so a few bytes may stand
-    // for a whole page of index 0; such a page costs its pixels once, decoded in place.
-    if (!rle && h.offBits + stride * static_cast<std::uint64_t>(h.height) > bytes.size())
-        return kDamaged;
     const int w = static_cast<int>(h.width), ht = static_cast<int>(h.height);
     if (!image.Allocate(w, ht, LoadedBits(h.bpp)))
         return kNoMemory;

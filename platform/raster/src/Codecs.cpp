@@ -135,6 +135,27 @@ int ReadInfo(FileFormat format, std::span<const std::uint8_t> bytes, int page, I
     }
 }
 
+int CheckData(FileFormat format, std::span<const std::uint8_t> bytes, int page) {
+    switch (format) {
+    case FileFormat::Tiff:
+        return tiffmem::CheckData(bytes, page);
+    case FileFormat::Bmp:
+        return bmp::CheckData(bytes);
+    case FileFormat::Jpeg:
+        return jpeg::CheckData(bytes);
+    case FileFormat::Png:
+        return png::CheckData(bytes);
+    case FileFormat::Pcx:
+        return pcx::CheckDataPage(bytes, page);
+    case FileFormat::Tga:
+        return tga::CheckData(bytes);
+    case FileFormat::Gif:
+        return gif::CheckData(bytes);
+    default:
+        return kBadFormat;
+    }
+}
+
 namespace {
 
 int DecodeInPlace(FileFormat format, std::span<const std::uint8_t> bytes, int page, Image& image) {

@@ -66,11 +66,15 @@ int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     return kOk;
 }
 
-int Load(std::span<const std::uint8_t> bytes, Image& image) {
-    if (!IsGif(bytes))
-        return kBadFormat;
-    Source src{bytes};
-    std::unique_ptr<GifFileType, Closer> g;
+namespace {
+
+// Opens the file and reads it as far as its first frame's descriptor, skipping the extensions
+// before it; checks the frame's colour table and size, and weighs the frame against the most the
+// bytes after its descriptor can give: an LZW code takes at least one bit, whatever minimum code
+// size the file states, and stands for at most 4096 pixels, the longest string a 4096-entry table
+// holds. The screen itself has no such bound: a frame far smaller than its screen is legal, and
+// the rest of the screen is background.
+int OpenFrame(Source& src, std::unique_ptr<GifFileType, Closer>& g) {
     if (int s = Open(src, g))
         return s;
     for (;;) {
@@ -101,16 +105,65 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
         return kDamaged;
     if (d.Width < 1 || d.Height < 1 || d.Width > kMaxSide || d.Height > kMaxSide)
         return kDamaged;
-    // Every line of the frame must decode (see below), so before the screen is allocated the
-    // frame is weighed against the most the bytes after its descriptor can give: an LZW code takes
-    // at least one bit, whatever minimum code size the file states, and stands for at most 4096
-    // pixels, the longest string a 4096-entry table holds. The screen itself has no such bound: a
-    // frame far smaller than its screen is legal, and the rest of the screen is background.
-    const std::uint64_t dataBytes = bytes.size() - std::min(src.pos, bytes.size());
+    const std::uint64_t dataBytes = src.bytes.size() - std::min(src.pos, src.bytes.size());
     const std::uint64_t framePixels =
         static_cast<std::uint64_t>(d.Width) * static_cast<std::uint64_t>(d.Height);
     if (framePixels > dataBytes * 8 * 4096)
         return kDamaged;
+    return kOk;
+}
+
+// Decodes every line of the frame whose descriptor was just read, handing each to
+// `row(frameRow, pixels)` in the order the file holds them (interlaced frames in four passes).
+// kDamaged when the decoder fails on any line: giflib reports data that ends before the frame's
+// last pixel, and, after the last line, data whose closing empty sub-block is missing.
+template <typename Row> int DecodeLines(GifFileType* g, Row row) {
+    const GifImageDesc& d = g->Image;
+    std::vector<GifPixelType> line(static_cast<std::size_t>(d.Width));
+    static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+    const int passes = d.Interlace ? 4 : 1;
+    for (int p = 0; p < passes; ++p) {
+        for (int y = d.Interlace ? kStart[p] : 0; y < d.Height; y += d.Interlace ? kStep[p] : 1) {
+            if (DGifGetLine(g, line.data(), d.Width) == GIF_ERROR)
+                return kDamaged;
+            row(y, line.data());
+        }
+    }
+    return kOk;
+}
+
+// Whether the first frame decodes whole, decoded into one line of its width and nothing else.
+int CheckFrame(std::span<const std::uint8_t> bytes) {
+    Source src{bytes};
+    std::unique_ptr<GifFileType, Closer> g;
+    if (int s = OpenFrame(src, g))
+        return s;
+    return DecodeLines(g.get(), [](int, const GifPixelType*) {});
+}
+
+} // namespace
+
+int CheckData(std::span<const std::uint8_t> bytes) {
+    if (!IsGif(bytes))
+        return kBadFormat;
+    return CheckFrame(bytes);
+}
+
+int Load(std::span<const std::uint8_t> bytes, Image& image) {
+    if (!IsGif(bytes))
+        return kBadFormat;
+    // The frame is decoded once before the screen is allocated, since a few bytes can announce a
+    // screen of hundreds of millions of pixels around a frame whose data stops at once; decoding
+    // it first into storage of its own would hold a frame as large as its screen twice. Its data
+    // is then decoded a second time, into the screen.
+    if (int s = CheckFrame(bytes))
+        return s;
+    Source src{bytes};
+    std::unique_ptr<GifFileType, Closer> g;
+    if (int s = OpenFrame(src, g))
+        return s;
+    const GifImageDesc& d = g->Image;
+    const ColorMapObject* map = d.ColorMap ? d.ColorMap : g->SColorMap;
     if (!image.Allocate(g->SWidth, g->SHeight, 8))
         return kNoMemory;
     for (int i = 0; i < map->ColorCount; ++i)
@@ -124,27 +177,18 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     const int background = g->SBackGroundColor;
     if (const int fill = background < map->ColorCount ? background : 0; fill != 0)
         Fill(image, image.Whole(), fill);
-    // The frame may reach past the screen: decode every line, keep what lies on the screen. A
-    // frame whose data ends before its last line is refused, as the decoder reports it.
-    std::vector<GifPixelType> line(static_cast<std::size_t>(d.Width));
-    static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
-    const int passes = d.Interlace ? 4 : 1;
-    for (int p = 0; p < passes; ++p) {
-        for (int row = d.Interlace ? kStart[p] : 0; row < d.Height; row += d.Interlace ? kStep[p] : 1) {
-            if (DGifGetLine(g.get(), line.data(), d.Width) == GIF_ERROR)
-                return kDamaged;
-            const int y = d.Top + row;
-            if (y < 0 || y >= image.Height())
-                continue;
-            std::uint8_t* out = image.Row(y);
-            for (int x = 0; x < d.Width; ++x) {
-                const int sx = d.Left + x;
-                if (sx >= 0 && sx < image.Width())
-                    out[sx] = line[static_cast<std::size_t>(x)];
-            }
+    // The frame may reach past the screen: keep what lies on the screen.
+    return DecodeLines(g.get(), [&](int row, const GifPixelType* line) {
+        const int y = d.Top + row;
+        if (y < 0 || y >= image.Height())
+            return;
+        std::uint8_t* out = image.Row(y);
+        for (int x = 0; x < d.Width; ++x) {
+            const int sx = d.Left + x;
+            if (sx >= 0 && sx < image.Width())
+                out[sx] = line[static_cast<std::size_t>(x)];
         }
-    }
-    return kOk;
+    });
 }
 
 namespace {

@@ -118,6 +118,8 @@ inline double MetresToInches(double perMetre) {
 namespace tiffmem {
 int Info(std::span<const std::uint8_t> bytes, int page, ImageInfo& info);
 int Load(std::span<const std::uint8_t> bytes, int page, Image& image);
+// The reader's data check of the page (see raster::CheckData).
+int CheckData(std::span<const std::uint8_t> bytes, int page);
 } // namespace tiffmem
 
 // A TIFF file kept open for page after page: the directory chain is walked once at opening, so
@@ -153,6 +155,7 @@ int CopyG4Page(Handle& handle, int page, const std::filesystem::path& path, int 
 #define RASTER_CODEC(name)                                                                                   \
     namespace name {                                                                                         \
     int Info(std::span<const std::uint8_t> bytes, ImageInfo& info);                                          \
+    int CheckData(std::span<const std::uint8_t> bytes);                                                      \
     int Load(std::span<const std::uint8_t> bytes, Image& image);                                             \
     int Save(const Image& image, const Area& area, const EncodeOptions& options,                             \
              std::vector<std::uint8_t>& out);                                                                \
@@ -163,6 +166,7 @@ namespace pcx {
 int DcxPageCount(std::span<const std::uint8_t> bytes, int& count);
 int InfoPage(std::span<const std::uint8_t> bytes, int page, ImageInfo& info);
 int LoadPage(std::span<const std::uint8_t> bytes, int page, Image& image);
+int CheckDataPage(std::span<const std::uint8_t> bytes, int page);
 } // namespace pcx
 
 RASTER_CODEC(bmp)

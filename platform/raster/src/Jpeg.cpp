@@ -73,7 +73,34 @@ bool TooShortForBlocks(const jpeg_decompress_struct& cinfo, std::size_t size) {
     return blocks > std::uint64_t{size} * 8;
 }
 
+// The checks made on a header just read, before anything is allocated for its page: the layer's
+// size caps, then the data against the blocks.
+int CheckHeader(const jpeg_decompress_struct& cinfo, std::size_t size) {
+    if (int s = CheckSize(cinfo.image_width, cinfo.image_height, cinfo.num_components == 1 ? 8 : 24))
+        return s;
+    return TooShortForBlocks(cinfo, size) ? kDamaged : kOk;
+}
+
 } // namespace
+
+int CheckData(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return kBadFormat;
+    jpeg_decompress_struct cinfo{};
+    ErrorManager err;
+    InitErrors(err);
+    cinfo.err = &err.pub;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return kDamaged;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    const int status = CheckHeader(cinfo, bytes.size());
+    jpeg_destroy_decompress(&cinfo);
+    return status;
+}
 
 int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8)
@@ -89,7 +116,7 @@ int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
-    const bool tooShort = TooShortForBlocks(cinfo, bytes.size());
+    const int check = CheckHeader(cinfo, bytes.size());
     ImageInfo got;
     got.width = static_cast<int>(cinfo.image_width);
     got.height = static_cast<int>(cinfo.image_height);
@@ -99,10 +126,8 @@ int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     got.yres = cinfo.Y_density;
     got.resUnit = cinfo.density_unit;
     jpeg_destroy_decompress(&cinfo);
-    if (int s = CheckSize(got.width, got.height, got.bits))
-        return s;
-    if (tooShort)
-        return kDamaged;
+    if (check != kOk)
+        return check;
     info = got;
     return kOk;
 }
@@ -132,13 +157,9 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     cinfo.progress = &progress.pub;
     jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
-    if (int s = CheckSize(cinfo.image_width, cinfo.image_height, cinfo.num_components == 1 ? 8 : 24)) {
+    if (int s = CheckHeader(cinfo, bytes.size())) {
         jpeg_destroy_decompress(&cinfo);
         return s;
-    }
-    if (TooShortForBlocks(cinfo, bytes.size())) {
-        jpeg_destroy_decompress(&cinfo);
-        return kDamaged;
     }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     const bool grey = cinfo.num_components == 1;

@@ -118,6 +118,7 @@ int PageBytes(std::span<const std::uint8_t> bytes, int page, std::span<const std
 
 int PlainInfo(std::span<const std::uint8_t> bytes, ImageInfo& info);
 int PlainLoad(std::span<const std::uint8_t> bytes, Image& image);
+int CheckPixelData(std::span<const std::uint8_t> bytes, const Header& h);
 
 } // namespace
 
@@ -151,8 +152,22 @@ int LoadPage(std::span<const std::uint8_t> bytes, int page, Image& image) {
     return PlainLoad(one, image);
 }
 
+int CheckDataPage(std::span<const std::uint8_t> bytes, int page) {
+    std::span<const std::uint8_t> one;
+    if (int s = PageBytes(bytes, page, one))
+        return s;
+    Header h;
+    if (int s = Parse(one, h))
+        return s;
+    return CheckPixelData(one, h);
+}
+
 int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     return InfoPage(bytes, 0, info);
+}
+
+int CheckData(std::span<const std::uint8_t> bytes) {
+    return CheckDataPage(bytes, 0);
 }
 
 int Load(std::span<const std::uint8_t> bytes, Image& image) {
@@ -160,6 +175,18 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
 }
 
 namespace {
+
+// A run gives at most 63 bytes for its two (count and value), a lone byte gives one: the data
+// after the header must be able to fill every plane line before the page is allocated. The
+// palette at the end, when there is one, is counted as data too; it can make up only a little.
+int CheckPixelData(std::span<const std::uint8_t> bytes, const Header& h) {
+    const std::uint64_t encoded = static_cast<std::uint64_t>(h.bytesPerLine) *
+                                  static_cast<std::uint64_t>(h.planes) * static_cast<std::uint64_t>(h.height);
+    const std::uint64_t data = bytes.size() - 128;
+    if (data / 2 * 63 + data % 2 < encoded)
+        return kDamaged;
+    return kOk;
+}
 
 int PlainInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     Header h;
@@ -179,14 +206,8 @@ int PlainLoad(std::span<const std::uint8_t> bytes, Image& image) {
     Header h;
     if (int s = Parse(bytes, h))
         return s;
-    // A run gives at most 63 bytes for its two (count and value), a lone byte gives one: the data
-    // after the header must be able to fill every plane line before the page is allocated. The
-    // palette at the end, when there is one, is counted as data too; it can make up only a little.
-    const std::uint64_t encoded = static_cast<std::uint64_t>(h.bytesPerLine) *
-                                  static_cast<std::uint64_t>(h.planes) * static_cast<std::uint64_t>(h.height);
-    const std::uint64_t data = bytes.size() - 128;
-    if (data / 2 * 63 + data % 2 < encoded)
-        return kDamaged;
+    if (int s = CheckPixelData(bytes, h))
+        return s;
     if (!image.Allocate(h.width, h.height, LoadedBits(h)))
         return kNoMemory;
     const std::size_t lineBytes =

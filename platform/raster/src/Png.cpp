@@ -128,7 +128,41 @@ int LoadedBits(int colourType, int depth) {
     return 24;
 }
 
+struct Ihdr {
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colourType = 0, channels = 0;
+};
+
+// Reads the chunks up to the first IDAT through `r` and checks the page the header declares
+// against the layer's size caps and the file's IDAT data, before anything is allocated for it:
+// the checks every reading of the header makes. A longjmp from libpng after this returns needs
+// the caller's own setjmp.
+int ReadHeader(Reader& r, std::span<const std::uint8_t> bytes, Ihdr& ihdr) {
+    if (setjmp(png_jmpbuf(r.png)))
+        return kDamaged;
+    png_read_info(r.png, r.info);
+    png_get_IHDR(r.png, r.info, &ihdr.width, &ihdr.height, &ihdr.depth, &ihdr.colourType, nullptr, nullptr,
+                 nullptr);
+    ihdr.channels = png_get_channels(r.png, r.info);
+    if (int s = CheckSize(ihdr.width, ihdr.height, LoadedBits(ihdr.colourType, ihdr.depth)))
+        return s;
+    if (TooShortForRows(bytes, ihdr.width, ihdr.height, ihdr.depth * ihdr.channels))
+        return kDamaged;
+    return kOk;
+}
+
 } // namespace
+
+int CheckData(std::span<const std::uint8_t> bytes) {
+    if (!IsPng(bytes))
+        return kBadFormat;
+    const auto r = std::make_unique<Reader>();
+    r->src.bytes = bytes;
+    if (int s = OpenReader(*r))
+        return s;
+    Ihdr ihdr;
+    return ReadHeader(*r, bytes, ihdr);
+}
 
 int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     if (!IsPng(bytes))
@@ -137,22 +171,19 @@ int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     r->src.bytes = bytes;
     if (int s = OpenReader(*r))
         return s;
+    // Refused here already: callers allocate from the header.
+    Ihdr ihdr;
+    if (int s = ReadHeader(*r, bytes, ihdr))
+        return s;
     if (setjmp(png_jmpbuf(r->png)))
         return kDamaged;
-    png_read_info(r->png, r->info);
-    png_uint_32 w = 0, h = 0;
-    int depth = 0, colourType = 0;
-    png_get_IHDR(r->png, r->info, &w, &h, &depth, &colourType, nullptr, nullptr, nullptr);
-    if (int s = CheckSize(w, h, LoadedBits(colourType, depth)))
-        return s;
-    // Refused here already: callers allocate from the header.
-    if (TooShortForRows(bytes, w, h, depth * png_get_channels(r->png, r->info)))
-        return kDamaged;
+    const png_uint_32 w = ihdr.width, h = ihdr.height;
+    const int depth = ihdr.depth, colourType = ihdr.colourType;
     ImageInfo got;
     got.width = static_cast<int>(w);
     got.height = static_cast<int>(h);
     got.bits = LoadedBits(colourType, depth);
-    got.fileBits = depth * png_get_channels(r->png, r->info);
+    got.fileBits = depth * ihdr.channels;
     png_uint_32 xr = 0, yr = 0;
     int unit = 0;
     if (png_get_pHYs(r->png, r->info, &xr, &yr, &unit)) {
@@ -171,17 +202,14 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     r->src.bytes = bytes;
     if (int s = OpenReader(*r))
         return s;
+    Ihdr ihdr;
+    if (int s = ReadHeader(*r, bytes, ihdr))
+        return s;
     if (setjmp(png_jmpbuf(r->png)))
         return kDamaged;
-    png_read_info(r->png, r->info);
-    png_uint_32 w = 0, h = 0;
-    int depth = 0, colourType = 0;
-    png_get_IHDR(r->png, r->info, &w, &h, &depth, &colourType, nullptr, nullptr, nullptr);
+    const png_uint_32 w = ihdr.width, h = ihdr.height;
+    const int depth = ihdr.depth, colourType = ihdr.colourType;
     const int bits = LoadedBits(colourType, depth);
-    if (int s = CheckSize(w, h, bits))
-        return s;
-    if (TooShortForRows(bytes, w, h, depth * png_get_channels(r->png, r->info)))
-        return kDamaged;
     if (depth == 16)
         png_set_strip_16(r->png);
     if (colourType & PNG_COLOR_MASK_ALPHA)

@@ -69,7 +69,39 @@ Rgb ReadColour(const std::uint8_t* p, int bits) {
     return {p[2], p[1], p[0]};
 }
 
+// Moves `r` past the image id and the colour map to the pixel data, with `map` at the map (null
+// without one), and checks that the data can fill the page. The colour map comes before the
+// pixels (a true-colour file may carry one it does not use): only what follows it can be pixel
+// data. Raw pixels must all be there. A run-length packet costs its header byte and at least one
+// pixel, and gives at most 128 pixels (packets may run on into the next line): fewer bytes than
+// that allows cannot be a whole image, so nothing is allocated for it.
+int ReadUpToPixels(ByteReader& r, const Header& h, const std::uint8_t*& map) {
+    r.Skip(static_cast<std::size_t>(h.idLength));
+    map = nullptr;
+    if (h.mapType == 1) {
+        const int entry = (h.mapEntryBits + 7) / 8;
+        map = r.Take(static_cast<std::size_t>(h.mapLength) * static_cast<std::size_t>(entry));
+        if (!map)
+            return kDamaged;
+    }
+    const std::uint64_t pixels = static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.height);
+    const std::uint64_t bytesPerPixel = static_cast<std::uint64_t>((h.depth + 7) / 8);
+    const std::uint64_t least = h.Rle() ? (pixels + 127) / 128 * (1 + bytesPerPixel) : pixels * bytesPerPixel;
+    if (r.Left() < least)
+        return kDamaged;
+    return kOk;
+}
+
 } // namespace
+
+int CheckData(std::span<const std::uint8_t> bytes) {
+    ByteReader r(bytes);
+    Header h;
+    if (int s = Parse(r, h))
+        return s;
+    const std::uint8_t* map = nullptr;
+    return ReadUpToPixels(r, h, map);
+}
 
 int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     ByteReader r(bytes);
@@ -90,24 +122,10 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     Header h;
     if (int s = Parse(r, h))
         return s;
-    r.Skip(static_cast<std::size_t>(h.idLength));
-    // The colour map comes before the pixels (a true-colour file may carry one it does not use):
-    // only what follows it can be pixel data.
     const std::uint8_t* map = nullptr;
+    if (int s = ReadUpToPixels(r, h, map))
+        return s;
     const int entry = (h.mapEntryBits + 7) / 8;
-    if (h.mapType == 1) {
-        map = r.Take(static_cast<std::size_t>(h.mapLength) * static_cast<std::size_t>(entry));
-        if (!map)
-            return kDamaged;
-    }
-    // Raw pixels must all be there. A run-length packet costs its header byte and at least one
-    // pixel, and gives at most 128 pixels (packets may run on into the next line): fewer bytes
-    // than that allows cannot be a whole image, so nothing is allocated for it.
-    const std::uint64_t pixels = static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.height);
-    const std::uint64_t bytesPerPixel = static_cast<std::uint64_t>((h.depth + 7) / 8);
-    const std::uint64_t least = h.Rle() ? (pixels + 127) / 128 * (1 + bytesPerPixel) : pixels * bytesPerPixel;
-    if (r.Left() < least)
-        return kDamaged;
     if (!image.Allocate(h.width, h.height, LoadedBits(h)))
         return kNoMemory;
     if (h.Kind() == 1) {

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace raster;
@@ -139,6 +141,27 @@ Bytes BmpRle8Lines(int width, int height, std::uint8_t index) {
     return out;
 }
 
+// BMP RLE lines that each code one pixel of `value` and end (0 0), for `lines` lines and no end of
+// bitmap: a stream that runs into every line of the page and would write a pixel in each.
+Bytes BmpRleOnePixelLines(int lines, std::uint8_t value) {
+    return Repeat(static_cast<std::size_t>(lines), {1, value, 0, 0});
+}
+
+// A GIF of a `width` x `height` screen whose global table has four colours and background index
+// 1, around a 1 x 1 frame at the origin whose LZW data (minimum code size 2) is `data`, in one
+// sub-block, followed by `tail`.
+Bytes GifOnePixelFrame(int width, int height, const Bytes& data, const Bytes& tail) {
+    Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
+    Put16(b, static_cast<unsigned>(width));
+    Put16(b, static_cast<unsigned>(height));
+    b.insert(b.end(), {0x81, 1, 0}); // global table of 4 entries, background 1
+    b.insert(b.end(), {0, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+    b.insert(b.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0}); // frame at 0,0, 1 x 1, no local table
+    b.push_back(2);                                       // minimum code size
+    b.push_back(static_cast<std::uint8_t>(data.size()));
+    return b + data + tail;
+}
+
 // A GIF written by our own writer: one frame of `width` x `height` pixels of index 3 (whose
 // colour is 0x03FC09 in the test pattern's palette) on a screen of the same size.
 Bytes OneColourGif(int width, int height) {
@@ -181,6 +204,19 @@ struct FileCase {
 
 constexpr std::int64_t kSmallImageBytes = std::int64_t{16} << 20;
 
+// The format of a case, from the name it starts with.
+FileFormat FormatOf(const std::string& name) {
+    const std::pair<const char*, FileFormat> prefixes[] = {{"bmp-", FileFormat::Bmp},
+                                                           {"tga-", FileFormat::Tga},
+                                                           {"pcx-", FileFormat::Pcx},
+                                                           {"gif-", FileFormat::Gif}};
+    for (const auto& [prefix, format] : prefixes)
+        if (name.starts_with(prefix))
+            return format;
+    ADD_FAILURE() << "no format for " << name;
+    return FileFormat::Unknown;
+}
+
 } // namespace
 
 // Tiny files whose headers declare pages their data cannot fill, one for each format and coding.
@@ -216,6 +252,28 @@ TEST(PageBounds, DataThatCannotFillThePageIsRefusedBeforeAllocating) {
         // Our writer's 2 x 2 frame, screen and frame made 20000 x 20000 (400 MB): its few bytes of
         // LZW data cannot give 400 million pixels.
         {"gif-frame-as-large-as-screen", loadgif, gifFrameAsLargeAsScreen},
+        // RLE streams of 16000 x 16000 pages (256 MB as loaded) that run out before their end; each
+        // first codes a pixel in every line but the last, so that a page allocated for it would
+        // be written all over before the stream ran out. No end of bitmap after the last line:
+        {"bmp-rle8-no-end", loadbmp,
+         Bmp(16000, 16000, 8, 1, 4, BmpRleOnePixelLines(15999, 2) + Bytes{255, 2})},
+        {"bmp-rle4-no-end", loadbmp,
+         Bmp(16000, 16000, 4, 2, 16, BmpRleOnePixelLines(15999, 0x22) + Bytes{255, 0x12, 255, 0x34})},
+        // Cut inside a delta escape (0 2 dx dy) after its first offset.
+        {"bmp-rle8-cut-inside-delta", loadbmp,
+         Bmp(16000, 16000, 8, 1, 4, BmpRleOnePixelLines(15999, 2) + Bytes{0, 2, 10})},
+        {"bmp-rle4-cut-inside-delta", loadbmp,
+         Bmp(16000, 16000, 4, 2, 16, BmpRleOnePixelLines(15999, 0x22) + Bytes{0, 2})},
+        // Cut inside an absolute run (0 n, then n pixels, padded to a word): 3 of 10 bytes, and 2
+        // of the 10 bytes of 20 four-bit pixels.
+        {"bmp-rle8-cut-inside-absolute-run", loadbmp,
+         Bmp(16000, 16000, 8, 1, 4, BmpRleOnePixelLines(15999, 2) + Bytes{0, 10, 1, 2, 3})},
+        {"bmp-rle4-cut-inside-absolute-run", loadbmp,
+         Bmp(16000, 16000, 4, 2, 16, BmpRleOnePixelLines(15999, 0x22) + Bytes{0, 20, 0x12, 0x34})},
+        // A 16000 x 16000 screen (256 MB) whose background, index 1, would be filled in, around a
+        // 1 x 1 frame whose data stops after its clear code (4 in three bits): no pixel, no end
+        // code, no closing empty sub-block (as shared gif-25000-screen-frame-cut.gif).
+        {"gif-frame-cut-after-clear-code", loadgif, GifOnePixelFrame(16000, 16000, {0x04}, {})},
     };
     rastertest::TempDir dir;
     for (const auto& c : cases) {
@@ -232,6 +290,8 @@ TEST(PageBounds, DataThatCannotFillThePageIsRefusedBeforeAllocating) {
         attempt();
         EXPECT_EQ(status, kDamaged);
         EXPECT_TRUE(leftEmpty);
+        // The reader's check alone refuses it too.
+        EXPECT_EQ(CheckData(FormatOf(c.name), c.bytes, 0), kDamaged);
         const std::int64_t growth = testsupport::ChildPeakMemoryGrowth(attempt);
         ASSERT_GE(growth, 0);
         EXPECT_LT(growth, kSmallImageBytes);
@@ -274,6 +334,20 @@ TEST(PageBounds, DataCompressedAsFarAsItsCodingAllowsLoads) {
          Bmp(1000, 100, 8, 1, 4, BmpRle8Lines(1000, 100, 2))},
         // 4000 x 3000 ended at once by its end-of-bitmap escape: every pixel is index 0.
         {"bmp-rle8-ends-at-once", loadbmp, 4000, 3000, 0, 0, Bmp(4000, 3000, 8, 1, 4, {0, 1})},
+        // The same in four bits, 6000 x 4000.
+        {"bmp-rle4-ends-at-once", loadbmp, 6000, 4000, 0, 0, Bmp(6000, 4000, 4, 2, 16, {0, 1})},
+        // 300 x 200 whose stream ends by a delta past its last line, with no end of bitmap: the
+        // pixels it skips are index 0, the one it coded index 2 (stored last: the top row).
+        {"bmp-rle8-delta-past-last-line", loadbmp, 300, 200, 0x060402, 0,
+         Bmp(300, 200, 8, 1, 4, Bytes{0, 2, 0, 199, 1, 2, 0, 2, 0, 255})},
+        // 1000 x 100 of index 2 whose last line ends the stream, with no end of bitmap.
+        {"bmp-rle8-last-line-without-end-of-bitmap", loadbmp, 1000, 100, 0x060402, 0x060402,
+         Bmp(1000, 100, 8, 1, 4,
+             [] {
+                 Bytes b = BmpRle8Lines(1000, 100, 2);
+                 b.resize(b.size() - 2);
+                 return b;
+             }())},
         // 24-bit 5 x 3, rows padded to 16 bytes, exactly 48 bytes of pixels.
         {"bmp-rgb24-exact", loadbmp, 5, 3, 0x302010, 0x302010,
          Bmp(5, 3, 24, 0, 0, Repeat(3, Repeat(5, {0x10, 0x20, 0x30}) + Bytes{0}))},
@@ -287,6 +361,10 @@ TEST(PageBounds, DataCompressedAsFarAsItsCodingAllowsLoads) {
         {"gif-one-colour", loadgif, 1000, 1000, 0x03FC09, 0x03FC09, OneColourGif(1000, 1000)},
         // Our writer's 2 x 2 frame on a screen made 3000 x 2000: the screen is background (index 0).
         {"gif-small-frame-large-screen", loadgif, 3000, 2000, 0x03FC09, 0x00FF00, gifSmallFrameOnLargeScreen},
+        // A 1 x 1 frame of index 0 (clear, 0, end: codes 4, 0, 5 in three bits) with its closing
+        // empty sub-block, on a 6000 x 5000 screen of background 1 (green).
+        {"gif-1x1-frame-large-screen", loadgif, 6000, 5000, 0x000000, 0x00FF00,
+         GifOnePixelFrame(6000, 5000, {0x44, 0x01}, {0, 0x3B})},
     };
     rastertest::TempDir dir;
     for (const auto& c : cases) {
@@ -299,6 +377,7 @@ TEST(PageBounds, DataCompressedAsFarAsItsCodingAllowsLoads) {
         ASSERT_EQ(d.image.Height(), c.height);
         EXPECT_EQ(rastertest::Colour(d.image, 0, 0), c.first);
         EXPECT_EQ(rastertest::Colour(d.image, c.width - 1, c.height - 1), c.last);
+        EXPECT_EQ(CheckData(FormatOf(c.name), c.bytes, 0), kOk);
     }
 }
 

@@ -62,6 +62,14 @@ int ReadInfo(FileFormat format, std::span<const std::uint8_t> bytes, int page, I
 // left empty; a TIFF page leaves it as it was.
 int Decode(FileFormat format, std::span<const std::uint8_t> bytes, int page, Image& image);
 
+// Runs the checks Decode makes on a page's data before it allocates anything for the pixels, and
+// only those: kOk when the data can fill the page its header declares (decoding may still find
+// damage further on), else the status Decode gives for it (kDamaged for data that cannot fill
+// the page, kNoMemory for a page over the layer's caps, kBadFormat, kBadPage, kUnsupported).
+// Allocates nothing for the page, whatever size it declares: it costs what reading the file's
+// bytes costs (a GIF frame is decoded a line at a time, a BMP RLE stream walked escape by escape).
+int CheckData(FileFormat format, std::span<const std::uint8_t> bytes, int page);
+
 // Writer options; `value` as the facade's save calls describe it.
 struct EncodeOptions {
     int value = 0;
