@@ -28,7 +28,7 @@ inline void SetServerError(EngineState& state, int code) {
 
 // The message of a search or row ended by an answer the engine could not take in.
 inline constexpr const char* kUnreadableAnswerText =
-    "The office's answer could not be read (too large or malformed). The rest is kept; try again later.";
+    "The office's answer could not be read: it was too large or malformed. Files already saved are kept.";
 
 // Runs `step`, one search or one download row of an engine, on server input. The engine reads
 // server text into strings and lists whose sizes that text decides, so an allocation or parse
