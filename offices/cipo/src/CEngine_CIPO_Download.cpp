@@ -1,6 +1,7 @@
 #include "cipo/CEngine_CIPO.h"
 
 #include "cipo/CipoIds.h"
+#include "offices/EngineFailure.h"
 #include "offices/UrlText.h"
 #include "pdf/DocumentStore.h"
 
@@ -55,7 +56,7 @@ void CEngine_CIPO::DownloadAll(Host& host) {
             return;
         }
         host.StartRow(row, m_strNumber, "Contacting CIPO Database....");
-        DownloadOne(host);
+        offices::RunServerStep(*this, host, kUnreadableAnswerError, row, [&] { DownloadOne(host); });
     }
 }
 

@@ -48,14 +48,16 @@ bool CEngine_CIPO::Search(Host& host) {
     ClearFlags();
     m_nErrorCode = 0;
     m_strServerMessage.clear();
-    BuildQuery(host);
-    if (!m_bError) {
+    offices::RunServerStep(*this, host, kUnreadableAnswerError, -1, [&] {
+        BuildQuery(host);
+        if (m_bError)
+            return;
         std::vector<cipo::CipoHit> hits;
         ParseResults(host, hits);
         // Only a page read whole joins the list, so list row i is always hit i + 1.
         if (!m_bError)
             m_vecHits.insert(m_vecHits.end(), hits.begin(), hits.end());
-    }
+    });
     return !m_bError;
 }
 

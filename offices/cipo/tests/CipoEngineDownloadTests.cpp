@@ -2,9 +2,11 @@
 
 #include "cipo/CipoIds.h"
 
+#include "offices/EngineFailure.h"
 #include "officesim/Fixtures.h"
 
 #include <fstream>
+#include <new>
 #include <sstream>
 
 namespace {
@@ -296,4 +298,40 @@ TEST_F(CipoDownload, OpeningTakesOnlyTheFilesOfThisRow) {
     const auto folder = PatentFolder("2000082");
     EXPECT_EQ(host.OpenedFiles(), (std::vector<std::filesystem::path>{folder / "2000082-repdraw.pdf",
                                                                       folder / "2000082-claims.pdf"}));
+}
+
+// An allocation failure while an answer is taken in (here a fetch that cannot get its memory)
+// ends only that search or that row, with the office's number and a message; the files saved
+// before and the next row are as they would be.
+TEST_F(CipoDownload, AnAllocationFailureEndsOnlyItsSearchOrRow) {
+    std::string failOn; // the next fetch whose address holds this text throws
+    host.beforeFetch = [&](CDownloadDataPath&) {
+        if (!failOn.empty() && host.fetches.back().url.find(failOn) != std::string::npos) {
+            failOn.clear();
+            throw std::bad_alloc();
+        }
+    };
+    host.SetTerms({.anyText = "memory"});
+    failOn = "/search/results.html";
+    engine.m_nCurrentPage = 1;
+    EXPECT_FALSE(engine.Search(host));
+    EXPECT_EQ(engine.m_nErrorCode, CEngine_CIPO::kUnreadableAnswerError);
+    EXPECT_TRUE(engine.m_bInternalError);
+    EXPECT_TRUE(engine.m_vecHits.empty());
+    EXPECT_EQ(host.messages, std::vector<std::string>{offices::kUnreadableAnswerText});
+
+    // The first section file fails after both text pages were saved.
+    failOn = ".pdf";
+    Download("2000001");
+    EXPECT_EQ(Row(0), "Download error!!!");
+    EXPECT_EQ(engine.m_nErrorCode, CEngine_CIPO::kUnreadableAnswerError);
+    EXPECT_EQ(host.messages.size(), 2u);
+    for (const char* kept : {"2000001-abstract.htm", "2000001-claims.htm"})
+        EXPECT_TRUE(std::filesystem::exists(PatentFolder("2000001") / kept)) << kept;
+    EXPECT_FALSE(std::filesystem::exists(PatentFolder("2000001") / "2000001-FULL.pdf"));
+
+    Download("2000002");
+    EXPECT_EQ(Row(1), "Download Complete");
+    EXPECT_TRUE(std::filesystem::exists(PatentFolder("2000002") / "2000002-FULL.pdf"));
+    EXPECT_EQ(host.messages.size(), 2u);
 }

@@ -871,6 +871,10 @@ std::filesystem::path PageCore::SectionFile(int section) const {
 }
 
 bool PageCore::PrepareSaveFolder(bool bPatentFolder, std::string_view documentName) {
+    // An empty name would make the office folder itself the patent folder, and "." or ".." a
+    // folder above it: files named after the patent would land beside the other patents.
+    if (bPatentFolder && (documentName.empty() || documentName == "." || documentName == ".."))
+        return false;
     m_downloader.m_bSaveToFile = bPatentFolder ? 1 : 0;
     const auto office = m_shell.SaveDir() / m_traits.subfolder;
     if (bPatentFolder) {

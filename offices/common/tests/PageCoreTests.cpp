@@ -310,6 +310,14 @@ TEST_F(PageCoreTest, SaveFoldersAndTheLastFilesOfTheApplication) {
     EXPECT_EQ(shell.GetLastFile(LastFile::PatentFolder), page.Folder());
     EXPECT_EQ(shell.GetLastFile(LastFile::PageFileMask), page.Folder() / "US1234567--*.tif");
 
+    // A name that would leave no patent folder of its own is refused before anything is made:
+    // the files named after it would land in the office folder or above it.
+    for (const char* name : {"", ".", ".."}) {
+        EXPECT_FALSE(page.PrepareSaveFolder(true, name)) << name;
+        EXPECT_EQ(page.Folder(), folder.Path() / "TEST" / "US1234567") << name;
+        EXPECT_EQ(shell.GetLastFile(LastFile::PatentFolder), page.Folder()) << name;
+    }
+
     // A save folder that cannot hold the office folder: the fetch that needs it fails.
     shell.saveDir = folder.Path() / "file";
     std::ofstream(shell.saveDir) << "x";

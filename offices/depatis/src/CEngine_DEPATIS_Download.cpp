@@ -1,5 +1,6 @@
 #include "depatis/CEngine_DEPATIS.h"
 
+#include "offices/EngineFailure.h"
 #include "offices/PageFiles.h"
 #include "offices/UrlText.h"
 #include "pdf/DocumentStore.h"
@@ -40,7 +41,7 @@ void CEngine_DEPATIS::DownloadAll(Host& host) {
             m_bHasPdf = 0;
         }
         host.StartRow(row, m_strDocId, "Contacting DEPATIS....");
-        DownloadOne(host);
+        offices::RunServerStep(*this, host, kUnreadableAnswerError, row, [&] { DownloadOne(host); });
     }
     m_bDownloadRunning = false;
 }

@@ -38,10 +38,11 @@ bool CEngine_DEPATIS::Search(Host& host) {
     m_strServerMessage.clear();
     m_nErrorCode = 0;
     m_bDownloadRunning = false;
-    BuildQuery(host);
-    if (m_bError)
-        return false;
-    ParseResults(host, m_hits);
+    offices::RunServerStep(*this, host, kUnreadableAnswerError, -1, [&] {
+        BuildQuery(host);
+        if (!m_bError)
+            ParseResults(host, m_hits);
+    });
     return !m_bError;
 }
 

@@ -2,12 +2,14 @@
 
 #include "ascii/Ascii.h"
 
+#include "offices/PageCount.h"
 #include "offices/TextScan.h"
 #include "offices/UrlText.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 
 namespace depatis {
 
@@ -99,8 +101,9 @@ int ParsePdfLink(std::string_view html, std::string_view hostBase, ViewerLink& o
     const offices::Marked count = offices::Between(l, "NrFaxPages=", "&", 737, 738);
     if (!count.ok)
         return count.error;
+    // A count past the bound would be a page request and a file for every page it names.
     const auto pages = offices::ReadDecimal(count.text);
-    if (!pages || *pages < 1)
+    if (!pages || *pages < 1 || *pages > offices::kMaxPageCount)
         return 738;
 
     // docid=<value>&
@@ -161,15 +164,16 @@ int ParseSectionPages(std::string_view showPdfUrl, int pageCount, SectionPages& 
         if (!out.present[s] || out.pastCount[s])
             continue;
         // A section ends before the next section that starts after it; the bibliographic pages
-        // may overlap the others, so they bound only themselves.
-        int next = pageCount + 1;
+        // may overlap the others, so they bound only themselves. One past the count is worked
+        // out in 64 bits: the count may be the largest int.
+        std::int64_t next = std::int64_t{pageCount} + 1;
         for (int o = kBiblioPages; o < kSectionCount; ++o) {
             if (o == s || (s != kBiblioPages && o == kBiblioPages) || !out.present[o])
                 continue;
             if (out.first[o] > out.first[s])
-                next = std::min(next, out.first[o]);
+                next = std::min<std::int64_t>(next, out.first[o]);
         }
-        out.last[s] = next - 1;
+        out.last[s] = static_cast<int>(next - 1);
     }
     return 0;
 }

@@ -97,6 +97,10 @@ TEST(DepatisViewerLink, EachMissingMarkerHasItsNumber) {
         {"showpdf&docid=D1&struct=&Bi=1&NrFaxPages=3origin", 738},
         {without("NrFaxPages=3", "NrFaxPages=x"), 738},
         {without("NrFaxPages=3", "NrFaxPages=0"), 738},
+        // Past the page-count bound, up to the int limit and beyond it.
+        {without("NrFaxPages=3", "NrFaxPages=1000001"), 738},
+        {without("NrFaxPages=3", "NrFaxPages=2147483647"), 738},
+        {without("NrFaxPages=3", "NrFaxPages=2147483648"), 738},
         {without("docid=", "doc="), 737},
         {without("struct=&amp;Bi", "structBi"), 738},
         {"showpdf&docid=D1&Bi=1&NrFaxPages=3&so=a&pdfpage=1&origin", 737},
@@ -128,6 +132,8 @@ TEST(DepatisSections, KeysGiveFirstAndLastPages) {
          6,
          {1, 1, 0, 0, 2, 6, 0, 0, 9, 0, 0, 0},
          {false, false, false, false, false, true, false}},
+        // The largest count an int holds: one past it is no int, yet the last section ends there.
+        {"&Bi=1&De=2&Cl=7&", 2147483647, {1, 1, 0, 0, 2, 6, 7, 2147483647, 0, 0, 0, 0}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);

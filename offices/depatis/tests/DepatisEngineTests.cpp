@@ -7,6 +7,7 @@
 #include "officesim/Simulator.h"
 
 #include "http/Session.h"
+#include "offices/EngineFailure.h"
 #include "shell/CBrevantApp.h"
 #include "testing/OfficeTestBed.h"
 #include "testing/RecordingMessageSink.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <new>
 
 using namespace depatis;
 using officesim::DepatisPages;
@@ -651,4 +653,62 @@ TEST_F(DepatisEngine, HostileLinksAndNumbersFailTheRow) {
     }
     EXPECT_TRUE(host.urls.empty());
     EXPECT_FALSE(fs::exists(host.saveDir / "DEPATIS" / "x"));
+}
+
+// A page count past the bound, or the largest int, fails the row with the page-count number
+// before any page is asked for and before the patent folder is made.
+TEST_F(DepatisEngine, APageCountPastTheBoundFailsTheRowBeforeAnyPage) {
+    int number = 0;
+    for (const char* count : {"1000001", "2147483647"}) {
+        SCOPED_TRACE(count);
+        ++number;
+        const std::string id = DepatisPages::DocumentNumber(number);
+        officesim::DepatisDocument doc;
+        doc.pageCountText = count;
+        SetDocument(doc, id);
+        ASSERT_TRUE(Search());
+        Download(number);
+        EXPECT_EQ(Row(host.firstRow), "Download error!!!");
+        EXPECT_EQ(engine.m_nErrorCode, 738);
+        EXPECT_EQ(pages.Requests("document").size(), static_cast<size_t>(number));
+        EXPECT_TRUE(pages.Requests("page").empty());
+        EXPECT_TRUE(pages.Requests("biblio").empty());
+        EXPECT_EQ(Files(host.saveDir / "DEPATIS"), std::vector<std::string>{"Temp"});
+        EXPECT_TRUE(host.messages.empty());
+    }
+}
+
+// An allocation failure while an answer is taken in (here a fetch that cannot get its memory)
+// ends only that search or that row, with the office's number and a message; the list, the
+// files saved before and the next row are as they would be.
+TEST_F(DepatisEngine, AnAllocationFailureEndsOnlyItsSearchOrRow) {
+    std::string failOn; // the next fetch whose address holds this text throws
+    host.beforeFetch = [&](CDownloadDataPath&) {
+        if (!failOn.empty() && host.fetches.back().url.find(failOn) != std::string::npos) {
+            failOn.clear();
+            throw std::bad_alloc();
+        }
+    };
+    ASSERT_TRUE(Search());
+    const size_t hits = engine.m_hits.size();
+    failOn = "depatisnet";
+    EXPECT_FALSE(Next());
+    EXPECT_EQ(engine.m_nErrorCode, CEngine_DEPATIS::kUnreadableAnswerError);
+    EXPECT_TRUE(engine.m_bInternalError);
+    EXPECT_EQ(engine.m_hits.size(), hits);
+    EXPECT_EQ(host.messages, std::vector<std::string>{offices::kUnreadableAnswerText});
+
+    const std::string id = DepatisPages::DocumentNumber(1);
+    failOn = "pdfpage=3";
+    Download(1);
+    EXPECT_EQ(Row(0), "Download error!!!");
+    EXPECT_EQ(engine.m_nErrorCode, CEngine_DEPATIS::kUnreadableAnswerError);
+    EXPECT_EQ(host.statusCodes.back(), CEngine_DEPATIS::kUnreadableAnswerError);
+    EXPECT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(Files(Folder(id)), (std::vector<std::string>{id + "--1.pdf", id + "--2.pdf", id + ".htm"}));
+
+    Download(2);
+    EXPECT_EQ(Row(1), "Download Complete");
+    EXPECT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(Files(Folder(id)), (std::vector<std::string>{id + "--1.pdf", id + "--2.pdf", id + ".htm"}));
 }

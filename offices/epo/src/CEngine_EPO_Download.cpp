@@ -1,12 +1,15 @@
 #include "epo/CEngine_EPO.h"
 
 #include "epo/EpoIds.h"
+#include "offices/EngineFailure.h"
+#include "offices/PageCount.h"
 #include "offices/PageFiles.h"
 #include "offices/UrlText.h"
 
 #include "pdf/DocumentStore.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <system_error>
 
 using namespace epo;
@@ -85,7 +88,7 @@ void CEngine_EPO::DownloadQueue(offices::EngineHost& host) {
         m_strNumber = item.strNumber;
         m_strLink = item.strField4;
         host.StartRow(row, m_strNumber, "Contacting esp@cenet.");
-        DownloadOne(host);
+        offices::RunServerStep(*this, host, kUnreadableAnswerError, row, [&] { DownloadOne(host); });
     }
 }
 
@@ -192,14 +195,19 @@ void CEngine_EPO::GetDetailPage(offices::EngineHost& host) {
     ParseDetailPage(host);
 }
 
-void CEngine_EPO::ParseDetailPage(offices::EngineHost&) {
+void CEngine_EPO::ParseDetailPage(offices::EngineHost& host) {
     m_bServerError = 0;
     m_bDetailRead = 1;
     const std::string& text = m_strText;
     m_bFacsimile = text.find("\"white\">Original document") == std::string::npos ? 1 : 0;
     if (m_nDatabase != 0) {
-        if (!m_bFacsimile)
+        if (!m_bFacsimile) {
+            // The number alone names the files now; with nothing usable left in it they would
+            // land in the office folder itself.
             m_strDocumentName = offices::KeepLettersAndDigits(m_strNumber);
+            if (m_strDocumentName.empty())
+                SetError(host, 616, m_bNotFound);
+        }
         return;
     }
     const std::string base = "http://" + m_strWorldwideHost;
@@ -247,8 +255,9 @@ void CEngine_EPO::ParsePageCounts(offices::EngineHost& host, const std::string& 
         m_nPageTotal = 0;
         m_bFacsimile = 0;
     } else {
+        // A count past the bound would be a page request and a file for every page it names.
         const auto count = offices::ReadDecimal(countText);
-        if (!count) {
+        if (!count || *count > offices::kMaxPageCount) {
             SetError(host, 629, m_bInternalError);
             return;
         }
@@ -297,12 +306,13 @@ void CEngine_EPO::ParsePageCounts(offices::EngineHost& host, const std::string& 
     for (int s = 0; s < kSectionCount; ++s) {
         if (!m_bPresent[s])
             continue;
-        int next = m_nPageTotal + 1;
+        // One past the count, in 64 bits: worked out in int it would overflow at the int limit.
+        std::int64_t next = std::int64_t{m_nPageTotal} + 1;
         for (int o = 0; o < kSectionCount; ++o) {
             if (o != s && m_bPresent[o] && m_nFirstPage[o] > m_nFirstPage[s])
-                next = std::min(next, m_nFirstPage[o]);
+                next = std::min<std::int64_t>(next, m_nFirstPage[o]);
         }
-        m_nLastPage[s] = next - 1;
+        m_nLastPage[s] = static_cast<int>(next - 1);
     }
     bool inconsistent = false;
     for (int s = 1; s < kSectionCount; ++s) {
@@ -495,9 +505,10 @@ void CEngine_EPO::BuildPageUrl(offices::EngineHost& host, int n) {
 }
 
 void CEngine_EPO::SetRowError(offices::EngineHost& host) {
+    // A number the detail page left without a usable name is no match, facsimile or not.
     const char* text = m_bAborted                       ? "Download Aborted!!!"
-                       : !m_bFacsimile && m_bDetailRead ? "Done->No Fascimile Data"
                        : m_bNotFound                    ? "No Matching Patent!!!"
+                       : !m_bFacsimile && m_bDetailRead ? "Done->No Fascimile Data"
                        : m_bServerError                 ? "Download Failed!!!"
                                                         : "Download error!!!";
     if (!m_bError && (m_bFacsimile || !m_bDetailRead))

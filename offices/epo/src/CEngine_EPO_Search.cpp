@@ -61,6 +61,11 @@ bool CEngine_EPO::Search(offices::EngineHost& host) {
     ClearFlags();
     m_strServerMessage.clear();
     m_nErrorCode = 0;
+    return offices::RunServerStep(*this, host, kUnreadableAnswerError, -1, [&] { SearchPage(host); }) &&
+           !m_bError;
+}
+
+bool CEngine_EPO::SearchPage(offices::EngineHost& host) {
     if (m_nDatabase == 0)
         BuildQuery(host);
     else

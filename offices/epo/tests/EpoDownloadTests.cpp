@@ -458,3 +458,53 @@ TEST_F(EpoDownload, EpAndWipoSaveTheDetailPageAndNameDocumentsWithoutFacsimileBy
         }
     }
 }
+
+// A page count past the bound, or the largest int, fails the row with the page-count number
+// before any page is asked for: the row reads as an error and nothing is saved for it.
+TEST_F(EpoDownload, APageCountPastTheBoundFailsTheRowBeforeAnyPage) {
+    for (int count : {1'000'001, 2'147'483'647}) {
+        SCOPED_TRACE(count);
+        officesim::EpoDocument doc;
+        doc.pageCountOverride = count;
+        SetDocument(doc);
+        {
+            auto lock = sim.Lock();
+            sim.requests.clear();
+        }
+        view.cellHistory.clear();
+        DownloadFirst("IMY");
+        EXPECT_EQ(page->m_engine.m_nErrorCode, 629);
+        EXPECT_EQ(Row(), "Download error!!!");
+        EXPECT_EQ(view.GetText(IDC_PDF_STATUS), "Failed");
+        EXPECT_EQ(Status(), "Download Error!!!");
+        EXPECT_FALSE(RowEverComplete());
+        EXPECT_EQ(Requests("/maximizedOriginalDocument").size(), 1u);
+        EXPECT_TRUE(PdfPagesRequested().empty());
+        EXPECT_EQ(Files(shell.saveDir / "EPO"), std::vector<std::string>{"Temp"});
+        EXPECT_TRUE(shell.messages.empty());
+    }
+}
+
+// With the EP or WIPO collection a document without a facsimile is named by its number alone;
+// a number with no letter or digit leaves no name, and the row fails as no match instead of
+// saving "-biblio.htm" in the office folder.
+TEST_F(EpoDownload, ANumberLeavingNoNameFailsTheRowWithoutAFile) {
+    officesim::EpoDocument noFacsimile;
+    noFacsimile.facsimile = false;
+    SetDocument(noFacsimile);
+    page->ApplyStartMode(0, 1);
+    page->OnReset();
+    {
+        auto lock = sim.Lock();
+        sim.config.mutateResults = [](std::string html) {
+            offices::ReplaceAll(html, "NR=1000001&amp;", "NR=.-/&amp;");
+            return html;
+        };
+    }
+    DownloadFirst("IMY");
+    EXPECT_EQ(page->m_engine.m_nErrorCode, 616);
+    EXPECT_EQ(Row(), "No Matching Patent!!!");
+    EXPECT_EQ(Status(), "Download Error!!!");
+    EXPECT_EQ(Requests("/publicationDetails/biblio").size(), 1u) << "the detail page only";
+    EXPECT_EQ(Files(shell.saveDir / "EPO"), std::vector<std::string>{"Temp"});
+}

@@ -6,6 +6,7 @@
 #include "officesim/Simulator.h"
 
 #include "desktop/Desktop.h"
+#include "offices/EngineFailure.h"
 #include "testing/OfficeTestBed.h"
 #include "testing/RecordingEngineHost.h"
 #include "testing/RecordingMessageSink.h"
@@ -13,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 
 using namespace epo;
 namespace fs = std::filesystem;
@@ -142,6 +145,9 @@ TEST_F(EpoEngine, ReadsSectionRangesFromTheViewerPage) {
         {"<select><option value=\"2\">", 628},
         {"<select><option value=\"1\">1/12</option></select>", 629},
         {"<select><option value=\"1\">1/x2&nbsp;</option></select>", 629},
+        // Past the page-count bound: no page is fetched for such a count.
+        {"<select><option value=\"1\">1/1000001&nbsp;</option></select>", 629},
+        {"<select><option value=\"1\">1/2147483647&nbsp;</option></select>", 629},
         {"<select><option value=\"1\">1/12&nbsp;Abstract</option><option "
          "value=\"3\">3/12&nbsp;Claims</select>",
          633},
@@ -191,4 +197,41 @@ TEST_F(EpoEngine, DetailPageWithoutTextLinksReportsTheHtmlPartFailed) {
         host.fetches.clear();
     }
     EXPECT_TRUE(fs::exists(patent / "EP1000001-FULL.pdf"));
+}
+
+// An allocation failure while an answer is taken in (here a fetch that cannot get its memory)
+// ends only that search or that row, with the office's number and a message; the files saved
+// before and the next row are as they would be.
+TEST_F(EpoEngine, AnAllocationFailureEndsOnlyItsSearchOrRow) {
+    std::string failOn; // the next fetch whose address holds this text throws
+    host.beforeFetch = [&](CDownloadDataPath&) {
+        if (!failOn.empty() && host.fetches.back().url.find(failOn) != std::string::npos) {
+            failOn.clear();
+            throw std::bad_alloc();
+        }
+    };
+    failOn = "/searchResults";
+    host.terms[0] = "widget";
+    EXPECT_FALSE(engine.Search(host));
+    EXPECT_EQ(engine.m_nErrorCode, CEngine_EPO::kUnreadableAnswerError);
+    EXPECT_TRUE(engine.m_bInternalError);
+    EXPECT_TRUE(engine.m_hits.empty());
+    EXPECT_EQ(host.statusCodes.back(), CEngine_EPO::kUnreadableAnswerError);
+    EXPECT_EQ(host.messages, std::vector<std::string>{offices::kUnreadableAnswerText});
+
+    QueueHit(0);
+    QueueHit(1);
+    failOn = "&pageNumber=3&";
+    engine.DownloadAll(host);
+    const fs::path first = host.saveDir / "EPO" / "EP1000001";
+    EXPECT_EQ(host.Row(0), "Download error!!!");
+    EXPECT_EQ(host.Row(1), "Download Complete");
+    EXPECT_NE(
+        std::find(host.statusCodes.begin(), host.statusCodes.end(), CEngine_EPO::kUnreadableAnswerError),
+        host.statusCodes.end());
+    EXPECT_EQ(host.messages.size(), 2u);
+    for (const char* kept : {"EP1000001-biblio.htm", "EP1000001--1.pdf", "EP1000001--2.pdf"})
+        EXPECT_TRUE(fs::exists(first / kept)) << kept;
+    EXPECT_FALSE(fs::exists(first / "EP1000001-FULL.pdf"));
+    EXPECT_TRUE(fs::exists(host.saveDir / "EPO" / "EP1000002" / "EP1000002-FULL.pdf"));
 }

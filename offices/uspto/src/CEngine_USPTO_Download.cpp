@@ -1,5 +1,6 @@
 #include "uspto/CEngine_USPTO.h"
 
+#include "offices/EngineFailure.h"
 #include "offices/UrlText.h"
 #include "shell/CRaskelComponent.h"
 #include "uspto/UsptoIds.h"
@@ -302,7 +303,7 @@ void CEngine_USPTO::DownloadAll(offices::EngineHost& host) {
                                 ? queue[static_cast<size_t>(row)].strNumber
                                 : std::string();
         host.StartRow(row, m_strPatentNumber, "Contacting USPTO....");
-        DownloadOne(host);
+        offices::RunServerStep(*this, host, kUnreadableAnswerError, row, [&] { DownloadOne(host); });
     };
     if (m_nMode == 1 || m_bRetry) {
         m_bSingleNumber = 1;

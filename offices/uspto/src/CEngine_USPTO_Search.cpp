@@ -4,6 +4,7 @@
 #include "offices/UrlText.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -78,15 +79,17 @@ bool CEngine_USPTO::Search(offices::EngineHost& host) {
     m_nErrorCode = 0;
     m_strServerMessage.clear();
     ReadHosts(host);
-    if (m_nDatabase == 0)
-        BuildPatentQuery(host);
-    else
-        BuildApplicationQuery(host);
-    if (m_bError)
-        return false;
-    ParseResults(host);
-    if (!m_bError && m_bSingleDocument)
-        ParseSingleDocument(host);
+    offices::RunServerStep(*this, host, kUnreadableAnswerError, -1, [&] {
+        if (m_nDatabase == 0)
+            BuildPatentQuery(host);
+        else
+            BuildApplicationQuery(host);
+        if (m_bError)
+            return;
+        ParseResults(host);
+        if (!m_bError && m_bSingleDocument)
+            ParseSingleDocument(host);
+    });
     return !m_bError;
 }
 
@@ -117,13 +120,16 @@ void CEngine_USPTO::BuildApplicationQuery(offices::EngineHost& host) {
 
 namespace {
 
-// Puts the hits of a page read whole at their hit numbers.
-void PlaceHits(std::vector<std::pair<std::string, std::string>>& all, const uspto::ResultPage& page) {
-    const size_t end = static_cast<size_t>(page.first - 1) + page.hits.size();
-    if (all.size() < end)
-        all.resize(end);
-    for (size_t i = 0; i < page.hits.size(); ++i)
-        all[static_cast<size_t>(page.first - 1) + i] = {page.hits[i].number, page.hits[i].title};
+// Puts the hits of a page read whole at their hit numbers, none past hit `limit`.
+void PlaceHits(std::vector<std::pair<std::string, std::string>>& all, const uspto::ResultPage& page,
+               int limit) {
+    const size_t first = static_cast<size_t>(page.first - 1);
+    const size_t room = limit > page.first - 1 ? static_cast<size_t>(limit) - first : 0;
+    const size_t count = std::min(page.hits.size(), room);
+    if (all.size() < first + count)
+        all.resize(first + count);
+    for (size_t i = 0; i < count; ++i)
+        all[first + i] = {page.hits[i].number, page.hits[i].title};
 }
 
 } // namespace
@@ -142,12 +148,28 @@ void CEngine_USPTO::ParseResults(offices::EngineHost& host) {
         m_bSingleDocument = 1;
         return;
     }
-    PlaceHits(m_vecHits, page);
+    // The hit line places the page's hits in the list, so it must continue the list: a first
+    // page starts at hit 1, a later one right after the last hit of the page before, and its
+    // range fits one page of rows. Taken as it stands, a line that jumps ahead or spans more
+    // than a page would size the list as the server likes.
+    const std::int64_t expectedFirst = m_nCurrentPage <= 1 ? 1 : std::int64_t{m_nLastResult} + 1;
+    if (page.first != expectedFirst) {
+        SetError(host, 518, m_bInternalError);
+        return;
+    }
+    if (page.last - page.first >= host.ResultsPerPage()) {
+        SetError(host, 520, m_bInternalError);
+        return;
+    }
+    const int limit = host.MaxResults();
+    PlaceHits(m_vecHits, page, limit);
     m_nFirstResult = page.first;
-    m_nLastResult = page.last;
+    m_nLastResult = std::min(page.last, limit);
     m_nTotalResults = page.total;
-    m_bLastPage = page.lastPage ? 1 : 0;
-    m_strNextLink = page.nextLink;
+    // The list ends at the results limit, whatever the server has after it.
+    const bool atLimit = page.last >= limit;
+    m_bLastPage = page.lastPage || atLimit ? 1 : 0;
+    m_strNextLink = atLimit ? std::string() : page.nextLink;
 }
 
 void CEngine_USPTO::ParseSingleDocument(offices::EngineHost& host) {
@@ -159,7 +181,7 @@ void CEngine_USPTO::ParseSingleDocument(offices::EngineHost& host) {
             m_bNoMatch = m_bNotFound = 1;
         return;
     }
-    PlaceHits(m_vecHits, page);
+    PlaceHits(m_vecHits, page, host.MaxResults());
     m_nFirstResult = m_nLastResult = m_nTotalResults = 1;
     m_bLastPage = 1;
     m_strNextLink.clear();

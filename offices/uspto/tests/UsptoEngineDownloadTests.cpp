@@ -1,8 +1,11 @@
 #include "EngineFixture.h"
 
+#include "offices/EngineFailure.h"
 #include "testing/TempFolder.h"
 #include "uspto/UsptoIds.h"
 
+#include <algorithm>
+#include <new>
 #include <set>
 
 using namespace uspto;
@@ -433,4 +436,39 @@ TEST_F(UsptoEngineTest, RetryDownloadsTheFailedRowAgain) {
     engine.DownloadAll(host);
     EXPECT_EQ(LastRow(), "Download Complete");
     EXPECT_EQ(Labels(PatentFolder("5146634") / "5146634-FULL.tif"), PageLabels("5146634", 1, 9));
+}
+
+// An allocation failure while an answer is taken in (here a fetch that cannot get its memory)
+// ends only that search or that row, with the office's number and a message; the list, the
+// files saved before and the next row are as they would be.
+TEST_F(UsptoEngineTest, AnAllocationFailureEndsOnlyItsSearchOrRow) {
+    std::string failOn; // the next fetch whose address holds this text throws
+    const auto setDownloader = host.beforeFetch;
+    host.beforeFetch = [&, setDownloader](CDownloadDataPath& downloader) {
+        setDownloader(downloader);
+        if (!failOn.empty() && host.fetches.back().url.find(failOn) != std::string::npos) {
+            failOn.clear();
+            throw std::bad_alloc();
+        }
+    };
+    ASSERT_TRUE(SearchFor({"golf", "", 0, 0, 0, 0}));
+    failOn = "/netacgi/nph-Parser";
+    engine.m_nCurrentPage = 2;
+    EXPECT_FALSE(engine.Search(host));
+    EXPECT_EQ(engine.m_nErrorCode, CEngine_USPTO::kUnreadableAnswerError);
+    EXPECT_EQ(Pane1(), "Error==>Contact Technical Support With this Error Number : 550");
+    EXPECT_EQ(engine.m_vecHits.size(), 50u);
+    EXPECT_EQ(host.messages, std::vector<std::string>{offices::kUnreadableAnswerText});
+
+    // The first document fails at its image index page, after its text page was saved.
+    failOn = "/.piw";
+    Download({"5146650", "5146634"});
+    EXPECT_EQ(LastRow(0), "Download error!!!");
+    EXPECT_EQ(LastRow(1), "Download Complete");
+    EXPECT_NE(
+        std::find(host.statusCodes.begin(), host.statusCodes.end(), CEngine_USPTO::kUnreadableAnswerError),
+        host.statusCodes.end());
+    EXPECT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(Files("5146650"), std::vector<std::string>{"5146650.htm"});
+    EXPECT_EQ(Files("5146634"), (std::vector<std::string>{"5146634-FULL.tif", "5146634.htm"}));
 }

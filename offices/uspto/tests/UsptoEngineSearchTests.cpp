@@ -1,5 +1,9 @@
 #include "EngineFixture.h"
 
+#include "testing/ChildPeakMemory.h"
+
+#include <cstdint>
+
 using officesim::UsptoConfig;
 using officesim::UsptoPages;
 
@@ -184,4 +188,92 @@ TEST_F(UsptoEngineTest, NextLinkOffTheHostKeepsThePageAndEndsThePaging) {
     ASSERT_EQ(requests.size(), 2u);
     for (const auto& r : requests)
         EXPECT_EQ(r.host, officesim::kUsptoGrantHost);
+}
+
+namespace {
+
+// Result pages whose hit line reads "Hits <first> through <last> out of <total>" instead of the
+// simulator's own numbers; the rows stay as the simulator made them.
+std::function<std::string(std::string)> HitLine(long long first, long long last, long long total) {
+    return [=](std::string html) {
+        const std::string open = "<BR><I>Hits <strong>", close = "</strong></I><p>";
+        const size_t at = html.find(open);
+        const size_t end = html.find(close, at);
+        return html.replace(at, end + close.size() - at,
+                            open + std::to_string(first) + "</strong> through <strong>" +
+                                std::to_string(last) + "</strong> out of <strong>" + std::to_string(total) +
+                                close);
+    };
+}
+
+} // namespace
+
+// The hit line places the page's hits in the list: a line that does not continue the list, or
+// spans more than the 50 rows a page holds, fails the search with the hit line's own numbers and
+// leaves the list as it was.
+TEST_F(UsptoEngineTest, HitLinesThatDoNotContinueTheListFailTheSearch) {
+    struct Case {
+        const char* name;
+        int page; // 2: after a good first page of 50 hits
+        long long first, last, total;
+        int code;
+    } cases[] = {
+        {"first page jumps to 5,000,000", 1, 5'000'000, 5'000'000, 5'000'000, 518},
+        {"first page jumps to 2,000,000,000", 1, 2'000'000'000, 2'000'000'000, 2'000'000'000, 518},
+        {"first page spans 5,000,000", 1, 1, 5'000'000, 5'000'000, 520},
+        {"first page spans 2,000,000,000", 1, 1, 2'000'000'000, 2'000'000'000, 520},
+        {"first page spans 51", 1, 1, 51, 137, 520},
+        {"second page repeats the first", 2, 1, 50, 137, 518},
+        {"second page skips a page", 2, 101, 137, 137, 518},
+        {"second page jumps to 2,000,000,000", 2, 2'000'000'000, 2'000'000'000, 2'000'000'000, 518},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Configure([](UsptoConfig& config) { config = UsptoConfig{}; });
+        ASSERT_TRUE(SearchFor({"golf", "", 0, 0, 0, 0}));
+        Configure([&](UsptoConfig& config) { config.mutateResults = HitLine(c.first, c.last, c.total); });
+        if (c.page == 1) {
+            EXPECT_FALSE(SearchFor({"golf", "", 0, 0, 0, 0}));
+        } else {
+            engine.m_nCurrentPage = 2;
+            EXPECT_FALSE(engine.Search(host));
+        }
+        EXPECT_EQ(engine.m_nErrorCode, c.code);
+        EXPECT_EQ(engine.ResultStatusText(engine.m_nErrorCode, false),
+                  "Error==>Contact Technical Support With this Error Number : " + std::to_string(c.code));
+        EXPECT_EQ(engine.m_vecHits.size(), c.page == 1 ? 0u : 50u);
+        EXPECT_TRUE(host.messages.empty());
+    }
+}
+
+// Run in a child process, a search answered with a huge hit number leaves the memory where it
+// was: the list is never sized by the number.
+TEST_F(UsptoEngineTest, AHugeHitNumberKeepsTheMemoryBounded) {
+    for (long long n : {5'000'000LL, 2'000'000'000LL}) {
+        for (bool span : {false, true}) {
+            SCOPED_TRACE(std::to_string(n) + (span ? " spanned" : " jumped to"));
+            Configure([&](UsptoConfig& config) { config.mutateResults = HitLine(span ? 1 : n, n, n); });
+            const std::int64_t growth = testsupport::ChildPeakMemoryGrowth([&] {
+                SearchFor({"golf", "", 0, 0, 0, 0});
+            });
+            EXPECT_GE(growth, 0) << "the search did not end in the child";
+            EXPECT_LT(growth, 100LL << 20);
+        }
+    }
+}
+
+// The list ends at the host's results limit: hits past it are not kept and no further page is
+// offered.
+TEST_F(UsptoEngineTest, TheListStopsAtTheResultsLimit) {
+    host.maxResults = 75;
+    ASSERT_TRUE(SearchFor({"golf", "", 0, 0, 0, 0}));
+    ASSERT_EQ(engine.m_vecHits.size(), 50u);
+    ASSERT_FALSE(engine.m_strNextLink.empty());
+    engine.m_nCurrentPage = 2;
+    ASSERT_TRUE(engine.Search(host)) << engine.m_nErrorCode;
+    ASSERT_EQ(engine.m_vecHits.size(), 75u);
+    EXPECT_EQ(engine.m_vecHits.back().first, UsptoPages::GrantNumber(75));
+    EXPECT_EQ(engine.m_nLastResult, 75);
+    EXPECT_EQ(engine.m_bLastPage, 1);
+    EXPECT_TRUE(engine.m_strNextLink.empty());
 }

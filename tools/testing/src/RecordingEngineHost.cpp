@@ -56,6 +56,9 @@ std::filesystem::path RecordingEngineHost::SectionFile(int section) const {
 }
 
 bool RecordingEngineHost::PrepareSaveFolder(bool bPatentFolder, std::string_view documentName) {
+    // As the page core: a patent folder needs a name that stays inside the office folder.
+    if (bPatentFolder && (documentName.empty() || documentName == "." || documentName == ".."))
+        return false;
     folder = saveDir / subfolder / (bPatentFolder ? std::string(documentName) : std::string("Temp"));
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);

@@ -26,6 +26,10 @@ class CEngine_CIPO : public CPdfMerger, public offices::EngineState {
 public:
     using Host = offices::EngineHost;
 
+    // The error number of a search or row ended by an answer that could not be taken in (an
+    // allocation or parse failure); see offices::RunServerStep.
+    static constexpr int kUnreadableAnswerError = 815;
+
     // --- Search ------------------------------------------------------------------------
     // Fetches and reads result page m_nCurrentPage. Its hits join m_vecHits only when the
     // whole page was read. True when no error is set.

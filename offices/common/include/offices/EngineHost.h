@@ -91,7 +91,8 @@ public:
 
     // --- Folders and fetches -----------------------------------------------------------
     // Prepares the patent folder of `documentName` (true) or the Temp folder (false) under the
-    // office's save folder and makes it Folder(). False when it cannot be created.
+    // office's save folder and makes it Folder(). False when it cannot be created, and for a
+    // patent folder with an empty name, "." or "..", which leaves Folder() as it was.
     virtual bool PrepareSaveFolder(bool bPatentFolder, std::string_view documentName) = 0;
     virtual std::filesystem::path Folder() const = 0;
     // Runs one fetch, pumping the GUI while it waits so Stop works.

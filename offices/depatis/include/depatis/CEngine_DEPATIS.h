@@ -36,6 +36,10 @@ class CEngine_DEPATIS : public CPdfMerger, public offices::EngineState {
 public:
     using Host = offices::EngineHost;
 
+    // The error number of a search or row ended by an answer that could not be taken in (an
+    // allocation or parse failure); see offices::RunServerStep.
+    static constexpr int kUnreadableAnswerError = 794;
+
     // --- Search ------------------------------------------------------------------------
     // Reads result page m_nCurrentPage into m_hits; true when no error is set. The first page
     // is preceded by the language switch and the search menu. A page joins m_hits only when it

@@ -45,8 +45,9 @@ struct ViewerLink {
 
 // Reads the viewer link of a document page. Returns 0, or the error number of the first missing
 // marker (737: a key is missing, 738: a value has no end or the page count is not a number
-// above 0, 739: no "showpdf&", 740: no "origin" after it). Characters that would change what
-// the URL means (blanks, "#", quotes, controls, bytes past ASCII) are percent-encoded.
+// from 1 to offices::kMaxPageCount, 739: no "showpdf&", 740: no "origin" after it).
+// Characters that would change what the URL means (blanks, "#", quotes, controls, bytes past
+// ASCII) are percent-encoded.
 int ParsePdfLink(std::string_view html, std::string_view hostBase, ViewerLink& out);
 
 // First and last page of each section; the front page is page 1 alone.

@@ -17,6 +17,10 @@
 // The page files of a document are joined by the shell's PDF merge it derives from.
 class CEngine_EPO : public CPdfMerger, public offices::EngineState {
 public:
+    // The error number of a search or row ended by an answer that could not be taken in (an
+    // allocation or parse failure); see offices::RunServerStep.
+    static constexpr int kUnreadableAnswerError = 638;
+
     // --- Search ------------------------------------------------------------------------
     // One result page (m_nCurrentPage). Appends the page's hits to m_hits only when the
     // whole page was read; true when no error is set.
@@ -84,6 +88,8 @@ public:
     std::filesystem::path m_strFilePath;
 
 private:
+    // Search without the guard around it.
+    bool SearchPage(offices::EngineHost& host);
     void SetError(offices::EngineHost& host, int code, int& flag);
     // The last merge wrote a readable PDF of exactly `pages` pages; only then may the page
     // files go. Otherwise the file that merge wrote is removed: it is no result.

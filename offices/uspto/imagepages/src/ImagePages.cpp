@@ -1,5 +1,7 @@
 #include "imagepages/ImagePages.h"
 
+#include "offices/PageCount.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -75,7 +77,7 @@ TextField Checked(TextField field) {
 } // namespace
 
 NumberField ReadNumPages(std::string_view page) {
-    return NumberBetween(page, "<!-- NumPages=", " -->", 1, 1'000'000);
+    return NumberBetween(page, "<!-- NumPages=", " -->", 1, offices::kMaxPageCount);
 }
 
 NumberField ReadPageNum(std::string_view page, int pageCount) {

@@ -48,6 +48,10 @@ TEST(ImagePages, NumbersAreWholeDecimalsInRange) {
         {"<!-- NumPages=12abc -->", ReadStatus::BadValue, 0},
         {"<!-- NumPages= -->", ReadStatus::BadValue, 0},
         {"<!-- NumPages=99999999999999 -->", ReadStatus::BadValue, 0},
+        // The page-count bound every office applies, and the int limit past it.
+        {"<!-- NumPages=1000000 -->", ReadStatus::Ok, 1000000},
+        {"<!-- NumPages=1000001 -->", ReadStatus::BadValue, 0},
+        {"<!-- NumPages=2147483647 -->", ReadStatus::BadValue, 0},
     };
     for (const auto& c : numPages) {
         const NumberField f = ReadNumPages(c.page);

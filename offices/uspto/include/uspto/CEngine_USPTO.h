@@ -27,9 +27,15 @@ public:
     static constexpr const char* kApplicationImageDomainSetting = "USPTO_Application_Image_Domain";
     static constexpr const char* kHomePageSetting = "USPTO_Home_Page";
 
+    // The error number of a search or row ended by an answer that could not be taken in (an
+    // allocation or parse failure); see offices::RunServerStep.
+    static constexpr int kUnreadableAnswerError = 550;
+
     // --- Search ------------------------------------------------------------------------
     // One result page (m_nCurrentPage). Hits join m_vecHits, at their hit numbers, only when
-    // the whole page was read; true when no error is set.
+    // the whole page was read and its hit line continues the list (the first hit right after
+    // the last one held, 518 otherwise) within one page of rows (520 otherwise); none past the
+    // host's results limit, which ends the list. True when no error is set.
     bool Search(offices::EngineHost& host);
     void BuildPatentQuery(offices::EngineHost& host);
     void BuildApplicationQuery(offices::EngineHost& host);

@@ -2,7 +2,11 @@
 
 #include "uspto/UsptoIds.h"
 
-RecordingUsptoHost::RecordingUsptoHost(CEngine_USPTO& engine) : RecordingEngineHost("USPTO", 50, 0) {
+#include <limits>
+
+// 50 hits a page and no results limit, as the USPTO page has.
+RecordingUsptoHost::RecordingUsptoHost(CEngine_USPTO& engine)
+    : RecordingEngineHost("USPTO", 50, std::numeric_limits<int>::max()) {
     beforeFetch = [&engine](CDownloadDataPath& dl) {
         dl.m_bUSPTO = 1;
         dl.m_nUsptoDatabase = engine.m_nDatabase;

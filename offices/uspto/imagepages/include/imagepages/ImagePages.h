@@ -36,7 +36,7 @@ struct TextField {
 };
 
 // The page count of an index page: the number between "<!-- NumPages=" and the next " -->".
-// BadValue for anything but a decimal number of at least 1.
+// BadValue for anything but a decimal number from 1 to offices::kMaxPageCount.
 NumberField ReadNumPages(std::string_view page);
 
 // The first page of a section, from its first image page: the number between "<!-- PageNum="
