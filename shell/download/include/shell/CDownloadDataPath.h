@@ -59,7 +59,8 @@ public:
     // the GUI. The progress fields (m_bHtmlPage, m_strLabel, m_nPage, m_nPageCount, m_nListRow)
     // are the caller's. Returns m_bSuccess: true when the whole body arrived (and was written);
     // false for a URL that cannot be started, a failed, stopped or, in file mode, HTTP-error
-    // transfer. Throws std::logic_error while a transfer of this downloader runs.
+    // transfer, a body past its limit or a redirect away from the office (http/Transfer.h).
+    // Throws std::logic_error while a transfer of this downloader runs.
     bool Fetch(const std::string& url, const std::string& filePath = {});
     // Replaces the limits later fetches apply to a text or HTML page and to a page file (a
     // body larger than its limit fails the fetch). Throws std::logic_error while a transfer of
