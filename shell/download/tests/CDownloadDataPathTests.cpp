@@ -446,7 +446,7 @@ protected:
     // A body of `size` bytes with no NUL byte, made per request and sent without a copy.
     static Response Huge(const char* type, std::size_t size) {
         Response r{200, type, std::string(size, 'x'), {}};
-        r.cutAfter = size; // served from the one string: the whole of it
+        r.cutAfter = size; // a "cut" at its full length: the simulator sends this string, no copy
         return r;
     }
     static Response Moved(const std::string& to) {
@@ -454,8 +454,8 @@ protected:
     }
     void SetUp() override {
         DownloadTest::SetUp();
-        sim.Route("GET", "", "/huge.pdf", [](const Request&) { return Huge("application/pdf", kHugeBody); });
-        sim.Route("GET", "", "/huge.html", [](const Request&) { return Huge("text/html", kHugeBody); });
+        sim.Get("/huge.pdf", [](const Request&) { return Huge("application/pdf", kHugeBody); });
+        sim.Get("/huge.html", [](const Request&) { return Huge("text/html", kHugeBody); });
         sim.Get("/to-other.pdf", [](const Request&) { return Moved("http://www.other.test/page.pdf"); });
         sim.Get("/to-image-host.pdf",
                 [](const Request&) { return Moved("http://img.office.test/page.pdf"); });
