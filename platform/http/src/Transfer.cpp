@@ -1,12 +1,15 @@
 #include "http/Transfer.h"
 
 #include "SessionInternal.h"
+#include "ascii/Ascii.h"
 #include "http/Session.h"
 
 #include <curl/curl.h>
 
 #include <cstring>
 #include <deque>
+#include <limits>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -51,10 +54,92 @@ Result MapCode(CURLcode code) {
     }
 }
 
+// A host name as compared: lower case, without a final dot.
+std::string NormalHost(std::string_view host) {
+    if (!host.empty() && host.back() == '.')
+        host.remove_suffix(1);
+    return ascii::Lower(host);
+}
+
+// An IPv6 literal has colons; an IPv4 one (in any of its spellings) ends in a label that starts
+// with a digit, which no top-level domain does.
+bool IsAddressLiteral(std::string_view host) {
+    if (host.find(':') != std::string_view::npos || host.find('[') != std::string_view::npos)
+        return true;
+    const auto dot = host.rfind('.');
+    const std::string_view last = dot == std::string_view::npos ? host : host.substr(dot + 1);
+    return !last.empty() && last.front() >= '0' && last.front() <= '9';
+}
+
+// The domain of the office that owns `host` (normalised, no address literal): the host without
+// its first label when that still names one owner's domain; otherwise the host itself.
+std::string OfficeDomain(const std::string& host) {
+    const auto firstDot = host.find('.');
+    if (firstDot == std::string::npos)
+        return host;
+    const std::string rest = host.substr(firstDot + 1);
+    const auto secondDot = rest.find('.');
+    if (secondDot == std::string::npos || secondDot == 0)
+        return host; // a bare top-level domain is no office's own
+    if (rest.find('.', secondDot + 1) == std::string::npos) {
+        // Two labels: a short second level under a country code (co.uk, gc.ca, com.au) is
+        // shared by many owners.
+        const std::size_t secondLevel = secondDot;
+        const std::size_t countryCode = rest.size() - secondDot - 1;
+        if (countryCode == 2 && secondLevel <= 3)
+            return host;
+    }
+    return rest;
+}
+
+struct UrlHandle {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+using UrlPtr = std::unique_ptr<CURLU, UrlHandle>;
+
+// One part of a URL; empty when the URL has no such part.
+std::string UrlPart(CURLU* url, CURLUPart part) {
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text)
+        return {};
+    std::string value(text);
+    curl_free(text);
+    return value;
+}
+
+// The parsed URL when it is absolute with a host and its scheme is http or https; else null.
+UrlPtr ParseWebUrl(const std::string& text) {
+    UrlPtr url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
+        return nullptr;
+    const std::string scheme = UrlPart(url.get(), CURLUPART_SCHEME);
+    if ((scheme != "http" && scheme != "https") || UrlPart(url.get(), CURLUPART_HOST).empty())
+        return nullptr;
+    return url;
+}
+
 } // namespace
+
+bool SameOfficeHost(std::string_view requestHost, std::string_view targetHost) {
+    const std::string from = NormalHost(requestHost);
+    const std::string to = NormalHost(targetHost);
+    if (from.empty() || to.empty())
+        return false;
+    if (from == to)
+        return true;
+    if (IsAddressLiteral(from) || IsAddressLiteral(to))
+        return false;
+    const std::string domain = OfficeDomain(from);
+    if (domain == from)
+        return false;
+    return to == domain ||
+           (to.size() > domain.size() && to.ends_with(domain) && to[to.size() - domain.size() - 1] == '.');
+}
 
 // The largest announced body length reserved in advance; a larger announcement grows as it comes.
 constexpr std::uint64_t kReserveLimit = 512ull * 1024 * 1024;
+// Redirects followed for one transfer before it fails.
+constexpr int kMaxRedirects = 20;
 
 struct Transfer::Impl {
     CURLM* multi = nullptr;
@@ -66,6 +151,16 @@ struct Transfer::Impl {
     BodySink* sink = nullptr;
     bool sinkFailed = false;
     std::uint64_t received = 0; // body bytes of the current response
+    std::uint64_t bodyLimit = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t skipped = 0; // body bytes of a redirect answer, read but not kept
+    bool sawLocation = false;  // the current response has a Location header
+    bool bodyChecked = false;  // the current response was told to be a redirect or not
+    bool skipBody = false;     // the current response is a redirect about to be followed
+    bool tooLarge = false;
+    int redirects = 0;
+    std::string originHost;  // host of the first request: the office redirects must stay with
+    std::string currentUrl;  // address of the request in progress
+    std::string currentHost; // its host
     std::string errorText;
     std::string redirectTarget;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -137,10 +232,17 @@ struct Transfer::Impl {
         if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
             impl->body.clear();
             impl->received = 0;
+            impl->skipped = 0;
+            impl->sawLocation = false;
+            impl->bodyChecked = false;
+            impl->skipBody = false;
             if (impl->sink && !impl->sink->Restart()) {
                 impl->sinkFailed = true;
                 return 0; // the library then fails the transfer
             }
+        } else if (ascii::StartsWithNoCase(std::string_view(data, length), "location:") &&
+                   !ascii::Trim(std::string_view(data, length).substr(9), " \t\r\n").empty()) {
+            impl->sawLocation = true;
         }
         return length;
     }
@@ -151,6 +253,28 @@ struct Transfer::Impl {
         if (impl->abortRequested)
             return CURL_WRITEFUNC_ERROR;
         impl->lastActivity = std::chrono::steady_clock::now();
+        if (!impl->bodyChecked) {
+            // The library names a redirect's target only once the answer is complete; its
+            // status and Location header tell it apart before.
+            long status = 0;
+            curl_easy_getinfo(impl->easy, CURLINFO_RESPONSE_CODE, &status);
+            impl->bodyChecked = true;
+            impl->skipBody = impl->sawLocation && status >= 300 && status <= 399;
+        }
+        if (impl->skipBody) {
+            // The body of a redirect is not the answer: it is read and dropped, within the limit.
+            if (length > impl->bodyLimit - impl->skipped) {
+                impl->tooLarge = true;
+                return CURL_WRITEFUNC_ERROR;
+            }
+            impl->skipped += length;
+            return length;
+        }
+        // Past the limit the transfer stops here: the rest of the body is never read.
+        if (length > impl->bodyLimit - impl->received) {
+            impl->tooLarge = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
         if (impl->sink) {
             if (!impl->sink->Write(data, length)) {
                 impl->sinkFailed = true;
@@ -160,7 +284,7 @@ struct Transfer::Impl {
             if (impl->body.empty()) {
                 // Room for the announced length at once (within reason), instead of growing by copies.
                 const std::uint64_t announced = impl->ContentLength();
-                if (announced > 0 && announced <= kReserveLimit)
+                if (announced > 0 && announced <= kReserveLimit && announced <= impl->bodyLimit)
                     impl->body.reserve(static_cast<std::size_t>(announced));
             }
             impl->body.append(data, length);
@@ -170,7 +294,58 @@ struct Transfer::Impl {
         return length;
     }
 
-    // Moves finished transfers' results into the queue. True when the transfer ended.
+    // The address the current response redirects to (the library resolves a relative one);
+    // null when it is no redirect.
+    const char* RedirectUrl() const {
+        long status = 0;
+        char* url = nullptr;
+        if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status < 300 ||
+            status > 399 || curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &url) != CURLE_OK)
+            return nullptr;
+        return url;
+    }
+
+    // Points the handle at `url` for the next request. The Referer names the previous address
+    // only when the next request goes to the same host.
+    CURLcode Aim(const std::string& url, const std::string& host, const char* referer) {
+        CURLcode rc = curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        if (rc == CURLE_OK)
+            rc = curl_easy_setopt(easy, CURLOPT_REFERER, referer);
+        currentUrl = url;
+        currentHost = host;
+        return rc;
+    }
+
+    // Sends the transfer on to `target` after a redirect answer, when it may go there. Returns
+    // the reason when it may not (nothing is then sent anywhere); null when it went on.
+    const char* FollowRedirect(const std::string& target) {
+        if (++redirects > kMaxRedirects)
+            return "too many redirects";
+        const UrlPtr url = ParseWebUrl(target);
+        if (!url)
+            return "redirect to an address other than http or https refused";
+        const std::string host = UrlPart(url.get(), CURLUPART_HOST);
+        if (!SameOfficeHost(originHost, host))
+            return "redirect to a host outside the office refused";
+        // The Referer as a browser sends it: no credentials, no fragment.
+        std::string referer;
+        if (NormalHost(host) == NormalHost(currentHost)) {
+            if (UrlPtr previous = ParseWebUrl(currentUrl)) {
+                curl_url_set(previous.get(), CURLUPART_USER, nullptr, 0);
+                curl_url_set(previous.get(), CURLUPART_PASSWORD, nullptr, 0);
+                curl_url_set(previous.get(), CURLUPART_FRAGMENT, nullptr, 0);
+                referer = UrlPart(previous.get(), CURLUPART_URL);
+            }
+        }
+        if (Aim(target, host, referer.empty() ? nullptr : referer.c_str()) != CURLE_OK ||
+            curl_multi_add_handle(multi, easy) != CURLM_OK)
+            return "the redirect could not be followed";
+        attached = true;
+        return nullptr;
+    }
+
+    // Moves finished transfers' results into the queue, or sends the transfer on after a
+    // redirect. True when the transfer ended.
     bool CollectDone() {
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
@@ -178,12 +353,22 @@ struct Transfer::Impl {
                 continue;
             const CURLcode code = message->data.result;
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &httpStatus);
+            const char* redirect = code == CURLE_OK ? RedirectUrl() : nullptr;
+            const std::string target = redirect ? redirect : "";
             curl_multi_remove_handle(multi, easy);
             attached = false;
-            const Result result = MapCode(code);
-            if (result == Result::Ok) {
+            Result result = MapCode(code);
+            if (redirect) {
+                const char* refused = FollowRedirect(target);
+                if (!refused)
+                    return false;
+                result = Result::Failed;
+                errorText = refused;
+            } else if (result == Result::Ok) {
                 errorText.clear();
                 Record({Event::LastData, received, ContentLength()});
+            } else if (tooLarge) {
+                errorText = "the body is larger than allowed";
             } else if (sinkFailed) {
                 errorText = "the body could not be stored";
             } else {
@@ -250,17 +435,10 @@ bool Transfer::Start(const std::string& url, Listener listener, BodySink* sink) 
     m_impl->redirectTarget.clear();
 
     // Only absolute http and https URLs are started at all.
-    CURLU* parsed = curl_url();
+    const UrlPtr parsed = ParseWebUrl(url);
     if (!parsed)
         return false;
-    char* scheme = nullptr;
-    const bool usable = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-                        curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme &&
-                        (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0);
-    curl_free(scheme);
-    curl_url_cleanup(parsed);
-    if (!usable)
-        return false;
+    const std::string host = UrlPart(parsed.get(), CURLUPART_HOST);
 
     Impl& impl = *m_impl;
     impl.multi = curl_multi_init();
@@ -274,12 +452,12 @@ bool Transfer::Start(const std::string& url, Listener listener, BodySink* sink) 
         if (rc == CURLE_OK)
             rc = curl_easy_setopt(impl.easy, option, value);
     };
-    set(CURLOPT_URL, url.c_str());
+    if (rc == CURLE_OK)
+        rc = impl.Aim(url, host, nullptr);
     set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, 20L);
-    set(CURLOPT_AUTOREFERER, 1L);
+    // Redirects are followed here, not by the library, so each target is checked before any
+    // request goes to it (Impl::FollowRedirect).
+    set(CURLOPT_FOLLOWLOCATION, 0L);
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_BUFFERSIZE, 256L * 1024); // fewer, larger deliveries for page files
     set(CURLOPT_ERRORBUFFER, impl.errorBuffer);
@@ -300,6 +478,13 @@ bool Transfer::Start(const std::string& url, Listener listener, BodySink* sink) 
     impl.sink = sink;
     impl.sinkFailed = false;
     impl.received = 0;
+    impl.skipped = 0;
+    impl.sawLocation = false;
+    impl.bodyChecked = false;
+    impl.skipBody = false;
+    impl.tooLarge = false;
+    impl.redirects = 0;
+    impl.originHost = host;
     impl.errorText.clear();
     impl.errorBuffer[0] = '\0';
     impl.httpStatus = 0;
@@ -347,6 +532,12 @@ bool Transfer::Step(const std::function<void()>& pump, std::chrono::milliseconds
 void Transfer::Wait(const std::function<void()>& pump) {
     while (Step(pump)) {
     }
+}
+
+void Transfer::SetBodyLimit(std::uint64_t bytes) {
+    if (m_impl->running)
+        throw std::logic_error("http::Transfer::SetBodyLimit: a transfer is running");
+    m_impl->bodyLimit = bytes;
 }
 
 void Transfer::Abort() {

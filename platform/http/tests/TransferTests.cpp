@@ -10,8 +10,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 using http::Event;
@@ -124,6 +128,188 @@ TEST_F(TransferTest, RedirectToAnotherSchemeFails) {
     EXPECT_EQ(seen.back().result, Result::Failed);
     const auto events = Events(seen);
     EXPECT_EQ(std::count(events.begin(), events.end(), Event::LastData), 0);
+}
+
+TEST_F(TransferTest, RedirectLoopEndsAfterTwentyRedirects) {
+    Fault loop;
+    loop.redirectTo = "/loop";
+    sim.SetFault("/loop", loop);
+    const testsupport::HangGuard guard;
+    const auto seen = Fetch(Url("/loop"), [&] {
+        if (guard.Expired())
+            transfer.Abort();
+    });
+    EXPECT_EQ(seen.back().result, Result::Failed);
+    EXPECT_EQ(sim.CountRequests("/loop"), 21u); // the first request and twenty redirects
+}
+
+// Redirects stay with the office asked: its own host or a host of its domain. The office hosts
+// are mapped to the simulator; the checks work on the names in the URLs.
+TEST_F(TransferTest, RedirectsStayWithTheOffice) {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> referers; // host, Referer
+    auto page = [&](const Request& r) {
+        std::lock_guard lock(mutex);
+        referers.emplace_back(r.host, r.Header("Referer"));
+        return Response::Html("page at " + r.host);
+    };
+    auto moved = [](std::string to) {
+        return [to](const Request&) { return Response{302, "text/html", "moved", {{"Location", to}}}; };
+    };
+    sim.Get("/page", page);
+    sim.Get("/same", moved("/page#top"));
+    sim.Get("/domain", moved("http://IMG.office.test/page"));
+    sim.Get("/other", moved("http://www.other.test/page"));
+    sim.Get("/lookalike", moved("http://www.notoffice.test/page"));
+    sim.Get("/address", moved("http://127.0.0.1/page"));
+    sim.Get("/secure", moved("https://www.other.test/page"));
+    sim.Get("/file", moved("file:///etc/passwd"));
+    sim.Get("/ftp", moved("ftp://www.office.test/page"));
+    http::SetHostMap({{"*", 0, "127.0.0.1", sim.Port()}});
+
+    struct Case {
+        const char* path;
+        const char* servedBy; // host of the page delivered; null when the transfer must fail
+        const char* referer;  // Referer the page's request carried
+    };
+    const Case cases[] = {
+        {"/same", "www.office.test", "http://www.office.test/same?q=1"},
+        {"/domain", "img.office.test", ""},
+        {"/other", nullptr, nullptr},
+        {"/lookalike", nullptr, nullptr},
+        {"/address", nullptr, nullptr},
+        {"/secure", nullptr, nullptr},
+        {"/file", nullptr, nullptr},
+        {"/ftp", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        sim.ClearLog();
+        referers.clear();
+        const auto seen = Fetch(std::string("http://www.office.test") + c.path + "?q=1#frag");
+        const auto log = sim.Log();
+        if (c.servedBy) {
+            EXPECT_EQ(seen.back().result, Result::Ok);
+            EXPECT_EQ(transfer.Body(), std::string("page at ") + c.servedBy);
+            ASSERT_EQ(referers.size(), 1u);
+            EXPECT_EQ(referers[0].second, c.referer);
+        } else {
+            EXPECT_EQ(seen.back().result, Result::Failed);
+            EXPECT_TRUE(referers.empty());
+            const auto events = Events(seen);
+            EXPECT_EQ(std::count(events.begin(), events.end(), Event::Redirecting), 0);
+        }
+        // Nothing but the office's own hosts was asked anything.
+        for (auto entry : log) {
+            std::transform(entry.host.begin(), entry.host.end(), entry.host.begin(),
+                           [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+            EXPECT_TRUE(entry.host == "www.office.test" || entry.host == "img.office.test") << entry.host;
+        }
+    }
+}
+
+// A body past the limit ends the transfer as it arrives: the server holds the rest, so only
+// stopping at the limit ends these transfers before the guard does.
+TEST_F(TransferTest, BodyPastTheLimitStopsTheTransfer) {
+    sim.Get("/moved", [](const Request&) {
+        return Response{302, "text/html", std::string(200000, 'm'), {{"Location", "/page"}}};
+    });
+    http::SetTimeouts({std::chrono::hours(1), std::chrono::hours(1)});
+    struct Sink : http::BodySink {
+        bool Restart() override {
+            bytes = 0;
+            return true;
+        }
+        bool Write(const char*, std::size_t size) override {
+            bytes += size;
+            return true;
+        }
+        std::size_t bytes = 0;
+    };
+    struct Case {
+        const char* name;
+        const char* path;
+        bool sink;
+    };
+    const Case cases[] = {
+        {"body in memory", "/large", false},
+        {"body to a sink", "/large", true},
+        {"body of a redirect", "/moved", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.ClearFaults();
+        Fault hold;
+        hold.stallAfter = 150000;
+        sim.SetFault(c.path, hold);
+        Sink sink;
+        transfer.SetBodyLimit(100000);
+        const testsupport::HangGuard guard;
+        bool guardEnded = false;
+        std::vector<Notification> seen;
+        ASSERT_TRUE(transfer.Start(
+            Url(c.path), [&](const Notification& n) { seen.push_back(n); }, c.sink ? &sink : nullptr));
+        transfer.Wait([&] {
+            if (!guardEnded && guard.Expired()) {
+                guardEnded = true;
+                transfer.Abort();
+            }
+        });
+        sim.ReleaseStalls();
+        EXPECT_FALSE(guardEnded) << "the body went on past its limit";
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back().result, Result::Failed);
+        EXPECT_FALSE(transfer.ErrorText().empty());
+        EXPECT_LE(transfer.Body().size() + sink.bytes, 100000u);
+    }
+    // A body within the limit is whole, and the limit holds for later transfers until changed.
+    sim.ClearFaults();
+    transfer.SetBodyLimit(200000);
+    EXPECT_EQ(Fetch(Url("/large")).back().result, Result::Ok);
+    EXPECT_EQ(transfer.Body().size(), 200000u);
+    transfer.SetBodyLimit(199999);
+    EXPECT_EQ(Fetch(Url("/large")).back().result, Result::Failed);
+}
+
+TEST(SameOfficeHost, OwnHostAndTheOfficeDomainOnly) {
+    struct Case {
+        const char* from;
+        const char* to;
+        bool same;
+    };
+    const Case cases[] = {
+        {"patimg1.uspto.gov", "patimg1.uspto.gov", true},
+        {"patimg1.uspto.gov", "PATIMG1.USPTO.GOV.", true},
+        {"patimg1.uspto.gov", "uspto.gov", true},
+        {"patimg1.uspto.gov", "ppubs.uspto.gov", true},
+        {"patimg1.uspto.gov", "a.b.uspto.gov", true},
+        {"worldwide.espacenet.com", "ops.espacenet.com", true},
+        {"depatisnet.dpma.de", "register.dpma.de", true},
+        {"patents1.ic.gc.ca", "www.ic.gc.ca", true},
+        {"patimg1.uspto.gov", "uspto.gov.example.com", false},
+        {"patimg1.uspto.gov", "notuspto.gov", false},
+        {"patimg1.uspto.gov", "gov", false},
+        {"patimg1.uspto.gov", "other.gov", false},
+        {"uspto.gov", "ppubs.uspto.gov", false}, // the domain "gov" is a bare top-level domain
+        {"ic.gc.ca", "other.gc.ca", false},      // gc.ca is shared by many owners
+        {"www.office.co.uk", "other.co.uk", false},
+        {"www.office.co.uk", "img.office.co.uk", true},
+        {"www.office.co.uk", "office.co.uk", true},
+        {"office.co.uk", "img.office.co.uk", false}, // co.uk is shared by many owners
+        {"127.0.0.1", "127.0.0.1", true},
+        {"10.0.0.1", "11.0.0.1", false},
+        {"127.0.0.1", "0.0.1", false},
+        {"www.office.test", "127.0.0.1", false},
+        {"[::1]", "[::1]", true},
+        {"[::1]", "[::2]", false},
+        {"localhost", "other", false},
+        {"", "", false},
+        {"www.office.test", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(http::SameOfficeHost(c.from, c.to), c.same);
+    }
 }
 
 TEST_F(TransferTest, UnusableUrlsAreNotStarted) {

@@ -3,6 +3,7 @@
 #include "desktop/Desktop.h"
 #include "files/ReplaceFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -46,6 +47,7 @@ bool CDownloadDataPath::Open(const std::string& url) {
     m_textComplete = false;
     if (m_streaming)
         m_partFile.Open(m_strFilePath);
+    m_transfer.SetBodyLimit(m_streaming ? m_fileLimit : m_textLimit);
     if (!m_transfer.Start(
             url, [this](const http::Notification& n) { OnNotification(n); }, m_streaming ? this : nullptr)) {
         m_partFile.Abandon();
@@ -68,6 +70,13 @@ bool CDownloadDataPath::Fetch(const std::string& url, const std::string& filePat
     while (!m_bDone)
         WaitStep();
     return m_bSuccess != 0;
+}
+
+void CDownloadDataPath::SetSizeLimits(std::uint64_t textLimit, std::uint64_t fileLimit) {
+    if (m_transfer.Running())
+        throw std::logic_error("CDownloadDataPath::SetSizeLimits: a transfer is running");
+    m_textLimit = textLimit;
+    m_fileLimit = fileLimit;
 }
 
 void CDownloadDataPath::Wait() {
@@ -262,13 +271,17 @@ bool CDownloadDataPath::Restart() {
     return m_partFile.IsOpen() && m_partFile.Restart();
 }
 
+// Only the start of a page file is kept as text: an error page shows its markers there, and
+// the rest of a large file must not cost memory.
 bool CDownloadDataPath::Write(const char* data, std::size_t size) {
     if (!m_textComplete) {
-        const void* nul = std::memchr(data, '\0', size);
+        const std::size_t room = kTextPrefix - m_strText.size();
+        const std::size_t look = std::min(size, room);
+        const void* nul = std::memchr(data, '\0', look);
         const std::size_t textBytes =
-            nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : size;
+            nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : look;
         m_strText.append(data, textBytes);
-        m_textComplete = nul != nullptr;
+        m_textComplete = nul != nullptr || m_strText.size() >= kTextPrefix;
     }
     return m_partFile.IsOpen() && m_partFile.Write(data, size);
 }

@@ -5,6 +5,7 @@
 #include "http/Session.h"
 #include "officesim/Fixtures.h"
 #include "officesim/Simulator.h"
+#include "testing/ChildPeakMemory.h"
 #include "testing/HangGuard.h"
 #include "testing/RefusingPort.h"
 #include "testing/TempFolder.h"
@@ -13,10 +14,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <tuple>
@@ -183,7 +187,8 @@ TEST_F(DownloadTest, PageFileGoesToItsHiddenFileAsItArrives) {
     EXPECT_GE(hiddenSizeDuringStall, 4096u) << "the first bytes never reached the hidden file";
     EXPECT_EQ(ReadFile(target), std::string(300000, 'p'));
     EXPECT_EQ(d.m_nDataLength, 300000u);
-    EXPECT_EQ(d.m_strText, std::string(300000, 'p')); // no NUL: the whole body is text
+    // No NUL: the text is the start of the body, as much as an error page needs.
+    EXPECT_EQ(d.m_strText, std::string(CDownloadDataPath::kTextPrefix, 'p'));
     ExpectOnlyFiles({"EP1--1.pdf"});
 }
 
@@ -431,4 +436,129 @@ TEST_F(DownloadTest, OneCallFetchesToTextOrToAFile) {
     EXPECT_FALSE(d.Fetch("ftp://127.0.0.1/x.pdf"));
     EXPECT_EQ(d.m_bDone, 1);
     ExpectOnlyFiles({"EP1000000--1.pdf"});
+}
+
+// Answers a hostile server may give. The office's hosts are mapped to the simulator; the
+// redirect checks work on the names in the URLs. Every failure leaves the old file of that name
+// as it was and nothing else behind, and no request reaches a host outside the office.
+class HostileAnswerTest : public DownloadTest {
+protected:
+    // A body of `size` bytes with no NUL byte, made per request and sent without a copy.
+    static Response Huge(const char* type, std::size_t size) {
+        Response r{200, type, std::string(size, 'x'), {}};
+        r.cutAfter = size; // a "cut" at its full length: the simulator sends this string, no copy
+        return r;
+    }
+    static Response Moved(const std::string& to) {
+        return Response{302, "text/html", "<html>Moved</html>", {{"Location", to}}};
+    }
+    void SetUp() override {
+        DownloadTest::SetUp();
+        sim.Get("/huge.pdf", [](const Request&) { return Huge("application/pdf", kHugeBody); });
+        sim.Get("/huge.html", [](const Request&) { return Huge("text/html", kHugeBody); });
+        sim.Get("/to-other.pdf", [](const Request&) { return Moved("http://www.other.test/page.pdf"); });
+        sim.Get("/to-image-host.pdf",
+                [](const Request&) { return Moved("http://img.office.test/page.pdf"); });
+        sim.Get("/to-file.pdf", [](const Request&) { return Moved("file:///etc/passwd"); });
+        sim.Get("/to-other.html", [](const Request&) { return Moved("http://www.other.test/text.html"); });
+        sim.Route("GET", "img.office.test", "/page.pdf", [this](const Request& r) {
+            std::lock_guard lock(mutex);
+            imageReferers.push_back(r.Header("Referer"));
+            return Response::Pdf(pdf);
+        });
+        http::SetHostMap({{"www.office.test", 0, "127.0.0.1", sim.Port()},
+                          {"img.office.test", 0, "127.0.0.1", sim.Port()},
+                          {"www.other.test", 0, "127.0.0.1", sim.Port()}});
+        d.SetSizeLimits(kTextCap, kFileCap);
+    }
+    void TearDown() override {
+        http::SetHostMap({});
+        DownloadTest::TearDown();
+    }
+    std::size_t RequestsTo(const std::string& host) const {
+        const auto log = sim.Log();
+        return static_cast<std::size_t>(std::count_if(
+            log.begin(), log.end(), [&](const auto& entry) { return entry.host.rfind(host, 0) == 0; }));
+    }
+
+    static constexpr std::size_t kHugeBody = 100'000'000;
+    // Lowered limits: a text page of 8 MiB, a page file of 48 MiB. Without its 64 KiB bound the
+    // text kept of a page file would grow to the file limit.
+    static constexpr std::uint64_t kTextCap = 8ull << 20;
+    static constexpr std::uint64_t kFileCap = 48ull << 20;
+    std::mutex mutex;
+    std::vector<std::string> imageReferers;
+};
+
+TEST_F(HostileAnswerTest, FailsAsAFailedDownloadAndLeavesTheOldFile) {
+    struct Case {
+        const char* name;
+        const char* path;
+        bool html; // an HTML page, held whole, instead of a page file
+    };
+    const Case cases[] = {
+        {"page file past its limit, no NUL byte", "/huge.pdf", false},
+        {"html page past the text limit", "/huge.html", true},
+        {"redirect to another host", "/to-other.pdf", false},
+        {"redirect of an html page to another host", "/to-other.html", true},
+        {"redirect to a file", "/to-file.pdf", false},
+    };
+    const fs::path target = dir / "old.pdf";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(target, std::ios::trunc) << "old page";
+        sim.ClearLog();
+        d.m_bHtmlPage = c.html ? 1 : 0;
+        d.m_bEPO = 1;
+        d.m_strLabel = "Biblio";
+        d.m_bSuccess = 1; // left over from an earlier fetch
+        EXPECT_FALSE(d.Fetch(std::string("http://www.office.test") + c.path, target.string()));
+        EXPECT_EQ(d.m_bDone, 1);
+        EXPECT_EQ(ReadFile(target), "old page");
+        ExpectOnlyFiles({"old.pdf"});
+        EXPECT_LE(d.m_strText.size(), kTextCap);
+        EXPECT_EQ(RequestsTo("www.office.test"), 1u);
+        EXPECT_EQ(RequestsTo("www.other.test"), 0u);
+    }
+}
+
+TEST_F(HostileAnswerTest, TextPagePastItsLimitFails) {
+    d.m_strText = "stale";
+    EXPECT_FALSE(d.Fetch("http://www.office.test/huge.html"));
+    EXPECT_EQ(d.m_bDone, 1);
+    EXPECT_TRUE(d.m_strText.empty());
+}
+
+TEST_F(HostileAnswerTest, RedirectWithinTheOfficeIsFollowedWithoutAReferer) {
+    const fs::path target = dir / "EP1--1.pdf";
+    ASSERT_TRUE(d.Fetch("http://www.office.test/to-image-host.pdf", target.string()));
+    EXPECT_EQ(ReadFile(target), pdf);
+    ASSERT_EQ(imageReferers.size(), 1u);
+    EXPECT_EQ(imageReferers[0], "") << "the office address was told to another host";
+    ExpectOnlyFiles({"EP1--1.pdf"});
+}
+
+// Memory stays far below the body: a page file keeps only the start of its text, and a page
+// past its limit is stopped at the limit.
+TEST_F(HostileAnswerTest, HugeBodiesKeepMemoryBounded) {
+    struct Case {
+        const char* name;
+        const char* path;
+        bool toFile;
+        std::int64_t bound;
+    };
+    const Case cases[] = {
+        {"page file", "/huge.pdf", true, 16 << 20},
+        {"text page", "/huge.html", false, 32 << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = dir / "EP1--1.pdf";
+        const std::int64_t growth = testsupport::ChildPeakMemoryGrowth([&] {
+            d.Fetch(std::string("http://www.office.test") + c.path, c.toFile ? target.string() : "");
+        });
+        ASSERT_GE(growth, 0) << "the child did not finish";
+        EXPECT_LT(growth, c.bound) << "grew by " << growth << " bytes";
+        ExpectOnlyFiles({});
+    }
 }

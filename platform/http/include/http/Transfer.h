@@ -7,8 +7,14 @@
 // the first) and SendingRequest, Data (coalesced: the latest count of body bytes), LastData
 // when the whole body arrived, and always Stop as the last one.
 //
-// Only http and https URLs are fetched (also after a redirect). Redirects are followed, cookies
-// are kept for the session, and the session's host map and timeouts apply (http/Session.h).
+// Only http and https URLs are fetched (also after a redirect). Cookies are kept for the
+// session, and the session's host map and timeouts apply (http/Session.h).
+//
+// Redirects (up to 20) are followed only while they stay with the office that was asked: to the
+// first request's own host, or to another host of its office domain (see SameOfficeHost). The
+// target is checked before anything is sent to it; any other target fails the transfer. A
+// request after a redirect carries the previous address as its Referer only when it goes to
+// that same host, so no address is ever told to another host.
 // A Transfer is used from one thread; it must outlive its wait.
 #pragma once
 
@@ -18,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace http {
 
@@ -29,7 +36,7 @@ enum class Result {
     CannotConnect, // no connection could be made (refused, unknown host)
     TimedOut,      // connect or stall timeout
     Incomplete,    // the connection broke before the whole body arrived
-    Failed,        // any other failure (protocol refused on redirect, too many redirects, ...)
+    Failed,        // any other failure (a redirect refused or too many, a body past its limit, ...)
 };
 
 const char* Describe(Result result);
@@ -44,6 +51,16 @@ struct Notification {
 
 // Where a transfer's body goes instead of memory. Called from inside the waiting routine as the
 // bytes arrive, so a body of any size costs no memory of its own.
+// Whether a redirect from a request to `requestHost` may go on to `targetHost` (host names as in
+// URLs, compared without case, a final dot ignored). True for the same host, and for a target
+// in the request host's office domain: the request host without its first label, itself or any
+// host below it (patimg1.uspto.gov may send on to uspto.gov or to ppubs.uspto.gov). The first
+// label is only dropped when what remains still names one owner's domain: at least two labels,
+// and not a short second level under a two-letter country code (co.uk, gc.ca, com.au), which
+// many owners share; otherwise only the host itself matches. An address literal (IPv4 or IPv6)
+// only ever matches itself. False when either host is empty.
+bool SameOfficeHost(std::string_view requestHost, std::string_view targetHost);
+
 class BodySink {
 public:
     virtual ~BodySink() = default;
@@ -68,6 +85,11 @@ public:
     // transfer is running. With a `sink` (not owned; it must outlive the transfer) the body goes
     // there and Body() stays empty; without one the body is kept in memory.
     bool Start(const std::string& url, Listener listener, BodySink* sink = nullptr);
+
+    // The largest response body later transfers accept, in memory or in a sink. A body that
+    // grows past it is stopped as its bytes arrive, without reading the rest, and the transfer
+    // fails (Result::Failed; ErrorText says why). The default is no limit. Not while running.
+    void SetBodyLimit(std::uint64_t bytes);
 
     // The waiting routine: runs passes of Step, calling `pump` between them, until Stop has
     // been delivered. Returns at once when nothing runs.

@@ -10,7 +10,8 @@
 //   3. Wait: Wait() (or WaitStep() while m_bDone is 0) performs the transfer, delivers its
 //      notifications, pumps the GUI through desktop::Pump() and polls briefly.
 //   4. m_bSuccess 0 means the fetch failed. Otherwise the body is in m_strText (text mode), or
-//      in the file m_strFilePath and in m_strText (file mode).
+//      in the file m_strFilePath (file mode); m_strText then holds an HTML page whole, and of a
+//      page file only its first kTextPrefix bytes, enough to tell an error page by its markers.
 //
 // Success means the whole body arrived and, in file mode, was written: the file is written to a
 // temporary name beside the target and renamed over it only then, so a failed or stopped fetch
@@ -19,6 +20,10 @@
 // size; an HTML page is held whole, because its clean-up works on the whole text. In file mode an HTTP error
 // status (400 and above) fails the fetch (an error page is never saved as a page file); in text mode the body
 // of an error page is delivered like any other, because the engines recognise such pages by their markers.
+//
+// Bodies are bounded: a text or HTML page past the text limit (64 MiB) or a page file past the
+// file limit (1 GiB) fails the fetch as soon as it grows past it, without reading the rest; its
+// temporary file is removed and the target left as it was.
 #pragma once
 
 #include "shell/DownloadRowSink.h"
@@ -35,6 +40,11 @@ public:
     // Progress states of a transfer, as the downloader shows them.
     enum class BindStatus { Connecting, Redirecting, SendingRequest, DownloadingData, EndDownloadData };
 
+    // Default limits of a body (see above) and the part of a page file kept as text.
+    static constexpr std::uint64_t kTextLimit = 64ull * 1024 * 1024;
+    static constexpr std::uint64_t kFileLimit = 1024ull * 1024 * 1024;
+    static constexpr std::size_t kTextPrefix = 64 * 1024;
+
     CDownloadDataPath();
     virtual ~CDownloadDataPath();
     CDownloadDataPath(const CDownloadDataPath&) = delete;
@@ -49,8 +59,13 @@ public:
     // the GUI. The progress fields (m_bHtmlPage, m_strLabel, m_nPage, m_nPageCount, m_nListRow)
     // are the caller's. Returns m_bSuccess: true when the whole body arrived (and was written);
     // false for a URL that cannot be started, a failed, stopped or, in file mode, HTTP-error
-    // transfer. Throws std::logic_error while a transfer of this downloader runs.
+    // transfer, a body past its limit or a redirect away from the office (http/Transfer.h).
+    // Throws std::logic_error while a transfer of this downloader runs.
     bool Fetch(const std::string& url, const std::string& filePath = {});
+    // Replaces the limits later fetches apply to a text or HTML page and to a page file (a
+    // body larger than its limit fails the fetch). Throws std::logic_error while a transfer of
+    // this downloader runs.
+    void SetSizeLimits(std::uint64_t textLimit, std::uint64_t fileLimit);
     // Waits until m_bDone is set, pumping the GUI; returns at once when nothing runs.
     void Wait();
     // One pass of the wait: performs, delivers, pumps, then polls up to 20 ms.
@@ -79,7 +94,8 @@ public:
     int m_nPage = 0;               // page number shown in page progress texts
     int m_nPageCount = 0;          // page total shown in page progress texts
     int m_nListRow = 0;            // row of m_pList that shows the progress
-    std::string m_strText;         // the body up to its first NUL; text mode: without CR and LF
+    std::string m_strText;         // the body up to its first NUL (of a page file at most
+                                   // kTextPrefix bytes); text mode: without CR and LF
     std::string m_strLabel;        // name of the HTML page in progress texts
     std::string m_strPercentLabel; // name in the CIPO percent progress texts
     std::uint8_t m_bUSPTO = 0;
@@ -127,7 +143,9 @@ private:
     std::string m_buffer; // the bytes m_pData points to in file mode
     bool m_bodyComplete = false;
     bool m_streaming = false;    // this transfer's body goes to m_partFile
-    bool m_textComplete = false; // m_strText reached the body's first NUL
+    bool m_textComplete = false; // m_strText reached the body's first NUL or kTextPrefix bytes
+    std::uint64_t m_textLimit = kTextLimit;
+    std::uint64_t m_fileLimit = kFileLimit;
     files::ReplacementFile m_partFile;
     http::Transfer m_transfer; // last: dropped before the file its body goes to
 };
