@@ -171,16 +171,20 @@ TEST_F(TransferTest, RedirectsStayWithTheOffice) {
         const char* path;
         const char* servedBy; // host of the page delivered; null when the transfer must fail
         const char* referer;  // Referer the page's request carried
+        const char* refusal;  // why a failing transfer failed
     };
+    const char* const offHost = "redirect to a host outside the office refused";
+    const char* const notWeb = "redirect to an address other than http or https refused";
     const Case cases[] = {
-        {"/same", "www.office.test", "http://www.office.test/same?q=1"},
-        {"/domain", "img.office.test", ""},
-        {"/other", nullptr, nullptr},
-        {"/lookalike", nullptr, nullptr},
-        {"/address", nullptr, nullptr},
-        {"/secure", nullptr, nullptr},
-        {"/file", nullptr, nullptr},
-        {"/ftp", nullptr, nullptr},
+        {"/same", "www.office.test", "http://www.office.test/same?q=1", nullptr},
+        {"/domain", "img.office.test", "", nullptr},
+        {"/other", nullptr, nullptr, offHost},
+        {"/lookalike", nullptr, nullptr, offHost},
+        {"/address", nullptr, nullptr, offHost},
+        {"/secure", nullptr, nullptr, offHost},
+        {"/file", nullptr, nullptr, notWeb},
+        // On the office's own host, so only the scheme check refuses it before the library would.
+        {"/ftp", nullptr, nullptr, notWeb},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -195,6 +199,7 @@ TEST_F(TransferTest, RedirectsStayWithTheOffice) {
             EXPECT_EQ(referers[0].second, c.referer);
         } else {
             EXPECT_EQ(seen.back().result, Result::Failed);
+            EXPECT_EQ(transfer.ErrorText(), c.refusal);
             EXPECT_TRUE(referers.empty());
             const auto events = Events(seen);
             EXPECT_EQ(std::count(events.begin(), events.end(), Event::Redirecting), 0);
