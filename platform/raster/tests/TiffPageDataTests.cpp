@@ -475,11 +475,13 @@ TEST(TiffPageData, PagesCompressedAsFarAsTheirCodingGoesStillLoad) {
         {"planes-none",
          libtiff({.width = 300, .height = 200, .bits = 24, .rows = 200, .rowsPerStrip = 64, .planar = true}),
          300, 200, 24},
+        // Only the first strip is written, and every strip points at it: the file holds far less
+        // than the page at LZW's largest expansion, each strip's own block enough for its rows.
         {"lzw-strips-share-one-block",
          libtiff({.compression = COMPRESSION_LZW,
                   .width = 4000,
                   .height = 4000,
-                  .rows = 4000,
+                  .rows = 100,
                   .rowsPerStrip = 100,
                   .shareFirst = true}),
          4000, 4000, 8},
