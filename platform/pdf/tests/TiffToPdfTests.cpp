@@ -453,10 +453,12 @@ TEST_F(TiffToPdfTest, DecodedStripsSharingOneBlockConvert) {
         t = TIFFOpen(own.c_str(), "r");
         ASSERT_NE(t, nullptr);
         const auto offset = static_cast<std::uint32_t>(TIFFGetStrileOffset(t, 0));
-        const auto count = static_cast<std::uint32_t>(TIFFGetStrileByteCount(t, 0));
         TIFFClose(t);
         fs::copy_file(own, shared);
+        // Each strip runs from the first strip's bytes to the end of the file (LZW data ends at
+        // its end code): together they claim several times the file.
         ASSERT_TRUE(RewriteTiff(shared, [&](std::vector<std::uint8_t>& tiff) {
+            const auto count = static_cast<std::uint32_t>(tiff.size()) - offset;
             return testsupport::SetTiffEntries(tiff, TIFFTAG_STRIPOFFSETS,
                                                [&](std::uint32_t) { return offset; }) &&
                    testsupport::SetTiffEntries(tiff, TIFFTAG_STRIPBYTECOUNTS,

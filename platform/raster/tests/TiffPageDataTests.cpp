@@ -314,14 +314,14 @@ const HostileCase kHostile[] = {
      {.compression = COMPRESSION_CCITTRLE, .width = 65535, .height = 16384, .bits = 1, .rawBytes = 2100}},
     {"g3-1d-wide",
      {.compression = COMPRESSION_CCITTFAX3, .width = 65535, .height = 16384, .bits = 1, .rawBytes = 2100}},
-    // JPEG: a 16 x 16 stream in every tile (enough bytes for a bit a block of a tile), a stream
+    // JPEG: a 16 x 16 stream in every tile (more bytes than a bit a block of a tile), a stream
     // whose frame says it is the whole strip over a few hundred bytes, and planes of 8 x 8.
     {"jpeg-tiles-share-16x16",
      {.compression = COMPRESSION_JPEG,
       .width = 8192,
-      .height = 8192,
+      .height = 4096,
       .bits = 24,
-      .tile = 256,
+      .tile = 128,
       .jpeg = JpegData::Small,
       .shareFirst = true}},
     {"jpeg-frame-of-strip-few-bits",
