@@ -337,8 +337,10 @@ TiffPageData CheckTiffPageData(TIFF* tif) {
     if (photometric == PHOTOMETRIC_YCBCR)
         TIFFGetFieldDefaulted(tif, TIFFTAG_YCBCRSUBSAMPLING, &subH, &subV);
     const std::uint64_t perPlane = std::max<std::uint64_t>(1, striles / planes);
-    // libtiff sizes a whole tile once; it is 0 when it overflows.
-    const std::uint64_t tileBytes = tiled ? TIFFTileSize64(tif) : 0;
+    // Only the codings weighed in raw bytes need libtiff's sizes (0 when they overflow, which
+    // libtiff reports as an error): a whole tile once, a strip for its own rows.
+    const bool inBytes = coding.bound == Bound::Bytes;
+    const std::uint64_t tileBytes = tiled && inBytes ? TIFFTileSize64(tif) : 0;
     Strile last;
     last.offset = kSaturated;
     for (std::uint32_t i = 0; i < striles; ++i) {
@@ -355,9 +357,9 @@ TiffPageData CheckTiffPageData(TIFF* tif) {
             s.width = width;
             s.rows = static_cast<std::uint32_t>(
                 firstRow < height ? std::min<std::uint64_t>(rowsPerStrip, height - firstRow) : 0);
-            s.decoded = TIFFVStripSize64(tif, s.rows);
+            s.decoded = inBytes ? TIFFVStripSize64(tif, s.rows) : 0;
         }
-        if (s.rows == 0 || s.width == 0 || (coding.bound == Bound::Bytes && s.decoded == 0))
+        if (s.rows == 0 || s.width == 0 || (inBytes && s.decoded == 0))
             return TiffPageData::TooLittle;
         if (s.bytes < LeastBytes(coding, s))
             return TiffPageData::TooLittle;
