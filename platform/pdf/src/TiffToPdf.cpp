@@ -675,11 +675,12 @@ ConvertStatus ConvertTiffToPdf(const std::filesystem::path& tiff, const std::fil
                                 tiff.string() + ": " + why + ".");
             return status;
         }
-        // The strips of a TIFF file each hold their own bytes. Strips that share bytes would let
-        // a small file claim far more image data than it holds, and coded strips are copied
-        // into the PDF as they are: the PDF would grow without bound.
-        for (const Strip& strip : page.strips) {
-            stripBytes += strip.size;
+        // Coded strips are copied into the PDF as they are: strips that share their bytes would
+        // make a PDF many times the file's size. Strips that are decoded may share them (each
+        // has been weighed against its own rows).
+        const bool copied = page.route == Route::Ccitt || page.route == Route::Jpeg;
+        for (std::size_t s = 0; copied && s < page.strips.size(); ++s) {
+            stripBytes += page.strips[s].size;
             if (stripBytes > source.fileSize) {
                 SetError(error, "Cannot convert page " + std::to_string(pages.size() + 1) + " of " +
                                     tiff.string() + ": its image data overlaps other image data.");

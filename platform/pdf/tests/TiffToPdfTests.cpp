@@ -426,6 +426,57 @@ std::string Contents(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// Strips that all point at one block of bytes and are decoded (not copied) convert: each strip
+// is weighed against its own rows, and the page's pixels are those of a copy that gives each
+// strip its own bytes.
+TEST_F(TiffToPdfTest, DecodedStripsSharingOneBlockConvert) {
+    const fs::path own = m_dir / "own.tif", shared = m_dir / "shared.tif";
+    constexpr std::uint32_t kWidth = 200, kHeight = 120, kRowsPerStrip = 30;
+    {
+        TIFF* t = TIFFOpen(own.c_str(), "wl");
+        ASSERT_NE(t, nullptr);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kWidth);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, kHeight);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, kRowsPerStrip);
+        std::vector<std::uint8_t> row(kWidth);
+        for (std::uint32_t y = 0; y < kHeight; ++y) {
+            for (std::uint32_t x = 0; x < kWidth; ++x)
+                row[x] = GradientSample(x, y % kRowsPerStrip, 0);
+            ASSERT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
+        }
+        ASSERT_TRUE(TIFFWriteDirectory(t));
+        TIFFClose(t);
+        t = TIFFOpen(own.c_str(), "r");
+        ASSERT_NE(t, nullptr);
+        const auto offset = static_cast<std::uint32_t>(TIFFGetStrileOffset(t, 0));
+        TIFFClose(t);
+        fs::copy_file(own, shared);
+        // Each strip runs from the first strip's bytes to the end of the file (LZW data ends at
+        // its end code): together they claim several times the file.
+        ASSERT_TRUE(RewriteTiff(shared, [&](std::vector<std::uint8_t>& tiff) {
+            const auto count = static_cast<std::uint32_t>(tiff.size()) - offset;
+            return testsupport::SetTiffEntries(tiff, TIFFTAG_STRIPOFFSETS,
+                                               [&](std::uint32_t) { return offset; }) &&
+                   testsupport::SetTiffEntries(tiff, TIFFTAG_STRIPBYTECOUNTS,
+                                               [&](std::uint32_t) { return count; });
+        }));
+    }
+    std::string error;
+    ASSERT_EQ(pdf::ConvertTiffToPdf(shared, m_dir / "shared.pdf", "x", &error), pdf::ConvertStatus::Ok)
+        << error;
+    ASSERT_EQ(pdf::ConvertTiffToPdf(own, m_dir / "own.pdf", "x", &error), pdf::ConvertStatus::Ok) << error;
+    // The samples are stored Flate as they are: the PDFs' images hold the same pixels.
+    const GreyImage a = RenderGreyPage(m_dir / "shared.pdf", 1, 72);
+    const GreyImage b = RenderGreyPage(m_dir / "own.pdf", 1, 72);
+    ASSERT_EQ(a.width, kWidth);
+    ASSERT_EQ(a.height, kHeight);
+    EXPECT_TRUE(a.grey == b.grey);
+}
+
 // Pages whose data cannot fill them, each made from a small page by rewriting its directory: the
 // conversion fails as a read failure before anything is written or any page is decoded, leaves
 // no file behind and an earlier PDF as it was.
@@ -448,6 +499,16 @@ TEST_F(TiffToPdfTest, PageItsDataCannotFillIsAReadFailureThatWritesNothing) {
             });
         };
     };
+    // The first strip's offset and byte count as libtiff reads them.
+    auto firstStrip = [](const fs::path& file, std::uint32_t& offset, std::uint32_t& count) {
+        TIFF* t = TIFFOpen(file.c_str(), "r");
+        if (!t)
+            return false;
+        offset = static_cast<std::uint32_t>(TIFFGetStrileOffset(t, 0));
+        count = static_cast<std::uint32_t>(TIFFGetStrileByteCount(t, 0));
+        TIFFClose(t);
+        return true;
+    };
     const Case cases[] = {
         // The fuzz corpus's file: its strip's byte count is far past the end of the file, which
         // libtiff cuts to the 64 bytes left.
@@ -460,6 +521,71 @@ TEST_F(TiffToPdfTest, PageItsDataCannotFillIsAReadFailureThatWritesNothing) {
         {"lzw", enlarged(COMPRESSION_LZW, 0, 0)},
         {"deflate", enlarged(COMPRESSION_ADOBE_DEFLATE, 0, 0)},
         {"packbits", enlarged(COMPRESSION_PACKBITS, 0, 0)},
+        {"zstd", enlarged(COMPRESSION_ZSTD, 0, 0)},
+        {"lzma", enlarged(COMPRESSION_LZMA, 0, 0)},
+        // JPEG strips are copied: a 64 x 16 frame in a strip declared 16384 x 16384.
+        {"jpeg-strip-holds-64x16", enlarged(COMPRESSION_JPEG, 0, 0)},
+        // The same frame in a 256 x 256 strip whose bytes run on to the end of the file: enough
+        // for a bit a block of the strip, but the frame does not cover it.
+        {"jpeg-frame-smaller-than-strip",
+         [&](const fs::path& file) {
+             WriteContinuousToneTiff(file, 64, 16, 1, COMPRESSION_JPEG, 0);
+             std::uint32_t offset = 0, count = 0;
+             return firstStrip(file, offset, count) &&
+                    RewriteTiff(file, [&](std::vector<std::uint8_t>& tiff) {
+                        const auto rest = static_cast<std::uint32_t>(tiff.size()) - offset;
+                        return rest * 8 >= 32 * 32 &&
+                               testsupport::SetTiffEntry(tiff, TIFFTAG_IMAGEWIDTH, 256) &&
+                               testsupport::SetTiffEntry(tiff, TIFFTAG_IMAGELENGTH, 256) &&
+                               testsupport::SetTiffEntry(tiff, TIFFTAG_ROWSPERSTRIP, 256) &&
+                               testsupport::SetTiffEntry(tiff, TIFFTAG_STRIPBYTECOUNTS, rest);
+                    });
+         }},
+        // RGB in separate planes, each plane's strip an 8 x 8 frame, declared 16000 x 16000: the
+        // page goes through libtiff's RGBA reader, which decodes it whole.
+        {"jpeg-planes-8x8",
+         [](const fs::path& file) {
+             TIFF* t = TIFFOpen(file.c_str(), "wl");
+             if (!t)
+                 return false;
+             TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 8);
+             TIFFSetField(t, TIFFTAG_IMAGELENGTH, 8);
+             TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+             TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+             TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+             TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_SEPARATE);
+             TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+             TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 8);
+             std::vector<std::uint8_t> row(8, 0x80);
+             for (std::uint16_t plane = 0; plane < 3; ++plane)
+                 for (std::uint32_t y = 0; y < 8; ++y)
+                     TIFFWriteScanline(t, row.data(), y, plane);
+             TIFFWriteDirectory(t);
+             TIFFClose(t);
+             return RewriteTiff(file, [](std::vector<std::uint8_t>& tiff) {
+                 return testsupport::SetTiffEntry(tiff, TIFFTAG_IMAGEWIDTH, 16000) &&
+                        testsupport::SetTiffEntry(tiff, TIFFTAG_IMAGELENGTH, 16000) &&
+                        testsupport::SetTiffEntry(tiff, TIFFTAG_ROWSPERSTRIP, 16000);
+             });
+         }},
+        // Modified Huffman strips are copied: the 64 rows of a 64 x 64 page, and the bytes after
+        // them, would be at least a bit a row of 2000, but are far too few for rows 200000 wide.
+        {"modified-huffman-wide",
+         [&](const fs::path& file) {
+             TiffLayout layout;
+             layout.compression = COMPRESSION_CCITTRLE;
+             WriteBilevelTiff(file, {MakeBitmap(64, 64, 3)}, layout);
+             std::uint32_t offset = 0, count = 0;
+             return firstStrip(file, offset, count) &&
+                    RewriteTiff(file, [&](std::vector<std::uint8_t>& tiff) {
+                        const auto rest = static_cast<std::uint32_t>(tiff.size()) - offset;
+                        return rest * 8 >= 2000 &&
+                               testsupport::SetTiffEntry(tiff, TIFFTAG_IMAGEWIDTH, 200000) &&
+                               testsupport::SetTiffEntry(tiff, TIFFTAG_IMAGELENGTH, 2000) &&
+                               testsupport::SetTiffEntry(tiff, TIFFTAG_ROWSPERSTRIP, 2000) &&
+                               testsupport::SetTiffEntry(tiff, TIFFTAG_STRIPBYTECOUNTS, rest);
+                    });
+         }},
         // Group 4 strips are copied, not decoded; 60000 rows cannot come from a few bytes either.
         {"g4",
          [](const fs::path& file) {

@@ -3,7 +3,10 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace raster {
@@ -16,41 +19,270 @@ std::uint64_t Times(std::uint64_t a, std::uint64_t b) {
     return b != 0 && a > kSaturated / b ? kSaturated : a * b;
 }
 
-// How far one byte of coded data can expand at the most, in raw bytes or, for CCITT data, in rows.
-struct Expansion {
-    enum { Bytes, Rows, Unbounded } unit;
-    std::uint64_t perByte;
+std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) {
+    return a / b + (a % b != 0);
+}
+
+// How a coding's data is weighed: the least number of coded bytes that can decode to a strip or
+// tile, from what one byte (or one code) of the coding can give at the most. Every bound holds for
+// any stream libtiff decodes without an error, so no page that loads is refused.
+enum class Bound {
+    Bytes,           // raw bytes, at most `perByte` a coded byte
+    Rows,            // rows, at least one bit each (two-dimensional CCITT coding)
+    RowsByWidth,     // one-dimensional CCITT rows, which cost more the wider they are
+    RowsByWidthByte, // the same, each row starting on a byte of its own (Modified Huffman)
+    SgiLogRuns,      // SGI log-luminance run-length rows
+    SgiLog24,        // SGI log-luminance, three bytes a pixel
+    Jpeg,            // the frame header of each strip or tile, then one bit a block
+    OldJpeg,         // the whole file, one bit a block of the page
+    AnyData,         // no bound from the coding: only some bytes
 };
 
-Expansion ExpansionOf(std::uint16_t compression) {
+struct Coding {
+    Bound bound;
+    std::uint64_t perByte = 0;
+};
+
+Coding CodingOf(TIFF* tif, std::uint16_t compression) {
     switch (compression) {
     case COMPRESSION_NONE:
-        return {Expansion::Bytes, 1};
+        return {Bound::Bytes, 1};
     case COMPRESSION_PACKBITS:
         // A run costs two bytes (count, value) and repeats the value at most 128 times; a literal
         // gives back no more than it holds.
-        return {Expansion::Bytes, 128 / 2};
+        return {Bound::Bytes, 128 / 2};
     case COMPRESSION_ADOBE_DEFLATE:
     case COMPRESSION_DEFLATE:
         // A match gives at most 258 bytes for a length code and a distance code of at least one
         // bit each; a literal gives one byte for at least one bit.
-        return {Expansion::Bytes, 258 * 8 / 2};
+        return {Bound::Bytes, 258 * 8 / 2};
+    case COMPRESSION_PIXARLOG:
+        // Deflate data of 16-bit values, each given back as a sample of at most four bytes (a
+        // float): at most twice what the Deflate data inflates to.
+        return {Bound::Bytes, 258 * 8 / 2 * 2};
     case COMPRESSION_LZW:
         // A code of n bits (9 to 12) names a table entry below 2^n, each entry one byte longer
         // than an earlier one, so its string is shorter than 2^n bytes: at most 4096 bytes for
         // twelve bits, the most per bit.
-        return {Expansion::Bytes, (4096 * 8 + 11) / 12};
+        return {Bound::Bytes, (4096 * 8 + 11) / 12};
+    case COMPRESSION_ZSTD:
+        // Every block of a frame has a three-byte header and gives at most 128 KiB; the smallest
+        // block that gives anything, a repeated byte, is four bytes long.
+        return {Bound::Bytes, (std::uint64_t{128} << 10) / 4};
+    case COMPRESSION_LZMA:
+        // The range coder's probabilities stay within 31/2048 of certainty, so each decision
+        // costs at least -log2(2017/2048) = 0.022 bits; a byte of output costs at least 14/273
+        // decisions (a repeated match of 273 bytes takes 4 decisions and its length 10): at most
+        // 7090 bytes a coded byte, rounded up. Stored chunks give back what they hold.
+        return {Bound::Bytes, 8192};
+    case COMPRESSION_THUNDERSCAN:
+        // Four-bit pixels; a byte at the most repeats the last pixel 63 times.
+        return {Bound::Bytes, 32};
     case COMPRESSION_CCITTRLE:
     case COMPRESSION_CCITTRLEW:
-    case COMPRESSION_CCITTFAX3:
-    case COMPRESSION_CCITTFAX4:
-        // A row costs at least one bit: a white row under a white reference row is one
-        // vertical-mode code in two-dimensional coding, and takes more in one-dimensional coding.
-        return {Expansion::Rows, 8};
-    default:
-        // JPEG has its own checks in libtiff; other codings have no bound worth the name.
-        return {Expansion::Unbounded, 0};
+        return {Bound::RowsByWidthByte};
+    case COMPRESSION_CCITTFAX3: {
+        std::uint32_t options = 0;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_GROUP3OPTIONS, &options);
+        return {(options & GROUP3OPT_2DENCODING) ? Bound::Rows : Bound::RowsByWidth};
     }
+    case COMPRESSION_CCITTFAX4:
+        return {Bound::Rows};
+    case COMPRESSION_SGILOG:
+        return {Bound::SgiLogRuns};
+    case COMPRESSION_SGILOG24:
+        return {Bound::SgiLog24};
+    case COMPRESSION_JPEG:
+        return {Bound::Jpeg};
+    case COMPRESSION_OJPEG:
+        return {Bound::OldJpeg};
+    default:
+        // LERC (one value of a whole tile in a few bytes), WebP lossless (a one-colour picture in
+        // a few codes), JBIG and other arithmetic coders, and NeXT (whose decoder leaves the rows
+        // the data does not reach white) can describe any page in a few valid bytes.
+        return {Bound::AnyData};
+    }
+}
+
+// One-dimensional CCITT: a row is a series of codes whose runs add up to the width, and no code
+// gives more pixels a bit than a white make-up code of 1664 in six bits.
+std::uint64_t RowBits(std::uint32_t width) {
+    return std::max<std::uint64_t>(1, CeilDiv(std::uint64_t{width} * 6, 1664));
+}
+
+// One strip or tile as its decoder sees it.
+struct Strile {
+    std::uint64_t offset = 0, bytes = 0; // its coded data in the file
+    std::uint32_t width = 0, rows = 0;   // its pixels: a tile whole, a strip as many rows as are left
+    std::uint64_t decoded = 0;           // the raw bytes it decodes to, as libtiff sizes them
+    std::uint32_t plane = 0;             // the sample it holds when samples are stored apart
+};
+
+// Reads a strip's or tile's bytes through the handle's own procedures, a window at a time, never
+// outside [start, end). libtiff seeks before each of its own reads, so the position moved here
+// does not matter to it.
+class StrileReader {
+public:
+    StrileReader(TIFF* tif, std::uint64_t start, std::uint64_t end)
+        : m_tif(tif), m_start(start), m_end(end) {}
+
+    // Copies `n` (at most a window) bytes at `pos`; false when they are not all inside the strile.
+    bool Read(std::uint64_t pos, std::uint8_t* out, std::size_t n) {
+        if (pos < m_start || pos > m_end || n > m_end - pos || n > m_window.size())
+            return false;
+        if (pos < m_windowAt || pos + n > m_windowAt + m_windowSize) {
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(m_window.size(), m_end - pos));
+            const thandle_t handle = TIFFClientdata(m_tif);
+            if (TIFFGetSeekProc(m_tif)(handle, pos, SEEK_SET) != pos ||
+                TIFFGetReadProc(m_tif)(handle, m_window.data(), static_cast<tmsize_t>(want)) !=
+                    static_cast<tmsize_t>(want))
+                return false;
+            m_windowAt = pos;
+            m_windowSize = want;
+        }
+        std::memcpy(out, m_window.data() + (pos - m_windowAt), n);
+        return true;
+    }
+
+private:
+    TIFF* m_tif;
+    std::uint64_t m_start, m_end;
+    std::array<std::uint8_t, 512> m_window{};
+    std::uint64_t m_windowAt = 0;
+    std::size_t m_windowSize = 0;
+};
+
+constexpr int kMaxJpegComponents = 4;
+
+struct JpegFrame {
+    std::uint32_t width = 0, height = 0;
+    bool huffman = false;
+    int components = 0;
+    std::array<std::uint8_t, kMaxJpegComponents> h{}, v{};
+};
+
+// A frame header: SOF0-3, 5-7 (Huffman coding) and 9-11, 13-15 (arithmetic coding).
+bool IsFrameMarker(std::uint8_t code) {
+    return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+}
+
+// Markers read before a strip's frame header: a strip holds a handful (tables, restart interval,
+// an application segment); more than this is not a stream any writer makes.
+constexpr int kMaxJpegMarkers = 64;
+
+// Finds the frame header of the JPEG stream a strip or tile holds: SOI, then marker segments up
+// to the frame. False when the stream does not start with SOI, reaches its scan or its end first,
+// or its header is malformed; libjpeg could not decode any of these.
+bool ReadJpegFrame(TIFF* tif, std::uint64_t offset, std::uint64_t bytes, JpegFrame& frame) {
+    StrileReader in(tif, offset, offset + bytes);
+    std::uint8_t b[2 + 6 + 3 * kMaxJpegComponents];
+    if (!in.Read(offset, b, 2) || b[0] != 0xFF || b[1] != 0xD8)
+        return false;
+    std::uint64_t pos = offset + 2;
+    for (int marker = 0; marker < kMaxJpegMarkers; ++marker) {
+        // A marker may be preceded by fill bytes (0xFF); anything else between segments is not
+        // a stream but damage.
+        std::uint8_t code = 0xFF;
+        if (!in.Read(pos, b, 1) || b[0] != 0xFF)
+            return false;
+        for (int fill = 0; code == 0xFF && fill < 64; ++fill) {
+            if (!in.Read(++pos, &code, 1))
+                return false;
+        }
+        ++pos;
+        if (code >= 0xD0 && code <= 0xD7)
+            continue; // restart markers have no segment
+        if (code == 0xFF || code == 0x00 || code == 0xD8 || code == 0xD9 || code == 0xDA)
+            return false;
+        if (!in.Read(pos, b, 2))
+            return false;
+        const std::uint32_t length = std::uint32_t{b[0]} << 8 | b[1];
+        if (length < 2)
+            return false;
+        if (IsFrameMarker(code)) {
+            // Length, precision, height, width, components, then three bytes a component.
+            if (length < 8 || !in.Read(pos, b, 8))
+                return false;
+            frame.height = std::uint32_t{b[3]} << 8 | b[4];
+            frame.width = std::uint32_t{b[5]} << 8 | b[6];
+            frame.components = b[7];
+            frame.huffman = code <= 0xC7;
+            if (frame.components < 1 || frame.components > kMaxJpegComponents ||
+                length < 8u + 3u * static_cast<unsigned>(frame.components) ||
+                !in.Read(pos + 8, b, 3 * static_cast<std::size_t>(frame.components)))
+                return false;
+            for (int c = 0; c < frame.components; ++c) {
+                frame.h[c] = b[3 * c + 1] >> 4;
+                frame.v[c] = b[3 * c + 1] & 0x0F;
+                if (frame.h[c] < 1 || frame.h[c] > 4 || frame.v[c] < 1 || frame.v[c] > 4)
+                    return false;
+            }
+            return true;
+        }
+        pos += length;
+    }
+    return false;
+}
+
+// A JPEG strip or tile: libtiff only warns when a frame is smaller than its strip or tile and then
+// makes up the rest, so the frame must cover it (a last strip may be coded at the full strip
+// height). Huffman-coded data then holds at least one bit for each 8 x 8 block of each
+// component: a DC difference code, whatever the scans. Arithmetic coding has no such floor.
+bool JpegStrileFits(TIFF* tif, const Strile& s, std::uint32_t width, std::uint32_t rows) {
+    JpegFrame frame;
+    if (!ReadJpegFrame(tif, s.offset, s.bytes, frame))
+        return false;
+    if (frame.width < width || frame.height < rows)
+        return false;
+    if (!frame.huffman)
+        return true;
+    int hMax = 1, vMax = 1;
+    for (int c = 0; c < frame.components; ++c) {
+        hMax = std::max<int>(hMax, frame.h[c]);
+        vMax = std::max<int>(vMax, frame.v[c]);
+    }
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < frame.components; ++c) {
+        const std::uint64_t w = CeilDiv(std::uint64_t{width} * frame.h[c], static_cast<std::uint64_t>(hMax));
+        const std::uint64_t h = CeilDiv(std::uint64_t{rows} * frame.v[c], static_cast<std::uint64_t>(vMax));
+        blocks += CeilDiv(w, 8) * CeilDiv(h, 8);
+    }
+    return Times(s.bytes, 8) >= blocks;
+}
+
+// The least number of coded bytes that can decode to the strip or tile under a bound that needs
+// no look at the data.
+std::uint64_t LeastBytes(const Coding& coding, const Strile& s) {
+    // At the end of the data the CCITT decoders read zero bits for one last code (at most 13
+    // bits), so a row may end on bits that are not in the file.
+    constexpr std::uint64_t kCcittTail = 2;
+    switch (coding.bound) {
+    case Bound::Bytes:
+        return CeilDiv(s.decoded, coding.perByte);
+    case Bound::Rows:
+        return CeilDiv(s.rows, 8);
+    case Bound::RowsByWidth: {
+        const std::uint64_t least = CeilDiv(Times(s.rows, RowBits(s.width)), 8);
+        return std::max<std::uint64_t>(1, least > kCcittTail ? least - kCcittTail : 0);
+    }
+    case Bound::RowsByWidthByte: {
+        const std::uint64_t least = Times(s.rows, CeilDiv(RowBits(s.width), 8));
+        return std::max<std::uint64_t>(1, least > kCcittTail ? least - kCcittTail : 0);
+    }
+    case Bound::SgiLogRuns:
+        // Each row is coded byte plane by byte plane, at least two planes; a run of at most 129
+        // pixels costs two bytes.
+        return Times(s.rows, 2 * 2 * CeilDiv(s.width, 129));
+    case Bound::SgiLog24:
+        return Times(Times(s.rows, s.width), 3);
+    case Bound::Jpeg:
+    case Bound::OldJpeg:
+    case Bound::AnyData:
+        break;
+    }
+    // libtiff fails on a strip or tile that holds no bytes.
+    return 1;
 }
 
 } // namespace
@@ -59,14 +291,12 @@ TiffPageData CheckTiffPageData(TIFF* tif) {
     const std::uint64_t fileSize = TIFFGetSizeProc(tif)(TIFFClientdata(tif));
     const bool tiled = TIFFIsTiled(tif);
     const std::uint32_t striles = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
-    std::uint64_t present = 0;
     for (std::uint32_t i = 0; i < striles; ++i) {
         const std::uint64_t offset = TIFFGetStrileOffset(tif, i);
         const std::uint64_t size = TIFFGetStrileByteCount(tif, i);
         // By subtraction: an offset near 2^64 must not wrap back into the file.
         if (offset > fileSize || size > fileSize - offset)
             return TiffPageData::OutsideFile;
-        present = std::min(present + size, fileSize);
     }
 
     std::uint16_t compression = COMPRESSION_NONE;
@@ -74,34 +304,81 @@ TiffPageData CheckTiffPageData(TIFF* tif) {
     // libtiff would fail on the first strip or tile, after the page was allocated.
     if (!TIFFIsCODECConfigured(compression))
         return TiffPageData::NoDecoder;
-    // Old-style JPEG may keep its whole stream outside the strips (JPEGInterchangeFormat), and
-    // libtiff then reads a page whose one strip holds nothing.
-    if (present == 0 && compression != COMPRESSION_OJPEG)
-        return TiffPageData::TooLittle;
-    const Expansion expansion = ExpansionOf(compression);
-    if (expansion.unit == Expansion::Unbounded)
-        return TiffPageData::Fits;
-    std::uint32_t height = 0;
-    std::uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
+    std::uint32_t width = 0, height = 0;
+    std::uint16_t planar = PLANARCONFIG_CONTIG, samples = 1, photometric = PHOTOMETRIC_MINISWHITE;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    // What the decoders produce: every tile whole (edge tiles are padded), every strip as many
-    // rows as the image has, once a plane when the samples are stored apart. libtiff's sizes weigh
-    // subsampled YCbCr data as stored; they are 0 when they overflow.
-    const bool inRows = expansion.unit == Expansion::Rows;
-    std::uint64_t needed = 0;
-    if (tiled) {
-        std::uint32_t tileLength = 0;
-        TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
-        needed = Times(inRows ? tileLength : TIFFTileSize64(tif), striles);
-    } else {
-        const std::uint64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
-        needed = Times(inRows ? height : TIFFVStripSize64(tif, height), planes);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    const Coding coding = CodingOf(tif, compression);
+    if (coding.bound == Bound::OldJpeg) {
+        // Old-style JPEG may keep its whole stream outside the strips (JPEGInterchangeFormat), and
+        // libtiff then reads a page whose one strip holds nothing. Its first component is never
+        // subsampled: the file holds at least a bit for each of its blocks.
+        const std::uint64_t blocks = Times(CeilDiv(width, 8), CeilDiv(height, 8));
+        return Times(fileSize, 8) >= blocks && striles > 0 ? TiffPageData::Fits : TiffPageData::TooLittle;
     }
-    if (needed == 0 || needed > Times(present, expansion.perByte))
-        return TiffPageData::TooLittle;
-    return TiffPageData::Fits;
+
+    // Each strip or tile is weighed against its own rows, whatever other strips or tiles share its
+    // bytes: libtiff decodes each from its own bytes. The count is bounded by the file: libtiff
+    // reads the offsets and byte counts from arrays in the file (at least two bytes an entry) and
+    // pads a short array with at most a million zero entries, which fail at the first.
+    const std::uint64_t planes = planar == PLANARCONFIG_SEPARATE ? std::max<std::uint16_t>(samples, 1) : 1;
+    std::uint32_t rowsPerStrip = height, tileWidth = 0, tileLength = 0;
+    std::uint16_t subH = 1, subV = 1;
+    if (tiled) {
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+    } else {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, std::max<std::uint32_t>(height, 1));
+    }
+    if (photometric == PHOTOMETRIC_YCBCR)
+        TIFFGetFieldDefaulted(tif, TIFFTAG_YCBCRSUBSAMPLING, &subH, &subV);
+    const std::uint64_t perPlane = std::max<std::uint64_t>(1, striles / planes);
+    // Only the codings weighed in raw bytes need libtiff's sizes (0 when they overflow, which
+    // libtiff reports as an error): a whole tile once, a strip for its own rows.
+    const bool inBytes = coding.bound == Bound::Bytes;
+    const std::uint64_t tileBytes = tiled && inBytes ? TIFFTileSize64(tif) : 0;
+    Strile last;
+    last.offset = kSaturated;
+    for (std::uint32_t i = 0; i < striles; ++i) {
+        Strile s;
+        s.offset = TIFFGetStrileOffset(tif, i);
+        s.bytes = TIFFGetStrileByteCount(tif, i);
+        s.plane = static_cast<std::uint32_t>(std::min<std::uint64_t>(i / perPlane, planes - 1));
+        if (tiled) {
+            s.width = tileWidth;
+            s.rows = tileLength;
+            s.decoded = tileBytes;
+        } else {
+            const std::uint64_t firstRow = (i % perPlane) * rowsPerStrip;
+            s.width = width;
+            s.rows = static_cast<std::uint32_t>(
+                firstRow < height ? std::min<std::uint64_t>(rowsPerStrip, height - firstRow) : 0);
+            s.decoded = inBytes ? TIFFVStripSize64(tif, s.rows) : 0;
+        }
+        if (s.rows == 0 || s.width == 0 || (inBytes && s.decoded == 0))
+            return TiffPageData::TooLittle;
+        if (s.bytes < LeastBytes(coding, s))
+            return TiffPageData::TooLittle;
+        if (coding.bound != Bound::Jpeg)
+            continue;
+        // The second and later planes of subsampled YCbCr hold the subsampled chroma.
+        const bool chroma = planar == PLANARCONFIG_SEPARATE && s.plane > 0;
+        const std::uint32_t w =
+            chroma ? static_cast<std::uint32_t>(CeilDiv(s.width, subH ? subH : 1)) : s.width;
+        const std::uint32_t r =
+            chroma ? static_cast<std::uint32_t>(CeilDiv(s.rows, subV ? subV : 1)) : s.rows;
+        // Strips or tiles sharing one stream, as they follow each other, are read once.
+        if (s.offset == last.offset && s.bytes == last.bytes && w == last.width && r == last.rows)
+            continue;
+        if (!JpegStrileFits(tif, s, w, r))
+            return TiffPageData::TooLittle;
+        last = {s.offset, s.bytes, w, r};
+    }
+    return striles > 0 ? TiffPageData::Fits : TiffPageData::TooLittle;
 }
 
 } // namespace raster

@@ -3,6 +3,7 @@
 // its coding goes still loads.
 #include "raster/Codecs.h"
 #include "raster/ImageLibrary.h"
+#include "raster/TiffPageData.h"
 #include "raster/ViewerFile.h"
 
 #include "TestSupport.h"
@@ -25,9 +26,17 @@ namespace fs = std::filesystem;
 namespace {
 
 // A one-page little-endian TIFF made with libtiff: `width` x `height` at `bits` a sample
-// (1: min-is-white, 8: min-is-black grey, 24: RGB), coded as `compression`, whose first `rows`
-// rows (every sample 0, white at one bit) are written through the codec and the rest never are.
-// With `rawBytes` set, that many zero bytes are written as strip 0 instead, as they are.
+// (1: min-is-white, 4 and 8: min-is-black grey, 24: RGB or, with `ycbcr`, YCbCr subsampled 2 x 2
+// given as RGB), coded as `compression`, whose first `rows` rows (every sample 0, white at one
+// bit) are written through the codec and the rest never are. With `rawBytes` set, that many zero
+// bytes are written as strip 0 instead, as they are; with `jpeg` set, strip or tile 0 holds a
+// JPEG stream of its own (tables included) instead.
+enum class JpegData {
+    None,
+    Small,        // a 16 x 16 frame (8 x 8 in separate planes): far smaller than a strip or tile
+    FrameOfStrip, // that stream with its frame header saying it is as large as the strip
+};
+
 struct PageSpec {
     std::uint16_t compression = COMPRESSION_NONE;
     std::uint32_t width = 0, height = 0;
@@ -38,35 +47,107 @@ struct PageSpec {
     std::uint32_t tile = 0;         // tiled: square tiles of this side
     bool allTiles = false;          // every tile written (else the first one only)
     std::uint32_t group3Options = 0;
-    int zipLevel = 0; // 0: libtiff's default
+    std::uint32_t levelTag = 0; // a codec's level or quality field, set to `level`
+    int level = 0;
     bool planar = false;
+    bool ycbcr = false;
+    JpegData jpeg = JpegData::None;
+    bool shareFirst = false; // every strip or tile then points at the bytes of the first
 };
 
 int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) {
     return 1; // the old Deflate code is written on purpose
 }
 
-void WriteTiff(const fs::path& path, const PageSpec& p) {
+std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> QuietOptions() {
     std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
                                                                          TIFFOpenOptionsFree);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
-    TIFF* t = TIFFOpenExt(path.c_str(), "wl", options.get());
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), IgnoreWarning, nullptr);
+    return options;
+}
+
+// A complete JPEG stream of a `width` x `height` page of `samples` samples (grey or RGB) of zeros,
+// as libtiff codes a strip when its tables are not kept apart.
+std::vector<std::uint8_t> JpegStream(const fs::path& scratch, std::uint32_t width, std::uint32_t height,
+                                     std::uint16_t samples) {
+    {
+        TIFF* t = TIFFOpenExt(scratch.c_str(), "wl", QuietOptions().get());
+        if (!t)
+            return {};
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        TIFFSetField(t, TIFFTAG_JPEGTABLESMODE, 0);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, height);
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(t)));
+        for (std::uint32_t y = 0; y < height; ++y)
+            TIFFWriteScanline(t, row.data(), y, 0);
+        TIFFWriteDirectory(t);
+        TIFFClose(t);
+    }
+    TIFF* t = TIFFOpenExt(scratch.c_str(), "r", QuietOptions().get());
+    if (!t)
+        return {};
+    std::vector<std::uint8_t> stream(static_cast<std::size_t>(TIFFGetStrileByteCount(t, 0)));
+    if (TIFFReadRawStrip(t, 0, stream.data(), static_cast<tmsize_t>(stream.size())) !=
+        static_cast<tmsize_t>(stream.size()))
+        stream.clear();
+    TIFFClose(t);
+    fs::remove(scratch);
+    return stream;
+}
+
+// Rewrites the frame header of a JPEG stream to say `width` x `height`.
+bool SetJpegFrameSize(std::vector<std::uint8_t>& stream, std::uint32_t width, std::uint32_t height) {
+    for (std::size_t i = 2; i + 9 < stream.size(); ++i)
+        if (stream[i] == 0xFF && stream[i + 1] == 0xC0) {
+            stream[i + 5] = static_cast<std::uint8_t>(height >> 8), stream[i + 6] = height & 0xFF;
+            stream[i + 7] = static_cast<std::uint8_t>(width >> 8), stream[i + 8] = width & 0xFF;
+            return true;
+        }
+    return false;
+}
+
+void WriteTiff(const fs::path& path, const PageSpec& p) {
+    TIFF* t = TIFFOpenExt(path.c_str(), "wl", QuietOptions().get());
     ASSERT_NE(t, nullptr);
     const std::uint16_t samples = p.bits == 24 ? 3 : 1;
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.width);
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.height);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, p.bits == 1 ? 1 : 8);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, p.bits == 24 ? 8 : p.bits);
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC,
                  p.bits == 1    ? PHOTOMETRIC_MINISWHITE
+                 : p.ycbcr      ? PHOTOMETRIC_YCBCR
                  : samples == 3 ? PHOTOMETRIC_RGB
                                 : PHOTOMETRIC_MINISBLACK);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, p.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_COMPRESSION, p.compression);
     if (p.group3Options)
         TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, p.group3Options);
-    if (p.zipLevel)
-        TIFFSetField(t, TIFFTAG_ZIPQUALITY, p.zipLevel);
+    if (p.levelTag)
+        TIFFSetField(t, p.levelTag, p.level);
+    if (p.ycbcr) {
+        TIFFSetField(t, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
+        TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    }
+    if (p.jpeg != JpegData::None)
+        TIFFSetField(t, TIFFTAG_JPEGTABLESMODE, 0);
+    std::vector<std::uint8_t> stream;
+    if (p.jpeg != JpegData::None) {
+        const std::uint32_t side = p.planar ? 8 : 16;
+        stream = JpegStream(path.string() + ".jpeg.tif", side, side, p.planar ? 1 : samples);
+        ASSERT_FALSE(stream.empty());
+        if (p.jpeg == JpegData::FrameOfStrip) {
+            const std::uint32_t rows = p.rowsPerStrip ? std::min(p.rowsPerStrip, p.height) : p.height;
+            ASSERT_TRUE(SetJpegFrameSize(stream, p.tile ? p.tile : p.width, p.tile ? p.tile : rows));
+        }
+    }
     // The encoder's buffer, flushed whenever it fills: left to itself libtiff would allocate one
     // as large as the whole declared strip.
     std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
@@ -74,14 +155,23 @@ void WriteTiff(const fs::path& path, const PageSpec& p) {
         TIFFSetField(t, TIFFTAG_TILEWIDTH, p.tile);
         TIFFSetField(t, TIFFTAG_TILELENGTH, p.tile);
         TIFFWriteBufferSetup(t, buffer.data(), static_cast<tmsize_t>(buffer.size()));
-        std::vector<std::uint8_t> data(static_cast<std::size_t>(TIFFTileSize(t)));
-        const std::uint32_t tiles = p.allTiles ? TIFFNumberOfTiles(t) : 1;
-        for (std::uint32_t i = 0; i < tiles; ++i)
-            ASSERT_GT(TIFFWriteEncodedTile(t, i, data.data(), static_cast<tmsize_t>(data.size())), 0);
+        if (!stream.empty()) {
+            ASSERT_GT(TIFFWriteRawTile(t, 0, stream.data(), static_cast<tmsize_t>(stream.size())), 0);
+        } else if (p.rawBytes) {
+            std::vector<std::uint8_t> raw(p.rawBytes);
+            ASSERT_EQ(TIFFWriteRawTile(t, 0, raw.data(), p.rawBytes), static_cast<tmsize_t>(p.rawBytes));
+        } else {
+            std::vector<std::uint8_t> data(static_cast<std::size_t>(TIFFTileSize(t)));
+            const std::uint32_t tiles = p.allTiles ? TIFFNumberOfTiles(t) : 1;
+            for (std::uint32_t i = 0; i < tiles; ++i)
+                ASSERT_GT(TIFFWriteEncodedTile(t, i, data.data(), static_cast<tmsize_t>(data.size())), 0);
+        }
     } else {
         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, p.rowsPerStrip ? p.rowsPerStrip : p.height);
         TIFFWriteBufferSetup(t, buffer.data(), static_cast<tmsize_t>(buffer.size()));
-        if (p.rawBytes) {
+        if (!stream.empty()) {
+            ASSERT_GT(TIFFWriteRawStrip(t, 0, stream.data(), static_cast<tmsize_t>(stream.size())), 0);
+        } else if (p.rawBytes) {
             std::vector<std::uint8_t> raw(p.rawBytes);
             ASSERT_EQ(TIFFWriteRawStrip(t, 0, raw.data(), p.rawBytes), static_cast<tmsize_t>(p.rawBytes));
         } else {
@@ -93,6 +183,20 @@ void WriteTiff(const fs::path& path, const PageSpec& p) {
     }
     ASSERT_TRUE(TIFFWriteDirectory(t));
     TIFFClose(t);
+    if (p.shareFirst) {
+        TIFF* r = TIFFOpenExt(path.c_str(), "r", QuietOptions().get());
+        ASSERT_NE(r, nullptr);
+        const auto offset = static_cast<std::uint32_t>(TIFFGetStrileOffset(r, 0));
+        const auto count = static_cast<std::uint32_t>(TIFFGetStrileByteCount(r, 0));
+        TIFFClose(r);
+        auto bytes = rastertest::ReadBytes(path);
+        ASSERT_TRUE(testsupport::SetTiffEntries(bytes, p.tile ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS,
+                                                [&](std::uint32_t) { return offset; }));
+        ASSERT_TRUE(testsupport::SetTiffEntries(bytes,
+                                                p.tile ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS,
+                                                [&](std::uint32_t) { return count; }));
+        rastertest::WriteBytes(path, bytes);
+    }
 }
 
 constexpr std::uint32_t kPastTheEnd = 0xFFFFFFFF;
@@ -104,6 +208,7 @@ struct HostileCase {
     std::uint16_t damagedTag = 0;
     std::uint32_t damagedValue = 0; // kPastTheEnd: 4096 bytes past the end of the file
     int status = kDamaged;
+    TiffPageData data = TiffPageData::TooLittle; // what the check itself finds
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) {
@@ -114,7 +219,9 @@ void PrintTo(const HostileCase& c, std::ostream* os) {
 // bilevel ones 512 MB) over a few hundred bytes: a couple of coded rows, or bytes that are not
 // where the directory says.
 const HostileCase kHostile[] = {
-    {"none", {.width = 16384, .height = 16384, .rawBytes = 200}},
+    // libtiff takes the short byte count of a single uncompressed strip for bogus and sizes the
+    // strip from the page instead, far past the end of the file.
+    {"none", {.width = 16384, .height = 16384, .rawBytes = 200}, 0, 0, kDamaged, TiffPageData::OutsideFile},
     {"packbits", {.compression = COMPRESSION_PACKBITS, .width = 16384, .height = 16384, .rows = 2}},
     {"lzw", {.compression = COMPRESSION_LZW, .width = 16384, .height = 16384, .rows = 2}},
     {"deflate", {.compression = COMPRESSION_ADOBE_DEFLATE, .width = 16384, .height = 16384, .rows = 2}},
@@ -141,20 +248,103 @@ const HostileCase kHostile[] = {
     // Tiles go through libtiff's RGBA reader, which holds the page at four bytes a pixel.
     {"lzw-tiles-rgb",
      {.compression = COMPRESSION_LZW, .width = 8192, .height = 8192, .bits = 24, .tile = 512}},
-    {"strip-past-end", {.width = 16384, .height = 16384, .rawBytes = 200}, TIFFTAG_STRIPOFFSETS, kPastTheEnd},
+    {"strip-past-end",
+     {.width = 16384, .height = 16384, .rawBytes = 200},
+     TIFFTAG_STRIPOFFSETS,
+     kPastTheEnd,
+     kDamaged,
+     TiffPageData::OutsideFile},
     {"lzw-strip-ends-past-end",
      {.compression = COMPRESSION_LZW, .width = 16384, .height = 16384, .rows = 2},
      TIFFTAG_STRIPBYTECOUNTS,
-     0x10000000},
+     0x10000000,
+     kDamaged,
+     TiffPageData::OutsideFile},
+    // Every tile claims as many bytes as LZW needs for it, from the first tile's offset on, past
+    // the end of the file.
+    {"lzw-tiles-end-past-end",
+     {.compression = COMPRESSION_LZW,
+      .width = 8192,
+      .height = 8192,
+      .bits = 24,
+      .tile = 512,
+      .shareFirst = true},
+     TIFFTAG_TILEBYTECOUNTS,
+     0x10000000,
+     kDamaged,
+     TiffPageData::OutsideFile},
     // A compression libtiff has no decoder for: not damaged, but no page can come of it.
     {"no-decoder",
      {.compression = COMPRESSION_LZW, .width = 8192, .height = 8192, .bits = 24, .tile = 512},
      TIFFTAG_COMPRESSION,
      40,
-     kUnsupported},
-    // libtiff estimates a missing byte count of a one-strip page from the page and cuts it at the
-    // end of the file.
-    {"none-byte-count-0", {.width = 16384, .height = 16384, .rawBytes = 200}, TIFFTAG_STRIPBYTECOUNTS, 0},
+     kUnsupported,
+     TiffPageData::NoDecoder},
+    // Strips or tiles that share their bytes: each weighed against its own rows, none has enough.
+    {"none-tiles-share-a-block",
+     {.width = 8192, .height = 8192, .bits = 24, .rawBytes = 600, .tile = 512, .shareFirst = true}},
+    {"lzw-strips-share-a-block",
+     {.compression = COMPRESSION_LZW,
+      .width = 16384,
+      .height = 16384,
+      .rows = 2,
+      .rowsPerStrip = 64,
+      .shareFirst = true}},
+    {"zstd", {.compression = COMPRESSION_ZSTD, .width = 16384, .height = 16384, .rows = 2}},
+    {"lzma", {.compression = COMPRESSION_LZMA, .width = 16384, .height = 16384, .rows = 2}},
+    {"pixarlog", {.compression = COMPRESSION_PIXARLOG, .width = 16384, .height = 16384, .rows = 2}},
+    // Codings libtiff only decodes: zero bytes written as they are, then the coding named.
+    {"thunderscan",
+     {.width = 16384, .height = 16384, .bits = 4, .rawBytes = 400},
+     TIFFTAG_COMPRESSION,
+     COMPRESSION_THUNDERSCAN},
+    {"sgilog", {.width = 16384, .height = 16384, .rawBytes = 4000}, TIFFTAG_COMPRESSION, COMPRESSION_SGILOG},
+    {"sgilog24",
+     {.width = 16384, .height = 16384, .rawBytes = 4000},
+     TIFFTAG_COMPRESSION,
+     COMPRESSION_SGILOG24},
+    {"old-jpeg", {.width = 16384, .height = 16384, .rawBytes = 4000}, TIFFTAG_COMPRESSION, COMPRESSION_OJPEG},
+    // A coding without a bound still needs bytes in every strip: only the first has any.
+    {"next-strips-empty",
+     {.width = 16384, .height = 16384, .rawBytes = 200, .rowsPerStrip = 64},
+     TIFFTAG_COMPRESSION,
+     COMPRESSION_NEXT},
+    // One-dimensional CCITT rows a bit each, which are far too few for rows this wide.
+    {"modified-huffman-wide",
+     {.compression = COMPRESSION_CCITTRLE, .width = 65535, .height = 16384, .bits = 1, .rawBytes = 2100}},
+    {"g3-1d-wide",
+     {.compression = COMPRESSION_CCITTFAX3, .width = 65535, .height = 16384, .bits = 1, .rawBytes = 2100}},
+    // JPEG: a 16 x 16 stream in every tile (more bytes than a bit a block of a tile), a stream
+    // whose frame says it is the whole strip over a few hundred bytes, and planes of 8 x 8.
+    {"jpeg-tiles-share-16x16",
+     {.compression = COMPRESSION_JPEG,
+      .width = 8192,
+      .height = 4096,
+      .bits = 24,
+      .tile = 128,
+      .jpeg = JpegData::Small,
+      .shareFirst = true}},
+    {"jpeg-frame-of-strip-few-bits",
+     {.compression = COMPRESSION_JPEG, .width = 16384, .height = 16384, .jpeg = JpegData::FrameOfStrip}},
+    {"jpeg-planes-8x8",
+     {.compression = COMPRESSION_JPEG,
+      .width = 16000,
+      .height = 16000,
+      .bits = 24,
+      .planar = true,
+      .jpeg = JpegData::Small,
+      .shareFirst = true},
+     0,
+     0,
+     kUnsupported}, // the readers take no JPEG planes; TIFF to PDF would
+    // libtiff estimates a missing byte count of a one-strip page: uncompressed, from the page (past
+    // the end of the file); coded, as the rest of the file.
+    {"none-byte-count-0",
+     {.width = 16384, .height = 16384, .rawBytes = 200},
+     TIFFTAG_STRIPBYTECOUNTS,
+     0,
+     kDamaged,
+     TiffPageData::OutsideFile},
     {"lzw-byte-count-0",
      {.compression = COMPRESSION_LZW, .width = 16384, .height = 16384, .rows = 2},
      TIFFTAG_STRIPBYTECOUNTS,
@@ -176,13 +366,20 @@ TEST_P(TiffPageDataHostile, PageIsRefusedBeforeItsPixelsAreAllocated) {
         auto bytes = rastertest::ReadBytes(path);
         const std::uint32_t value =
             c.damagedValue == kPastTheEnd ? static_cast<std::uint32_t>(bytes.size()) + 4096 : c.damagedValue;
-        ASSERT_TRUE(testsupport::SetTiffEntry(bytes, c.damagedTag, value));
+        ASSERT_TRUE(testsupport::SetTiffEntry(bytes, c.damagedTag, value) ||
+                    testsupport::SetTiffEntries(bytes, c.damagedTag, [&](std::uint32_t) { return value; }));
         rastertest::WriteBytes(path, bytes);
     }
     ASSERT_LT(fs::file_size(path), 20000u);
     const auto bytes = rastertest::ReadBytes(path);
     constexpr std::int64_t kSmallImageBytes = std::int64_t{64} << 20;
 
+    {
+        TIFF* t = TIFFOpenExt(path.c_str(), "r", QuietOptions().get());
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(CheckTiffPageData(t), c.data);
+        TIFFClose(t);
+    }
     const auto attempt = [&] {
         ImageInfo info;
         const int infoStatus = tiffinfo(path, &info);
@@ -238,14 +435,17 @@ Image Plain(int width, int height, int bits) {
 
 // Pages that compress about as far as their coding can: a white group 4 row is one bit, LZW of
 // one value nears its table's limit, PackBits of one value is exactly 64:1, Deflate of zeros at
-// level 9 nears 1032:1, uncompressed data is exactly the page. Each loads from a file and from
-// memory.
+// level 9 nears 1032:1, ZSTD of zeros at level 22 nears 32768:1, LZMA of zeros at preset 9 nears
+// 6800:1, uncompressed data is exactly the page, white rows of the widest page cost
+// one-dimensional CCITT coding the fewest bits a pixel, JPEG at quality 1 costs a few bits a
+// block. Strips that share one block each decode from it. Each loads from a file and from memory.
 TEST(TiffPageData, PagesCompressedAsFarAsTheirCodingGoesStillLoad) {
     rastertest::TempDir dir;
     struct Valid {
         const char* name;
         std::function<void(const fs::path&)> write;
         int width, height, bits;
+        bool lossy = false; // its pixels are near the value written, not equal to it
     };
     auto ours = [](int width, int height, int bits, int code) {
         return [=](const fs::path& path) {
@@ -267,13 +467,86 @@ TEST(TiffPageData, PagesCompressedAsFarAsTheirCodingGoesStillLoad) {
                   .width = 4096,
                   .height = 4096,
                   .rows = 4096,
-                  .zipLevel = 9}),
+                  .levelTag = TIFFTAG_ZIPQUALITY,
+                  .level = 9}),
          4096, 4096, 8},
         // Edge tiles are stored whole: 100 x 100 in tiles of 64 holds four tiles of 4096 bytes.
         {"tiles-none", libtiff({.width = 100, .height = 100, .tile = 64, .allTiles = true}), 100, 100, 8},
         {"planes-none",
          libtiff({.width = 300, .height = 200, .bits = 24, .rows = 200, .rowsPerStrip = 64, .planar = true}),
          300, 200, 24},
+        // Only the first strip is written, and every strip points at it: the file holds far less
+        // than the page at LZW's largest expansion, each strip's own block enough for its rows.
+        {"lzw-strips-share-one-block",
+         libtiff({.compression = COMPRESSION_LZW,
+                  .width = 4000,
+                  .height = 4000,
+                  .rows = 100,
+                  .rowsPerStrip = 100,
+                  .shareFirst = true}),
+         4000, 4000, 8},
+        {"zstd-zeros-level-22",
+         libtiff({.compression = COMPRESSION_ZSTD,
+                  .width = 4096,
+                  .height = 4096,
+                  .rows = 4096,
+                  .levelTag = TIFFTAG_ZSTD_LEVEL,
+                  .level = 22}),
+         4096, 4096, 8},
+        {"lzma-zeros-preset-9",
+         libtiff({.compression = COMPRESSION_LZMA,
+                  .width = 4096,
+                  .height = 4096,
+                  .rows = 4096,
+                  .levelTag = TIFFTAG_LZMAPRESET,
+                  .level = 9}),
+         4096, 4096, 8},
+        {"pixarlog-zeros",
+         libtiff({.compression = COMPRESSION_PIXARLOG,
+                  .width = 2048,
+                  .height = 2048,
+                  .rows = 2048,
+                  .levelTag = TIFFTAG_PIXARLOGQUALITY,
+                  .level = 9}),
+         2048, 2048, 8},
+        {"modified-huffman-widest",
+         libtiff(
+             {.compression = COMPRESSION_CCITTRLE, .width = kMaxSide, .height = 64, .bits = 1, .rows = 64}),
+         kMaxSide, 64, 1},
+        {"g3-1d-widest",
+         libtiff(
+             {.compression = COMPRESSION_CCITTFAX3, .width = kMaxSide, .height = 64, .bits = 1, .rows = 64}),
+         kMaxSide, 64, 1},
+        // The last strip holds 160 rows; edge tiles are coded whole.
+        {"jpeg-quality-1-strips",
+         libtiff({.compression = COMPRESSION_JPEG,
+                  .width = 4096,
+                  .height = 4000,
+                  .rows = 4000,
+                  .rowsPerStrip = 256,
+                  .levelTag = TIFFTAG_JPEGQUALITY,
+                  .level = 1}),
+         4096, 4000, 8, true},
+        {"jpeg-quality-1-tiles",
+         libtiff({.compression = COMPRESSION_JPEG,
+                  .width = 1000,
+                  .height = 1000,
+                  .tile = 256,
+                  .allTiles = true,
+                  .levelTag = TIFFTAG_JPEGQUALITY,
+                  .level = 1}),
+         1000, 1000, 8, true},
+        {"jpeg-quality-1-tiles-ycbcr",
+         libtiff({.compression = COMPRESSION_JPEG,
+                  .width = 1000,
+                  .height = 1000,
+                  .bits = 24,
+                  .tile = 256,
+                  .allTiles = true,
+                  .levelTag = TIFFTAG_JPEGQUALITY,
+                  .level = 1,
+                  .ycbcr = true}),
+         1000, 1000, 24, true},
     };
     for (const Valid& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,12 +557,66 @@ TEST(TiffPageData, PagesCompressedAsFarAsTheirCodingGoesStillLoad) {
         EXPECT_EQ(d.Width(), c.width);
         EXPECT_EQ(d.Height(), c.height);
         EXPECT_EQ(d.image.Bits(), c.bits);
-        EXPECT_EQ(d.image.Get(c.width - 1, c.height - 1), c.bits == 1 ? 1u : 0u);
+        if (!c.lossy) {
+            EXPECT_EQ(d.image.Get(c.width - 1, c.height - 1), c.bits == 1 ? 1u : 0u);
+        }
         Image fromMemory;
         EXPECT_EQ(Decode(FileFormat::Tiff, rastertest::ReadBytes(path), 0, fromMemory), kOk);
         EXPECT_EQ(fromMemory.Height(), c.height);
         tiffclosefiles();
     }
+}
+
+// Strips that all point at one block of bytes, each weighed against its own rows: a page whose
+// strips all hold the same rows loads with the pixels of its copy that gives each strip its own.
+TEST(TiffPageData, StripsSharingOneBlockEachDecodeIt) {
+    rastertest::TempDir dir;
+    const fs::path own = dir / "own.tif", shared = dir / "shared.tif";
+    constexpr std::uint32_t kWidth = 300, kHeight = 190, kRowsPerStrip = 20;
+    {
+        TIFF* t = TIFFOpenExt(own.c_str(), "wl", QuietOptions().get());
+        ASSERT_NE(t, nullptr);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kWidth);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, kHeight);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, kRowsPerStrip);
+        std::vector<std::uint8_t> row(kWidth);
+        for (std::uint32_t y = 0; y < kHeight; ++y) {
+            for (std::uint32_t x = 0; x < kWidth; ++x)
+                row[x] = static_cast<std::uint8_t>(x + 7 * (y % kRowsPerStrip));
+            ASSERT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
+        }
+        ASSERT_TRUE(TIFFWriteDirectory(t));
+        TIFFClose(t);
+    }
+    // The last strip (10 rows) decodes fewer rows than the block it points at holds.
+    auto bytes = rastertest::ReadBytes(own);
+    TIFF* t = TIFFOpenExt(own.c_str(), "r", QuietOptions().get());
+    ASSERT_NE(t, nullptr);
+    const auto offset = static_cast<std::uint32_t>(TIFFGetStrileOffset(t, 0));
+    const auto count = static_cast<std::uint32_t>(TIFFGetStrileByteCount(t, 0));
+    EXPECT_EQ(TIFFNumberOfStrips(t), 10u);
+    TIFFClose(t);
+    ASSERT_TRUE(
+        testsupport::SetTiffEntries(bytes, TIFFTAG_STRIPOFFSETS, [&](std::uint32_t) { return offset; }));
+    ASSERT_TRUE(
+        testsupport::SetTiffEntries(bytes, TIFFTAG_STRIPBYTECOUNTS, [&](std::uint32_t) { return count; }));
+    rastertest::WriteBytes(shared, bytes);
+
+    ImageDescriptor expected, got;
+    ASSERT_EQ(loadtif(own, &expected), kOk);
+    ASSERT_EQ(loadtif(shared, &got), kOk);
+    Image fromMemory;
+    ASSERT_EQ(Decode(FileFormat::Tiff, bytes, 0, fromMemory), kOk);
+    ASSERT_EQ(got.Height(), static_cast<int>(kHeight));
+    for (int y = 0; y < static_cast<int>(kHeight); ++y) {
+        EXPECT_EQ(std::memcmp(got.image.Row(y), expected.image.Row(y), kWidth), 0) << "row " << y;
+        EXPECT_EQ(std::memcmp(fromMemory.Row(y), expected.image.Row(y), kWidth), 0) << "row " << y;
+    }
+    tiffclosefiles();
 }
 
 } // namespace

@@ -16,15 +16,19 @@ enum class TiffPageData {
 };
 
 // Checks the current directory of `tif`, an open libtiff handle, against the file's size as the
-// handle's size procedure reports it. The bytes present are the strips' or tiles' byte counts as
-// libtiff holds them (after it has estimated missing or bogus ones), summed and capped at the
-// file's size, so strips sharing bytes cannot claim more data than the file holds. They are
-// compared with the raw bytes the page decodes to, through the largest expansion of its
-// compression: none 1:1, PackBits 64:1, Deflate 1032:1, LZW 2731:1; CCITT data is weighed in rows,
-// eight a byte. JPEG and other codings are checked only for where their data lies and that there is
-// some (old-style JPEG, whose stream may lie outside its strips, not even that); a compression
-// libtiff has no decoder for is NoDecoder. Reads fields libtiff already holds; libtiff reports an
-// error through the handle's handler only for a page whose size overflows, which is TooLittle.
+// handle's size procedure reports it. Each strip or tile must lie inside the file (OutsideFile) and
+// its own bytes, as libtiff holds their counts (after it has estimated missing or bogus ones), must
+// be able to decode to its own rows under the largest expansion of the page's coding, whatever
+// other strips or tiles share those bytes (TooLittle): none 1:1, PackBits 64:1, Deflate 1032:1,
+// PixarLog 2064:1, LZW 2731:1, ZSTD 32768:1, LZMA 8192:1, ThunderScan 32:1; two-dimensional CCITT
+// rows one bit each, one-dimensional ones (Modified Huffman, group 3 1-D) six bits for every 1664
+// pixels of the width; SGI log runs at most 129 pixels for two bytes of each of two byte planes.
+// A JPEG strip or tile must hold a frame that covers it, and with Huffman coding a bit for each
+// 8 x 8 block of it (its frame header is read through the handle's procedures); old-style JPEG
+// is weighed as the whole file against a bit a block of the page. Codings without a bound (LERC,
+// WebP, JBIG, NeXT, arithmetic-coded JPEG) need some bytes in every strip or tile. A compression
+// libtiff has no decoder for is NoDecoder. libtiff reports an error through the handle's handler
+// only for a page whose size overflows, which is TooLittle.
 TiffPageData CheckTiffPageData(tiff* tif);
 
 } // namespace raster

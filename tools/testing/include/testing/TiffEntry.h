@@ -1,6 +1,8 @@
-// Damaging TIFF fixtures on purpose: one field of a file's first directory rewritten in place.
+// Damaging TIFF fixtures on purpose: one field of a file's first directory (or every value of it) rewritten
+// in place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +28,41 @@ inline bool SetTiffEntry(std::vector<std::uint8_t>& tiff, std::uint16_t tag, std
         tiff[entry + 2] = 4, tiff[entry + 3] = 0; // LONG
         for (std::size_t b = 0; b < 4; ++b)
             tiff[entry + 8 + b] = static_cast<std::uint8_t>(value >> (8 * b));
+        return true;
+    }
+    return false;
+}
+
+// Sets every value of entry `tag` of the first directory of `tiff`, a little-endian classic TIFF,
+// to `value(i)` for the i-th value, SHORT or LONG, held in the entry or elsewhere in the file (a
+// strip array). False when the file is not such a TIFF, has no such entry, its values are of
+// another type or lie outside the file, or a value does not fit a SHORT.
+template <class Value> bool SetTiffEntries(std::vector<std::uint8_t>& tiff, std::uint16_t tag, Value value) {
+    auto u16 = [&](std::size_t at) { return static_cast<std::uint32_t>(tiff[at] | tiff[at + 1] << 8); };
+    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (tiff.size() < 8 || tiff[0] != 'I' || tiff[1] != 'I' || u16(2) != 42)
+        return false;
+    const std::size_t ifd = u32(4);
+    if (ifd + 2 > tiff.size())
+        return false;
+    for (std::uint32_t i = 0; i < u16(ifd) && ifd + 14 + 12 * std::size_t{i} <= tiff.size(); ++i) {
+        const std::size_t entry = ifd + 2 + 12 * std::size_t{i};
+        if (u16(entry) != tag)
+            continue;
+        const std::uint32_t type = u16(entry + 2), count = u32(entry + 4);
+        if (type != 3 && type != 4)
+            return false;
+        const std::size_t size = type == 3 ? 2 : 4;
+        const std::size_t at = size * count <= 4 ? entry + 8 : u32(entry + 8);
+        if (at > tiff.size() || size * count > tiff.size() - at)
+            return false;
+        for (std::uint32_t n = 0; n < count; ++n) {
+            const std::uint32_t v = value(n);
+            if (size == 2 && v > 0xFFFF)
+                return false;
+            for (std::size_t b = 0; b < size; ++b)
+                tiff[at + size * n + b] = static_cast<std::uint8_t>(v >> (8 * b));
+        }
         return true;
     }
     return false;
