@@ -10,10 +10,12 @@
 #include <qpdf/Pl_String.hh>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -309,29 +311,44 @@ std::size_t RowBytes(const Page& page) {
 void PipePlain(Source& source, const Page& page, Pipeline* out) {
     source.Select(page);
     const std::size_t rowBytes = RowBytes(page);
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(TIFFStripSize(source.tiff)));
+    // Not zeroed first: the decoder writes the strip, and a strip that fails ends the page, so a
+    // damaged stream costs only what it decoded (a large block from malloc is mapped as written).
+    const std::size_t size = static_cast<std::size_t>(std::max<tmsize_t>(TIFFStripSize(source.tiff), 0));
+    const std::unique_ptr<unsigned char, decltype(&std::free)> buffer(
+        static_cast<unsigned char*>(std::malloc(std::max<std::size_t>(size, 1))), &std::free);
+    if (!buffer)
+        throw ReadError("no memory for a strip");
+    source.lastError.clear();
     for (std::size_t s = 0; s < page.strips.size(); ++s) {
         const std::size_t want = rowBytes * page.strips[s].rows;
-        if (buffer.size() < want)
+        if (size < want)
             throw ReadError("strip size does not match the image");
-        tmsize_t got = TIFFReadEncodedStrip(source.tiff, static_cast<std::uint32_t>(s), buffer.data(),
+        tmsize_t got = TIFFReadEncodedStrip(source.tiff, static_cast<std::uint32_t>(s), buffer.get(),
                                             static_cast<tmsize_t>(want));
-        if (got < 0 || static_cast<std::size_t>(got) < want)
+        // Some codecs report bad data and fill the strip anyway: that strip ends the page too.
+        if (got < 0 || static_cast<std::size_t>(got) < want || !source.lastError.empty())
             throw ReadError("damaged image data: " + source.lastError);
-        out->write(buffer.data(), want);
+        out->write(buffer.get(), want);
     }
     out->finish();
 }
 
 void PipeRgba(Source& source, const Page& page, Pipeline* out) {
     source.Select(page);
-    std::vector<std::uint32_t> raster(std::size_t{page.width} * page.height);
-    if (!TIFFReadRGBAImageOriented(source.tiff, page.width, page.height, raster.data(), ORIENTATION_TOPLEFT,
-                                   0))
+    // The RGBA reader writes the page strip by strip (or tile by tile) and stops at the first that
+    // fails, so nothing touches the page before it does.
+    const std::unique_ptr<std::uint32_t, decltype(&std::free)> raster(
+        static_cast<std::uint32_t*>(
+            std::calloc(std::size_t{page.width} * page.height, sizeof(std::uint32_t))),
+        &std::free);
+    if (!raster)
+        throw ReadError("no memory for the page");
+    if (!TIFFReadRGBAImageOriented(source.tiff, page.width, page.height, raster.get(), ORIENTATION_TOPLEFT,
+                                   1))
         throw ReadError("damaged image data: " + source.lastError);
     std::vector<unsigned char> row(std::size_t{page.width} * 3);
     for (std::uint32_t y = 0; y < page.height; ++y) {
-        const std::uint32_t* pixel = raster.data() + std::size_t{y} * page.width;
+        const std::uint32_t* pixel = raster.get() + std::size_t{y} * page.width;
         for (std::uint32_t x = 0; x < page.width; ++x) {
             row[3 * x] = static_cast<unsigned char>(TIFFGetR(pixel[x]));
             row[3 * x + 1] = static_cast<unsigned char>(TIFFGetG(pixel[x]));

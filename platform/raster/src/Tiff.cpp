@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -336,16 +337,18 @@ int DecodeDirectory(TIFF* tif, Image& out) {
         char emsg[1024] = "";
         if (!TIFFRGBAImageOK(tif, emsg))
             return kUnsupported;
-        std::vector<std::uint32_t> raster;
-        try {
-            raster.resize(static_cast<std::size_t>(l.width) * l.height);
-        } catch (const std::bad_alloc&) {
+        // Fresh from calloc, like the page: the reader writes it strip by strip (or tile by tile)
+        // and stops at the first that fails, so a damaged stream costs what it decoded.
+        const std::unique_ptr<std::uint32_t, decltype(&std::free)> raster(
+            static_cast<std::uint32_t*>(
+                std::calloc(static_cast<std::size_t>(l.width) * l.height, sizeof(std::uint32_t))),
+            &std::free);
+        if (!raster)
             return kNoMemory;
-        }
-        if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, raster.data(), ORIENTATION_TOPLEFT, 0))
+        if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, raster.get(), ORIENTATION_TOPLEFT, 1))
             return kDamaged;
         for (int y = 0; y < out.Height(); ++y) {
-            const std::uint32_t* s = raster.data() + static_cast<std::size_t>(y) * l.width;
+            const std::uint32_t* s = raster.get() + static_cast<std::size_t>(y) * l.width;
             std::uint8_t* d = out.Row(y);
             for (int x = 0; x < w; ++x) {
                 const std::uint32_t p = s[x];
@@ -394,9 +397,13 @@ int DecodeDirectory(TIFF* tif, Image& out) {
         // white is one, a word at a time.
         const std::size_t stride = out.Stride();
         const bool direct = l.path == Path::Bilevel && static_cast<std::size_t>(lineSize) == stride;
+        // Codecs that meet bad data part way (a group 4 row with a code no table holds) report
+        // it and go on to fill the rest of the page: the first row reported ends the load, so a
+        // damaged stream costs only the rows before it.
+        const auto* o = static_cast<const Options*>(TIFFGetClientInfo(tif, kOptionsInfo));
         for (std::uint32_t y = 0; y < l.height; ++y) {
             std::uint8_t* d = out.Row(static_cast<int>(y));
-            if (TIFFReadScanline(tif, direct ? d : line.data(), y, 0) < 0)
+            if (TIFFReadScanline(tif, direct ? d : line.data(), y, 0) < 0 || (o && !o->lastError.empty()))
                 return kDamaged;
             const std::uint8_t* s = direct ? d : line.data();
             switch (l.path) {
