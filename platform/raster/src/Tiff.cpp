@@ -66,6 +66,13 @@ struct Options {
         Quiet(tif, &self->lastWarning, module, fmt, ap);
         if (tif && self->lastWarning.find("\"ColorMap\"") != std::string::npos)
             self->droppedColormaps.insert(TIFFCurrentDirOffset(tif));
+        // libjpeg only warns when a strip's data ends early, and hands out the rows it lacks as
+        // grey (or, arithmetic-coded, as whatever zeros decode to) to the end of the page: the
+        // strip is damaged, and the load ends there.
+        if (module && std::strcmp(module, "JPEGLib") == 0 &&
+            (self->lastWarning.find("Premature end of JPEG file") != std::string::npos ||
+             self->lastWarning.find("premature end of data segment") != std::string::npos))
+            self->lastError = self->lastWarning;
         return 1;
     }
     // Ties the options to an open handle, so the readers of its directories can ask them.

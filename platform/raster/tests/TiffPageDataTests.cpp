@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "testing/ChildPeakMemory.h"
+#include "testing/CodedTiff.h"
 #include "testing/TiffEntry.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,50 @@ TEST_P(TiffPageDataHostile, PageIsRefusedBeforeItsPixelsAreAllocated) {
 
 INSTANTIATE_TEST_SUITE_P(Codings, TiffPageDataHostile, ::testing::ValuesIn(kHostile),
                          [](const ::testing::TestParamInfo<HostileCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (ch == '-')
+                                     ch = '_';
+                             return name;
+                         });
+
+class TiffDamagedStream : public ::testing::TestWithParam<testsupport::DamagedHugePage> {};
+
+// Codings with no bound pass the weighing whatever page they declare; their data is then decoded
+// strip by strip (or row by row) into storage that costs memory only as it is written, and the
+// first strip, tile or row that fails ends the load. A damaged stream costs what was decoded
+// before it failed, far below the page, for every reader.
+TEST_P(TiffDamagedStream, LoadEndsAtTheFirstFailureAndCostsWhatWasDecoded) {
+    const testsupport::DamagedHugePage& c = GetParam();
+    rastertest::TempDir dir;
+    const fs::path path = dir / (std::string(c.name) + ".tif");
+    ASSERT_TRUE(testsupport::WriteRawTiff(path, c.page));
+    ASSERT_LT(fs::file_size(path), 40000u);
+    const auto bytes = rastertest::ReadBytes(path);
+    constexpr std::int64_t kSmallImageBytes = std::int64_t{64} << 20;
+
+    const auto attempt = [&] {
+        ImageDescriptor d;
+        EXPECT_EQ(loadtif(path, &d), kDamaged);
+        EXPECT_TRUE(d.image.Empty());
+        std::unique_ptr<TiffFile> file;
+        ASSERT_EQ(TiffFile::Open(path, file), kOk);
+        Image kept;
+        ASSERT_TRUE(kept.Allocate(5, 3, 8));
+        EXPECT_EQ(file->Load(0, kept), kDamaged);
+        EXPECT_EQ(kept.Width(), 5);
+        EXPECT_EQ(Decode(FileFormat::Tiff, bytes, 0, kept), kDamaged);
+        EXPECT_EQ(kept.Width(), 5);
+        tiffclosefiles();
+    };
+    attempt();
+    const std::int64_t growth = testsupport::ChildPeakMemoryGrowth(attempt);
+    ASSERT_GE(growth, 0);
+    EXPECT_LT(growth, kSmallImageBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codings, TiffDamagedStream, ::testing::ValuesIn(testsupport::DamagedHugePages()),
+                         [](const ::testing::TestParamInfo<testsupport::DamagedHugePage>& info) {
                              std::string name = info.param.name;
                              for (char& ch : name)
                                  if (ch == '-')

@@ -1,0 +1,134 @@
+#include "testing/CodedTiff.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <jpeglib.h>
+
+namespace testsupport {
+
+bool WriteRawTiff(const std::filesystem::path& path, const RawTiffPage& p) {
+    TIFF* t = TIFFOpen(path.c_str(), "wl");
+    if (!t)
+        return false;
+    const std::uint16_t samples = p.bits == 24 ? 3 : 1;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.height);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, p.bits == 1 ? 1 : 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC,
+                 p.bits == 1    ? PHOTOMETRIC_MINISWHITE
+                 : samples == 3 ? PHOTOMETRIC_RGB
+                                : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, p.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, p.compression);
+    bool ok = true;
+    if (p.tile) {
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, p.tile);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, p.tile);
+        for (std::uint32_t i = 0; ok && i < TIFFNumberOfTiles(t); ++i) {
+            std::vector<std::uint8_t> bytes = p.chunk(i);
+            ok = TIFFWriteRawTile(t, i, bytes.data(), static_cast<tmsize_t>(bytes.size())) ==
+                 static_cast<tmsize_t>(bytes.size());
+        }
+    } else {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, p.rowsPerStrip ? p.rowsPerStrip : p.height);
+        for (std::uint32_t i = 0; ok && i < TIFFNumberOfStrips(t); ++i) {
+            std::vector<std::uint8_t> bytes = p.chunk(i);
+            ok = TIFFWriteRawStrip(t, i, bytes.data(), static_cast<tmsize_t>(bytes.size())) ==
+                 static_cast<tmsize_t>(bytes.size());
+        }
+    }
+    ok = ok && TIFFWriteDirectory(t);
+    TIFFClose(t);
+    return ok;
+}
+
+namespace {
+
+// Collects what the encoder writes; its small buffer is handed over whenever it fills, so a stream
+// abandoned part way holds all but the last few bytes written.
+struct Collector {
+    jpeg_destination_mgr mgr{};
+    std::vector<std::uint8_t>* out = nullptr;
+    JOCTET buffer[256];
+};
+
+void InitDestination(j_compress_ptr c) {
+    auto* d = reinterpret_cast<Collector*>(c->dest);
+    d->mgr.next_output_byte = d->buffer;
+    d->mgr.free_in_buffer = sizeof d->buffer;
+}
+
+boolean EmptyBuffer(j_compress_ptr c) {
+    auto* d = reinterpret_cast<Collector*>(c->dest);
+    d->out->insert(d->out->end(), d->buffer, d->buffer + sizeof d->buffer);
+    InitDestination(c);
+    return TRUE;
+}
+
+void TermDestination(j_compress_ptr c) {
+    auto* d = reinterpret_cast<Collector*>(c->dest);
+    d->out->insert(d->out->end(), d->buffer, d->buffer + (sizeof d->buffer - d->mgr.free_in_buffer));
+}
+
+} // namespace
+
+std::vector<std::uint8_t> ArithmeticJpeg(int width, int height, int value, int rows) {
+    std::vector<std::uint8_t> out;
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    Collector dest;
+    dest.out = &out;
+    dest.mgr.init_destination = InitDestination;
+    dest.mgr.empty_output_buffer = EmptyBuffer;
+    dest.mgr.term_destination = TermDestination;
+    c.dest = &dest.mgr;
+    c.image_width = static_cast<JDIMENSION>(width);
+    c.image_height = static_cast<JDIMENSION>(height);
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    c.arith_code = TRUE;
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(width), static_cast<JSAMPLE>(value));
+    JSAMPROW rowPointer = row.data();
+    for (int y = 0; y < rows && y < height; ++y)
+        jpeg_write_scanlines(&c, &rowPointer, 1);
+    if (rows >= height)
+        jpeg_finish_compress(&c);
+    else
+        TermDestination(&c);
+    jpeg_destroy_compress(&c);
+    return out;
+}
+
+std::vector<DamagedHugePage> DamagedHugePages() {
+    const auto zeros = [](std::size_t n) {
+        return [n](std::uint32_t) { return std::vector<std::uint8_t>(n); };
+    };
+    // 128 white group 4 rows (one bit each), then codes of an extension no decoder supports,
+    // which libtiff reports row after row while it fills the rest of the page.
+    const auto g4 = [](std::uint32_t) {
+        std::vector<std::uint8_t> bytes(16384, 0x03);
+        std::fill(bytes.begin(), bytes.begin() + 16, std::uint8_t{0xFF});
+        return bytes;
+    };
+    const auto arithmetic = [](std::uint32_t) { return ArithmeticJpeg(16384, 16384, 128, 64); };
+    return {
+        {"lerc", {COMPRESSION_LERC, 16384, 16384, 8, 0, 0, false, zeros(200)}},
+        {"lzma", {COMPRESSION_LZMA, 16384, 16384, 8, 0, 0, false, zeros(200)}},
+        {"webp", {COMPRESSION_WEBP, 8192, 8192, 24, 0, 0, false, zeros(200)}},
+        {"jbig", {COMPRESSION_JBIG, 65535, 65535, 1, 0, 0, false, zeros(200)}},
+        {"jpeg-arithmetic-cut", {COMPRESSION_JPEG, 16384, 16384, 8, 0, 0, false, arithmetic}, true},
+        {"g4-bad-codes", {COMPRESSION_CCITTFAX4, 65535, 65535, 1, 0, 0, false, g4}, true},
+        // Through libtiff's RGBA reader: tiles, and samples in planes of their own.
+        {"lzma-tiles", {COMPRESSION_LZMA, 8192, 8192, 24, 0, 512, false, zeros(16)}},
+        {"lzma-planes", {COMPRESSION_LZMA, 8192, 8192, 24, 256, 0, true, zeros(16)}},
+    };
+}
+
+} // namespace testsupport
