@@ -318,15 +318,13 @@ void PipePlain(Source& source, const Page& page, Pipeline* out) {
         static_cast<unsigned char*>(std::malloc(std::max<std::size_t>(size, 1))), &std::free);
     if (!buffer)
         throw ReadError("no memory for a strip");
-    source.lastError.clear();
     for (std::size_t s = 0; s < page.strips.size(); ++s) {
         const std::size_t want = rowBytes * page.strips[s].rows;
         if (size < want)
             throw ReadError("strip size does not match the image");
         tmsize_t got = TIFFReadEncodedStrip(source.tiff, static_cast<std::uint32_t>(s), buffer.get(),
                                             static_cast<tmsize_t>(want));
-        // Some codecs report bad data and fill the strip anyway: that strip ends the page too.
-        if (got < 0 || static_cast<std::size_t>(got) < want || !source.lastError.empty())
+        if (got < 0 || static_cast<std::size_t>(got) < want)
             throw ReadError("damaged image data: " + source.lastError);
         out->write(buffer.get(), want);
     }

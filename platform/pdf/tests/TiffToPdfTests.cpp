@@ -2,6 +2,7 @@
 
 #include "PdfFixtures.h"
 #include "testing/ChildPeakMemory.h"
+#include "testing/CodedTiff.h"
 #include "testing/TiffEntry.h"
 
 #include <gtest/gtest.h>
@@ -491,6 +492,32 @@ TEST_F(TiffToPdfTest, PageItsDataCannotFillIsAReadFailureThatWritesNothing) {
     // Nothing but the inputs and the earlier PDFs: no temporary file left over.
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()),
               static_cast<std::ptrdiff_t>(2 * std::size(cases)));
+}
+
+// Codings with no bound pass the weighing whatever page they declare, and the damage shows only
+// while the page is decoded: the strip buffer and the RGBA reader's page cost memory only as the
+// decoder writes them and the first strip or tile that fails ends the conversion, so a damaged
+// stream on a page of hundreds of megabytes costs little, and no PDF is written.
+TEST_F(TiffToPdfTest, DamagedStreamOfAHugePageCostsWhatWasDecodedAndWritesNothing) {
+    for (const testsupport::DamagedHugePage& c : testsupport::DamagedHugePages()) {
+        if (c.copiedUndecoded)
+            continue;
+        SCOPED_TRACE(c.name);
+        const fs::path tiff = m_dir / (std::string(c.name) + ".tif");
+        const fs::path target = m_dir / (std::string(c.name) + ".pdf");
+        ASSERT_TRUE(testsupport::WriteRawTiff(tiff, c.page));
+        std::string error;
+        EXPECT_EQ(pdf::ConvertTiffToPdf(tiff, target, "x", &error), pdf::ConvertStatus::ReadFailed);
+        EXPECT_NE(error.find("damaged image data"), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(target));
+        const std::int64_t growth =
+            testsupport::ChildPeakMemoryGrowth([&] { pdf::ConvertTiffToPdf(tiff, target, "x", nullptr); });
+        ASSERT_GE(growth, 0);
+        EXPECT_LT(growth, std::int64_t{64} << 20);
+        EXPECT_FALSE(fs::exists(target));
+        fs::remove(tiff);
+    }
+    EXPECT_TRUE(fs::is_empty(m_dir));
 }
 
 // Strips that hold enough bytes but not a valid code: the damage shows only while the PDF is
