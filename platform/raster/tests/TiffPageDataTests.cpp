@@ -41,6 +41,8 @@ struct PageSpec {
     std::uint32_t group3Options = 0;
     int zipLevel = 0; // 0: libtiff's default
     bool planar = false;
+    bool webpLossless = false;
+    bool wholeStrip = false; // the rows handed over in one call (JBIG codes nothing else)
 };
 
 int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) {
@@ -68,6 +70,8 @@ void WriteTiff(const fs::path& path, const PageSpec& p) {
         TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, p.group3Options);
     if (p.zipLevel)
         TIFFSetField(t, TIFFTAG_ZIPQUALITY, p.zipLevel);
+    if (p.webpLossless)
+        TIFFSetField(t, TIFFTAG_WEBP_LOSSLESS, 1);
     // The encoder's buffer, flushed whenever it fills: left to itself libtiff would allocate one
     // as large as the whole declared strip.
     std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
@@ -85,6 +89,9 @@ void WriteTiff(const fs::path& path, const PageSpec& p) {
         if (p.rawBytes) {
             std::vector<std::uint8_t> raw(p.rawBytes);
             ASSERT_EQ(TIFFWriteRawStrip(t, 0, raw.data(), p.rawBytes), static_cast<tmsize_t>(p.rawBytes));
+        } else if (p.wholeStrip) {
+            std::vector<std::uint8_t> strip(static_cast<std::size_t>(TIFFStripSize(t)));
+            ASSERT_GT(TIFFWriteEncodedStrip(t, 0, strip.data(), static_cast<tmsize_t>(strip.size())), 0);
         } else {
             std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(t)));
             for (std::uint16_t plane = 0; plane < (p.planar ? samples : 1); ++plane)
@@ -283,8 +290,9 @@ Image Plain(int width, int height, int bits) {
 
 // Pages that compress about as far as their coding can: a white group 4 row is one bit, LZW of
 // one value nears its table's limit, PackBits of one value is exactly 64:1, Deflate of zeros at
-// level 9 nears 1032:1, uncompressed data is exactly the page. Each loads from a file and from
-// memory.
+// level 9 nears 1032:1, uncompressed data is exactly the page. LERC of one value, JBIG all white,
+// WebP lossless of one colour and arithmetic-coded JPEG of one value have no such limit: a few
+// hundred bytes hold the page. Each loads from a file and from memory.
 TEST(TiffPageData, PagesCompressedAsFarAsTheirCodingGoesStillLoad) {
     rastertest::TempDir dir;
     struct Valid {
@@ -319,6 +327,32 @@ TEST(TiffPageData, PagesCompressedAsFarAsTheirCodingGoesStillLoad) {
         {"planes-none",
          libtiff({.width = 300, .height = 200, .bits = 24, .rows = 200, .rowsPerStrip = 64, .planar = true}),
          300, 200, 24},
+        // Codings with no bound, where a few bytes describe a large page.
+        {"g4-white-large", ours(32768, 32768, 1, kTiffG4 | kTiffOneStrip), 32768, 32768, 1},
+        {"lerc-one-value",
+         libtiff({.compression = COMPRESSION_LERC, .width = 4096, .height = 4096, .rows = 4096}), 4096, 4096,
+         8},
+        {"jbig-white",
+         libtiff(
+             {.compression = COMPRESSION_JBIG, .width = 8192, .height = 8192, .bits = 1, .wholeStrip = true}),
+         8192, 8192, 1},
+        {"webp-lossless-one-colour",
+         libtiff({.compression = COMPRESSION_WEBP,
+                  .width = 4096,
+                  .height = 4096,
+                  .bits = 24,
+                  .rows = 4096,
+                  .webpLossless = true}),
+         4096, 4096, 24},
+        {"jpeg-arithmetic-one-value",
+         [](const fs::path& path) {
+             ASSERT_TRUE(testsupport::WriteRawTiff(
+                 path,
+                 {.compression = COMPRESSION_JPEG, .width = 4096, .height = 4096, .chunk = [](std::uint32_t) {
+                      return testsupport::ArithmeticJpeg(4096, 4096, 0, 4096);
+                  }}));
+         },
+         4096, 4096, 8},
     };
     for (const Valid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,9 +2,12 @@
 
 #include <tiffio.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <jpeglib.h>
+#include <string>
 
 namespace testsupport {
 
@@ -106,6 +109,34 @@ std::vector<std::uint8_t> ArithmeticJpeg(int width, int height, int value, int r
     return out;
 }
 
+std::vector<std::uint8_t> JbigStream(std::uint32_t width, std::uint32_t rows) {
+    // The codec encodes only whole strips handed over at once, so a page is written and its
+    // strip read back as it is.
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("jbig-stream-" + std::to_string(::getpid()) + ".tif");
+    std::vector<std::uint8_t> bytes;
+    if (TIFF* t = TIFFOpen(path.c_str(), "w")) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, rows);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_JBIG);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rows);
+        std::vector<std::uint8_t> strip(static_cast<std::size_t>(TIFFStripSize(t)));
+        TIFFWriteEncodedStrip(t, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
+        TIFFWriteDirectory(t);
+        TIFFClose(t);
+    }
+    if (TIFF* t = TIFFOpen(path.c_str(), "r")) {
+        bytes.resize(static_cast<std::size_t>(TIFFGetStrileByteCount(t, 0)));
+        if (TIFFReadRawStrip(t, 0, bytes.data(), static_cast<tmsize_t>(bytes.size())) < 0)
+            bytes.clear();
+        TIFFClose(t);
+    }
+    std::filesystem::remove(path);
+    return bytes;
+}
+
 std::vector<DamagedHugePage> DamagedHugePages() {
     const auto zeros = [](std::size_t n) {
         return [n](std::uint32_t) { return std::vector<std::uint8_t>(n); };
@@ -123,6 +154,10 @@ std::vector<DamagedHugePage> DamagedHugePages() {
         {"lzma", {COMPRESSION_LZMA, 16384, 16384, 8, 0, 0, false, zeros(200)}},
         {"webp", {COMPRESSION_WEBP, 8192, 8192, 24, 0, 0, false, zeros(200)}},
         {"jbig", {COMPRESSION_JBIG, 65535, 65535, 1, 0, 0, false, zeros(200)}},
+        // A whole stream, of 16 rows: the codec only warns that it decoded fewer than asked for.
+        {"jbig-fewer-rows",
+         {COMPRESSION_JBIG, 65535, 65535, 1, 0, 0, false,
+          [](std::uint32_t) { return JbigStream(65535, 16); }}},
         {"jpeg-arithmetic-cut", {COMPRESSION_JPEG, 16384, 16384, 8, 0, 0, false, arithmetic}, true},
         {"g4-bad-codes", {COMPRESSION_CCITTFAX4, 65535, 65535, 1, 0, 0, false, g4}, true},
         // Through libtiff's RGBA reader: tiles, and samples in planes of their own.

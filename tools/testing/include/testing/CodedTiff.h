@@ -31,6 +31,9 @@ bool WriteRawTiff(const std::filesystem::path& path, const RawTiffPage& page);
 // it was given its first `rows` rows: headers and the start of the data, no end.
 std::vector<std::uint8_t> ArithmeticJpeg(int width, int height, int value, int rows);
 
+// A JBIG stream, made with libtiff's codec, of a white `width` x `rows` bilevel image.
+std::vector<std::uint8_t> JbigStream(std::uint32_t width, std::uint32_t rows);
+
 // A page of hundreds of megabytes declared over a few kilobytes of a coding that can describe such
 // a page in a few valid bytes, whose data fails to decode at its start (or after a few rows).
 struct DamagedHugePage {
