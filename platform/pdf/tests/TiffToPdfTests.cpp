@@ -541,6 +541,8 @@ TEST_F(TiffToPdfTest, StripThatFailsToDecodeIsAReadFailure) {
 
 // Pages compressed about as far as their coding goes still convert: a white group 4 row is one
 // bit, and Deflate of zeros nears its largest expansion (the page is decoded and stored Flate).
+// LERC of one value, JBIG all white, WebP lossless of one colour and arithmetic-coded JPEG of one
+// value have no such limit: a few hundred bytes hold the page.
 TEST_F(TiffToPdfTest, PagesCompressedAsFarAsTheirCodingGoesConvert) {
     const struct {
         const char* name;
@@ -562,6 +564,31 @@ TEST_F(TiffToPdfTest, PagesCompressedAsFarAsTheirCodingGoesConvert) {
             << error;
     }
     EXPECT_LT(fs::file_size(m_dir / "white-deflate.tif") * 1000, 8192u * 8192 / 8);
+
+    const auto arithmetic = [](std::uint32_t) { return testsupport::ArithmeticJpeg(4096, 4096, 0, 4096); };
+    const struct {
+        const char* name;
+        testsupport::RawTiffPage page;
+    } unbounded[] = {
+        {"white-g4-large",
+         {.compression = COMPRESSION_CCITTFAX4, .width = 32768, .height = 32768, .bits = 1}},
+        {"lerc-one-value", {.compression = COMPRESSION_LERC, .width = 4096, .height = 4096}},
+        {"jbig-white", {.compression = COMPRESSION_JBIG, .width = 8192, .height = 8192, .bits = 1}},
+        {"webp-lossless-one-colour",
+         {.compression = COMPRESSION_WEBP, .width = 4096, .height = 4096, .bits = 24, .webpLossless = true}},
+        {"jpeg-arithmetic-one-value",
+         {.compression = COMPRESSION_JPEG, .width = 4096, .height = 4096, .chunk = arithmetic}},
+    };
+    for (const auto& c : unbounded) {
+        SCOPED_TRACE(c.name);
+        const fs::path tiff = m_dir / (std::string(c.name) + ".tif");
+        ASSERT_TRUE(testsupport::WriteRawTiff(tiff, c.page));
+        EXPECT_LT(fs::file_size(tiff), 100000u);
+        std::string error;
+        EXPECT_EQ(pdf::ConvertTiffToPdf(tiff, m_dir / (std::string(c.name) + ".pdf"), "x", &error),
+                  pdf::ConvertStatus::Ok)
+            << error;
+    }
 }
 
 } // namespace

@@ -26,8 +26,19 @@ bool WriteRawTiff(const std::filesystem::path& path, const RawTiffPage& p) {
                                 : PHOTOMETRIC_MINISBLACK);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, p.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_COMPRESSION, p.compression);
+    if (p.webpLossless)
+        TIFFSetField(t, TIFFTAG_WEBP_LOSSLESS, 1);
     bool ok = true;
-    if (p.tile) {
+    if (!p.chunk) {
+        // Whole strips at once: the JBIG codec codes nothing smaller.
+        const std::uint32_t rowsPerStrip = p.rowsPerStrip ? std::min(p.rowsPerStrip, p.height) : p.height;
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+        std::vector<std::uint8_t> zeros(static_cast<std::size_t>(TIFFStripSize(t)));
+        for (std::uint32_t i = 0; ok && i < TIFFNumberOfStrips(t); ++i) {
+            const std::uint32_t rows = std::min(rowsPerStrip, p.height - i * rowsPerStrip);
+            ok = TIFFWriteEncodedStrip(t, i, zeros.data(), TIFFVStripSize(t, rows)) > 0;
+        }
+    } else if (p.tile) {
         TIFFSetField(t, TIFFTAG_TILEWIDTH, p.tile);
         TIFFSetField(t, TIFFTAG_TILELENGTH, p.tile);
         for (std::uint32_t i = 0; ok && i < TIFFNumberOfTiles(t); ++i) {

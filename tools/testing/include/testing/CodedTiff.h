@@ -1,4 +1,5 @@
-// TIFF pages of any coding libtiff writes, with their strips or tiles given as raw bytes, and
+// TIFF pages of any coding libtiff writes, with their strips or tiles given as raw bytes or coded
+// from zeros, and
 // arithmetic-coded JPEG streams to put in them: fixtures for pages whose data decodes to far
 // more than it holds.
 #pragma once
@@ -20,7 +21,10 @@ struct RawTiffPage {
     std::uint32_t tile = 0;         // tiled: square tiles of this side
     bool planar = false;            // samples in planes of their own
     // The bytes of strip or tile `index`, written as they are; every strip or tile gets some.
-    std::function<std::vector<std::uint8_t>(std::uint32_t index)> chunk;
+    // Unset: every strip (of a page in strips, samples together) is coded by libtiff from zero
+    // samples (white at one bit).
+    std::function<std::vector<std::uint8_t>(std::uint32_t index)> chunk = {};
+    bool webpLossless = false;
 };
 
 // Writes `page` as a one-page little-endian TIFF with libtiff; false when libtiff refuses it.
