@@ -79,6 +79,7 @@ struct Source {
     int fd = -1;
     std::uint64_t fileSize = 0;
     std::string lastError;
+    std::string lastWarning;
     // Raw strip data, reused from strip to strip: a fresh large buffer per strip costs more
     // in page faults than the copy itself.
     std::string scratch;
@@ -115,10 +116,6 @@ int OnTiffMessage(TIFF*, void* userData, const char* module, const char* format,
     std::vsnprintf(text, sizeof text, format, args);
     auto* target = static_cast<std::string*>(userData);
     *target = (module && *module) ? std::string(module) + ": " + text : std::string(text);
-    return 1;
-}
-
-int OnTiffWarning(TIFF*, void*, const char*, const char*, va_list) {
     return 1;
 }
 
@@ -322,9 +319,13 @@ void PipePlain(Source& source, const Page& page, Pipeline* out) {
         const std::size_t want = rowBytes * page.strips[s].rows;
         if (size < want)
             throw ReadError("strip size does not match the image");
+        source.lastWarning.clear();
         tmsize_t got = TIFFReadEncodedStrip(source.tiff, static_cast<std::uint32_t>(s), buffer.get(),
                                             static_cast<tmsize_t>(want));
-        if (got < 0 || static_cast<std::size_t>(got) < want)
+        // The JBIG codec only warns when its stream holds fewer rows than the strip, and leaves
+        // the rest of the buffer as it was.
+        if (got < 0 || static_cast<std::size_t>(got) < want ||
+            (page.compression == COMPRESSION_JBIG && !source.lastWarning.empty()))
             throw ReadError("damaged image data: " + source.lastError);
         out->write(buffer.get(), want);
     }
@@ -670,7 +671,7 @@ ConvertStatus ConvertTiffToPdf(const std::filesystem::path& tiff, const std::fil
     std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
                                                                          TIFFOpenOptionsFree);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnTiffMessage, &source.lastError);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnTiffWarning, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnTiffMessage, &source.lastWarning);
     source.tiff = TIFFOpenExt(tiff.c_str(), "r", options.get());
     if (!source.tiff) {
         SetError(error, tiff.string() + " is not a readable TIFF file: " + source.lastError);

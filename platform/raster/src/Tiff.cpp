@@ -407,7 +407,33 @@ int DecodeDirectory(TIFF* tif, Image& out) {
         // Codecs that meet bad data part way (a group 4 row with a code no table holds) report
         // it and go on to fill the rest of the page: the first row reported ends the load, so a
         // damaged stream costs only the rows before it.
-        const auto* o = static_cast<const Options*>(TIFFGetClientInfo(tif, kOptionsInfo));
+        auto* o = static_cast<Options*>(TIFFGetClientInfo(tif, kOptionsInfo));
+        if (l.compression == COMPRESSION_JBIG) {
+            // libtiff's JBIG codec decodes whole strips only (a bilevel page, so its rows are
+            // the page's): each is decoded straight into its rows. The codec only warns when the
+            // stream holds fewer rows than the strip and leaves the rest unwritten: damage too.
+            if (!direct || !o)
+                return kUnsupported;
+            std::uint32_t rowsPerStrip = l.height;
+            TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+            rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, l.height);
+            for (std::uint32_t first = 0, strip = 0; first < l.height; first += rowsPerStrip, ++strip) {
+                const std::uint32_t rows = std::min(rowsPerStrip, l.height - first);
+                const auto want = static_cast<tmsize_t>(stride * rows);
+                o->lastWarning.clear();
+                if (TIFFReadEncodedStrip(tif, strip, out.Row(static_cast<int>(first)), want) != want ||
+                    !o->lastError.empty() || !o->lastWarning.empty())
+                    return kDamaged;
+                for (std::uint32_t y = first; y < first + rows; ++y) {
+                    std::uint8_t* d = out.Row(static_cast<int>(y));
+                    if (whiteIsZero)
+                        InvertBytes(d, d, stride);
+                    ClearRowPadding(d, static_cast<std::size_t>(w));
+                }
+            }
+            out.resolution = PageResolution(tif);
+            return kOk;
+        }
         for (std::uint32_t y = 0; y < l.height; ++y) {
             std::uint8_t* d = out.Row(static_cast<int>(y));
             if (TIFFReadScanline(tif, direct ? d : line.data(), y, 0) < 0 || (o && !o->lastError.empty()))
