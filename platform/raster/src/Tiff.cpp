@@ -324,6 +324,50 @@ int FillInfo(TIFF* tif, ImageInfo& info) {
     return kOk;
 }
 
+// Reads the current directory through libtiff's RGBA reader a band of rows at a time, top first,
+// and hands each band to `take` (its first row, its row count, four bytes a pixel). A band is a
+// strip or a row of tiles, which the reader decodes once each; a page stored in another
+// orientation is one band, as the reader turns the whole page. The first band that fails, or
+// that libtiff reports damage in while going on, ends the page: kDamaged. kUnsupported for a
+// layout the reader does not take, kNoMemory when the band cannot be held.
+int ReadRgbaBands(TIFF* tif, const Options* o,
+                  const std::function<void(std::uint32_t, std::uint32_t, const std::uint32_t*)>& take) {
+    char emsg[1024] = "";
+    if (!TIFFRGBAImageOK(tif, emsg))
+        return kUnsupported;
+    TIFFRGBAImage img{};
+    if (!TIFFRGBAImageBegin(&img, tif, 1, emsg))
+        return kUnsupported;
+    const std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> end(&img, TIFFRGBAImageEnd);
+    std::uint32_t band = img.height;
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    if (orientation == ORIENTATION_TOPLEFT) {
+        if (TIFFIsTiled(tif))
+            TIFFGetField(tif, TIFFTAG_TILELENGTH, &band);
+        else
+            TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
+    }
+    band = std::clamp<std::uint32_t>(band, 1, img.height);
+    img.req_orientation = ORIENTATION_TOPLEFT;
+    // From calloc, and written only by the reader: a damaged stream costs what it decoded.
+    const std::unique_ptr<std::uint32_t, decltype(&std::free)> raster(
+        static_cast<std::uint32_t*>(
+            std::calloc(static_cast<std::size_t>(img.width) * band, sizeof(std::uint32_t))),
+        &std::free);
+    if (!raster)
+        return kNoMemory;
+    for (std::uint32_t first = 0; first < img.height; first += band) {
+        const std::uint32_t rows = std::min(band, img.height - first);
+        img.row_offset = static_cast<int>(first);
+        img.col_offset = 0;
+        if (!TIFFRGBAImageGet(&img, raster.get(), img.width, rows) || (o && !o->lastError.empty()))
+            return kDamaged;
+        take(first, rows, raster.get());
+    }
+    return kOk;
+}
+
 // Decodes the current directory into `out`, whose storage is reused when large enough.
 int DecodeDirectory(TIFF* tif, Image& out) {
     Layout l;
@@ -341,37 +385,30 @@ int DecodeDirectory(TIFF* tif, Image& out) {
         return kNoMemory;
     const int w = static_cast<int>(l.width);
     if (rgba) {
-        char emsg[1024] = "";
-        if (!TIFFRGBAImageOK(tif, emsg))
-            return kUnsupported;
-        // Fresh from calloc, like the page: the reader writes it strip by strip (or tile by tile)
-        // and stops at the first that fails, so a damaged stream costs what it decoded.
-        const std::unique_ptr<std::uint32_t, decltype(&std::free)> raster(
-            static_cast<std::uint32_t*>(
-                std::calloc(static_cast<std::size_t>(l.width) * l.height, sizeof(std::uint32_t))),
-            &std::free);
-        if (!raster)
-            return kNoMemory;
-        if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, raster.get(), ORIENTATION_TOPLEFT, 1))
-            return kDamaged;
-        for (int y = 0; y < out.Height(); ++y) {
-            const std::uint32_t* s = raster.get() + static_cast<std::size_t>(y) * l.width;
-            std::uint8_t* d = out.Row(y);
-            for (int x = 0; x < w; ++x) {
-                const std::uint32_t p = s[x];
-                const int r = TIFFGetR(p), g = TIFFGetG(p), b = TIFFGetB(p);
-                if (l.bits == 1) {
-                    if (r >= 128)
-                        d[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
-                } else if (l.bits == 8) {
-                    d[x] = static_cast<std::uint8_t>(r);
-                } else {
-                    d[3 * x] = static_cast<std::uint8_t>(r);
-                    d[3 * x + 1] = static_cast<std::uint8_t>(g);
-                    d[3 * x + 2] = static_cast<std::uint8_t>(b);
+        const auto* o = static_cast<const Options*>(TIFFGetClientInfo(tif, kOptionsInfo));
+        const int status =
+            ReadRgbaBands(tif, o, [&](std::uint32_t first, std::uint32_t rows, const std::uint32_t* band) {
+                for (std::uint32_t y = 0; y < rows; ++y) {
+                    const std::uint32_t* src = band + static_cast<std::size_t>(y) * l.width;
+                    std::uint8_t* d = out.Row(static_cast<int>(first + y));
+                    for (int x = 0; x < w; ++x) {
+                        const std::uint32_t p = src[x];
+                        const int r = TIFFGetR(p), g = TIFFGetG(p), b = TIFFGetB(p);
+                        if (l.bits == 1) {
+                            if (r >= 128)
+                                d[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
+                        } else if (l.bits == 8) {
+                            d[x] = static_cast<std::uint8_t>(r);
+                        } else {
+                            d[3 * x] = static_cast<std::uint8_t>(r);
+                            d[3 * x + 1] = static_cast<std::uint8_t>(g);
+                            d[3 * x + 2] = static_cast<std::uint8_t>(b);
+                        }
+                    }
                 }
-            }
-        }
+            });
+        if (status != kOk)
+            return status;
     } else {
         if (l.compression == COMPRESSION_JPEG && l.photometric == PHOTOMETRIC_YCBCR)
             TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);

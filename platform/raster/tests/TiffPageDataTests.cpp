@@ -244,7 +244,7 @@ TEST_P(TiffDamagedStream, LoadEndsAtTheFirstFailureAndCostsWhatWasDecoded) {
     rastertest::TempDir dir;
     const fs::path path = dir / (std::string(c.name) + ".tif");
     ASSERT_TRUE(testsupport::WriteRawTiff(path, c.page));
-    ASSERT_LT(fs::file_size(path), 40000u);
+    ASSERT_LT(fs::file_size(path), 100000u);
     const auto bytes = rastertest::ReadBytes(path);
     constexpr std::int64_t kSmallImageBytes = std::int64_t{64} << 20;
 

@@ -159,6 +159,11 @@ std::vector<DamagedHugePage> DamagedHugePages() {
         std::fill(bytes.begin(), bytes.begin() + 16, std::uint8_t{0xFF});
         return bytes;
     };
+    const auto g4Tile = [](std::uint32_t) {
+        std::vector<std::uint8_t> bytes(256, 0x03);
+        std::fill(bytes.begin(), bytes.begin() + 8, std::uint8_t{0xFF});
+        return bytes;
+    };
     const auto arithmetic = [](std::uint32_t) { return ArithmeticJpeg(16384, 16384, 128, 64); };
     return {
         {"lerc", {COMPRESSION_LERC, 16384, 16384, 8, 0, 0, false, zeros(200)}},
@@ -174,6 +179,9 @@ std::vector<DamagedHugePage> DamagedHugePages() {
         // Through libtiff's RGBA reader: tiles, and samples in planes of their own.
         {"lzma-tiles", {COMPRESSION_LZMA, 8192, 8192, 24, 0, 512, false, zeros(16)}},
         {"lzma-planes", {COMPRESSION_LZMA, 8192, 8192, 24, 256, 0, true, zeros(16)}},
+        // Group 4 tiles, each 64 white rows then bad codes: libtiff reports them and fills the
+        // tile, tile after tile.
+        {"g4-tiles-bad-codes", {COMPRESSION_CCITTFAX4, 8192, 8192, 1, 0, 512, false, g4Tile}},
     };
 }
 
