@@ -332,28 +332,45 @@ void PipePlain(Source& source, const Page& page, Pipeline* out) {
     out->finish();
 }
 
+// Writes the page's rows through libtiff's RGBA reader, a band of rows at a time: a strip or a row
+// of tiles, which the reader decodes once each (a page stored in another orientation is one band,
+// as the reader turns the whole page). The first band that fails, or that libtiff reports damage
+// in while going on, ends the page, so a damaged stream costs what it decoded.
 void PipeRgba(Source& source, const Page& page, Pipeline* out) {
     source.Select(page);
-    // The RGBA reader writes the page strip by strip (or tile by tile) and stops at the first that
-    // fails, so nothing touches the page before it does.
+    char message[1024] = "";
+    TIFFRGBAImage image{};
+    if (!TIFFRGBAImageBegin(&image, source.tiff, 1, message))
+        throw ReadError(std::string("damaged image data: ") + message);
+    const std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> end(&image, TIFFRGBAImageEnd);
+    std::uint32_t band = page.height;
+    if (FieldDefaulted<std::uint16_t>(source.tiff, TIFFTAG_ORIENTATION) == ORIENTATION_TOPLEFT)
+        band = TIFFIsTiled(source.tiff) ? Field<std::uint32_t>(source.tiff, TIFFTAG_TILELENGTH, page.height)
+                                        : FieldDefaulted<std::uint32_t>(source.tiff, TIFFTAG_ROWSPERSTRIP);
+    band = std::clamp<std::uint32_t>(band, 1, page.height);
+    image.req_orientation = ORIENTATION_TOPLEFT;
     const std::unique_ptr<std::uint32_t, decltype(&std::free)> raster(
-        static_cast<std::uint32_t*>(
-            std::calloc(std::size_t{page.width} * page.height, sizeof(std::uint32_t))),
+        static_cast<std::uint32_t*>(std::calloc(std::size_t{page.width} * band, sizeof(std::uint32_t))),
         &std::free);
     if (!raster)
         throw ReadError("no memory for the page");
-    if (!TIFFReadRGBAImageOriented(source.tiff, page.width, page.height, raster.get(), ORIENTATION_TOPLEFT,
-                                   1))
-        throw ReadError("damaged image data: " + source.lastError);
     std::vector<unsigned char> row(std::size_t{page.width} * 3);
-    for (std::uint32_t y = 0; y < page.height; ++y) {
-        const std::uint32_t* pixel = raster.get() + std::size_t{y} * page.width;
-        for (std::uint32_t x = 0; x < page.width; ++x) {
-            row[3 * x] = static_cast<unsigned char>(TIFFGetR(pixel[x]));
-            row[3 * x + 1] = static_cast<unsigned char>(TIFFGetG(pixel[x]));
-            row[3 * x + 2] = static_cast<unsigned char>(TIFFGetB(pixel[x]));
+    source.lastError.clear();
+    for (std::uint32_t first = 0; first < page.height; first += band) {
+        const std::uint32_t rows = std::min(band, page.height - first);
+        image.row_offset = static_cast<int>(first);
+        image.col_offset = 0;
+        if (!TIFFRGBAImageGet(&image, raster.get(), page.width, rows) || !source.lastError.empty())
+            throw ReadError("damaged image data: " + source.lastError);
+        for (std::uint32_t y = 0; y < rows; ++y) {
+            const std::uint32_t* pixel = raster.get() + std::size_t{y} * page.width;
+            for (std::uint32_t x = 0; x < page.width; ++x) {
+                row[3 * x] = static_cast<unsigned char>(TIFFGetR(pixel[x]));
+                row[3 * x + 1] = static_cast<unsigned char>(TIFFGetG(pixel[x]));
+                row[3 * x + 2] = static_cast<unsigned char>(TIFFGetB(pixel[x]));
+            }
+            out->write(row.data(), row.size());
         }
-        out->write(row.data(), row.size());
     }
     out->finish();
 }
