@@ -89,7 +89,7 @@ void TermDestination(j_compress_ptr c) {
 
 } // namespace
 
-std::vector<std::uint8_t> ArithmeticJpeg(int width, int height, int value, int rows) {
+std::vector<std::uint8_t> ArithmeticJpeg(int width, int height, int value, int rows, int components) {
     std::vector<std::uint8_t> out;
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
@@ -103,12 +103,13 @@ std::vector<std::uint8_t> ArithmeticJpeg(int width, int height, int value, int r
     c.dest = &dest.mgr;
     c.image_width = static_cast<JDIMENSION>(width);
     c.image_height = static_cast<JDIMENSION>(height);
-    c.input_components = 1;
-    c.in_color_space = JCS_GRAYSCALE;
+    c.input_components = components;
+    c.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&c);
     c.arith_code = TRUE;
     jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(width), static_cast<JSAMPLE>(value));
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(components),
+                             static_cast<JSAMPLE>(value));
     JSAMPROW rowPointer = row.data();
     for (int y = 0; y < rows && y < height; ++y)
         jpeg_write_scanlines(&c, &rowPointer, 1);
@@ -165,6 +166,7 @@ std::vector<DamagedHugePage> DamagedHugePages() {
         return bytes;
     };
     const auto arithmetic = [](std::uint32_t) { return ArithmeticJpeg(16384, 16384, 128, 64); };
+    const auto arithmeticTile = [](std::uint32_t) { return ArithmeticJpeg(512, 512, 128, 64, 3); };
     return {
         {"lerc", {COMPRESSION_LERC, 16384, 16384, 8, 0, 0, false, zeros(200)}},
         {"lzma", {COMPRESSION_LZMA, 16384, 16384, 8, 0, 0, false, zeros(200)}},
@@ -182,6 +184,8 @@ std::vector<DamagedHugePage> DamagedHugePages() {
         // Group 4 tiles, each 64 white rows then bad codes: libtiff reports them and fills the
         // tile, tile after tile.
         {"g4-tiles-bad-codes", {COMPRESSION_CCITTFAX4, 8192, 8192, 1, 0, 512, false, g4Tile}},
+        // RGB tiles, each an arithmetic-coded stream cut short: libjpeg warns and fills the tile.
+        {"jpeg-arithmetic-tiles-cut", {COMPRESSION_JPEG, 8192, 8192, 24, 0, 512, false, arithmeticTile}},
     };
 }
 

@@ -30,10 +30,11 @@ struct RawTiffPage {
 // Writes `page` as a one-page little-endian TIFF with libtiff; false when libtiff refuses it.
 bool WriteRawTiff(const std::filesystem::path& path, const RawTiffPage& page);
 
-// An arithmetic-coded JPEG stream, made with libjpeg, of a grey `width` x `height` image all of
-// `value`. With `rows` below `height`, the stream stops after what the encoder had written once
-// it was given its first `rows` rows: headers and the start of the data, no end.
-std::vector<std::uint8_t> ArithmeticJpeg(int width, int height, int value, int rows);
+// An arithmetic-coded JPEG stream, made with libjpeg, of a `width` x `height` image of
+// `components` (1 grey, 3 RGB) all of `value`. With `rows` below `height`, the stream stops after
+// what the encoder had written once it was given its first `rows` rows: headers and the start of
+// the data, no end.
+std::vector<std::uint8_t> ArithmeticJpeg(int width, int height, int value, int rows, int components = 1);
 
 // A JBIG stream, made with libtiff's codec, of a white `width` x `rows` bilevel image.
 std::vector<std::uint8_t> JbigStream(std::uint32_t width, std::uint32_t rows);
