@@ -119,6 +119,19 @@ int OnTiffMessage(TIFF*, void* userData, const char* module, const char* format,
     return 1;
 }
 
+// Keeps the warning in the source; libjpeg only warns when a strip's or tile's data ends early and
+// hands out the rows it lacks as grey (or, arithmetic-coded, whatever zeros decode to), which is
+// damage: it is reported as an error too, so that the row or band ends the page.
+int OnTiffWarning(TIFF* tiff, void* userData, const char* module, const char* format, va_list args) {
+    auto* source = static_cast<Source*>(userData);
+    OnTiffMessage(tiff, &source->lastWarning, module, format, args);
+    if (module && std::strcmp(module, "JPEGLib") == 0 &&
+        (source->lastWarning.find("Premature end of JPEG file") != std::string::npos ||
+         source->lastWarning.find("premature end of data segment") != std::string::npos))
+        source->lastError = source->lastWarning;
+    return 1;
+}
+
 std::string Number(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.6f", value);
@@ -308,8 +321,25 @@ std::size_t RowBytes(const Page& page) {
 void PipePlain(Source& source, const Page& page, Pipeline* out) {
     source.Select(page);
     const std::size_t rowBytes = RowBytes(page);
-    // Not zeroed first: the decoder writes the strip, and a strip that fails ends the page, so a
-    // damaged stream costs only what it decoded (a large block from malloc is mapped as written).
+    source.lastError.clear();
+    if (page.compression != COMPRESSION_JBIG) {
+        // A row at a time: the first row that fails, or that libtiff reports damage in while
+        // going on, ends the page, and a strip of the whole page is never held.
+        const tmsize_t lineSize = TIFFScanlineSize(source.tiff);
+        if (lineSize <= 0 || static_cast<std::size_t>(lineSize) < rowBytes)
+            throw ReadError("strip size does not match the image");
+        std::vector<unsigned char> line(static_cast<std::size_t>(lineSize));
+        for (std::uint32_t y = 0; y < page.height; ++y) {
+            if (TIFFReadScanline(source.tiff, line.data(), y, 0) < 0 || !source.lastError.empty())
+                throw ReadError("damaged image data: " + source.lastError);
+            out->write(line.data(), rowBytes);
+        }
+        out->finish();
+        return;
+    }
+    // libtiff's JBIG codec decodes whole strips only. The buffer is not zeroed first: the decoder
+    // writes the strip, and a strip that fails ends the page, so a damaged stream costs only what
+    // it decoded (a large block from malloc is mapped as written).
     const std::size_t size = static_cast<std::size_t>(std::max<tmsize_t>(TIFFStripSize(source.tiff), 0));
     const std::unique_ptr<unsigned char, decltype(&std::free)> buffer(
         static_cast<unsigned char*>(std::malloc(std::max<std::size_t>(size, 1))), &std::free);
@@ -322,10 +352,9 @@ void PipePlain(Source& source, const Page& page, Pipeline* out) {
         source.lastWarning.clear();
         tmsize_t got = TIFFReadEncodedStrip(source.tiff, static_cast<std::uint32_t>(s), buffer.get(),
                                             static_cast<tmsize_t>(want));
-        // The JBIG codec only warns when its stream holds fewer rows than the strip, and leaves
-        // the rest of the buffer as it was.
-        if (got < 0 || static_cast<std::size_t>(got) < want ||
-            (page.compression == COMPRESSION_JBIG && !source.lastWarning.empty()))
+        // The codec only warns when its stream holds fewer rows than the strip, and leaves the
+        // rest of the buffer as it was.
+        if (got < 0 || static_cast<std::size_t>(got) < want || !source.lastWarning.empty())
             throw ReadError("damaged image data: " + source.lastError);
         out->write(buffer.get(), want);
     }
@@ -688,7 +717,7 @@ ConvertStatus ConvertTiffToPdf(const std::filesystem::path& tiff, const std::fil
     std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
                                                                          TIFFOpenOptionsFree);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnTiffMessage, &source.lastError);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnTiffMessage, &source.lastWarning);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnTiffWarning, &source);
     source.tiff = TIFFOpenExt(tiff.c_str(), "r", options.get());
     if (!source.tiff) {
         SetError(error, tiff.string() + " is not a readable TIFF file: " + source.lastError);

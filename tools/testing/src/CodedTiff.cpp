@@ -21,9 +21,9 @@ bool WriteRawTiff(const std::filesystem::path& path, const RawTiffPage& p) {
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, p.bits == 1 ? 1 : 8);
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC,
-                 p.bits == 1    ? PHOTOMETRIC_MINISWHITE
-                 : samples == 3 ? PHOTOMETRIC_RGB
-                                : PHOTOMETRIC_MINISBLACK);
+                 p.bits == 1 || p.minIsWhite ? PHOTOMETRIC_MINISWHITE
+                 : samples == 3              ? PHOTOMETRIC_RGB
+                                             : PHOTOMETRIC_MINISBLACK);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, p.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_COMPRESSION, p.compression);
     if (p.webpLossless)
@@ -107,6 +107,9 @@ std::vector<std::uint8_t> ArithmeticJpeg(int width, int height, int value, int r
     c.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&c);
     c.arith_code = TRUE;
+    // Full resolution in every component, as a TIFF page that is not YCbCr is stored.
+    for (int i = 0; i < c.num_components; ++i)
+        c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
     jpeg_start_compress(&c, TRUE);
     std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(components),
                              static_cast<JSAMPLE>(value));
@@ -177,6 +180,9 @@ std::vector<DamagedHugePage> DamagedHugePages() {
          {COMPRESSION_JBIG, 65535, 65535, 1, 0, 0, false,
           [](std::uint32_t) { return JbigStream(65535, 16); }}},
         {"jpeg-arithmetic-cut", {COMPRESSION_JPEG, 16384, 16384, 8, 0, 0, false, arithmetic}, true},
+        // Grey stored with 0 as white: TIFF-to-PDF decodes it rather than copy it.
+        {"jpeg-arithmetic-min-is-white-cut",
+         {COMPRESSION_JPEG, 16384, 16384, 8, 0, 0, false, arithmetic, false, true}},
         {"g4-bad-codes", {COMPRESSION_CCITTFAX4, 65535, 65535, 1, 0, 0, false, g4}, true},
         // Through libtiff's RGBA reader: tiles, and samples in planes of their own.
         {"lzma-tiles", {COMPRESSION_LZMA, 8192, 8192, 24, 0, 512, false, zeros(16)}},

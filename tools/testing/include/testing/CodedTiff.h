@@ -25,6 +25,7 @@ struct RawTiffPage {
     // samples (white at one bit).
     std::function<std::vector<std::uint8_t>(std::uint32_t index)> chunk = {};
     bool webpLossless = false;
+    bool minIsWhite = false; // 8 bits: grey stored with 0 as white
 };
 
 // Writes `page` as a one-page little-endian TIFF with libtiff; false when libtiff refuses it.
