@@ -174,16 +174,16 @@ std::vector<DamagedHugePage> DamagedHugePages() {
         {"lerc", {COMPRESSION_LERC, 16384, 16384, 8, 0, 0, false, zeros(200)}},
         {"lzma", {COMPRESSION_LZMA, 16384, 16384, 8, 0, 0, false, zeros(200)}},
         {"webp", {COMPRESSION_WEBP, 8192, 8192, 24, 0, 0, false, zeros(200)}},
-        {"jbig", {COMPRESSION_JBIG, 65535, 65535, 1, 0, 0, false, zeros(200)}},
+        {"jbig", {COMPRESSION_JBIG, 32768, 32768, 1, 0, 0, false, zeros(200)}},
         // A whole stream, of 16 rows: the codec only warns that it decoded fewer than asked for.
         {"jbig-fewer-rows",
-         {COMPRESSION_JBIG, 65535, 65535, 1, 0, 0, false,
-          [](std::uint32_t) { return JbigStream(65535, 16); }}},
+         {COMPRESSION_JBIG, 32768, 32768, 1, 0, 0, false,
+          [](std::uint32_t) { return JbigStream(32768, 16); }}},
         {"jpeg-arithmetic-cut", {COMPRESSION_JPEG, 16384, 16384, 8, 0, 0, false, arithmetic}, true},
         // Grey stored with 0 as white: TIFF-to-PDF decodes it rather than copy it.
         {"jpeg-arithmetic-min-is-white-cut",
          {COMPRESSION_JPEG, 16384, 16384, 8, 0, 0, false, arithmetic, false, true}},
-        {"g4-bad-codes", {COMPRESSION_CCITTFAX4, 65535, 65535, 1, 0, 0, false, g4}, true},
+        {"g4-bad-codes", {COMPRESSION_CCITTFAX4, 32768, 32768, 1, 0, 0, false, g4}, true},
         // Through libtiff's RGBA reader: tiles, and samples in planes of their own.
         {"lzma-tiles", {COMPRESSION_LZMA, 8192, 8192, 24, 0, 512, false, zeros(16)}},
         {"lzma-planes", {COMPRESSION_LZMA, 8192, 8192, 24, 256, 0, true, zeros(16)}},

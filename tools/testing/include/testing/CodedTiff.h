@@ -40,7 +40,7 @@ std::vector<std::uint8_t> ArithmeticJpeg(int width, int height, int value, int r
 // A JBIG stream, made with libtiff's codec, of a white `width` x `rows` bilevel image.
 std::vector<std::uint8_t> JbigStream(std::uint32_t width, std::uint32_t rows);
 
-// A page of hundreds of megabytes declared over a few kilobytes of a coding that can describe such
+// A page of 128 MB or more declared over a few kilobytes of a coding that can describe such
 // a page in a few valid bytes, whose data fails to decode at its start (or after a few rows).
 struct DamagedHugePage {
     const char* name;
