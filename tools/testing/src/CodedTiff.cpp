@@ -189,7 +189,7 @@ std::vector<DamagedHugePage> DamagedHugePages() {
         {"lzma-planes", {COMPRESSION_LZMA, 8192, 8192, 24, 256, 0, true, zeros(16)}},
         // Group 4 tiles, each 64 white rows then bad codes: libtiff reports them and fills the
         // tile, tile after tile.
-        {"g4-tiles-bad-codes", {COMPRESSION_CCITTFAX4, 8192, 8192, 1, 0, 512, false, g4Tile}},
+        {"g4-tiles-bad-codes", {COMPRESSION_CCITTFAX4, 4096, 16384, 1, 0, 512, false, g4Tile}},
         // RGB tiles, each an arithmetic-coded stream cut short: libjpeg warns and fills the tile.
         {"jpeg-arithmetic-tiles-cut", {COMPRESSION_JPEG, 8192, 8192, 24, 0, 512, false, arithmeticTile}},
     };
