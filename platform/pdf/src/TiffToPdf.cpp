@@ -10,10 +10,12 @@
 #include <qpdf/Pl_String.hh>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -77,6 +79,7 @@ struct Source {
     int fd = -1;
     std::uint64_t fileSize = 0;
     std::string lastError;
+    std::string lastWarning;
     // Raw strip data, reused from strip to strip: a fresh large buffer per strip costs more
     // in page faults than the copy itself.
     std::string scratch;
@@ -116,7 +119,16 @@ int OnTiffMessage(TIFF*, void* userData, const char* module, const char* format,
     return 1;
 }
 
-int OnTiffWarning(TIFF*, void*, const char*, const char*, va_list) {
+// Keeps the warning in the source; libjpeg only warns when a strip's or tile's data ends early and
+// hands out the rows it lacks as grey (or, arithmetic-coded, whatever zeros decode to), which is
+// damage: it is reported as an error too, so that the row or band ends the page.
+int OnTiffWarning(TIFF* tiff, void* userData, const char* module, const char* format, va_list args) {
+    auto* source = static_cast<Source*>(userData);
+    OnTiffMessage(tiff, &source->lastWarning, module, format, args);
+    if (module && std::strcmp(module, "JPEGLib") == 0 &&
+        (source->lastWarning.find("Premature end of JPEG file") != std::string::npos ||
+         source->lastWarning.find("premature end of data segment") != std::string::npos))
+        source->lastError = source->lastWarning;
     return 1;
 }
 
@@ -309,35 +321,85 @@ std::size_t RowBytes(const Page& page) {
 void PipePlain(Source& source, const Page& page, Pipeline* out) {
     source.Select(page);
     const std::size_t rowBytes = RowBytes(page);
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(TIFFStripSize(source.tiff)));
+    source.lastError.clear();
+    if (page.compression != COMPRESSION_JBIG) {
+        // A row at a time: the first row that fails, or that libtiff reports damage in while
+        // going on, ends the page, and a strip of the whole page is never held.
+        const tmsize_t lineSize = TIFFScanlineSize(source.tiff);
+        if (lineSize <= 0 || static_cast<std::size_t>(lineSize) < rowBytes)
+            throw ReadError("strip size does not match the image");
+        std::vector<unsigned char> line(static_cast<std::size_t>(lineSize));
+        for (std::uint32_t y = 0; y < page.height; ++y) {
+            if (TIFFReadScanline(source.tiff, line.data(), y, 0) < 0 || !source.lastError.empty())
+                throw ReadError("damaged image data: " + source.lastError);
+            out->write(line.data(), rowBytes);
+        }
+        out->finish();
+        return;
+    }
+    // libtiff's JBIG codec decodes whole strips only. The buffer is not zeroed first: the decoder
+    // writes the strip, and a strip that fails ends the page, so a damaged stream costs only what
+    // it decoded (a large block from malloc is mapped as written).
+    const std::size_t size = static_cast<std::size_t>(std::max<tmsize_t>(TIFFStripSize(source.tiff), 0));
+    const std::unique_ptr<unsigned char, decltype(&std::free)> buffer(
+        static_cast<unsigned char*>(std::malloc(std::max<std::size_t>(size, 1))), &std::free);
+    if (!buffer)
+        throw ReadError("no memory for a strip");
     for (std::size_t s = 0; s < page.strips.size(); ++s) {
         const std::size_t want = rowBytes * page.strips[s].rows;
-        if (buffer.size() < want)
+        if (size < want)
             throw ReadError("strip size does not match the image");
-        tmsize_t got = TIFFReadEncodedStrip(source.tiff, static_cast<std::uint32_t>(s), buffer.data(),
+        source.lastWarning.clear();
+        tmsize_t got = TIFFReadEncodedStrip(source.tiff, static_cast<std::uint32_t>(s), buffer.get(),
                                             static_cast<tmsize_t>(want));
-        if (got < 0 || static_cast<std::size_t>(got) < want)
+        // The codec only warns when its stream holds fewer rows than the strip, and leaves the
+        // rest of the buffer as it was.
+        if (got < 0 || static_cast<std::size_t>(got) < want || !source.lastWarning.empty())
             throw ReadError("damaged image data: " + source.lastError);
-        out->write(buffer.data(), want);
+        out->write(buffer.get(), want);
     }
     out->finish();
 }
 
+// Writes the page's rows through libtiff's RGBA reader, a band of rows at a time: a strip or a row
+// of tiles, which the reader decodes once each (a page stored in another orientation is one band,
+// as the reader turns the whole page). The first band that fails, or that libtiff reports damage
+// in while going on, ends the page, so a damaged stream costs what it decoded.
 void PipeRgba(Source& source, const Page& page, Pipeline* out) {
     source.Select(page);
-    std::vector<std::uint32_t> raster(std::size_t{page.width} * page.height);
-    if (!TIFFReadRGBAImageOriented(source.tiff, page.width, page.height, raster.data(), ORIENTATION_TOPLEFT,
-                                   0))
-        throw ReadError("damaged image data: " + source.lastError);
+    char message[1024] = "";
+    TIFFRGBAImage image{};
+    if (!TIFFRGBAImageBegin(&image, source.tiff, 1, message))
+        throw ReadError(std::string("damaged image data: ") + message);
+    const std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> end(&image, TIFFRGBAImageEnd);
+    std::uint32_t band = page.height;
+    if (FieldDefaulted<std::uint16_t>(source.tiff, TIFFTAG_ORIENTATION) == ORIENTATION_TOPLEFT)
+        band = TIFFIsTiled(source.tiff) ? Field<std::uint32_t>(source.tiff, TIFFTAG_TILELENGTH, page.height)
+                                        : FieldDefaulted<std::uint32_t>(source.tiff, TIFFTAG_ROWSPERSTRIP);
+    band = std::clamp<std::uint32_t>(band, 1, page.height);
+    image.req_orientation = ORIENTATION_TOPLEFT;
+    const std::unique_ptr<std::uint32_t, decltype(&std::free)> raster(
+        static_cast<std::uint32_t*>(std::calloc(std::size_t{page.width} * band, sizeof(std::uint32_t))),
+        &std::free);
+    if (!raster)
+        throw ReadError("no memory for the page");
     std::vector<unsigned char> row(std::size_t{page.width} * 3);
-    for (std::uint32_t y = 0; y < page.height; ++y) {
-        const std::uint32_t* pixel = raster.data() + std::size_t{y} * page.width;
-        for (std::uint32_t x = 0; x < page.width; ++x) {
-            row[3 * x] = static_cast<unsigned char>(TIFFGetR(pixel[x]));
-            row[3 * x + 1] = static_cast<unsigned char>(TIFFGetG(pixel[x]));
-            row[3 * x + 2] = static_cast<unsigned char>(TIFFGetB(pixel[x]));
+    source.lastError.clear();
+    for (std::uint32_t first = 0; first < page.height; first += band) {
+        const std::uint32_t rows = std::min(band, page.height - first);
+        image.row_offset = static_cast<int>(first);
+        image.col_offset = 0;
+        if (!TIFFRGBAImageGet(&image, raster.get(), page.width, rows) || !source.lastError.empty())
+            throw ReadError("damaged image data: " + source.lastError);
+        for (std::uint32_t y = 0; y < rows; ++y) {
+            const std::uint32_t* pixel = raster.get() + std::size_t{y} * page.width;
+            for (std::uint32_t x = 0; x < page.width; ++x) {
+                row[3 * x] = static_cast<unsigned char>(TIFFGetR(pixel[x]));
+                row[3 * x + 1] = static_cast<unsigned char>(TIFFGetG(pixel[x]));
+                row[3 * x + 2] = static_cast<unsigned char>(TIFFGetB(pixel[x]));
+            }
+            out->write(row.data(), row.size());
         }
-        out->write(row.data(), row.size());
     }
     out->finish();
 }
@@ -655,7 +717,7 @@ ConvertStatus ConvertTiffToPdf(const std::filesystem::path& tiff, const std::fil
     std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
                                                                          TIFFOpenOptionsFree);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnTiffMessage, &source.lastError);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnTiffWarning, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnTiffWarning, &source);
     source.tiff = TIFFOpenExt(tiff.c_str(), "r", options.get());
     if (!source.tiff) {
         SetError(error, tiff.string() + " is not a readable TIFF file: " + source.lastError);

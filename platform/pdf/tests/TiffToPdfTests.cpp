@@ -2,6 +2,7 @@
 
 #include "PdfFixtures.h"
 #include "testing/ChildPeakMemory.h"
+#include "testing/CodedTiff.h"
 #include "testing/TiffEntry.h"
 
 #include <gtest/gtest.h>
@@ -619,6 +620,32 @@ TEST_F(TiffToPdfTest, PageItsDataCannotFillIsAReadFailureThatWritesNothing) {
               static_cast<std::ptrdiff_t>(2 * std::size(cases)));
 }
 
+// Codings with no bound pass the weighing whatever page they declare, and the damage shows only
+// while the page is decoded: the strip buffer and the RGBA reader's page cost memory only as the
+// decoder writes them and the first strip or tile that fails ends the conversion, so a damaged
+// stream on a page of hundreds of megabytes costs little, and no PDF is written.
+TEST_F(TiffToPdfTest, DamagedStreamOfAHugePageCostsWhatWasDecodedAndWritesNothing) {
+    for (const testsupport::DamagedHugePage& c : testsupport::DamagedHugePages()) {
+        if (c.copiedUndecoded)
+            continue;
+        SCOPED_TRACE(c.name);
+        const fs::path tiff = m_dir / (std::string(c.name) + ".tif");
+        const fs::path target = m_dir / (std::string(c.name) + ".pdf");
+        ASSERT_TRUE(testsupport::WriteRawTiff(tiff, c.page));
+        std::string error;
+        EXPECT_EQ(pdf::ConvertTiffToPdf(tiff, target, "x", &error), pdf::ConvertStatus::ReadFailed);
+        EXPECT_NE(error.find("damaged image data"), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(target));
+        const std::int64_t growth =
+            testsupport::ChildPeakMemoryGrowth([&] { pdf::ConvertTiffToPdf(tiff, target, "x", nullptr); });
+        ASSERT_GE(growth, 0);
+        EXPECT_LT(growth, std::int64_t{64} << 20);
+        EXPECT_FALSE(fs::exists(target));
+        fs::remove(tiff);
+    }
+    EXPECT_TRUE(fs::is_empty(m_dir));
+}
+
 // Strips that hold enough bytes but not a valid code: the damage shows only while the PDF is
 // written, and is still a read failure that leaves an earlier PDF as it was.
 TEST_F(TiffToPdfTest, StripThatFailsToDecodeIsAReadFailure) {
@@ -640,6 +667,8 @@ TEST_F(TiffToPdfTest, StripThatFailsToDecodeIsAReadFailure) {
 
 // Pages compressed about as far as their coding goes still convert: a white group 4 row is one
 // bit, and Deflate of zeros nears its largest expansion (the page is decoded and stored Flate).
+// LERC of one value, JBIG all white, WebP lossless of one colour and arithmetic-coded JPEG of one
+// value have no such limit: a few hundred bytes hold the page.
 TEST_F(TiffToPdfTest, PagesCompressedAsFarAsTheirCodingGoesConvert) {
     const struct {
         const char* name;
@@ -661,6 +690,31 @@ TEST_F(TiffToPdfTest, PagesCompressedAsFarAsTheirCodingGoesConvert) {
             << error;
     }
     EXPECT_LT(fs::file_size(m_dir / "white-deflate.tif") * 1000, 8192u * 8192 / 8);
+
+    const auto arithmetic = [](std::uint32_t) { return testsupport::ArithmeticJpeg(4096, 4096, 0, 4096); };
+    const struct {
+        const char* name;
+        testsupport::RawTiffPage page;
+    } unbounded[] = {
+        {"white-g4-large",
+         {.compression = COMPRESSION_CCITTFAX4, .width = 32768, .height = 32768, .bits = 1}},
+        {"lerc-one-value", {.compression = COMPRESSION_LERC, .width = 4096, .height = 4096}},
+        {"jbig-white", {.compression = COMPRESSION_JBIG, .width = 8192, .height = 8192, .bits = 1}},
+        {"webp-lossless-one-colour",
+         {.compression = COMPRESSION_WEBP, .width = 4096, .height = 4096, .bits = 24, .webpLossless = true}},
+        {"jpeg-arithmetic-one-value",
+         {.compression = COMPRESSION_JPEG, .width = 4096, .height = 4096, .chunk = arithmetic}},
+    };
+    for (const auto& c : unbounded) {
+        SCOPED_TRACE(c.name);
+        const fs::path tiff = m_dir / (std::string(c.name) + ".tif");
+        ASSERT_TRUE(testsupport::WriteRawTiff(tiff, c.page));
+        EXPECT_LT(fs::file_size(tiff), 100000u);
+        std::string error;
+        EXPECT_EQ(pdf::ConvertTiffToPdf(tiff, m_dir / (std::string(c.name) + ".pdf"), "x", &error),
+                  pdf::ConvertStatus::Ok)
+            << error;
+    }
 }
 
 } // namespace

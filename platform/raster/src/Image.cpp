@@ -1,17 +1,70 @@
 #include "raster/Image.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <new>
+#include <utility>
 
 namespace raster {
 
-namespace {
-
-// Gives a vector's storage back: assigning `{}` would only empty it and keep its capacity.
-void Release(std::vector<std::uint8_t>& pixels) {
-    std::vector<std::uint8_t>().swap(pixels);
+PixelStorage::PixelStorage(const PixelStorage& other) {
+    if (!other.m_data)
+        return;
+    m_data = static_cast<std::uint8_t*>(std::malloc(other.m_size));
+    if (!m_data)
+        throw std::bad_alloc();
+    std::memcpy(m_data, other.m_data, other.m_size);
+    m_size = m_capacity = other.m_size;
 }
 
-} // namespace
+PixelStorage::PixelStorage(PixelStorage&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
+      m_capacity(std::exchange(other.m_capacity, 0)) {}
+
+PixelStorage& PixelStorage::operator=(const PixelStorage& other) {
+    if (this != &other) {
+        PixelStorage copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+PixelStorage& PixelStorage::operator=(PixelStorage&& other) noexcept {
+    if (this != &other) {
+        std::free(m_data);
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+    }
+    return *this;
+}
+
+PixelStorage::~PixelStorage() {
+    std::free(m_data);
+}
+
+bool PixelStorage::Hold(std::size_t bytes, bool clear) {
+    if (m_data && m_capacity >= bytes) {
+        if (clear)
+            std::memset(m_data, 0, bytes);
+        m_size = bytes;
+        return true;
+    }
+    // Not realloc: it would copy the old pixels, and a block grown in place is not zero. calloc
+    // maps a large block fresh, so nothing here touches its pages (nor the sanitizer's copy).
+    Release();
+    m_data = static_cast<std::uint8_t*>(std::calloc(bytes, 1));
+    if (!m_data)
+        return false;
+    m_size = m_capacity = bytes;
+    return true;
+}
+
+void PixelStorage::Release() {
+    std::free(m_data);
+    m_data = nullptr;
+    m_size = m_capacity = 0;
+}
 
 bool Image::Allocate(int width, int height, int bits) {
     return Reserve(width, height, bits, true);
@@ -28,18 +81,12 @@ bool Image::Reserve(int width, int height, int bits, bool clear) {
     m_stride = 0;
     resolution = {};
     if ((bits != 1 && bits != 8 && bits != 24) || !SizeAllowed(width, height, bits)) {
-        Release(m_pixels);
+        m_pixels.Release();
         return false;
     }
     const std::size_t stride = (static_cast<std::size_t>(width) * bits + 7) / 8;
-    try {
-        const std::size_t bytes = stride * static_cast<std::size_t>(height);
-        if (clear || m_pixels.size() != bytes)
-            m_pixels.assign(bytes, 0);
-    } catch (const std::bad_alloc&) {
-        Release(m_pixels);
+    if (!m_pixels.Hold(stride * static_cast<std::size_t>(height), clear))
         return false;
-    }
     m_width = width;
     m_height = height;
     m_bits = bits;
@@ -49,7 +96,7 @@ bool Image::Reserve(int width, int height, int bits, bool clear) {
 }
 
 void Image::Free() {
-    Release(m_pixels);
+    m_pixels.Release();
     m_width = m_height = m_bits = 0;
     m_stride = 0;
     resolution = {};

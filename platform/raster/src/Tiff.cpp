@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -65,6 +66,13 @@ struct Options {
         Quiet(tif, &self->lastWarning, module, fmt, ap);
         if (tif && self->lastWarning.find("\"ColorMap\"") != std::string::npos)
             self->droppedColormaps.insert(TIFFCurrentDirOffset(tif));
+        // libjpeg only warns when a strip's data ends early, and hands out the rows it lacks as
+        // grey (or, arithmetic-coded, as whatever zeros decode to) to the end of the page: the
+        // strip is damaged, and the load ends there.
+        if (module && std::strcmp(module, "JPEGLib") == 0 &&
+            (self->lastWarning.find("Premature end of JPEG file") != std::string::npos ||
+             self->lastWarning.find("premature end of data segment") != std::string::npos))
+            self->lastError = self->lastWarning;
         return 1;
     }
     // Ties the options to an open handle, so the readers of its directories can ask them.
@@ -316,6 +324,50 @@ int FillInfo(TIFF* tif, ImageInfo& info) {
     return kOk;
 }
 
+// Reads the current directory through libtiff's RGBA reader a band of rows at a time, top first,
+// and hands each band to `take` (its first row, its row count, four bytes a pixel). A band is a
+// strip or a row of tiles, which the reader decodes once each; a page stored in another
+// orientation is one band, as the reader turns the whole page. The first band that fails, or
+// that libtiff reports damage in while going on, ends the page: kDamaged. kUnsupported for a
+// layout the reader does not take, kNoMemory when the band cannot be held.
+int ReadRgbaBands(TIFF* tif, const Options* o,
+                  const std::function<void(std::uint32_t, std::uint32_t, const std::uint32_t*)>& take) {
+    char emsg[1024] = "";
+    if (!TIFFRGBAImageOK(tif, emsg))
+        return kUnsupported;
+    TIFFRGBAImage img{};
+    if (!TIFFRGBAImageBegin(&img, tif, 1, emsg))
+        return kUnsupported;
+    const std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> end(&img, TIFFRGBAImageEnd);
+    std::uint32_t band = img.height;
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    if (orientation == ORIENTATION_TOPLEFT) {
+        if (TIFFIsTiled(tif))
+            TIFFGetField(tif, TIFFTAG_TILELENGTH, &band);
+        else
+            TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
+    }
+    band = std::clamp<std::uint32_t>(band, 1, img.height);
+    img.req_orientation = ORIENTATION_TOPLEFT;
+    // From calloc, and written only by the reader: a damaged stream costs what it decoded.
+    const std::unique_ptr<std::uint32_t, decltype(&std::free)> raster(
+        static_cast<std::uint32_t*>(
+            std::calloc(static_cast<std::size_t>(img.width) * band, sizeof(std::uint32_t))),
+        &std::free);
+    if (!raster)
+        return kNoMemory;
+    for (std::uint32_t first = 0; first < img.height; first += band) {
+        const std::uint32_t rows = std::min(band, img.height - first);
+        img.row_offset = static_cast<int>(first);
+        img.col_offset = 0;
+        if (!TIFFRGBAImageGet(&img, raster.get(), img.width, rows) || (o && !o->lastError.empty()))
+            return kDamaged;
+        take(first, rows, raster.get());
+    }
+    return kOk;
+}
+
 // Decodes the current directory into `out`, whose storage is reused when large enough.
 int DecodeDirectory(TIFF* tif, Image& out) {
     Layout l;
@@ -333,35 +385,30 @@ int DecodeDirectory(TIFF* tif, Image& out) {
         return kNoMemory;
     const int w = static_cast<int>(l.width);
     if (rgba) {
-        char emsg[1024] = "";
-        if (!TIFFRGBAImageOK(tif, emsg))
-            return kUnsupported;
-        std::vector<std::uint32_t> raster;
-        try {
-            raster.resize(static_cast<std::size_t>(l.width) * l.height);
-        } catch (const std::bad_alloc&) {
-            return kNoMemory;
-        }
-        if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, raster.data(), ORIENTATION_TOPLEFT, 0))
-            return kDamaged;
-        for (int y = 0; y < out.Height(); ++y) {
-            const std::uint32_t* s = raster.data() + static_cast<std::size_t>(y) * l.width;
-            std::uint8_t* d = out.Row(y);
-            for (int x = 0; x < w; ++x) {
-                const std::uint32_t p = s[x];
-                const int r = TIFFGetR(p), g = TIFFGetG(p), b = TIFFGetB(p);
-                if (l.bits == 1) {
-                    if (r >= 128)
-                        d[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
-                } else if (l.bits == 8) {
-                    d[x] = static_cast<std::uint8_t>(r);
-                } else {
-                    d[3 * x] = static_cast<std::uint8_t>(r);
-                    d[3 * x + 1] = static_cast<std::uint8_t>(g);
-                    d[3 * x + 2] = static_cast<std::uint8_t>(b);
+        const auto* o = static_cast<const Options*>(TIFFGetClientInfo(tif, kOptionsInfo));
+        const int status =
+            ReadRgbaBands(tif, o, [&](std::uint32_t first, std::uint32_t rows, const std::uint32_t* band) {
+                for (std::uint32_t y = 0; y < rows; ++y) {
+                    const std::uint32_t* src = band + static_cast<std::size_t>(y) * l.width;
+                    std::uint8_t* d = out.Row(static_cast<int>(first + y));
+                    for (int x = 0; x < w; ++x) {
+                        const std::uint32_t p = src[x];
+                        const int r = TIFFGetR(p), g = TIFFGetG(p), b = TIFFGetB(p);
+                        if (l.bits == 1) {
+                            if (r >= 128)
+                                d[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
+                        } else if (l.bits == 8) {
+                            d[x] = static_cast<std::uint8_t>(r);
+                        } else {
+                            d[3 * x] = static_cast<std::uint8_t>(r);
+                            d[3 * x + 1] = static_cast<std::uint8_t>(g);
+                            d[3 * x + 2] = static_cast<std::uint8_t>(b);
+                        }
+                    }
                 }
-            }
-        }
+            });
+        if (status != kOk)
+            return status;
     } else {
         if (l.compression == COMPRESSION_JPEG && l.photometric == PHOTOMETRIC_YCBCR)
             TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
@@ -394,9 +441,39 @@ int DecodeDirectory(TIFF* tif, Image& out) {
         // white is one, a word at a time.
         const std::size_t stride = out.Stride();
         const bool direct = l.path == Path::Bilevel && static_cast<std::size_t>(lineSize) == stride;
+        // Codecs that meet bad data part way (a group 4 row with a code no table holds) report
+        // it and go on to fill the rest of the page: the first row reported ends the load, so a
+        // damaged stream costs only the rows before it.
+        auto* o = static_cast<Options*>(TIFFGetClientInfo(tif, kOptionsInfo));
+        if (l.compression == COMPRESSION_JBIG) {
+            // libtiff's JBIG codec decodes whole strips only (a bilevel page, so its rows are
+            // the page's): each is decoded straight into its rows. The codec only warns when the
+            // stream holds fewer rows than the strip and leaves the rest unwritten: damage too.
+            if (!direct || !o)
+                return kUnsupported;
+            std::uint32_t rowsPerStrip = l.height;
+            TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+            rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, l.height);
+            for (std::uint32_t first = 0, strip = 0; first < l.height; first += rowsPerStrip, ++strip) {
+                const std::uint32_t rows = std::min(rowsPerStrip, l.height - first);
+                const auto want = static_cast<tmsize_t>(stride * rows);
+                o->lastWarning.clear();
+                if (TIFFReadEncodedStrip(tif, strip, out.Row(static_cast<int>(first)), want) != want ||
+                    !o->lastError.empty() || !o->lastWarning.empty())
+                    return kDamaged;
+                for (std::uint32_t y = first; y < first + rows; ++y) {
+                    std::uint8_t* d = out.Row(static_cast<int>(y));
+                    if (whiteIsZero)
+                        InvertBytes(d, d, stride);
+                    ClearRowPadding(d, static_cast<std::size_t>(w));
+                }
+            }
+            out.resolution = PageResolution(tif);
+            return kOk;
+        }
         for (std::uint32_t y = 0; y < l.height; ++y) {
             std::uint8_t* d = out.Row(static_cast<int>(y));
-            if (TIFFReadScanline(tif, direct ? d : line.data(), y, 0) < 0)
+            if (TIFFReadScanline(tif, direct ? d : line.data(), y, 0) < 0 || (o && !o->lastError.empty()))
                 return kDamaged;
             const std::uint8_t* s = direct ? d : line.data();
             switch (l.path) {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -87,12 +89,16 @@ TEST(BitRows, CountSetBitsCountsEveryRange) {
     EXPECT_EQ(CountSetBits(row.data(), 10, 4), 0u); // an empty range counts nothing
 }
 
+// The row holds every byte value once, in a shuffled order, so that each of the 256 entries of
+// the word loop's table is used, and the tails meet each value too.
 TEST(BitRows, ExpandBitsGivesOneByteAPixel) {
     std::mt19937 rng(4);
-    const Bytes row = RandomRow(rng, kRowBytes);
+    Bytes row(256);
+    std::iota(row.begin(), row.end(), std::uint8_t{0});
+    std::shuffle(row.begin(), row.end(), rng);
     const struct { std::uint8_t zero, one; } values[] = {{0, 255}, {255, 0}, {0, 1}, {0x12, 0xC3}};
     for (const auto& v : values) {
-        for (std::size_t count = 0; count <= 8 * kRowBytes; ++count) {
+        for (std::size_t count = 0; count <= 8 * row.size(); ++count) {
             const Bytes src = PixelBytes(row, 0, count);
             Bytes expected(count);
             for (std::size_t x = 0; x < count; ++x)

@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "testing/ChildPeakMemory.h"
+#include "testing/CodedTiff.h"
 #include "testing/TiffEntry.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,8 @@ struct PageSpec {
     bool ycbcr = false;
     JpegData jpeg = JpegData::None;
     bool shareFirst = false; // every strip or tile then points at the bytes of the first
+    bool webpLossless = false;
+    bool wholeStrip = false; // the rows handed over in one call (JBIG codes nothing else)
 };
 
 int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) {
@@ -148,6 +151,8 @@ void WriteTiff(const fs::path& path, const PageSpec& p) {
             ASSERT_TRUE(SetJpegFrameSize(stream, p.tile ? p.tile : p.width, p.tile ? p.tile : rows));
         }
     }
+    if (p.webpLossless)
+        TIFFSetField(t, TIFFTAG_WEBP_LOSSLESS, 1);
     // The encoder's buffer, flushed whenever it fills: left to itself libtiff would allocate one
     // as large as the whole declared strip.
     std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
@@ -174,6 +179,9 @@ void WriteTiff(const fs::path& path, const PageSpec& p) {
         } else if (p.rawBytes) {
             std::vector<std::uint8_t> raw(p.rawBytes);
             ASSERT_EQ(TIFFWriteRawStrip(t, 0, raw.data(), p.rawBytes), static_cast<tmsize_t>(p.rawBytes));
+        } else if (p.wholeStrip) {
+            std::vector<std::uint8_t> strip(static_cast<std::size_t>(TIFFStripSize(t)));
+            ASSERT_GT(TIFFWriteEncodedStrip(t, 0, strip.data(), static_cast<tmsize_t>(strip.size())), 0);
         } else {
             std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(t)));
             for (std::uint16_t plane = 0; plane < (p.planar ? samples : 1); ++plane)
@@ -422,6 +430,50 @@ INSTANTIATE_TEST_SUITE_P(Codings, TiffPageDataHostile, ::testing::ValuesIn(kHost
                              return name;
                          });
 
+class TiffDamagedStream : public ::testing::TestWithParam<testsupport::DamagedHugePage> {};
+
+// Codings with no bound pass the weighing whatever page they declare; their data is then decoded
+// strip by strip (or row by row) into storage that costs memory only as it is written, and the
+// first strip, tile or row that fails ends the load. A damaged stream costs what was decoded
+// before it failed, far below the page, for every reader.
+TEST_P(TiffDamagedStream, LoadEndsAtTheFirstFailureAndCostsWhatWasDecoded) {
+    const testsupport::DamagedHugePage& c = GetParam();
+    rastertest::TempDir dir;
+    const fs::path path = dir / (std::string(c.name) + ".tif");
+    ASSERT_TRUE(testsupport::WriteRawTiff(path, c.page));
+    ASSERT_LT(fs::file_size(path), 100000u);
+    const auto bytes = rastertest::ReadBytes(path);
+    constexpr std::int64_t kSmallImageBytes = std::int64_t{64} << 20;
+
+    const auto attempt = [&] {
+        ImageDescriptor d;
+        EXPECT_EQ(loadtif(path, &d), kDamaged);
+        EXPECT_TRUE(d.image.Empty());
+        std::unique_ptr<TiffFile> file;
+        ASSERT_EQ(TiffFile::Open(path, file), kOk);
+        Image kept;
+        ASSERT_TRUE(kept.Allocate(5, 3, 8));
+        EXPECT_EQ(file->Load(0, kept), kDamaged);
+        EXPECT_EQ(kept.Width(), 5);
+        EXPECT_EQ(Decode(FileFormat::Tiff, bytes, 0, kept), kDamaged);
+        EXPECT_EQ(kept.Width(), 5);
+        tiffclosefiles();
+    };
+    attempt();
+    const std::int64_t growth = testsupport::ChildPeakMemoryGrowth(attempt);
+    ASSERT_GE(growth, 0);
+    EXPECT_LT(growth, kSmallImageBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codings, TiffDamagedStream, ::testing::ValuesIn(testsupport::DamagedHugePages()),
+                         [](const ::testing::TestParamInfo<testsupport::DamagedHugePage>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (ch == '-')
+                                     ch = '_';
+                             return name;
+                         });
+
 // Image all of one value: white at one bit, black at eight.
 Image Plain(int width, int height, int bits) {
     Image image;
@@ -438,7 +490,9 @@ Image Plain(int width, int height, int bits) {
 // level 9 nears 1032:1, ZSTD of zeros at level 22 nears 32768:1, LZMA of zeros at preset 9 nears
 // 6800:1, uncompressed data is exactly the page, white rows of the widest page cost
 // one-dimensional CCITT coding the fewest bits a pixel, JPEG at quality 1 costs a few bits a
-// block. Strips that share one block each decode from it. Each loads from a file and from memory.
+// block. Strips that share one block each decode from it. LERC of one value, JBIG all white,
+// WebP lossless of one colour and arithmetic-coded JPEG of one value have no such limit: a few
+// hundred bytes hold the page. Each loads from a file and from memory.
 TEST(TiffPageData, PagesCompressedAsFarAsTheirCodingGoesStillLoad) {
     rastertest::TempDir dir;
     struct Valid {
@@ -547,6 +601,32 @@ TEST(TiffPageData, PagesCompressedAsFarAsTheirCodingGoesStillLoad) {
                   .level = 1,
                   .ycbcr = true}),
          1000, 1000, 24, true},
+        // Codings with no bound, where a few bytes describe a large page.
+        {"g4-white-large", ours(32768, 32768, 1, kTiffG4 | kTiffOneStrip), 32768, 32768, 1},
+        {"lerc-one-value",
+         libtiff({.compression = COMPRESSION_LERC, .width = 4096, .height = 4096, .rows = 4096}), 4096, 4096,
+         8},
+        {"jbig-white",
+         libtiff(
+             {.compression = COMPRESSION_JBIG, .width = 8192, .height = 8192, .bits = 1, .wholeStrip = true}),
+         8192, 8192, 1},
+        {"webp-lossless-one-colour",
+         libtiff({.compression = COMPRESSION_WEBP,
+                  .width = 4096,
+                  .height = 4096,
+                  .bits = 24,
+                  .rows = 4096,
+                  .webpLossless = true}),
+         4096, 4096, 24},
+        {"jpeg-arithmetic-one-value",
+         [](const fs::path& path) {
+             ASSERT_TRUE(testsupport::WriteRawTiff(
+                 path,
+                 {.compression = COMPRESSION_JPEG, .width = 4096, .height = 4096, .chunk = [](std::uint32_t) {
+                      return testsupport::ArithmeticJpeg(4096, 4096, 0, 4096);
+                  }}));
+         },
+         4096, 4096, 8},
     };
     for (const Valid& c : cases) {
         SCOPED_TRACE(c.name);

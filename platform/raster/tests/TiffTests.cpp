@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 using namespace raster;
 using rastertest::Differences;
@@ -288,6 +289,53 @@ TEST(Tiff, PagesLoadedInTurnKeepNothingOfTheStorageTheyReuse) {
             EXPECT_EQ(rastertest::Differences(loaded, *page), 0) << "page " << index;
         }
     }
+}
+
+// A tiled bilevel page goes through libtiff's RGBA reader, a row of tiles at a time, which gives
+// only the white pixels their bits: the storage it reuses, after white pages of its size, must be
+// cleared first.
+TEST(Tiff, TiledPageLoadedAfterWhitePagesOfItsSizeKeepsItsBlackPixels) {
+    rastertest::TempDir dir;
+    const std::filesystem::path file = dir / "white-white-tiled.tif";
+    const Image pattern = Pattern(64, 40, 1);
+    Image white = pattern;
+    ASSERT_EQ(Fill(white, white.Whole(), 255), kOk);
+    for (int index = 0; index < 2; ++index)
+        ASSERT_EQ(TiffWritePage(file, white, white.Whole(), kTiffG4, index, {}), kOk);
+    TIFF* t = TIFFOpen(file.c_str(), "a");
+    ASSERT_NE(t, nullptr);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 64);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 40);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(t, TIFFTAG_TILEWIDTH, 16);
+    TIFFSetField(t, TIFFTAG_TILELENGTH, 16);
+    for (int y0 = 0; y0 < 40; y0 += 16)
+        for (int x0 = 0; x0 < 64; x0 += 16) {
+            // A set bit is white here as in the image.
+            // The last row of tiles reaches past the page.
+            std::uint8_t tile[16 * 2] = {};
+            for (int y = 0; y < 16 && y0 + y < 40; ++y) {
+                tile[2 * y] = pattern.Row(y0 + y)[x0 / 8];
+                tile[2 * y + 1] = pattern.Row(y0 + y)[x0 / 8 + 1];
+            }
+            ASSERT_GT(
+                TIFFWriteTile(t, tile, static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0), 0, 0),
+                0);
+        }
+    ASSERT_TRUE(TIFFWriteDirectory(t));
+    TIFFClose(t);
+
+    std::unique_ptr<TiffFile> tiff;
+    ASSERT_EQ(TiffFile::Open(file, tiff), kOk);
+    Image loaded;
+    for (int index = 0; index < 2; ++index) {
+        ASSERT_EQ(tiff->Load(index, loaded), kOk);
+        EXPECT_EQ(rastertest::Differences(loaded, white), 0) << "page " << index;
+    }
+    ASSERT_EQ(tiff->Load(2, loaded), kOk);
+    EXPECT_EQ(rastertest::Differences(loaded, pattern), 0);
 }
 
 TEST(Tiff, G4PageDecodedAndReencodedKeepsEveryPixelPerTiffcmp) {
