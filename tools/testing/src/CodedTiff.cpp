@@ -172,7 +172,9 @@ std::vector<DamagedHugePage> DamagedHugePages() {
     const auto arithmeticTile = [](std::uint32_t) { return ArithmeticJpeg(512, 512, 128, 64, 3); };
     return {
         {"lerc", {COMPRESSION_LERC, 16384, 16384, 8, 0, 0, false, zeros(200)}},
-        {"lzma", {COMPRESSION_LZMA, 16384, 16384, 8, 0, 0, false, zeros(200)}},
+        // LZMA is weighed at its largest expansion, so its damaged strips and tiles hold enough
+        // bytes to pass the weighing (a 256 MB page from 40000 bytes) and fail as they decode.
+        {"lzma", {COMPRESSION_LZMA, 16384, 16384, 8, 0, 0, false, zeros(40000)}},
         {"webp", {COMPRESSION_WEBP, 8192, 8192, 24, 0, 0, false, zeros(200)}},
         {"jbig", {COMPRESSION_JBIG, 32768, 32768, 1, 0, 0, false, zeros(200)}},
         // A whole stream, of 16 rows: the codec only warns that it decoded fewer than asked for.
@@ -185,8 +187,8 @@ std::vector<DamagedHugePage> DamagedHugePages() {
          {COMPRESSION_JPEG, 16384, 16384, 8, 0, 0, false, arithmetic, false, true}},
         {"g4-bad-codes", {COMPRESSION_CCITTFAX4, 32768, 32768, 1, 0, 0, false, g4}, true},
         // Through libtiff's RGBA reader: tiles, and samples in planes of their own.
-        {"lzma-tiles", {COMPRESSION_LZMA, 8192, 8192, 24, 0, 512, false, zeros(16)}},
-        {"lzma-planes", {COMPRESSION_LZMA, 8192, 8192, 24, 256, 0, true, zeros(16)}},
+        {"lzma-tiles", {COMPRESSION_LZMA, 8192, 8192, 24, 0, 512, false, zeros(128)}},
+        {"lzma-planes", {COMPRESSION_LZMA, 8192, 8192, 24, 256, 0, true, zeros(512)}},
         // Group 4 tiles, each 64 white rows then bad codes: libtiff reports them and fills the
         // tile, tile after tile.
         {"g4-tiles-bad-codes", {COMPRESSION_CCITTFAX4, 4096, 16384, 1, 0, 512, false, g4Tile}},
