@@ -587,6 +587,8 @@ std::vector<std::pair<std::string, Bytes>> RefusedFiles(const std::filesystem::p
 
 // A file whose header declares a huge page over data its reader refuses fails, and costs the run
 // little: the page is allocated by the reader, after its data check, never from the header alone.
+// Page storage costs memory only as it is written, so a page allocated and never written would
+// not show in the resident peak; the address space shows it.
 TEST_F(RunConversionTest, ARefusedFileCostsNoPageWhateverItsFormat) {
     constexpr std::int64_t kLittle = std::int64_t{32} << 20; // the pages declared are 256 MB or more
     for (const auto& [name, bytes] : RefusedFiles(dir.Path())) {
@@ -597,6 +599,9 @@ TEST_F(RunConversionTest, ARefusedFileCostsNoPageWhateverItsFormat) {
         const std::int64_t growth = testsupport::ChildPeakMemoryGrowth([&] { Run(parameters); });
         ASSERT_GE(growth, 0);
         EXPECT_LT(growth, kLittle);
+        const std::int64_t reserved = testsupport::ChildPeakAddressSpaceGrowth([&] { Run(parameters); });
+        ASSERT_GE(reserved, 0);
+        EXPECT_LT(reserved, kLittle);
         EXPECT_LT(Run(parameters), 0);
         EXPECT_FALSE(std::filesystem::exists(dir / "out.tif"));
         raster::tiffclosefiles();

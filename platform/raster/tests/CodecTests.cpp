@@ -561,9 +561,7 @@ TEST(Codecs, DamagedCorpusFilesAreRefusedAtOnce) {
         EXPECT_EQ(loadStatus, kDamaged);
         EXPECT_TRUE(leftEmpty);
         EXPECT_EQ(viewerStatus, kDamaged);
-        const std::int64_t growth = testsupport::ChildPeakMemoryGrowth(attempt);
-        ASSERT_GE(growth, 0);
-        EXPECT_LT(growth, kSmallImageBytes);
+        rastertest::ExpectRefusedBelow(attempt, kSmallImageBytes);
     }
 }
 

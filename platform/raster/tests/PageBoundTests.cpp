@@ -292,9 +292,7 @@ TEST(PageBounds, DataThatCannotFillThePageIsRefusedBeforeAllocating) {
         EXPECT_TRUE(leftEmpty);
         // The reader's check alone refuses it too.
         EXPECT_EQ(CheckData(FormatOf(c.name), c.bytes, 0), kDamaged);
-        const std::int64_t growth = testsupport::ChildPeakMemoryGrowth(attempt);
-        ASSERT_GE(growth, 0);
-        EXPECT_LT(growth, kSmallImageBytes);
+        rastertest::ExpectRefusedBelow(attempt, kSmallImageBytes);
     }
 }
 

@@ -225,9 +225,7 @@ TEST(Png, PagesTheirDataCannotFillAreRefusedAsDamaged) {
         EXPECT_EQ(infoStatus, kDamaged);
         EXPECT_EQ(loadStatus, kDamaged);
         EXPECT_TRUE(leftEmpty);
-        const std::int64_t growth = testsupport::ChildPeakMemoryGrowth(attempt);
-        ASSERT_GE(growth, 0);
-        EXPECT_LT(growth, kSmallPageBytes);
+        rastertest::ExpectRefusedBelow(attempt, kSmallPageBytes);
     }
 }
 

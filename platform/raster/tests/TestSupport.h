@@ -2,6 +2,7 @@
 #pragma once
 
 #include "raster/Image.h"
+#include "testing/ChildPeakMemory.h"
 #include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -73,6 +75,18 @@ inline long Differences(const raster::Image& a, const raster::Image& b) {
         for (int x = 0; x < a.Width(); ++x)
             n += Colour(a, x, y) != Colour(b, x, y);
     return n;
+}
+
+// Expects `attempt`, a load that is refused, to cost less than `limit` bytes in a child process:
+// in resident memory, and in address space, which also shows a page allocated and never written
+// (page storage costs memory only as it is written).
+inline void ExpectRefusedBelow(const std::function<void()>& attempt, std::int64_t limit) {
+    const std::int64_t resident = testsupport::ChildPeakMemoryGrowth(attempt);
+    ASSERT_GE(resident, 0);
+    EXPECT_LT(resident, limit);
+    const std::int64_t reserved = testsupport::ChildPeakAddressSpaceGrowth(attempt);
+    ASSERT_GE(reserved, 0);
+    EXPECT_LT(reserved, limit);
 }
 
 inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& p) {

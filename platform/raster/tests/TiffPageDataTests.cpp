@@ -416,9 +416,7 @@ TEST_P(TiffPageDataHostile, PageIsRefusedBeforeItsPixelsAreAllocated) {
     };
     // The results are checked here; the memory in a child, where expectations do not reach the test.
     attempt();
-    const std::int64_t growth = testsupport::ChildPeakMemoryGrowth(attempt);
-    ASSERT_GE(growth, 0);
-    EXPECT_LT(growth, kSmallImageBytes);
+    rastertest::ExpectRefusedBelow(attempt, kSmallImageBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codings, TiffPageDataHostile, ::testing::ValuesIn(kHostile),

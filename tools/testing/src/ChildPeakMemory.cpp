@@ -7,10 +7,37 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace testsupport {
 
-std::int64_t ChildPeakMemoryGrowth(const std::function<void()>& work) {
+namespace {
+
+// The child's peak resident memory so far, in kB.
+long PeakResidentKb() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The child's peak address space so far, in kB; -1 when the kernel does not say.
+long PeakAddressSpaceKb() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    long kb = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmPeak: %ld kB", &kb) == 1)
+            break;
+    std::fclose(status);
+    return kb;
+}
+
+// Runs `work` in a child and gives how far `peakKb`, read by the child before and after the
+// work, rose, in bytes; -1 when the child could not run or report.
+std::int64_t ChildPeakGrowth(const std::function<void()>& work, long (*peakKb)()) {
     // Free heap memory this process still holds resident would let the child's work reuse it
     // without its peak rising: it is given back first, so the child faults in what it uses.
     ::malloc_trim(0);
@@ -26,35 +53,43 @@ std::int64_t ChildPeakMemoryGrowth(const std::function<void()>& work) {
     if (child == 0) {
         ::close(fds[0]);
         // A new child's peak starts at the memory it shares with its parent at the fork.
-        struct rusage start {};
-        ::getrusage(RUSAGE_SELF, &start);
+        const long startKb = peakKb();
         try {
             work();
         } catch (...) {
             ::_exit(2);
         }
-        const long startKb = start.ru_maxrss;
-        const bool sent = ::write(fds[1], &startKb, sizeof startKb) == static_cast<ssize_t>(sizeof startKb);
+        const long kb[2] = {startKb, peakKb()};
+        const bool sent = ::write(fds[1], kb, sizeof kb) == static_cast<ssize_t>(sizeof kb);
         ::_exit(sent ? 0 : 3);
     }
     ::close(fds[1]);
-    long startKb = -1;
+    long kb[2] = {-1, -1};
     ssize_t got;
     do
-        got = ::read(fds[0], &startKb, sizeof startKb);
+        got = ::read(fds[0], kb, sizeof kb);
     while (got < 0 && errno == EINTR);
     ::close(fds[0]);
     int status = 0;
-    struct rusage usage {};
     pid_t reaped;
     do
-        reaped = ::wait4(child, &status, 0, &usage);
+        reaped = ::waitpid(child, &status, 0);
     while (reaped < 0 && errno == EINTR);
     if (reaped != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        got != static_cast<ssize_t>(sizeof startKb) || startKb < 0)
+        got != static_cast<ssize_t>(sizeof kb) || kb[0] < 0 || kb[1] < 0)
         return -1;
-    const std::int64_t growthKb = static_cast<std::int64_t>(usage.ru_maxrss) - startKb;
+    const std::int64_t growthKb = static_cast<std::int64_t>(kb[1]) - kb[0];
     return growthKb > 0 ? growthKb * 1024 : 0;
+}
+
+} // namespace
+
+std::int64_t ChildPeakMemoryGrowth(const std::function<void()>& work) {
+    return ChildPeakGrowth(work, PeakResidentKb);
+}
+
+std::int64_t ChildPeakAddressSpaceGrowth(const std::function<void()>& work) {
+    return ChildPeakGrowth(work, PeakAddressSpaceKb);
 }
 
 } // namespace testsupport
