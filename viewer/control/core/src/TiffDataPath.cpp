@@ -76,6 +76,7 @@ void RemoveStaleCacheFolders(const std::filesystem::path& root) {
 
 CTiffDataPath::CTiffDataPath(DataPathSite& site, DataPathSettings settings)
     : m_site(site), m_settings(std::move(settings)) {
+    m_transfer.SetBodyLimit(m_settings.bodyLimit);
     const std::filesystem::path root =
         m_settings.cacheFolder.empty() ? DefaultCacheRoot() : m_settings.cacheFolder;
     m_cacheFolder = root / (std::to_string(::getpid()) + "-" + std::to_string(++g_serial));

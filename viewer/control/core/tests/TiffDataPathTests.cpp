@@ -130,6 +130,20 @@ TEST_F(TiffDataPathTest, PlainDocumentArrivesWholeWithItsTextsAndCacheFile) {
     EXPECT_FALSE(std::filesystem::exists(file)) << "the cache file goes with the control";
 }
 
+// A server that sends more than a page can be is stopped at the limit: the page fails as a
+// network error and nothing is shown.
+TEST_F(TiffDataPathTest, ABodyPastTheLimitIsStoppedAndNotShown) {
+    DataPathSettings small = settings;
+    small.bodyLimit = tiff.size() / 2;
+    CTiffDataPath path(site, small);
+    ASSERT_TRUE(path.Open(Url("/doc.tif")));
+    ASSERT_TRUE(path.WaitForTransfer());
+    EXPECT_TRUE(path.IsTransferFinished());
+    EXPECT_EQ(site.shownPages, 0);
+    EXPECT_FALSE(site.Saw("Reading-->" + std::to_string(tiff.size())));
+    EXPECT_FALSE(site.Saw("100% complete"));
+}
+
 TEST_F(TiffDataPathTest, FirstUsptoPageStartsTheDocumentAndCountsAHit) {
     CTiffDataPath path(site, settings);
     path.SetHitCount(998);

@@ -14,6 +14,7 @@
 #include <http/Transfer.h>
 #include <raster/FeedDecoder.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -60,6 +61,9 @@ struct DataPathSettings {
     std::string usptoDomain = "uspto.gov";
     std::string pairHost = "portal.uspto.gov";
     std::filesystem::path cacheFolder; // empty: $XDG_CACHE_HOME/sorviaxf (or ~/.cache/sorviaxf)
+    // A page is held in memory as it arrives; one larger than this fails as a network error
+    // once the limit is passed, the rest unread. The image readers take no larger file.
+    std::uint64_t bodyLimit = std::uint64_t{1} << 30;
 };
 
 // Removes the folders "<pid>-<n>" under `root` (the cache folder of the data paths) whose
