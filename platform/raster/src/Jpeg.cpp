@@ -83,24 +83,6 @@ int CheckHeader(const jpeg_decompress_struct& cinfo, std::size_t size) {
 
 } // namespace
 
-int CheckData(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8)
-        return kBadFormat;
-    jpeg_decompress_struct cinfo{};
-    ErrorManager err;
-    InitErrors(err);
-    cinfo.err = &err.pub;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return kDamaged;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    const int status = CheckHeader(cinfo, bytes.size());
-    jpeg_destroy_decompress(&cinfo);
-    return status;
-}
 
 int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8)
@@ -130,6 +112,12 @@ int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
         return check;
     info = got;
     return kOk;
+}
+
+// The header read weighs the file's data against the page it declares.
+int CheckData(std::span<const std::uint8_t> bytes) {
+    ImageInfo unused;
+    return Info(bytes, unused);
 }
 
 int Load(std::span<const std::uint8_t> bytes, Image& image) {

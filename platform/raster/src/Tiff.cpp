@@ -369,14 +369,21 @@ int ReadRgbaBands(TIFF* tif, const Options* o,
 }
 
 // Decodes the current directory into `out`, whose storage is reused when large enough.
-int DecodeDirectory(TIFF* tif, Image& out) {
-    Layout l;
+// Reads the current directory's layout and weighs its data: what is checked before anything is
+// allocated for the page, on every path (the RGBA reader too), so a few bytes announcing a huge
+// page cost nothing but this check.
+int CheckDirectory(TIFF* tif, Layout& l) {
     if (int s = ReadLayout(tif, l))
         return s;
-    // Weighed before anything is allocated for the page, on every path (the RGBA reader too): a
-    // few bytes announcing a huge page cost nothing but this check.
     if (const TiffPageData data = CheckTiffPageData(tif); data != TiffPageData::Fits)
         return data == TiffPageData::NoDecoder ? kUnsupported : kDamaged;
+    return kOk;
+}
+
+int DecodeDirectory(TIFF* tif, Image& out) {
+    Layout l;
+    if (int s = CheckDirectory(tif, l))
+        return s;
     // Every path but the RGBA one writes each byte of each row, or fails and the page is thrown
     // away; the RGBA one sets only the white bits of a bilevel page.
     const bool rgba = l.path == Path::RgbaFallback;
@@ -813,6 +820,18 @@ int Load(std::span<const std::uint8_t> bytes, int page, Image& image) {
     if (!tif)
         return HasTiffSignature(bytes.data(), bytes.size()) ? kDamaged : kBadFormat;
     return PageLoad(tif.get(), page, o, image);
+}
+
+int CheckData(std::span<const std::uint8_t> bytes, int page) {
+    Options o;
+    MemStream m{bytes.data(), bytes.size(), nullptr, 0};
+    TiffPtr tif(OpenMemory(m, "rm", o));
+    if (!tif)
+        return HasTiffSignature(bytes.data(), bytes.size()) ? kDamaged : kBadFormat;
+    if (int s = SelectPage(tif.get(), page))
+        return s;
+    Layout l;
+    return CheckDirectory(tif.get(), l);
 }
 
 } // namespace tiffmem
