@@ -388,6 +388,8 @@ TEST_P(TiffPageDataHostile, PageIsRefusedBeforeItsPixelsAreAllocated) {
         EXPECT_EQ(CheckTiffPageData(t), c.data);
         TIFFClose(t);
     }
+    // The reader's check alone, as the fuzz harness runs it on every input.
+    EXPECT_EQ(CheckData(FileFormat::Tiff, bytes, 0), c.status);
     const auto attempt = [&] {
         ImageInfo info;
         const int infoStatus = tiffinfo(path, &info);
