@@ -4,6 +4,14 @@
 #include "pdf/DocumentStore.h"
 #include "pdf/TiffToPdf.h"
 
+#if defined(FUZZ_PIXEL_BUDGET)
+#include "raster/TiffPageData.h"
+
+#include <tiffio.h>
+
+#include <cstdarg>
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,6 +46,41 @@ const std::filesystem::path& Folder() {
     return workspace.Path();
 }
 
+#if defined(FUZZ_PIXEL_BUDGET)
+// Pixel budget of a fuzzing session, as in the raster harnesses: a few bytes of a legal file can
+// announce a page of hundreds of millions of pixels in a coding with no bound (LERC, WebP, JBIG),
+// and converting it allocates for the whole page, lazily, which the session's allocation limit
+// reports though it costs nothing until written. Every page still goes through the data check;
+// only a file with a page the check accepts and that announces more than the budget is not
+// converted. The corpus replay converts every file.
+constexpr std::uint64_t kPixelBudget = std::uint64_t{1} << 24;
+
+int Quiet(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+bool HasAcceptedPageOverBudget(const std::filesystem::path& file) {
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
+    TIFF* tif = TIFFOpenExt(file.c_str(), "r", options);
+    TIFFOpenOptionsFree(options);
+    if (!tif)
+        return false;
+    bool over = false;
+    int pages = 0;
+    do {
+        std::uint32_t width = 0, height = 0;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+        over = std::uint64_t{width} * height > kPixelBudget &&
+               raster::CheckTiffPageData(tif) == raster::TiffPageData::Fits;
+    } while (!over && ++pages < 64 && TIFFReadDirectory(tif));
+    TIFFClose(tif);
+    return over;
+}
+#endif
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -48,6 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
 #if defined(FUZZ_tiff_to_pdf)
+#if defined(FUZZ_PIXEL_BUDGET)
+    if (HasAcceptedPageOverBudget(input))
+        return 0;
+#endif
     pdf::ConvertTiffToPdf(input, output, "fuzz");
 #else
     pdf::DocumentStore store;
