@@ -539,26 +539,30 @@ TEST_F(HostileAnswerTest, RedirectWithinTheOfficeIsFollowedWithoutAReferer) {
 }
 
 // Memory stays far below the body: a page file keeps only the start of its text, and a page
-// past its limit is stopped at the limit.
-TEST_F(HostileAnswerTest, HugeBodiesKeepMemoryBounded) {
-    struct Case {
-        const char* name;
-        const char* path;
-        bool toFile;
-        std::int64_t bound;
-    };
-    const Case cases[] = {
-        {"page file", "/huge.pdf", true, 16 << 20},
-        {"text page", "/huge.html", false, 32 << 20},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path target = dir / "EP1--1.pdf";
-        const std::int64_t growth = testsupport::ChildPeakMemoryGrowth([&] {
-            d.Fetch(std::string("http://www.office.test") + c.path, c.toFile ? target.string() : "");
-        });
-        ASSERT_GE(growth, 0) << "the child did not finish";
-        EXPECT_LT(growth, c.bound) << "grew by " << growth << " bytes";
-        ExpectOnlyFiles({});
-    }
+// past its limit is stopped at the limit. One case a test: each forks once, while the simulator
+// in this process is idle, since a child forked while a server thread is busy sending an earlier
+// body could start with an allocator lock that thread held.
+struct HugeBody {
+    const char* name;
+    const char* path;
+    bool toFile;
+    std::int64_t bound;
+};
+
+class HugeBodyTest : public HostileAnswerTest, public ::testing::WithParamInterface<HugeBody> {};
+
+TEST_P(HugeBodyTest, KeepsMemoryBounded) {
+    const HugeBody& c = GetParam();
+    const fs::path target = dir / "EP1--1.pdf";
+    const std::int64_t growth = testsupport::ChildPeakMemoryGrowth([&] {
+        d.Fetch(std::string("http://www.office.test") + c.path, c.toFile ? target.string() : "");
+    });
+    ASSERT_GE(growth, 0) << "the child did not finish";
+    EXPECT_LT(growth, c.bound) << "grew by " << growth << " bytes";
+    ExpectOnlyFiles({});
 }
+
+INSTANTIATE_TEST_SUITE_P(HostileAnswer, HugeBodyTest,
+                         ::testing::Values(HugeBody{"page_file", "/huge.pdf", true, 16 << 20},
+                                           HugeBody{"text_page", "/huge.html", false, 32 << 20}),
+                         [](const ::testing::TestParamInfo<HugeBody>& info) { return info.param.name; });

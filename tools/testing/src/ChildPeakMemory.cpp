@@ -6,9 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 
 namespace testsupport {
 
@@ -35,12 +40,45 @@ long PeakAddressSpaceKb() {
     return kb;
 }
 
+// True when every thread of this process but the calling one sleeps: none is part way through an
+// allocation, whose lock a child forked now would find held forever.
+bool OtherThreadsSleep() {
+    const std::string self = std::to_string(::gettid());
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        if (task.path().filename() == self)
+            continue;
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // "tid (name) state ...": the name may hold spaces and parentheses, the state follows the last ')'.
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos || close + 2 >= line.size())
+            continue; // the thread ended meanwhile
+        const char state = line[close + 2];
+        if (state != 'S' && state != 't' && state != 'T')
+            return false;
+    }
+    return true;
+}
+
+// Waits, a few seconds at most, until the other threads (a test server's) have settled: a server
+// started just before may still be starting its workers, which allocate as they start.
+void LetOtherThreadsSettle() {
+    int calm = 0;
+    for (int i = 0; i < 2000 && calm < 3; ++i) {
+        calm = OtherThreadsSleep() ? calm + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // Runs `work` in a child and gives how far `peakKb`, read by the child before and after the
 // work, rose, in bytes; -1 when the child could not run or report.
 std::int64_t ChildPeakGrowth(const std::function<void()>& work, long (*peakKb)()) {
     // Free heap memory this process still holds resident would let the child's work reuse it
     // without its peak rising: it is given back first, so the child faults in what it uses.
     ::malloc_trim(0);
+    LetOtherThreadsSettle();
     int fds[2];
     if (::pipe(fds) != 0)
         return -1;

@@ -11,7 +11,11 @@ namespace testsupport {
 // the child did not end by returning from `work`. The peak is the one the kernel reports for that
 // child alone, so earlier children and this process's own history do not count, and nothing
 // needs a peak reset the kernel may refuse. What `work` does stays in the child: expectations
-// checked there do not reach the test, so a test checks results in its own process.
+// checked there do not reach the test, so a test checks results in its own process. The child has
+// only this thread, and an allocator lock another thread held at the fork would stay held in it
+// (the sanitizer's allocator takes no care of that): the fork waits, a few seconds at most, until
+// every other thread (a test server's) sleeps, and the caller forks only while they have no
+// work (a server between requests).
 std::int64_t ChildPeakMemoryGrowth(const std::function<void()>& work);
 
 // As ChildPeakMemoryGrowth, for the child's peak address space (VmPeak) instead: what the work
