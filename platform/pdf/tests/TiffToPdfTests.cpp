@@ -433,39 +433,11 @@ std::string Contents(const fs::path& file) {
 TEST_F(TiffToPdfTest, DecodedStripsSharingOneBlockConvert) {
     const fs::path own = m_dir / "own.tif", shared = m_dir / "shared.tif";
     constexpr std::uint32_t kWidth = 200, kHeight = 120, kRowsPerStrip = 30;
-    {
-        TIFF* t = TIFFOpen(own.c_str(), "wl");
-        ASSERT_NE(t, nullptr);
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kWidth);
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, kHeight);
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, kRowsPerStrip);
-        std::vector<std::uint8_t> row(kWidth);
-        for (std::uint32_t y = 0; y < kHeight; ++y) {
-            for (std::uint32_t x = 0; x < kWidth; ++x)
-                row[x] = GradientSample(x, y % kRowsPerStrip, 0);
-            ASSERT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
-        }
-        ASSERT_TRUE(TIFFWriteDirectory(t));
-        TIFFClose(t);
-        t = TIFFOpen(own.c_str(), "r");
-        ASSERT_NE(t, nullptr);
-        const auto offset = static_cast<std::uint32_t>(TIFFGetStrileOffset(t, 0));
-        TIFFClose(t);
-        fs::copy_file(own, shared);
-        // Each strip runs from the first strip's bytes to the end of the file (LZW data ends at
-        // its end code): together they claim several times the file.
-        ASSERT_TRUE(RewriteTiff(shared, [&](std::vector<std::uint8_t>& tiff) {
-            const auto count = static_cast<std::uint32_t>(tiff.size()) - offset;
-            return testsupport::SetTiffEntries(tiff, TIFFTAG_STRIPOFFSETS,
-                                               [&](std::uint32_t) { return offset; }) &&
-                   testsupport::SetTiffEntries(tiff, TIFFTAG_STRIPBYTECOUNTS,
-                                               [&](std::uint32_t) { return count; });
-        }));
-    }
+    // Each strip runs from the first strip's bytes to the end of the file: together they claim
+    // several times the file.
+    ASSERT_TRUE(testsupport::WriteStripsSharingOneBlock(
+        own, shared, kWidth, kHeight, kRowsPerStrip,
+        [&](std::uint32_t x, std::uint32_t y) { return GradientSample(x, y % kRowsPerStrip, 0); }));
     std::string error;
     ASSERT_EQ(pdf::ConvertTiffToPdf(shared, m_dir / "shared.pdf", "x", &error), pdf::ConvertStatus::Ok)
         << error;

@@ -653,39 +653,11 @@ TEST(TiffPageData, StripsSharingOneBlockEachDecodeIt) {
     rastertest::TempDir dir;
     const fs::path own = dir / "own.tif", shared = dir / "shared.tif";
     constexpr std::uint32_t kWidth = 300, kHeight = 190, kRowsPerStrip = 20;
-    {
-        TIFF* t = TIFFOpenExt(own.c_str(), "wl", QuietOptions().get());
-        ASSERT_NE(t, nullptr);
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kWidth);
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, kHeight);
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, kRowsPerStrip);
-        std::vector<std::uint8_t> row(kWidth);
-        for (std::uint32_t y = 0; y < kHeight; ++y) {
-            for (std::uint32_t x = 0; x < kWidth; ++x)
-                row[x] = static_cast<std::uint8_t>(x + 7 * (y % kRowsPerStrip));
-            ASSERT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
-        }
-        ASSERT_TRUE(TIFFWriteDirectory(t));
-        TIFFClose(t);
-    }
-    // The last strip (10 rows) decodes fewer rows than the block it points at holds.
-    auto bytes = rastertest::ReadBytes(own);
-    TIFF* t = TIFFOpenExt(own.c_str(), "r", QuietOptions().get());
-    ASSERT_NE(t, nullptr);
-    const auto offset = static_cast<std::uint32_t>(TIFFGetStrileOffset(t, 0));
-    const auto count = static_cast<std::uint32_t>(TIFFGetStrileByteCount(t, 0));
-    EXPECT_EQ(TIFFNumberOfStrips(t), 10u);
-    TIFFClose(t);
-    ASSERT_TRUE(
-        testsupport::SetTiffEntries(bytes, TIFFTAG_STRIPOFFSETS, [&](std::uint32_t) { return offset; }));
-    ASSERT_TRUE(
-        testsupport::SetTiffEntries(bytes, TIFFTAG_STRIPBYTECOUNTS, [&](std::uint32_t) { return count; }));
-    rastertest::WriteBytes(shared, bytes);
-
+    // Ten strips; the last (10 rows) decodes fewer rows than the block it points at holds.
+    ASSERT_TRUE(testsupport::WriteStripsSharingOneBlock(
+        own, shared, kWidth, kHeight, kRowsPerStrip,
+        [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>(x + 7 * (y % kRowsPerStrip)); }));
+    const auto bytes = rastertest::ReadBytes(shared);
     ImageDescriptor expected, got;
     ASSERT_EQ(loadtif(own, &expected), kOk);
     ASSERT_EQ(loadtif(shared, &got), kOk);

@@ -1,11 +1,15 @@
 #include "testing/CodedTiff.h"
 
+#include "testing/TiffEntry.h"
+
 #include <tiffio.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <jpeglib.h>
 #include <string>
 
@@ -122,6 +126,43 @@ std::vector<std::uint8_t> ArithmeticJpeg(int width, int height, int value, int r
         TermDestination(&c);
     jpeg_destroy_compress(&c);
     return out;
+}
+
+bool WriteStripsSharingOneBlock(const std::filesystem::path& own, const std::filesystem::path& shared,
+                                std::uint32_t width, std::uint32_t height, std::uint32_t rowsPerStrip,
+                                const std::function<std::uint8_t(std::uint32_t x, std::uint32_t y)>& sample) {
+    TIFF* t = TIFFOpen(own.c_str(), "wl");
+    if (!t)
+        return false;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    std::vector<std::uint8_t> row(width);
+    bool written = true;
+    for (std::uint32_t y = 0; y < height && written; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x)
+            row[x] = sample(x, y);
+        written = TIFFWriteScanline(t, row.data(), y, 0) == 1;
+    }
+    written = written && TIFFWriteDirectory(t);
+    TIFFClose(t);
+    if (!written || !(t = TIFFOpen(own.c_str(), "r")))
+        return false;
+    const auto offset = static_cast<std::uint32_t>(TIFFGetStrileOffset(t, 0));
+    TIFFClose(t);
+    std::ifstream in(own, std::ios::binary);
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto count = static_cast<std::uint32_t>(bytes.size()) - offset;
+    if (!SetTiffEntries(bytes, TIFFTAG_STRIPOFFSETS, [&](std::uint32_t) { return offset; }) ||
+        !SetTiffEntries(bytes, TIFFTAG_STRIPBYTECOUNTS, [&](std::uint32_t) { return count; }))
+        return false;
+    std::ofstream out(shared, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
 }
 
 std::vector<std::uint8_t> JbigStream(std::uint32_t width, std::uint32_t rows) {

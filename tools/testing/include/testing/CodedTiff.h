@@ -31,6 +31,13 @@ struct RawTiffPage {
 // Writes `page` as a one-page little-endian TIFF with libtiff; false when libtiff refuses it.
 bool WriteRawTiff(const std::filesystem::path& path, const RawTiffPage& page);
 
+// Writes an 8-bit grey LZW page in strips of `rowsPerStrip` rows, sample(x, y) at each pixel, then
+// a copy of it at `shared` whose strips all point at the first strip's bytes, each claiming them
+// to the end of the file (LZW data stops at its end code). False when libtiff refuses either.
+bool WriteStripsSharingOneBlock(const std::filesystem::path& own, const std::filesystem::path& shared,
+                                std::uint32_t width, std::uint32_t height, std::uint32_t rowsPerStrip,
+                                const std::function<std::uint8_t(std::uint32_t x, std::uint32_t y)>& sample);
+
 // An arithmetic-coded JPEG stream, made with libjpeg, of a `width` x `height` image of
 // `components` (1 grey, 3 RGB) all of `value`. With `rows` below `height`, the stream stops after
 // what the encoder had written once it was given its first `rows` rows: headers and the start of
