@@ -3,6 +3,7 @@
 #include "SafeWrite.h"
 
 #include "files/ReplaceFile.h"
+#include "raster/TiffBands.h"
 #include "raster/TiffPageData.h"
 
 #include <qpdf/Pipeline.hh>
@@ -125,9 +126,7 @@ int OnTiffMessage(TIFF*, void* userData, const char* module, const char* format,
 int OnTiffWarning(TIFF* tiff, void* userData, const char* module, const char* format, va_list args) {
     auto* source = static_cast<Source*>(userData);
     OnTiffMessage(tiff, &source->lastWarning, module, format, args);
-    if (module && std::strcmp(module, "JPEGLib") == 0 &&
-        (source->lastWarning.find("Premature end of JPEG file") != std::string::npos ||
-         source->lastWarning.find("premature end of data segment") != std::string::npos))
+    if (raster::IsCutJpegWarning(module, source->lastWarning))
         source->lastError = source->lastWarning;
     return 1;
 }
@@ -367,40 +366,25 @@ void PipePlain(Source& source, const Page& page, Pipeline* out) {
 // in while going on, ends the page, so a damaged stream costs what it decoded.
 void PipeRgba(Source& source, const Page& page, Pipeline* out) {
     source.Select(page);
-    char message[1024] = "";
-    TIFFRGBAImage image{};
-    if (!TIFFRGBAImageBegin(&image, source.tiff, 1, message))
-        throw ReadError(std::string("damaged image data: ") + message);
-    const std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> end(&image, TIFFRGBAImageEnd);
-    std::uint32_t band = page.height;
-    if (FieldDefaulted<std::uint16_t>(source.tiff, TIFFTAG_ORIENTATION) == ORIENTATION_TOPLEFT)
-        band = TIFFIsTiled(source.tiff) ? Field<std::uint32_t>(source.tiff, TIFFTAG_TILELENGTH, page.height)
-                                        : FieldDefaulted<std::uint32_t>(source.tiff, TIFFTAG_ROWSPERSTRIP);
-    band = std::clamp<std::uint32_t>(band, 1, page.height);
-    image.req_orientation = ORIENTATION_TOPLEFT;
-    const std::unique_ptr<std::uint32_t, decltype(&std::free)> raster(
-        static_cast<std::uint32_t*>(std::calloc(std::size_t{page.width} * band, sizeof(std::uint32_t))),
-        &std::free);
-    if (!raster)
-        throw ReadError("no memory for the page");
     std::vector<unsigned char> row(std::size_t{page.width} * 3);
     source.lastError.clear();
-    for (std::uint32_t first = 0; first < page.height; first += band) {
-        const std::uint32_t rows = std::min(band, page.height - first);
-        image.row_offset = static_cast<int>(first);
-        image.col_offset = 0;
-        if (!TIFFRGBAImageGet(&image, raster.get(), page.width, rows) || !source.lastError.empty())
-            throw ReadError("damaged image data: " + source.lastError);
-        for (std::uint32_t y = 0; y < rows; ++y) {
-            const std::uint32_t* pixel = raster.get() + std::size_t{y} * page.width;
-            for (std::uint32_t x = 0; x < page.width; ++x) {
-                row[3 * x] = static_cast<unsigned char>(TIFFGetR(pixel[x]));
-                row[3 * x + 1] = static_cast<unsigned char>(TIFFGetG(pixel[x]));
-                row[3 * x + 2] = static_cast<unsigned char>(TIFFGetB(pixel[x]));
+    const raster::TiffBands status = raster::ReadTiffRgbaBands(
+        source.tiff, [&] { return !source.lastError.empty(); },
+        [&](std::uint32_t, std::uint32_t rows, const std::uint32_t* band) {
+            for (std::uint32_t y = 0; y < rows; ++y) {
+                const std::uint32_t* pixel = band + std::size_t{y} * page.width;
+                for (std::uint32_t x = 0; x < page.width; ++x) {
+                    row[3 * x] = static_cast<unsigned char>(TIFFGetR(pixel[x]));
+                    row[3 * x + 1] = static_cast<unsigned char>(TIFFGetG(pixel[x]));
+                    row[3 * x + 2] = static_cast<unsigned char>(TIFFGetB(pixel[x]));
+                }
+                out->write(row.data(), row.size());
             }
-            out->write(row.data(), row.size());
-        }
-    }
+        });
+    if (status == raster::TiffBands::NoMemory)
+        throw ReadError("no memory for the page");
+    if (status != raster::TiffBands::Ok)
+        throw ReadError("damaged image data: " + source.lastError);
     out->finish();
 }
 

@@ -4,6 +4,7 @@
 // rewritten, so earlier pages are never rewritten and appending costs the same at any page.
 #include "raster/BitRows.h"
 #include "raster/Codecs.h"
+#include "raster/TiffBands.h"
 #include "raster/TiffPageData.h"
 
 #include "BitsFrom.h"
@@ -19,7 +20,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -69,9 +69,7 @@ struct Options {
         // libjpeg only warns when a strip's data ends early, and hands out the rows it lacks as
         // grey (or, arithmetic-coded, as whatever zeros decode to) to the end of the page: the
         // strip is damaged, and the load ends there.
-        if (module && std::strcmp(module, "JPEGLib") == 0 &&
-            (self->lastWarning.find("Premature end of JPEG file") != std::string::npos ||
-             self->lastWarning.find("premature end of data segment") != std::string::npos))
+        if (IsCutJpegWarning(module, self->lastWarning))
             self->lastError = self->lastWarning;
         return 1;
     }
@@ -324,51 +322,6 @@ int FillInfo(TIFF* tif, ImageInfo& info) {
     return kOk;
 }
 
-// Reads the current directory through libtiff's RGBA reader a band of rows at a time, top first,
-// and hands each band to `take` (its first row, its row count, four bytes a pixel). A band is a
-// strip or a row of tiles, which the reader decodes once each; a page stored in another
-// orientation is one band, as the reader turns the whole page. The first band that fails, or
-// that libtiff reports damage in while going on, ends the page: kDamaged. kUnsupported for a
-// layout the reader does not take, kNoMemory when the band cannot be held.
-int ReadRgbaBands(TIFF* tif, const Options* o,
-                  const std::function<void(std::uint32_t, std::uint32_t, const std::uint32_t*)>& take) {
-    char emsg[1024] = "";
-    if (!TIFFRGBAImageOK(tif, emsg))
-        return kUnsupported;
-    TIFFRGBAImage img{};
-    if (!TIFFRGBAImageBegin(&img, tif, 1, emsg))
-        return kUnsupported;
-    const std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> end(&img, TIFFRGBAImageEnd);
-    std::uint32_t band = img.height;
-    std::uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
-    if (orientation == ORIENTATION_TOPLEFT) {
-        if (TIFFIsTiled(tif))
-            TIFFGetField(tif, TIFFTAG_TILELENGTH, &band);
-        else
-            TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
-    }
-    band = std::clamp<std::uint32_t>(band, 1, img.height);
-    img.req_orientation = ORIENTATION_TOPLEFT;
-    // From calloc, and written only by the reader: a damaged stream costs what it decoded.
-    const std::unique_ptr<std::uint32_t, decltype(&std::free)> raster(
-        static_cast<std::uint32_t*>(
-            std::calloc(static_cast<std::size_t>(img.width) * band, sizeof(std::uint32_t))),
-        &std::free);
-    if (!raster)
-        return kNoMemory;
-    for (std::uint32_t first = 0; first < img.height; first += band) {
-        const std::uint32_t rows = std::min(band, img.height - first);
-        img.row_offset = static_cast<int>(first);
-        img.col_offset = 0;
-        if (!TIFFRGBAImageGet(&img, raster.get(), img.width, rows) || (o && !o->lastError.empty()))
-            return kDamaged;
-        take(first, rows, raster.get());
-    }
-    return kOk;
-}
-
-// Decodes the current directory into `out`, whose storage is reused when large enough.
 // Reads the current directory's layout and weighs its data: what is checked before anything is
 // allocated for the page, on every path (the RGBA reader too), so a few bytes announcing a huge
 // page cost nothing but this check.
@@ -380,6 +333,7 @@ int CheckDirectory(TIFF* tif, Layout& l) {
     return kOk;
 }
 
+// Decodes the current directory into `out`, whose storage is reused when large enough.
 int DecodeDirectory(TIFF* tif, Image& out) {
     Layout l;
     if (int s = CheckDirectory(tif, l))
@@ -393,8 +347,9 @@ int DecodeDirectory(TIFF* tif, Image& out) {
     const int w = static_cast<int>(l.width);
     if (rgba) {
         const auto* o = static_cast<const Options*>(TIFFGetClientInfo(tif, kOptionsInfo));
-        const int status =
-            ReadRgbaBands(tif, o, [&](std::uint32_t first, std::uint32_t rows, const std::uint32_t* band) {
+        const TiffBands status = ReadTiffRgbaBands(
+            tif, [o] { return o && !o->lastError.empty(); },
+            [&](std::uint32_t first, std::uint32_t rows, const std::uint32_t* band) {
                 for (std::uint32_t y = 0; y < rows; ++y) {
                     const std::uint32_t* src = band + static_cast<std::size_t>(y) * l.width;
                     std::uint8_t* d = out.Row(static_cast<int>(first + y));
@@ -414,8 +369,10 @@ int DecodeDirectory(TIFF* tif, Image& out) {
                     }
                 }
             });
-        if (status != kOk)
-            return status;
+        if (status != TiffBands::Ok)
+            return status == TiffBands::Unsupported ? kUnsupported
+                   : status == TiffBands::NoMemory  ? kNoMemory
+                                                    : kDamaged;
     } else {
         if (l.compression == COMPRESSION_JPEG && l.photometric == PHOTOMETRIC_YCBCR)
             TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
