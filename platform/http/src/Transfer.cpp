@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <charconv>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -118,7 +119,41 @@ UrlPtr ParseWebUrl(const std::string& text) {
     return url;
 }
 
+// The port a parsed web URL goes to: the one it names, else its scheme's default.
+long EffectivePort(CURLU* url) {
+    const std::string port = UrlPart(url, CURLUPART_PORT);
+    if (port.empty())
+        return UrlPart(url, CURLUPART_SCHEME) == "https" ? 443 : 80;
+    long value = 0;
+    const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
+    return ec == std::errc() && end == port.data() + port.size() ? value : -1;
+}
+
+long DefaultPort(CURLU* url) {
+    return UrlPart(url, CURLUPART_SCHEME) == "https" ? 443 : 80;
+}
+
 } // namespace
+
+std::string RedirectReferer(const std::string& from, const std::string& to) {
+    const UrlPtr previous = ParseWebUrl(from);
+    const UrlPtr next = ParseWebUrl(to);
+    if (!previous || !next)
+        return {};
+    if (NormalHost(UrlPart(previous.get(), CURLUPART_HOST)) !=
+            NormalHost(UrlPart(next.get(), CURLUPART_HOST)) ||
+        EffectivePort(previous.get()) != EffectivePort(next.get()))
+        return {};
+    // A secure page's address never travels over a plain connection.
+    if (UrlPart(previous.get(), CURLUPART_SCHEME) == "https" &&
+        UrlPart(next.get(), CURLUPART_SCHEME) != "https")
+        return {};
+    // As a browser sends it: no credentials, no fragment.
+    curl_url_set(previous.get(), CURLUPART_USER, nullptr, 0);
+    curl_url_set(previous.get(), CURLUPART_PASSWORD, nullptr, 0);
+    curl_url_set(previous.get(), CURLUPART_FRAGMENT, nullptr, 0);
+    return UrlPart(previous.get(), CURLUPART_URL);
+}
 
 bool SameOfficeHost(std::string_view requestHost, std::string_view targetHost) {
     const std::string from = NormalHost(requestHost);
@@ -157,8 +192,12 @@ struct Transfer::Impl {
     bool bodyChecked = false;  // the current response was told to be a redirect or not
     bool skipBody = false;     // the current response is a redirect about to be followed
     bool tooLarge = false;
+    bool codingRefused = false;  // the answer names a transfer coding other than chunked
+    bool callbackFailed = false; // a callback of ours failed (an exception, such as no memory)
+    bool followRedirects = true;
     int redirects = 0;
     std::string originHost;  // host of the first request: the office redirects must stay with
+    long originPort = 0;     // its port (the scheme's default when none was given)
     std::string currentUrl;  // address of the request in progress
     std::string currentHost; // its host
     std::string errorText;
@@ -208,89 +247,140 @@ struct Transfer::Impl {
 
     // --- library callbacks: they only record ----------------------------------------------
 
-    static int OnPrereq(void* self, char*, char*, int, int) {
+    // The library's C code calls these: no exception may pass through it. A callback that
+    // fails records it and returns the library's error value, which ends the transfer (Failed).
+    static int OnPrereq(void* self, char*, char*, int, int) noexcept {
         auto* impl = static_cast<Impl*>(self);
-        impl->lastActivity = std::chrono::steady_clock::now();
-        if (impl->requests++ > 0) {
-            char* url = nullptr;
-            if (curl_easy_getinfo(impl->easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
-                impl->redirectTarget = url;
-            Notification n{Event::Redirecting};
-            n.url = impl->redirectTarget;
-            impl->Record(std::move(n));
+        try {
+            impl->Prereq();
+            return CURL_PREREQFUNC_OK;
+        } catch (...) {
+            impl->callbackFailed = true;
+            return CURL_PREREQFUNC_ABORT;
         }
-        impl->Record({Event::SendingRequest});
-        return CURL_PREREQFUNC_OK;
     }
 
-    static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
+    static size_t OnHeader(char* data, size_t size, size_t count, void* self) noexcept {
         auto* impl = static_cast<Impl*>(self);
-        const size_t length = size * count;
-        impl->lastActivity = std::chrono::steady_clock::now();
+        try {
+            return impl->Header(data, size * count);
+        } catch (...) {
+            impl->callbackFailed = true;
+            return 0;
+        }
+    }
+
+    static size_t OnWrite(char* data, size_t size, size_t count, void* self) noexcept {
+        auto* impl = static_cast<Impl*>(self);
+        try {
+            return impl->Write(data, size * count);
+        } catch (...) {
+            impl->callbackFailed = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+    }
+
+    void Prereq() {
+        lastActivity = std::chrono::steady_clock::now();
+        if (requests++ > 0) {
+            char* url = nullptr;
+            if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
+                redirectTarget = url;
+            Notification n{Event::Redirecting};
+            n.url = redirectTarget;
+            Record(std::move(n));
+        }
+        Record({Event::SendingRequest});
+    }
+
+    // Returns the bytes taken, or 0 to fail the transfer.
+    size_t Header(const char* data, size_t length) {
+        lastActivity = std::chrono::steady_clock::now();
+        const std::string_view line(data, length);
         // A new status line starts a new response (after a redirect or an interim answer): only
         // the body of the last response counts.
         if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
-            impl->body.clear();
-            impl->received = 0;
-            impl->skipped = 0;
-            impl->sawLocation = false;
-            impl->bodyChecked = false;
-            impl->skipBody = false;
-            if (impl->sink && !impl->sink->Restart()) {
-                impl->sinkFailed = true;
+            body.clear();
+            received = 0;
+            skipped = 0;
+            sawLocation = false;
+            bodyChecked = false;
+            skipBody = false;
+            if (sink && !sink->Restart()) {
+                sinkFailed = true;
                 return 0; // the library then fails the transfer
             }
-        } else if (ascii::StartsWithNoCase(std::string_view(data, length), "location:") &&
-                   !ascii::Trim(std::string_view(data, length).substr(9), " \t\r\n").empty()) {
-            impl->sawLocation = true;
+        } else if (ascii::StartsWithNoCase(line, "location:") &&
+                   !ascii::Trim(line.substr(9), " \t\r\n").empty()) {
+            sawLocation = true;
+        } else if (ascii::StartsWithNoCase(line, "transfer-encoding:") && !OnlyChunked(line.substr(18))) {
+            // The library would undo a compression nobody asked for, so a small answer could
+            // unpack into a body of any size: such an answer fails before any of its body is
+            // taken.
+            codingRefused = true;
+            return 0;
         }
         return length;
     }
 
-    static size_t OnWrite(char* data, size_t size, size_t count, void* self) {
-        auto* impl = static_cast<Impl*>(self);
-        const size_t length = size * count;
-        if (impl->abortRequested)
+    // Whether a Transfer-Encoding list names no coding but chunked.
+    static bool OnlyChunked(std::string_view list) {
+        while (!list.empty()) {
+            const auto comma = list.find(',');
+            std::string_view coding = list.substr(0, comma);
+            coding = coding.substr(0, coding.find(';'));
+            coding = ascii::Trim(coding, " \t\r\n");
+            if (!coding.empty() && !ascii::EqualNoCase(coding, "chunked"))
+                return false;
+            if (comma == std::string_view::npos)
+                break;
+            list.remove_prefix(comma + 1);
+        }
+        return true;
+    }
+
+    size_t Write(const char* data, size_t length) {
+        if (abortRequested)
             return CURL_WRITEFUNC_ERROR;
-        impl->lastActivity = std::chrono::steady_clock::now();
-        if (!impl->bodyChecked) {
+        lastActivity = std::chrono::steady_clock::now();
+        if (!bodyChecked) {
             // The library names a redirect's target only once the answer is complete; its
             // status and Location header tell it apart before.
             long status = 0;
-            curl_easy_getinfo(impl->easy, CURLINFO_RESPONSE_CODE, &status);
-            impl->bodyChecked = true;
-            impl->skipBody = impl->sawLocation && status >= 300 && status <= 399;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            bodyChecked = true;
+            skipBody = sawLocation && status >= 300 && status <= 399;
         }
-        if (impl->skipBody) {
+        if (skipBody) {
             // The body of a redirect is not the answer: it is read and dropped, within the limit.
-            if (length > impl->bodyLimit - impl->skipped) {
-                impl->tooLarge = true;
+            if (length > bodyLimit - skipped) {
+                tooLarge = true;
                 return CURL_WRITEFUNC_ERROR;
             }
-            impl->skipped += length;
+            skipped += length;
             return length;
         }
         // Past the limit the transfer stops here: the rest of the body is never read.
-        if (length > impl->bodyLimit - impl->received) {
-            impl->tooLarge = true;
+        if (length > bodyLimit - received) {
+            tooLarge = true;
             return CURL_WRITEFUNC_ERROR;
         }
-        if (impl->sink) {
-            if (!impl->sink->Write(data, length)) {
-                impl->sinkFailed = true;
+        if (sink) {
+            if (!sink->Write(data, length)) {
+                sinkFailed = true;
                 return CURL_WRITEFUNC_ERROR;
             }
         } else {
-            if (impl->body.empty()) {
+            if (body.empty()) {
                 // Room for the announced length at once (within reason), instead of growing by copies.
-                const std::uint64_t announced = impl->ContentLength();
-                if (announced > 0 && announced <= kReserveLimit && announced <= impl->bodyLimit)
-                    impl->body.reserve(static_cast<std::size_t>(announced));
+                const std::uint64_t announced = ContentLength();
+                if (announced > 0 && announced <= kReserveLimit && announced <= bodyLimit)
+                    body.reserve(static_cast<std::size_t>(announced));
             }
-            impl->body.append(data, length);
+            body.append(data, length);
         }
-        impl->received += length;
-        impl->Record({Event::Data, impl->received, impl->ContentLength()});
+        received += length;
+        Record({Event::Data, received, ContentLength()});
         return length;
     }
 
@@ -305,8 +395,7 @@ struct Transfer::Impl {
         return url;
     }
 
-    // Points the handle at `url` for the next request. The Referer names the previous address
-    // only when the next request goes to the same host.
+    // Points the handle at `url` for the next request, with `referer` (null for none).
     CURLcode Aim(const std::string& url, const std::string& host, const char* referer) {
         CURLcode rc = curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         if (rc == CURLE_OK)
@@ -327,16 +416,12 @@ struct Transfer::Impl {
         const std::string host = UrlPart(url.get(), CURLUPART_HOST);
         if (!SameOfficeHost(originHost, host))
             return "redirect to a host outside the office refused";
-        // The Referer as a browser sends it: no credentials, no fragment.
-        std::string referer;
-        if (NormalHost(host) == NormalHost(currentHost)) {
-            if (UrlPtr previous = ParseWebUrl(currentUrl)) {
-                curl_url_set(previous.get(), CURLUPART_USER, nullptr, 0);
-                curl_url_set(previous.get(), CURLUPART_PASSWORD, nullptr, 0);
-                curl_url_set(previous.get(), CURLUPART_FRAGMENT, nullptr, 0);
-                referer = UrlPart(previous.get(), CURLUPART_URL);
-            }
-        }
+        // The office's own port, or the usual port of the target's scheme: a redirect must not
+        // turn a request into one to another service of the office's machine (mail, say).
+        const long port = EffectivePort(url.get());
+        if (port != originPort && port != DefaultPort(url.get()))
+            return "redirect to another port refused";
+        const std::string referer = RedirectReferer(currentUrl, target);
         if (Aim(target, host, referer.empty() ? nullptr : referer.c_str()) != CURLE_OK ||
             curl_multi_add_handle(multi, easy) != CURLM_OK)
             return "the redirect could not be followed";
@@ -358,12 +443,24 @@ struct Transfer::Impl {
             curl_multi_remove_handle(multi, easy);
             attached = false;
             Result result = MapCode(code);
-            if (redirect) {
+            if (redirect && !followRedirects) {
+                // The move is reported and not followed: nothing is sent to its target.
+                Notification n{Event::Redirecting};
+                n.url = target;
+                redirectTarget = target;
+                Record(std::move(n));
+                result = Result::Failed;
+                errorText = "redirect not followed";
+            } else if (redirect) {
                 const char* refused = FollowRedirect(target);
                 if (!refused)
                     return false;
                 result = Result::Failed;
                 errorText = refused;
+            } else if (codingRefused) {
+                errorText = "the answer names a transfer coding other than chunked";
+            } else if (callbackFailed) {
+                errorText = "the answer could not be taken in";
             } else if (result == Result::Ok) {
                 errorText.clear();
                 Record({Event::LastData, received, ContentLength()});
@@ -393,6 +490,20 @@ struct Transfer::Impl {
         pending.push_back(stop);
     }
     void AbortNow() { EndNow(Result::Aborted, "aborted"); }
+
+    // Ends the transfer without a word: nothing more is delivered, not even Stop, and nothing
+    // more is sent or read. For a wait that an exception leaves.
+    void Drop() noexcept {
+        if (attached) {
+            curl_multi_remove_handle(multi, easy);
+            attached = false;
+        }
+        pending.clear();
+        listener = nullptr;
+        running = false;
+        abortRequested = false;
+        errorText = "dropped";
+    }
 
     // Nothing received for the stall time since the request went out (the connect timeout
     // covers the set-up before it). Measured here rather than by the library's speed average, which reacts
@@ -439,6 +550,7 @@ bool Transfer::Start(const std::string& url, Listener listener, BodySink* sink) 
     if (!parsed)
         return false;
     const std::string host = UrlPart(parsed.get(), CURLUPART_HOST);
+    const long port = EffectivePort(parsed.get());
 
     Impl& impl = *m_impl;
     impl.multi = curl_multi_init();
@@ -483,8 +595,11 @@ bool Transfer::Start(const std::string& url, Listener listener, BodySink* sink) 
     impl.bodyChecked = false;
     impl.skipBody = false;
     impl.tooLarge = false;
+    impl.codingRefused = false;
+    impl.callbackFailed = false;
     impl.redirects = 0;
     impl.originHost = host;
+    impl.originPort = port;
     impl.errorText.clear();
     impl.errorBuffer[0] = '\0';
     impl.httpStatus = 0;
@@ -493,7 +608,12 @@ bool Transfer::Start(const std::string& url, Listener listener, BodySink* sink) 
     impl.stallLimit = CurrentTimeouts().stall;
     impl.lastActivity = std::chrono::steady_clock::now();
     impl.running = true;
-    impl.Record({Event::Connecting});
+    try {
+        impl.Record({Event::Connecting});
+    } catch (...) {
+        impl.Drop();
+        throw;
+    }
     return true;
 }
 
@@ -501,37 +621,56 @@ bool Transfer::Step(const std::function<void()>& pump, std::chrono::milliseconds
     Impl& impl = *m_impl;
     if (!impl.running)
         return false;
-    if (impl.abortRequested) {
-        impl.AbortNow();
-    } else {
-        int active = 0;
-        const CURLMcode mc = curl_multi_perform(impl.multi, &active);
-        if (mc != CURLM_OK) {
-            impl.errorText = curl_multi_strerror(mc);
-            if (impl.attached) {
-                curl_multi_remove_handle(impl.multi, impl.easy);
-                impl.attached = false;
+    // A listener or pump that throws ends the transfer here: the exception goes on to the
+    // caller, and the transfer is not left marked running with nobody to finish it.
+    try {
+        if (impl.abortRequested) {
+            impl.AbortNow();
+        } else {
+            int active = 0;
+            const CURLMcode mc = curl_multi_perform(impl.multi, &active);
+            if (mc != CURLM_OK) {
+                impl.errorText = curl_multi_strerror(mc);
+                if (impl.attached) {
+                    curl_multi_remove_handle(impl.multi, impl.easy);
+                    impl.attached = false;
+                }
+                impl.pending.push_back({Event::Stop, impl.received, 0, Result::Failed});
+            } else if (!impl.CollectDone() && impl.Stalled()) {
+                impl.EndNow(Result::TimedOut, "no data received for the stall time");
             }
-            impl.pending.push_back({Event::Stop, impl.received, 0, Result::Failed});
-        } else if (!impl.CollectDone() && impl.Stalled()) {
-            impl.EndNow(Result::TimedOut, "no data received for the stall time");
         }
+        if (impl.Deliver())
+            return false;
+        if (pump)
+            pump();
+        // An abort from the pump is handled by the next pass without waiting.
+        if (impl.running && !impl.abortRequested && impl.attached) {
+            int ready = 0;
+            curl_multi_poll(impl.multi, nullptr, 0, static_cast<int>(poll.count()), &ready);
+        }
+        return impl.running;
+    } catch (...) {
+        if (impl.running)
+            impl.Drop();
+        throw;
     }
-    if (impl.Deliver())
-        return false;
-    if (pump)
-        pump();
-    // An abort from the pump is handled by the next pass without waiting.
-    if (impl.running && !impl.abortRequested && impl.attached) {
-        int ready = 0;
-        curl_multi_poll(impl.multi, nullptr, 0, static_cast<int>(poll.count()), &ready);
-    }
-    return impl.running;
 }
 
 void Transfer::Wait(const std::function<void()>& pump) {
     while (Step(pump)) {
     }
+}
+
+void Transfer::SetFollowRedirects(bool follow) {
+    if (m_impl->running)
+        throw std::logic_error("http::Transfer::SetFollowRedirects: a transfer is running");
+    m_impl->followRedirects = follow;
+}
+
+void Transfer::Drop() {
+    if (m_impl->running)
+        m_impl->Drop();
 }
 
 void Transfer::SetBodyLimit(std::uint64_t bytes) {

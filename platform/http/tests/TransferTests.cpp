@@ -2,6 +2,7 @@
 #include "http/Transfer.h"
 
 #include "officesim/Simulator.h"
+#include "testing/Gzip.h"
 #include "testing/HangGuard.h"
 #include "testing/RefusingPort.h"
 
@@ -14,6 +15,7 @@
 #include <cctype>
 #include <chrono>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -165,6 +167,12 @@ TEST_F(TransferTest, RedirectsStayWithTheOffice) {
     sim.Get("/secure", moved("https://www.other.test/page"));
     sim.Get("/file", moved("file:///etc/passwd"));
     sim.Get("/ftp", moved("ftp://www.office.test/page"));
+    sim.Get("/mail-port", moved("http://www.office.test:25/page"));
+    sim.Get("/secure-mail-port", moved("https://www.office.test:25/page"));
+    sim.Get("/default-port", moved("http://www.office.test:80/page"));
+    sim.Get("/to-default", moved("http://www.office.test/page"));
+    sim.Get("/domain-port", moved("http://img.office.test:8080/page"));
+    // Every port of every host reaches the simulator, so only the checks keep a request away.
     http::SetHostMap({{"*", 0, "127.0.0.1", sim.Port()}});
 
     struct Case {
@@ -172,9 +180,11 @@ TEST_F(TransferTest, RedirectsStayWithTheOffice) {
         const char* servedBy; // host of the page delivered; null when the transfer must fail
         const char* referer;  // Referer the page's request carried
         const char* refusal;  // why a failing transfer failed
+        const char* origin = "http://www.office.test";
     };
     const char* const offHost = "redirect to a host outside the office refused";
     const char* const notWeb = "redirect to an address other than http or https refused";
+    const char* const otherPort = "redirect to another port refused";
     const Case cases[] = {
         {"/same", "www.office.test", "http://www.office.test/same?q=1", nullptr},
         {"/domain", "img.office.test", "", nullptr},
@@ -185,12 +195,22 @@ TEST_F(TransferTest, RedirectsStayWithTheOffice) {
         {"/file", nullptr, nullptr, notWeb},
         // On the office's own host, so only the scheme check refuses it before the library would.
         {"/ftp", nullptr, nullptr, notWeb},
+        // The office's own port or the scheme's usual one; a Referer only to the same port.
+        {"/mail-port", nullptr, nullptr, otherPort},
+        {"/secure-mail-port", nullptr, nullptr, otherPort},
+        {"/mail-port", nullptr, nullptr, otherPort, "http://www.office.test:8080"},
+        {"/default-port", "www.office.test", "http://www.office.test/default-port?q=1", nullptr},
+        {"/same", "www.office.test", "http://www.office.test:8080/same?q=1", nullptr,
+         "http://www.office.test:8080"},
+        {"/to-default", "www.office.test", "", nullptr, "http://www.office.test:8080"},
+        {"/domain-port", "img.office.test", "", nullptr, "http://www.office.test:8080"},
+        {"/domain-port", nullptr, nullptr, otherPort},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(std::string(c.origin) + c.path);
         sim.ClearLog();
         referers.clear();
-        const auto seen = Fetch(std::string("http://www.office.test") + c.path + "?q=1#frag");
+        const auto seen = Fetch(std::string(c.origin) + c.path + "?q=1#frag");
         const auto log = sim.Log();
         if (c.servedBy) {
             EXPECT_EQ(seen.back().result, Result::Ok);
@@ -204,11 +224,15 @@ TEST_F(TransferTest, RedirectsStayWithTheOffice) {
             const auto events = Events(seen);
             EXPECT_EQ(std::count(events.begin(), events.end(), Event::Redirecting), 0);
         }
-        // Nothing but the office's own hosts was asked anything.
+        // Nothing but the office's own hosts, on the first port or the usual one, was asked anything.
+        const std::string originPort = std::string(c.origin).ends_with(":8080") ? ":8080" : "";
         for (auto entry : log) {
             std::transform(entry.host.begin(), entry.host.end(), entry.host.begin(),
                            [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-            EXPECT_TRUE(entry.host == "www.office.test" || entry.host == "img.office.test") << entry.host;
+            const std::string host = entry.host.substr(0, entry.host.find(':'));
+            const std::string port = entry.host.substr(host.size());
+            EXPECT_TRUE(host == "www.office.test" || host == "img.office.test") << entry.host;
+            EXPECT_TRUE(port.empty() || port == originPort) << entry.host;
         }
     }
 }
@@ -314,6 +338,34 @@ TEST(SameOfficeHost, OwnHostAndTheOfficeDomainOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
         EXPECT_EQ(http::SameOfficeHost(c.from, c.to), c.same);
+    }
+}
+
+TEST(RedirectReferer, OnlyToTheSameHostAndPortAndNeverInTheClearAfterASecurePage) {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* referer;
+    };
+    const Case cases[] = {
+        {"http://www.office.test/a?q=1", "http://www.office.test/b", "http://www.office.test/a?q=1"},
+        {"http://user:pw@www.office.test/a#top", "http://WWW.office.test./b", "http://www.office.test/a"},
+        {"https://www.office.test/a", "https://www.office.test/b", "https://www.office.test/a"},
+        {"http://www.office.test/a", "http://www.office.test:80/b", "http://www.office.test/a"},
+        {"https://www.office.test:443/a", "https://www.office.test/b", "https://www.office.test:443/a"},
+        {"http://www.office.test:8080/a", "http://www.office.test:8080/b", "http://www.office.test:8080/a"},
+        {"https://www.office.test/a", "http://www.office.test/b", ""},
+        {"https://www.office.test:8443/a", "http://www.office.test:8443/b", ""},
+        {"http://www.office.test/a", "https://www.office.test/b", ""}, // another port
+        {"http://www.office.test:8080/a", "http://www.office.test/b", ""},
+        {"http://www.office.test/a", "http://www.office.test:25/b", ""},
+        {"http://www.office.test/a", "http://img.office.test/b", ""},
+        {"http://www.office.test/a", "ftp://www.office.test/b", ""},
+        {"not a url", "http://www.office.test/b", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(http::RedirectReferer(c.from, c.to), c.referer);
     }
 }
 
@@ -480,6 +532,183 @@ TEST_F(TransferTest, StartWhileRunningIsAProgrammingError) {
     EXPECT_THROW(transfer.Start(Url("/page"), {}), std::logic_error);
     transfer.Wait({});
     EXPECT_EQ(transfer.Body(), "<html>page</html>");
+}
+
+// Only the chunked transfer coding is taken: a compression nobody asked for would unpack a small
+// answer into a body of any size. The packed answer is real gzip, which the library would
+// otherwise undo into its megabyte. A Content-Encoding is delivered as sent.
+TEST_F(TransferTest, OnlyTheChunkedTransferCodingIsTaken) {
+    const std::string packed = testsupport::Gzip(std::string(1 << 20, 'A'));
+    auto withHeader = [packed](const char* name, const char* value) {
+        return [=](const Request&) { return Response{200, "application/pdf", packed, {{name, value}}}; };
+    };
+    sim.Get("/gzip", withHeader("Transfer-Encoding", "gzip"));
+    sim.Get("/deflate", withHeader("Transfer-Encoding", "deflate"));
+    sim.Get("/encoded", withHeader("Content-Encoding", "gzip"));
+    Fault chunked; // the simulator adds "Transfer-Encoding: chunked" after the handler's own
+    chunked.chunked = true;
+    for (const char* path : {"/gzip", "/deflate", "/encoded", "/binary"})
+        sim.SetFault(path, chunked);
+    struct Sink : http::BodySink {
+        bool Restart() override { return true; }
+        bool Write(const char* data, std::size_t size) override {
+            body.append(data, size);
+            return true;
+        }
+        std::string body;
+    };
+    struct Case {
+        const char* path;
+        Result result;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"/gzip", Result::Failed, ""},
+        {"/deflate", Result::Failed, ""},
+        {"/encoded", Result::Ok, packed},
+        {"/binary", Result::Ok, binary},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (bool toSink : {false, true}) {
+            Sink sink;
+            std::vector<Notification> seen;
+            ASSERT_TRUE(transfer.Start(
+                Url(c.path), [&](const Notification& n) { seen.push_back(n); }, toSink ? &sink : nullptr));
+            transfer.Wait({});
+            ASSERT_FALSE(seen.empty());
+            EXPECT_EQ(seen.back().result, c.result) << transfer.ErrorText();
+            EXPECT_EQ(toSink ? sink.body : transfer.Body(), c.body);
+            if (c.result != Result::Ok) {
+                for (const Notification& n : seen)
+                    EXPECT_NE(n.event, Event::Data) << "part of the body was taken";
+            }
+        }
+    }
+}
+
+// A fault in our own code in the middle of a body (here no memory) ends that transfer and no
+// other: thrown inside the library's callbacks it fails the transfer without crossing the
+// library; thrown by the listener or the pump it ends the transfer and goes on to the caller.
+// Either way the same Transfer fetches the next page as usual.
+TEST_F(TransferTest, AFaultInTheMiddleOfABodyEndsOnlyThatTransfer) {
+    enum class Where { Listener, Pump, SinkWrite, SinkRestart };
+    struct Sink : http::BodySink {
+        bool Restart() override {
+            if (throwOnRestart)
+                throw std::bad_alloc();
+            return true;
+        }
+        bool Write(const char*, std::size_t size) override {
+            if (throwOnWrite)
+                throw std::bad_alloc();
+            bytes += size;
+            return true;
+        }
+        bool throwOnRestart = false;
+        bool throwOnWrite = false;
+        std::size_t bytes = 0;
+    };
+    struct Case {
+        const char* name;
+        Where where;
+        bool reachesTheCaller;
+    };
+    const Case cases[] = {
+        {"listener at the first data", Where::Listener, true},
+        {"pump once data arrived", Where::Pump, true},
+        {"body sink writing", Where::SinkWrite, false},
+        {"body sink starting a response", Where::SinkRestart, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fault hold; // the rest of the body is held: the fault is surely in its middle
+        hold.stallAfter = 5000;
+        hold.times = 1;
+        sim.SetFault("/large", hold);
+        Sink sink;
+        sink.throwOnRestart = c.where == Where::SinkRestart;
+        sink.throwOnWrite = c.where == Where::SinkWrite;
+        const bool toSink = c.where == Where::SinkWrite || c.where == Where::SinkRestart;
+        bool sawData = false;
+        std::vector<Notification> seen;
+        ASSERT_TRUE(transfer.Start(
+            Url("/large"),
+            [&](const Notification& n) {
+                seen.push_back(n);
+                sawData = sawData || n.event == Event::Data;
+                if (c.where == Where::Listener && n.event == Event::Data)
+                    throw std::bad_alloc();
+            },
+            toSink ? &sink : nullptr));
+        const testsupport::HangGuard guard;
+        bool thrown = false;
+        try {
+            transfer.Wait([&] {
+                if (c.where == Where::Pump && sawData)
+                    throw std::bad_alloc();
+                if (guard.Expired())
+                    transfer.Abort();
+            });
+        } catch (const std::bad_alloc&) {
+            thrown = true;
+        }
+        sim.ReleaseStalls();
+        EXPECT_EQ(thrown, c.reachesTheCaller);
+        EXPECT_FALSE(transfer.Running());
+        ASSERT_FALSE(seen.empty());
+        if (c.reachesTheCaller) {
+            EXPECT_NE(seen.back().event, Event::Stop) << "nothing is delivered after the fault";
+        } else {
+            EXPECT_EQ(seen.back().event, Event::Stop);
+            EXPECT_EQ(seen.back().result, Result::Failed);
+            EXPECT_EQ(transfer.ErrorText(), "the answer could not be taken in");
+        }
+        // The next transfer runs as usual.
+        const auto next = Fetch(Url("/binary"));
+        ASSERT_FALSE(next.empty());
+        EXPECT_EQ(next.back().result, Result::Ok);
+        EXPECT_EQ(transfer.Body(), binary);
+    }
+}
+
+// Not following, a move is reported with its target and the transfer stops: the target is never
+// asked anything, wherever it is.
+TEST_F(TransferTest, ARedirectNotFollowedIsReportedAndItsTargetNeverAsked) {
+    sim.Get("/elsewhere", [](const Request&) {
+        return Response{301, "text/html", "moved", {{"Location", "http://www.other.test/page"}}};
+    });
+    sim.Get("/near", [](const Request&) {
+        return Response{302, "text/html", "moved", {{"Location", "page?x=1"}}};
+    });
+    http::SetHostMap({{"*", 0, "127.0.0.1", sim.Port()}});
+    transfer.SetFollowRedirects(false);
+    struct Case {
+        const char* path;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"/near", "http://www.office.test/page?x=1"},
+        {"/elsewhere", "http://www.other.test/page"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        sim.ClearLog();
+        const auto seen = Fetch(std::string("http://www.office.test") + c.path);
+        EXPECT_EQ(Events(seen), (std::vector<Event>{Event::Connecting, Event::SendingRequest,
+                                                    Event::Redirecting, Event::Stop}));
+        ASSERT_EQ(seen.size(), 4u);
+        EXPECT_EQ(seen[2].url, c.target);
+        EXPECT_EQ(seen.back().result, Result::Failed);
+        EXPECT_EQ(transfer.RedirectTarget(), c.target);
+        EXPECT_EQ(sim.Log().size(), 1u) << "a request went to the target";
+        EXPECT_EQ(sim.CountRequests("/page"), 0u);
+    }
+    // Following again, the same transfer goes on to the target.
+    transfer.SetFollowRedirects(true);
+    const auto seen = Fetch("http://www.office.test/near");
+    EXPECT_EQ(seen.back().result, Result::Ok);
+    EXPECT_EQ(sim.CountRequests("/page"), 1u);
 }
 
 // A program that never sets a host map uses the file the environment names. Run in a fresh

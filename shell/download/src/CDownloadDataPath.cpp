@@ -37,6 +37,15 @@ CDownloadDataPath::~CDownloadDataPath() = default;
 bool CDownloadDataPath::Open(const std::string& url) {
     if (m_transfer.Running())
         throw std::logic_error("CDownloadDataPath::Open: a transfer is running");
+    try {
+        return Begin(url);
+    } catch (...) {
+        EndAfterFault();
+        throw;
+    }
+}
+
+bool CDownloadDataPath::Begin(const std::string& url) {
     ResetData();
     m_nHttpStatus = 0;
     m_strContentType.clear();
@@ -80,15 +89,36 @@ void CDownloadDataPath::SetSizeLimits(std::uint64_t textLimit, std::uint64_t fil
 }
 
 void CDownloadDataPath::Wait() {
-    while (!m_bDone && m_transfer.Running())
-        m_transfer.Step(PumpEvents);
+    try {
+        while (!m_bDone && m_transfer.Running())
+            m_transfer.Step(PumpEvents);
+    } catch (...) {
+        EndAfterFault();
+        throw;
+    }
 }
 
 void CDownloadDataPath::WaitStep() {
-    if (m_transfer.Running())
-        m_transfer.Step(PumpEvents);
-    else
-        m_bDone = 1; // nothing runs, so nothing is left to wait for
+    try {
+        if (m_transfer.Running())
+            m_transfer.Step(PumpEvents);
+        else
+            m_bDone = 1; // nothing runs, so nothing is left to wait for
+    } catch (...) {
+        EndAfterFault();
+        throw;
+    }
+}
+
+// An exception (no memory, a failing row or message) ends the fetch as a failed one, and the
+// downloader is idle again: otherwise its transfer stayed marked running, and every later
+// fetch of the page would be refused.
+void CDownloadDataPath::EndAfterFault() noexcept {
+    m_transfer.Drop();
+    m_partFile.Abandon();
+    m_streaming = false;
+    m_bDone = 1;
+    m_bSuccess = 0;
 }
 
 void CDownloadDataPath::Abort() {
@@ -245,18 +275,19 @@ void CDownloadDataPath::OnDataAvailable(std::uint64_t size, bool last) {
         m_bSuccess = 1;
         return;
     }
-    // An error page is never stored as a page file.
-    if (m_nHttpStatus >= 400)
+    // An error page, or a redirect answer that names no target, is never stored as a page file.
+    if (m_nHttpStatus >= 300)
         return;
     m_bSuccess = WriteTargetFile() ? 1 : 0;
 }
 
 // The last data of a page file written as it arrived: m_strText was gathered on the way; the
-// temporary file becomes the target unless the answer was an error page or empty.
+// temporary file becomes the target unless the answer was an error page, a redirect answer (one
+// that names no target: a followed one is not the last answer) or empty.
 void CDownloadDataPath::FinishStreamedFile(std::uint64_t size) {
     m_pData = nullptr;
     m_nDataLength = 0;
-    if (!m_partFile.IsOpen() || m_partFile.Size() == 0 || m_nHttpStatus >= 400 ||
+    if (!m_partFile.IsOpen() || m_partFile.Size() == 0 || m_nHttpStatus >= 300 ||
         size > std::numeric_limits<std::uint32_t>::max()) {
         m_partFile.Abandon();
         return;

@@ -11,10 +11,20 @@
 // session, and the session's host map and timeouts apply (http/Session.h).
 //
 // Redirects (up to 20) are followed only while they stay with the office that was asked: to the
-// first request's own host, or to another host of its office domain (see SameOfficeHost). The
-// target is checked before anything is sent to it; any other target fails the transfer. A
-// request after a redirect carries the previous address as its Referer only when it goes to
-// that same host, so no address is ever told to another host.
+// first request's own host, or to another host of its office domain (see SameOfficeHost), and
+// to the first request's port or the usual port of the target's scheme (80 for http, 443 for
+// https). The target is checked before anything is sent to it; any other target fails the
+// transfer. A request after a redirect carries the previous address as its Referer only as
+// RedirectReferer allows, so no address is told to another host or port, nor sent in the clear
+// after a secure page. SetFollowRedirects(false) reports a move instead of following it.
+//
+// Only the chunked transfer coding is accepted: an answer whose Transfer-Encoding names any
+// other coding fails (Result::Failed) before any of its body is taken. A Content-Encoding is
+// left as it is: the body is delivered as sent.
+//
+// A fault in our own code while the library runs (an exception in a body sink, no memory for
+// the body) fails only that transfer (Result::Failed); no exception passes through the library.
+// An exception from the listener or the pump ends the transfer at once (see Step).
 // A Transfer is used from one thread; it must outlive its wait.
 #pragma once
 
@@ -61,6 +71,12 @@ struct Notification {
 // only ever matches itself. False when either host is empty.
 bool SameOfficeHost(std::string_view requestHost, std::string_view targetHost);
 
+// The Referer a request to `to` carries after a redirect from `from` (both absolute http or
+// https addresses): `from` without credentials and fragment, when both name the same host
+// (without case, a final dot ignored) and the same port (the scheme's default when none is
+// given), and `to` is not plain http after an https page. Empty otherwise: no Referer is sent.
+std::string RedirectReferer(const std::string& from, const std::string& to);
+
 class BodySink {
 public:
     virtual ~BodySink() = default;
@@ -91,13 +107,20 @@ public:
     // fails (Result::Failed; ErrorText says why). The default is no limit. Not while running.
     void SetBodyLimit(std::uint64_t bytes);
 
+    // Whether later transfers follow redirects (the default) or report them. Not following, a
+    // redirect answer (3xx with a Location) delivers Redirecting with its target, resolved
+    // against the request, and then Stop with Result::Failed; nothing is sent to the target,
+    // whatever it is. Not while running.
+    void SetFollowRedirects(bool follow);
+
     // The waiting routine: runs passes of Step, calling `pump` between them, until Stop has
     // been delivered. Returns at once when nothing runs.
     void Wait(const std::function<void()>& pump);
 
     // One pass: performs, delivers the recorded notifications, then (while the transfer still
     // runs) calls `pump` and waits up to `poll` for socket activity. Returns true while the
-    // transfer runs.
+    // transfer runs. When the listener or `pump` throws, the transfer is dropped (as by Drop)
+    // and the exception goes on: the Transfer is idle and ready for the next Start.
     bool Step(const std::function<void()>& pump = {},
               std::chrono::milliseconds poll = std::chrono::milliseconds(20));
 
@@ -105,6 +128,11 @@ public:
     // pass delivers Stop with Result::Aborted (pending Data and LastData are dropped). Does
     // nothing when nothing runs.
     void Abort();
+
+    // Ends a running transfer at once, delivering nothing more (not even Stop) and sending or
+    // reading nothing more; for a caller cleaning up after an exception. Does nothing when
+    // nothing runs.
+    void Drop();
 
     bool Running() const;
     // The bytes of the current response body received so far (the whole body after LastData);

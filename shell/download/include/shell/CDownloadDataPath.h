@@ -18,8 +18,14 @@
 // leaves the target as it was. A file-mode transfer that is not an HTML page (a page file) is
 // written to that temporary file as its bytes arrive, so memory use does not grow with its
 // size; an HTML page is held whole, because its clean-up works on the whole text. In file mode an HTTP error
-// status (400 and above) fails the fetch (an error page is never saved as a page file); in text mode the body
-// of an error page is delivered like any other, because the engines recognise such pages by their markers.
+// status (400 and above) or a redirect answer that is not followed (300 to 399, such as one without a
+// Location) fails the fetch (neither is ever saved as a page file); in text mode the body of such a page is
+// delivered like any other, because the engines recognise such pages by their markers.
+//
+// An exception thrown while a fetch runs (from the row texts, a message, a clean-up, no memory)
+// ends that fetch: Open, Wait and WaitStep (and so Fetch) drop the transfer, remove a page
+// file's temporary file and set m_bDone 1 and m_bSuccess 0 before the exception goes on, so the
+// next fetch of this downloader starts as usual.
 //
 // Bodies are bounded: a text or HTML page past the text limit (64 MiB) or a page file past the
 // file limit (1 GiB) fails the fetch as soon as it grows past it, without reading the rest; its
@@ -131,6 +137,8 @@ protected:
     virtual void ResetData();
 
 private:
+    bool Begin(const std::string& url);
+    void EndAfterFault() noexcept;
     void OnNotification(const http::Notification& n);
     void SetRowText(const std::string& text);
     bool WriteTargetFile();

@@ -77,6 +77,8 @@ void RemoveStaleCacheFolders(const std::filesystem::path& root) {
 CTiffDataPath::CTiffDataPath(DataPathSite& site, DataPathSettings settings)
     : m_site(site), m_settings(std::move(settings)) {
     m_transfer.SetBodyLimit(m_settings.bodyLimit);
+    // A page that moved is reported, never followed: no request goes to the new address.
+    m_transfer.SetFollowRedirects(false);
     const std::filesystem::path root =
         m_settings.cacheFolder.empty() ? DefaultCacheRoot() : m_settings.cacheFolder;
     m_cacheFolder = root / (std::to_string(::getpid()) + "-" + std::to_string(++g_serial));
