@@ -578,7 +578,9 @@ TEST_F(TransferTest, OnlyTheChunkedTransferCodingIsTaken) {
             transfer.Wait({});
             ASSERT_FALSE(seen.empty());
             EXPECT_EQ(seen.back().result, c.result) << transfer.ErrorText();
-            EXPECT_EQ(toSink ? sink.body : transfer.Body(), c.body);
+            const std::string& body = toSink ? sink.body : transfer.Body();
+            EXPECT_EQ(body.size(), c.body.size());
+            EXPECT_TRUE(body == c.body) << "the body differs from what was sent";
             if (c.result != Result::Ok) {
                 for (const Notification& n : seen)
                     EXPECT_NE(n.event, Event::Data) << "part of the body was taken";

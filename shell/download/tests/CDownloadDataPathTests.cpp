@@ -6,6 +6,7 @@
 #include "officesim/Fixtures.h"
 #include "officesim/Simulator.h"
 #include "testing/ChildPeakMemory.h"
+#include "testing/Gzip.h"
 #include "testing/HangGuard.h"
 #include "testing/RefusingPort.h"
 #include "testing/TempFolder.h"
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <tuple>
@@ -315,16 +317,30 @@ TEST_F(DownloadTest, FailedFileFetchesLeaveTheOldFile) {
         const char* name;
         std::string path;
         Fault fault;
+        bool html = false; // an HTML page, held whole, instead of a page file
     };
     Fault none;
     Fault cut;
     cut.cutAfter = 1000;
     Fault empty;
     empty.emptyBody = true;
+    Fault movedNowhere; // a redirect status without a Location: nothing to follow
+    movedNowhere.status = 302;
+    Fault chunked; // the simulator adds "Transfer-Encoding: chunked" after the handler's gzip
+    chunked.chunked = true;
+    sim.Get("/packed.pdf", [this](const Request&) {
+        return Response{200,
+                        "application/pdf",
+                        testsupport::Gzip(pdf + std::string(1 << 20, 'z')),
+                        {{"Transfer-Encoding", "gzip"}}};
+    });
     const Case cases[] = {
         {"http error status", "/error.html", none},
         {"connection cut mid-body", "/large.pdf", cut},
         {"empty body", "/page.pdf", empty},
+        {"redirect status without a location", "/page.pdf", movedNowhere},
+        {"html page with a redirect status without a location", "/claims.html", movedNowhere, true},
+        {"transfer coding nobody asked for", "/packed.pdf", chunked},
     };
     const fs::path target = dir / "old.pdf";
     for (const auto& c : cases) {
@@ -332,6 +348,7 @@ TEST_F(DownloadTest, FailedFileFetchesLeaveTheOldFile) {
         std::ofstream(target, std::ios::trunc) << "old page";
         sim.ClearFaults();
         sim.SetFault(c.path, c.fault);
+        d.m_bHtmlPage = c.html ? 1 : 0;
         d.m_bSaveToFile = 1;
         d.m_strFilePath = target.string();
         d.m_bSuccess = 1; // left over from an earlier fetch
@@ -347,6 +364,96 @@ TEST_F(DownloadTest, TextModeDeliversAnErrorPage) {
     ASSERT_TRUE(Fetch(Url("/error.html")));
     EXPECT_EQ(d.m_strText, "<html>No such patent</html>");
     EXPECT_EQ(d.m_nHttpStatus, 404);
+}
+
+// An exception in the middle of a fetch (no memory while a row text is shown or while the GUI is
+// pumped) ends that fetch as a failed one and goes on to the caller (an engine's row); the
+// downloader is idle again, the old file stays, and the next fetch works.
+TEST_F(DownloadTest, AFaultInTheMiddleOfAFetchEndsOnlyThatFetch) {
+    enum class Where { Start, RowText, Pump };
+    struct Case {
+        const char* name;
+        Where where;
+        bool oneCall; // Fetch(url, file) instead of Open and Wait
+    };
+    const Case cases[] = {
+        {"starting", Where::Start, false},
+        {"showing a row text", Where::RowText, false},
+        {"showing a row text, one call", Where::RowText, true},
+        {"pumping the GUI", Where::Pump, false},
+        {"pumping the GUI, one call", Where::Pump, true},
+    };
+    struct FailingRows : RecordingRows {
+        void SetItemText(int row, int column, const std::string& text) override {
+            if (fail && text.rfind("Saving", 0) == 0) {
+                fail = false;
+                throw std::bad_alloc();
+            }
+            RecordingRows::SetItemText(row, column, text);
+        }
+        bool fail = false;
+    };
+    struct FailingStart : CDownloadDataPath {
+        void OnStartBinding() override {
+            if (fail) {
+                fail = false;
+                throw std::bad_alloc();
+            }
+            CDownloadDataPath::OnStartBinding();
+        }
+        bool fail = false;
+    };
+    const fs::path target = dir / "EP1--1.pdf";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(target, std::ios::trunc) << "old page";
+        Fault hold; // the rest of the body is held: the fault is surely in its middle
+        hold.stallAfter = 4096;
+        hold.times = 1;
+        sim.SetFault("/large.pdf", hold);
+        FailingStart fetcher;
+        FailingRows failingRows;
+        fetcher.m_pList = &failingRows;
+        fetcher.fail = c.where == Where::Start;
+        failingRows.fail = c.where == Where::RowText;
+        bool failPump = c.where == Where::Pump;
+        const testsupport::HangGuard guard;
+        pump.onPump = [&] {
+            if (failPump && sim.StalledCount() > 0) {
+                failPump = false;
+                throw std::bad_alloc();
+            }
+            if (guard.Expired())
+                fetcher.Abort();
+        };
+        fetcher.m_bSaveToFile = 1;
+        fetcher.m_strFilePath = target.string();
+        bool thrown = false;
+        try {
+            if (c.oneCall) {
+                fetcher.Fetch(Url("/large.pdf"), target.string());
+            } else {
+                fetcher.m_bDone = 1;
+                fetcher.Open(Url("/large.pdf"));
+                fetcher.Wait();
+            }
+        } catch (const std::bad_alloc&) {
+            thrown = true;
+        }
+        sim.ReleaseStalls();
+        EXPECT_TRUE(thrown);
+        EXPECT_EQ(fetcher.m_bDone, 1);
+        EXPECT_EQ(fetcher.m_bSuccess, 0);
+        EXPECT_EQ(ReadFile(target), "old page");
+        ExpectOnlyFiles({"EP1--1.pdf"});
+        // The same downloader fetches the next page, to a file and as text.
+        sim.ClearFaults();
+        EXPECT_TRUE(fetcher.Fetch(Url("/large.pdf"), target.string()));
+        EXPECT_EQ(ReadFile(target), std::string(300000, 'p'));
+        EXPECT_TRUE(fetcher.Fetch(Url("/text.html")));
+        EXPECT_EQ(fetcher.m_strText, "<html><body>line oneline two</body></html>");
+        ExpectOnlyFiles({"EP1--1.pdf"});
+    }
 }
 
 TEST_F(DownloadTest, EmptyBodyShowsNotRelevant) {
@@ -554,9 +661,8 @@ class HugeBodyTest : public HostileAnswerTest, public ::testing::WithParamInterf
 TEST_P(HugeBodyTest, KeepsMemoryBounded) {
     const HugeBody& c = GetParam();
     const fs::path target = dir / "EP1--1.pdf";
-    const std::int64_t growth = testsupport::ChildPeakMemoryGrowth([&] {
-        d.Fetch(std::string("http://www.office.test") + c.path, c.toFile ? target.string() : "");
-    });
+    const std::int64_t growth = testsupport::ChildPeakMemoryGrowth(
+        [&] { d.Fetch(std::string("http://www.office.test") + c.path, c.toFile ? target.string() : ""); });
     ASSERT_GE(growth, 0) << "the child did not finish";
     EXPECT_LT(growth, c.bound) << "grew by " << growth << " bytes";
     ExpectOnlyFiles({});
