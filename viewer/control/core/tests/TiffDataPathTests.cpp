@@ -201,6 +201,7 @@ TEST_F(TiffDataPathTest, FaultsGiveTheirReports) {
         officesim::Fault f = c.fault;
         f.times = 1;
         sim.SetFault("/.DImg", f);
+        const std::size_t targetAsked = sim.CountRequests("/doc.tif");
         ASSERT_TRUE(path.Open(PageUrl(3)));
         ASSERT_TRUE(path.WaitForTransfer());
         sim.ClearFaults();
@@ -221,6 +222,8 @@ TEST_F(TiffDataPathTest, FaultsGiveTheirReports) {
         }
         if (std::string(c.name) == "redirect") {
             EXPECT_EQ(path.RedirectTarget(), Url("/doc.tif"));
+            // The move is reported, not followed: the new address is never asked.
+            EXPECT_EQ(sim.CountRequests("/doc.tif"), targetAsked);
         }
     }
 }
