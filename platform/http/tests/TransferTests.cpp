@@ -17,6 +17,7 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -417,26 +418,46 @@ TEST_F(TransferTest, CutConnectionIsIncomplete) {
         EXPECT_NE(n.event, Event::LastData);
 }
 
-TEST_F(TransferTest, AbortFromThePumpMidBody) {
-    Fault stall;
-    stall.stallAfter = 5000;
-    sim.SetFault("/large", stall);
-    bool sawData = false;
-    std::vector<Notification> seen;
-    ASSERT_TRUE(transfer.Start(Url("/large"), [&](const Notification& n) {
-        seen.push_back(n);
-        sawData = sawData || n.event == Event::Data;
-    }));
-    transfer.Wait([&] {
-        if (sawData)
-            transfer.Abort(); // as a Stop button pressed while waiting
-    });
-    sim.ReleaseStalls();
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back().event, Event::Stop);
-    EXPECT_EQ(seen.back().result, Result::Aborted);
-    EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](auto& n) { return n.event == Event::LastData; }), 0);
-    EXPECT_FALSE(transfer.Running());
+// Stop ends a transfer at once wherever it waits: before the answer or in the middle of its
+// body. No time-out can end these transfers before the guard; only the abort does.
+TEST_F(TransferTest, AbortFromThePumpEndsAStalledTransferAtOnce) {
+    http::SetTimeouts({std::chrono::hours(1), std::chrono::hours(1)});
+    for (bool midBody : {true, false}) {
+        SCOPED_TRACE(midBody ? "stalled mid-body" : "stalled before the answer");
+        sim.ClearFaults();
+        Fault stall;
+        if (midBody)
+            stall.stallAfter = 5000;
+        else
+            stall.stall = true;
+        sim.SetFault("/large", stall);
+        {
+            // The answer held for the case before has gone on.
+            const testsupport::HangGuard settled;
+            while (sim.StalledCount() > 0 && !settled.Expired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::vector<Notification> seen;
+        ASSERT_TRUE(transfer.Start(Url("/large"), [&](const Notification& n) { seen.push_back(n); }));
+        const testsupport::HangGuard guard;
+        bool guardEnded = false;
+        transfer.Wait([&] {
+            if (sim.StalledCount() > 0)
+                transfer.Abort(); // as a Stop button pressed while waiting
+            if (!guardEnded && guard.Expired()) {
+                guardEnded = true;
+                sim.ReleaseStalls();
+            }
+        });
+        sim.ReleaseStalls();
+        EXPECT_FALSE(guardEnded);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back().event, Event::Stop);
+        EXPECT_EQ(seen.back().result, Result::Aborted);
+        EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](auto& n) { return n.event == Event::LastData; }),
+                  0);
+        EXPECT_FALSE(transfer.Running());
+    }
 }
 
 TEST_F(TransferTest, AbortFromTheListenerDropsTheRest) {
