@@ -119,18 +119,20 @@ UrlPtr ParseWebUrl(const std::string& text) {
     return url;
 }
 
-// The port a parsed web URL goes to: the one it names, else its scheme's default.
+// The usual port of a parsed web URL's scheme.
+long DefaultPort(CURLU* url) {
+    return UrlPart(url, CURLUPART_SCHEME) == "https" ? 443 : 80;
+}
+
+// The port a parsed web URL goes to: the one it names, else its scheme's usual one; -1 when
+// the named port cannot be read.
 long EffectivePort(CURLU* url) {
     const std::string port = UrlPart(url, CURLUPART_PORT);
     if (port.empty())
-        return UrlPart(url, CURLUPART_SCHEME) == "https" ? 443 : 80;
+        return DefaultPort(url);
     long value = 0;
     const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
     return ec == std::errc() && end == port.data() + port.size() ? value : -1;
-}
-
-long DefaultPort(CURLU* url) {
-    return UrlPart(url, CURLUPART_SCHEME) == "https" ? 443 : 80;
 }
 
 } // namespace
@@ -196,10 +198,9 @@ struct Transfer::Impl {
     bool callbackFailed = false; // a callback of ours failed (an exception, such as no memory)
     bool followRedirects = true;
     int redirects = 0;
-    std::string originHost;  // host of the first request: the office redirects must stay with
-    long originPort = 0;     // its port (the scheme's default when none was given)
-    std::string currentUrl;  // address of the request in progress
-    std::string currentHost; // its host
+    std::string originHost; // host of the first request: the office redirects must stay with
+    long originPort = 0;    // its port (the scheme's default when none was given)
+    std::string currentUrl; // address of the request in progress
     std::string errorText;
     std::string redirectTarget;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -396,12 +397,11 @@ struct Transfer::Impl {
     }
 
     // Points the handle at `url` for the next request, with `referer` (null for none).
-    CURLcode Aim(const std::string& url, const std::string& host, const char* referer) {
+    CURLcode Aim(const std::string& url, const char* referer) {
         CURLcode rc = curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         if (rc == CURLE_OK)
             rc = curl_easy_setopt(easy, CURLOPT_REFERER, referer);
         currentUrl = url;
-        currentHost = host;
         return rc;
     }
 
@@ -422,7 +422,7 @@ struct Transfer::Impl {
         if (port != originPort && port != DefaultPort(url.get()))
             return "redirect to another port refused";
         const std::string referer = RedirectReferer(currentUrl, target);
-        if (Aim(target, host, referer.empty() ? nullptr : referer.c_str()) != CURLE_OK ||
+        if (Aim(target, referer.empty() ? nullptr : referer.c_str()) != CURLE_OK ||
             curl_multi_add_handle(multi, easy) != CURLM_OK)
             return "the redirect could not be followed";
         attached = true;
@@ -565,7 +565,7 @@ bool Transfer::Start(const std::string& url, Listener listener, BodySink* sink) 
             rc = curl_easy_setopt(impl.easy, option, value);
     };
     if (rc == CURLE_OK)
-        rc = impl.Aim(url, host, nullptr);
+        rc = impl.Aim(url, nullptr);
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects are followed here, not by the library, so each target is checked before any
     // request goes to it (Impl::FollowRedirect).
