@@ -46,7 +46,8 @@ enum class Result {
     CannotConnect, // no connection could be made (refused, unknown host)
     TimedOut,      // connect or stall timeout
     Incomplete,    // the connection broke before the whole body arrived
-    Failed,        // any other failure (a redirect refused or too many, a body past its limit, ...)
+    Failed,        // any other failure (a redirect refused, too many or not followed, a body past its
+                   // limit, a transfer coding other than chunked, a fault in a callback, ...)
 };
 
 const char* Describe(Result result);
