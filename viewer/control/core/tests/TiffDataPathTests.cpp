@@ -577,6 +577,7 @@ TEST_F(TiffDataPathTest, TheTextLimitBoundsTextPagesOnly) {
     const Case cases[] = {
         {"an index page past the text limit", "/big-index.html", false, true},
         {"an html answer to an image request", "/big-index.html", true, true},
+        {"an index page whatever type its answer names", "/doc.tif", false, true},
         {"an index page within it", "/index.html", false, false},
         {"an image past the text limit", "/doc.tif", true, false},
     };
@@ -629,7 +630,7 @@ TEST_F(TiffDataPathTest, TheOpenDocumentSurvivesTheNextBodyOfItsAddress) {
 
 namespace {
 
-// A body of hundreds of MiB, as a hostile server may send: a TIFF page, a GIF or an HTML page
+// A body of over a hundred MiB, as a hostile server may send: a TIFF page, a GIF or an HTML page
 // followed by filler. Made per request in the server's thread of this process, and sent from
 // that string without a copy, so only what the control holds counts in the child.
 struct HugeFetch {
@@ -641,9 +642,11 @@ struct HugeFetch {
     std::uint64_t textLimit;
     std::uint64_t held; // what the body may cost at most, besides 64 MiB
     enum { Shown, Refused, Failed } outcome;
+    friend void PrintTo(const HugeFetch& c, std::ostream* out) { *out << c.name; }
 };
 
-constexpr std::size_t kHugeBody = std::size_t{256} << 20;
+// Just past a power of two, where a buffer grown by doubling copies almost all of it.
+constexpr std::size_t kHugeBody = std::size_t{144} << 20;
 const std::uint64_t kDefaultBodyLimit = DataPathSettings{}.bodyLimit;
 const std::uint64_t kDefaultTextLimit = DataPathSettings{}.textLimit;
 
