@@ -202,8 +202,8 @@ int main() {
             auto t0 = Clock::now();
             raster::FeedDecoder feed;
             for (std::size_t at = 0; at < bytes.size(); at += 1024)
-                feed.Feed({bytes.data() + at, std::min<std::size_t>(1024, bytes.size() - at)});
-            if (feed.Finish() != raster::kOk)
+                feed.Feed({bytes.data(), std::min<std::size_t>(at + 1024, bytes.size())});
+            if (feed.Finish(bytes) != raster::kOk)
                 return 1;
             fed = std::min(fed, Seconds(t0, Clock::now()));
             t0 = Clock::now();

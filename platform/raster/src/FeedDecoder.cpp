@@ -1,6 +1,8 @@
-// Progressive TIFF decoding over libtiff's client interface. The stream reads from the bytes fed
-// so far; its size is what has arrived, so libtiff never reads past it. Strips are decoded from
-// our own buffer (TIFFReadFromUserBuffer), which lets a cut strip be decoded as far as it goes.
+// Progressive TIFF decoding over libtiff's client interface. The stream reads the caller's bytes
+// of the current call (libtiff reads only inside our calls, and keeps what it read of the
+// directory itself); its size is what has arrived, so libtiff never reads past it. Strips are decoded from
+// the caller's buffer where they lie (TIFFReadFromUserBuffer), which lets a cut strip be decoded as far as it
+// goes.
 #include "raster/FeedDecoder.h"
 
 #include "raster/BitRows.h"
@@ -13,6 +15,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace raster {
@@ -22,7 +25,7 @@ namespace {
 constexpr tmsize_t kMaxSingleAlloc = tmsize_t{512} << 20;
 
 struct Stream {
-    const std::vector<std::uint8_t>* bytes = nullptr;
+    const std::span<const std::uint8_t>* bytes = nullptr;
     std::uint64_t pos = 0;
 };
 
@@ -102,12 +105,19 @@ struct FeedDecoder::Tiff {
 FeedDecoder::FeedDecoder() = default;
 FeedDecoder::~FeedDecoder() = default;
 
-void FeedDecoder::Feed(std::span<const std::uint8_t> bytes) {
-    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+void FeedDecoder::Feed(std::span<const std::uint8_t> arrived) {
+    Read(arrived);
     if (!m_tiff)
         TryOpen();
     if (m_progressive)
         DecodeAvailable(false);
+    m_bytes = {};
+}
+
+void FeedDecoder::Read(std::span<const std::uint8_t> arrived) {
+    if (m_finished)
+        throw std::logic_error("raster::FeedDecoder: fed after Finish");
+    m_bytes = arrived;
 }
 
 void FeedDecoder::TryOpen() {
@@ -173,6 +183,11 @@ void FeedDecoder::PlaceRows(const std::uint8_t* raw, int firstRow, int rows) {
     m_rowsReady = std::max(m_rowsReady, std::min(firstRow + rows, m_image.Height()));
 }
 
+void* FeedDecoder::Input(std::uint64_t offset) const {
+    // libtiff's signature asks for a writable input, but it leaves the bytes as they were.
+    return const_cast<std::uint8_t*>(m_bytes.data() + offset);
+}
+
 void FeedDecoder::DecodeAvailable(bool final) {
     TIFF* tif = m_tiff->tif;
     std::uint32_t rowsPerStrip = 0;
@@ -199,9 +214,8 @@ void FeedDecoder::DecodeAvailable(bool final) {
         const std::uint64_t available = std::min<std::uint64_t>(count, m_bytes.size() - offset);
         if (available == count) {
             m_tiff->warning.clear();
-            if (!TIFFReadFromUserBuffer(tif, m_nextStrip, m_bytes.data() + offset,
-                                        static_cast<tmsize_t>(count), m_stripBuffer.data(),
-                                        static_cast<tmsize_t>(outSize)))
+            if (!TIFFReadFromUserBuffer(tif, m_nextStrip, Input(offset), static_cast<tmsize_t>(count),
+                                        m_stripBuffer.data(), static_cast<tmsize_t>(outSize)))
                 return; // damaged strip: what is above it stays
             int rows = stripRows;
             const int warned = WarnedRow(m_tiff->warning);
@@ -227,9 +241,8 @@ void FeedDecoder::DecodeAvailable(bool final) {
             return;
         m_partialTried = static_cast<std::size_t>(available);
         m_tiff->warning.clear();
-        if (!TIFFReadFromUserBuffer(tif, m_nextStrip, m_bytes.data() + offset,
-                                    static_cast<tmsize_t>(available), m_stripBuffer.data(),
-                                    static_cast<tmsize_t>(outSize)))
+        if (!TIFFReadFromUserBuffer(tif, m_nextStrip, Input(offset), static_cast<tmsize_t>(available),
+                                    m_stripBuffer.data(), static_cast<tmsize_t>(outSize)))
             return;
         const int warned = WarnedRow(m_tiff->warning);
         if (warned < 0)
@@ -239,7 +252,17 @@ void FeedDecoder::DecodeAvailable(bool final) {
     }
 }
 
-int FeedDecoder::Finish() {
+int FeedDecoder::Finish(std::span<const std::uint8_t> file) {
+    Read(file);
+    m_finished = true;
+    // The caller's bytes go once this returns: libtiff's handle on them goes too.
+    struct Drop {
+        FeedDecoder& decoder;
+        ~Drop() {
+            decoder.m_bytes = {};
+            decoder.m_tiff.reset();
+        }
+    } drop{*this};
     if (!m_tiff)
         TryOpen();
     if (m_progressive) {
@@ -247,7 +270,7 @@ int FeedDecoder::Finish() {
         return m_rowsReady >= m_image.Height() ? kOk : kDamaged;
     }
     Image whole;
-    const int status = Decode(FileFormat::Tiff, m_bytes, 0, whole);
+    const int status = Decode(FileFormat::Tiff, file, 0, whole);
     if (status != kOk)
         return status;
     m_image = std::move(whole);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -87,7 +89,10 @@ struct FeedCase {
 class FeedDecoderCases : public ::testing::TestWithParam<FeedCase> {};
 
 // Fed in chunks, every row counted as ready is the row of the finished page (never a white
-// fill standing in for data still to come), rows only grow, and the end is the whole page.
+// fill standing in for data still to come), rows only grow, and the end is the whole page. The
+// bytes arrived so far are handed over in a buffer that moves and is freed after each call, as a
+// growing body may: the decoder reads them where they are and keeps nothing of them (a pointer
+// kept into an earlier buffer is a use after free under the sanitizer, or wrong rows).
 TEST_P(FeedDecoderCases, ReadyRowsAreRealAndTheEndIsWhole) {
     const FeedCase& c = GetParam();
     Bytes file = MakeTiff(c.page);
@@ -101,7 +106,12 @@ TEST_P(FeedDecoderCases, ReadyRowsAreRealAndTheEndIsWhole) {
     bool early = false;
     for (std::size_t at = 0; at < file.size(); at += c.chunk) {
         const std::size_t n = std::min(c.chunk, file.size() - at);
-        feed.Feed({file.data() + at, n});
+        {
+            Bytes arrived(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at + n));
+            feed.Feed(arrived);
+            ASSERT_TRUE(std::equal(arrived.begin(), arrived.end(), file.begin())) << "the bytes were changed";
+            std::fill(arrived.begin(), arrived.end(), std::uint8_t{0xA5});
+        }
         ASSERT_GE(feed.RowsReady(), last);
         if (feed.RowsReady() > 0) {
             ASSERT_TRUE(RowsEqual(feed.Picture(), reference, feed.RowsReady())) << "at byte " << at + n;
@@ -114,11 +124,13 @@ TEST_P(FeedDecoderCases, ReadyRowsAreRealAndTheEndIsWhole) {
         last = feed.RowsReady();
     }
     EXPECT_EQ(early, c.rowsBeforeEnd);
-    ASSERT_EQ(feed.Finish(), raster::kOk);
+    const Bytes whole = file;
+    ASSERT_EQ(feed.Finish(whole), raster::kOk);
+    EXPECT_EQ(whole, file) << "the bytes were changed";
     ASSERT_EQ(feed.RowsReady(), reference.Height());
     EXPECT_EQ(feed.Picture().Width(), reference.Width());
     EXPECT_TRUE(RowsEqual(feed.Picture(), reference, reference.Height()));
-    EXPECT_EQ(feed.Bytes(), file);
+    EXPECT_THROW(feed.Feed(file), std::logic_error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,8 +167,9 @@ TEST(FeedDecoder, CutPageShowsItsTopAndReportsDamage) {
     raster::Image reference;
     ASSERT_EQ(raster::Decode(raster::FileFormat::Tiff, file, 0, reference), raster::kOk);
     raster::FeedDecoder feed;
-    feed.Feed({file.data(), file.size() / 2});
-    EXPECT_EQ(feed.Finish(), raster::kDamaged);
+    const std::span<const std::uint8_t> half(file.data(), file.size() / 2);
+    feed.Feed(half);
+    EXPECT_EQ(feed.Finish(half), raster::kDamaged);
     EXPECT_GT(feed.RowsReady(), 0);
     EXPECT_LT(feed.RowsReady(), page.height);
     EXPECT_TRUE(RowsEqual(feed.Picture(), reference, feed.RowsReady()));
@@ -170,8 +183,10 @@ TEST(FeedDecoder, GarbageIsRefused) {
     for (const std::string& text :
          {std::string("<html>not found</html>"), std::string("II*\0\xff\xff\xff\x7f", 8)}) {
         raster::FeedDecoder feed;
-        feed.Feed({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-        EXPECT_NE(feed.Finish(), raster::kOk) << text;
+        const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                  text.size());
+        feed.Feed(bytes);
+        EXPECT_NE(feed.Finish(bytes), raster::kOk) << text;
         EXPECT_FALSE(feed.HasPicture());
     }
 }

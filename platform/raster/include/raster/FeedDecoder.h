@@ -5,7 +5,8 @@
 // arrived is decoded as far as its data go (libtiff's codecs fill a cut strip with white and
 // warn at the row where the data ran out: only the rows above that warning count as ready).
 // Every other kind of page, and a file whose directory follows its image data, is decoded
-// whole by Finish. The decoder keeps every byte fed, so the caller can store the file.
+// whole by Finish. The decoder keeps no copy of the file: it reads the caller's buffer, which
+// holds the file once however large it grows.
 #pragma once
 
 #include "raster/Image.h"
@@ -24,11 +25,15 @@ public:
     FeedDecoder(const FeedDecoder&) = delete;
     FeedDecoder& operator=(const FeedDecoder&) = delete;
 
-    // Appends the next bytes of the file and decodes what they complete.
-    void Feed(std::span<const std::uint8_t> bytes);
-    // The whole file has arrived (or no more will): decodes what is left. Returns kOk, or the
-    // status of a file that could not be read whole (the rows already shown stay).
-    int Finish();
+    // `arrived` is every byte of the file that has arrived so far, from its first one, in the
+    // caller's buffer; decodes what the bytes new since the last call complete. The buffer may
+    // have moved or grown since then, but the bytes it held must be unchanged. It is read only
+    // during the call: nothing of it is kept.
+    void Feed(std::span<const std::uint8_t> arrived);
+    // The whole file has arrived (or no more will) and is `file`, read as Feed reads: decodes
+    // what is left. Returns kOk, or the status of a file that could not be read whole (the rows
+    // already shown stay). Feeding after it throws std::logic_error.
+    int Finish(std::span<const std::uint8_t> file);
 
     // The page, allocated once its size is known; rows below RowsReady() are white.
     const Image& Picture() const { return m_image; }
@@ -37,19 +42,20 @@ public:
     int RowsReady() const { return m_rowsReady; }
     // Rows that became ready since the last call, as [first, end); empty when none did.
     std::pair<int, int> TakeNewRows();
-    // The bytes fed so far.
-    const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
 
 private:
     struct Tiff;
     void TryOpen();
     void DecodeAvailable(bool final);
     void PlaceRows(const std::uint8_t* raw, int firstRow, int rows);
+    void Read(std::span<const std::uint8_t> arrived);
+    void* Input(std::uint64_t offset) const;
 
-    std::vector<std::uint8_t> m_bytes;
+    std::span<const std::uint8_t> m_bytes; // the caller's bytes, during a call only
     std::unique_ptr<Tiff> m_tiff;
     Image m_image;
     bool m_progressive = false;
+    bool m_finished = false;
     bool m_invert = false; // MINISWHITE: a set bit is black
     int m_rowsReady = 0;
     int m_rowsTaken = 0;

@@ -2,6 +2,7 @@
 
 #include "viewercontrol/UsptoAddress.h"
 
+#include <files/ReplaceFile.h>
 #include <raster/Codecs.h>
 #include <raster/Status.h>
 #include <raster/ViewerFile.h>
@@ -13,7 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -123,6 +124,7 @@ void CTiffDataPath::ResetData() {
         }
     }
     m_decoder.reset();
+    m_body.Release();
     m_noProgressYet = true;
     m_fed = 0;
     m_bytes = 0;
@@ -157,7 +159,9 @@ bool CTiffDataPath::Open(const std::string& address) {
     const std::string previous = m_currentAddress;
     m_currentAddress = address;
     OnStartBinding();
-    if (!m_transfer.Start(address, [this](const http::Notification& n) { OnNotification(n); })) {
+    m_body.Begin(m_transfer, !m_imageTransfer, m_settings.textLimit);
+    if (!m_transfer.Start(
+            address, [this](const http::Notification& n) { OnNotification(n); }, &m_body)) {
         m_finished = true;
         m_currentAddress = previous;
         return false;
@@ -262,13 +266,15 @@ void CTiffDataPath::OnNotification(const http::Notification& n) {
     case http::Event::LastData:
         if (m_firstData) // an empty body
             OnFirstData();
-        m_bytes = m_transfer.Body().size();
+        m_bytes = m_body.Size();
         m_currentAddress = m_transfer.EffectiveUrl();
-        if (WriteCacheFile(m_transfer.Body()))
+        if (WriteCacheFile(m_body.Bytes()))
             OnProgress(kCacheFileName, 0, m_cacheFile.string());
         OnDataAvailable(true);
+        m_body.Release(); // the body lies in the cache file, and what was read of it is taken
         break;
     case http::Event::Stop:
+        m_body.Release();
         OnStopBinding(n.result);
         break;
     }
@@ -319,12 +325,12 @@ void CTiffDataPath::OnProgress(int code, std::uint64_t bytes, const std::string&
 }
 
 void CTiffDataPath::Feed() {
-    const std::string& body = m_transfer.Body();
+    const std::span<const std::uint8_t> body = m_body.Bytes();
     if (body.size() <= m_fed)
         return;
     if (!m_decoder)
         m_decoder = std::make_unique<raster::FeedDecoder>();
-    m_decoder->Feed({reinterpret_cast<const std::uint8_t*>(body.data()) + m_fed, body.size() - m_fed});
+    m_decoder->Feed(body);
     m_fed = body.size();
     const auto [first, end] = m_decoder->TakeNewRows();
     if (end > first)
@@ -385,10 +391,14 @@ void CTiffDataPath::OnDataAvailable(bool last) {
     }
     if (!m_imageTransfer) {
         // Index and section pages are read as text, without line breaks.
+        const std::string_view body = m_body.Text();
         m_htmlBody.clear();
-        for (char c : m_transfer.Body())
-            if (c != '\r' && c != '\n')
-                m_htmlBody += c;
+        m_htmlBody.shrink_to_fit();
+        m_htmlBody.reserve(body.size() -
+                           static_cast<std::size_t>(std::count(body.begin(), body.end(), '\r')) -
+                           static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')));
+        std::remove_copy_if(body.begin(), body.end(), std::back_inserter(m_htmlBody),
+                            [](char c) { return c == '\r' || c == '\n'; });
     } else if (!html) {
         FinishFeed();
     }
@@ -411,13 +421,13 @@ void CTiffDataPath::PassLastPage() {
 }
 
 void CTiffDataPath::FinishFeed() {
-    if (!m_decoder) {
+    if (!m_decoder)
         m_decoder = std::make_unique<raster::FeedDecoder>();
-        const std::string& body = m_transfer.Body();
-        m_decoder->Feed({reinterpret_cast<const std::uint8_t*>(body.data()), body.size()});
-        m_fed = body.size();
-    }
-    const int status = m_decoder->Finish();
+    m_fed = m_body.Size();
+    const int status = m_decoder->Finish(m_body.Bytes());
+    // Everything below reads the cache file: the body in memory goes first, so that reading
+    // a file whole (a format other than TIFF) never holds it a second time.
+    m_body.Release();
     raster::ViewerFileInfo info;
     if (m_cacheNameKnown && raster::GetViewerFileInfo(m_cacheFile, 0, info) == raster::kOk &&
         raster::IsRefusedFormat(info.format)) {
@@ -522,7 +532,7 @@ void CTiffDataPath::ReportTransferError() {
     m_complete = true;
 }
 
-bool CTiffDataPath::WriteCacheFile(const std::string& body) {
+bool CTiffDataPath::WriteCacheFile(std::span<const std::uint8_t> body) {
     std::error_code ec;
     std::filesystem::create_directories(m_cacheFolder, ec);
     if (ec)
@@ -534,15 +544,11 @@ bool CTiffDataPath::WriteCacheFile(const std::string& body) {
         RemoveOwnCacheFile(m_cacheFile);
     if (image && m_documentFile != path)
         RemoveOwnCacheFile(m_documentFile);
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(body.data(), static_cast<std::streamsize>(body.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(path, ec);
-            m_cacheFile.clear();
-            return false;
-        }
+    // Through a temporary file renamed over the old one: the view may hold the document of the
+    // same address open for its further pages, and a write that fails must not cost it.
+    if (files::ReplaceFile(path, body) != files::ReplaceResult::Replaced) {
+        m_cacheFile.clear();
+        return false;
     }
     m_cacheFile = path;
     if (image)

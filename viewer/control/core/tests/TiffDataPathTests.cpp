@@ -9,6 +9,8 @@
 #include <officesim/Fixtures.h>
 #include <officesim/Simulator.h>
 #include <officesim/UsptoPages.h>
+#include <raster/ViewerFile.h>
+#include <testing/ChildPeakMemory.h>
 #include <testing/TempFolder.h>
 
 #include "../../shared/core/tests/TiffFixture.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <stdexcept>
 
 using namespace viewer;
 
@@ -561,3 +564,164 @@ TEST(StaleCacheFolders, OnlyFoldersOfProcessesThatAreGoneAreRemoved) {
             << e.name;
     EXPECT_TRUE(std::filesystem::exists(outside / "keep")) << "nothing behind a link is touched";
 }
+
+// The text limit bounds what the control reads as text: an index page, and an HTML answer to an
+// image request; an image under the body limit is shown whatever its size against it.
+TEST_F(TiffDataPathTest, TheTextLimitBoundsTextPagesOnly) {
+    sim.Get("/big-index.html", [](const officesim::Request&) {
+        return officesim::Response::Html("<html>\r\n" + std::string(4000, 'x') + "\r\n</html>");
+    });
+    struct Case {
+        const char* name;
+        const char* path;
+        bool imageTransfer;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"an index page past the text limit", "/big-index.html", false, true},
+        {"an html answer to an image request", "/big-index.html", true, true},
+        {"an index page whatever type its answer names", "/doc.tif", false, true},
+        {"an index page within it", "/index.html", false, false},
+        {"an image past the text limit", "/doc.tif", true, false},
+    };
+    DataPathSettings small = settings;
+    small.textLimit = tiff.size() / 2;
+    ASSERT_GT(small.textLimit, 100u) << "the index page fits";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSite s;
+        CTiffDataPath path(s, small);
+        path.SetImageTransfer(c.imageTransfer);
+        ASSERT_TRUE(path.Open(Url(c.path)));
+        ASSERT_TRUE(path.WaitForTransfer());
+        EXPECT_EQ(s.reports.size(), c.fails ? 1u : 0u);
+        EXPECT_EQ(path.CacheNameKnown(), !c.fails);
+        if (!c.imageTransfer) {
+            EXPECT_EQ(path.HtmlBody(), c.fails ? "" : "<html><!-- NumPages=12 --></html>");
+        } else if (!c.fails) {
+            EXPECT_EQ(s.shownPages, 1);
+        }
+    }
+}
+
+// The view keeps the shown document open for its further pages while later bodies arrive. A
+// body of the same address that cannot be shown replaces the cache file by a new one, never by
+// writing into the open one: the view still reads the pages it shows.
+TEST_F(TiffDataPathTest, TheOpenDocumentSurvivesTheNextBodyOfItsAddress) {
+    std::string body = tiff;
+    sim.Get("/same.tif", [&](const officesim::Request&) { return officesim::Response::Tiff(body); });
+    CTiffDataPath path(site, settings);
+    ASSERT_TRUE(path.Open(Url("/same.tif")));
+    ASSERT_TRUE(path.WaitForTransfer());
+    ASSERT_EQ(site.shownPages, 1);
+    raster::ViewerDocument shown;
+    ASSERT_EQ(shown.Open(path.DocumentFile()), raster::kOk);
+    raster::Image before;
+    ASSERT_EQ(shown.LoadPage(0, before), raster::kOk);
+
+    // As long as the page, and no TIFF past its header.
+    std::fill(body.begin() + 8, body.end(), '\xff');
+    site.shownPages = 0;
+    ASSERT_TRUE(path.Open(Url("/same.tif")));
+    ASSERT_TRUE(path.WaitForTransfer());
+    EXPECT_EQ(site.shownPages, 0);
+    EXPECT_EQ(testsupport::ReadFile(path.DocumentFile()), body) << "the cache file holds the last body";
+    raster::Image after;
+    ASSERT_EQ(shown.LoadPage(0, after), raster::kOk);
+    EXPECT_TRUE(std::ranges::equal(after.Pixels(), before.Pixels()));
+}
+
+namespace {
+
+// A body of over a hundred MiB, as a hostile server may send: a TIFF page, a GIF or an HTML page
+// followed by filler. Made per request in the server's thread of this process, and sent from
+// that string without a copy, so only what the control holds counts in the child.
+struct HugeFetch {
+    const char* name;
+    const char* path;
+    bool imageTransfer;
+    bool chunked;            // sent without a Content-Length
+    std::uint64_t bodyLimit; // the data path's limits
+    std::uint64_t textLimit;
+    std::uint64_t held; // what the body may cost at most, besides 64 MiB
+    enum { Shown, Refused, Failed } outcome;
+    friend void PrintTo(const HugeFetch& c, std::ostream* out) { *out << c.name; }
+};
+
+// Just past a power of two, where a buffer grown by doubling copies almost all of it.
+constexpr std::size_t kHugeBody = std::size_t{144} << 20;
+const std::uint64_t kDefaultBodyLimit = DataPathSettings{}.bodyLimit;
+const std::uint64_t kDefaultTextLimit = DataPathSettings{}.textLimit;
+
+class HugeFetchTest : public TiffDataPathTest, public ::testing::WithParamInterface<HugeFetch> {
+protected:
+    static officesim::Response Padded(std::string start, const char* type, bool chunked) {
+        start.resize(kHugeBody, '\n');
+        officesim::Response r{200, type, std::move(start), {}, {}};
+        if (!chunked)
+            r.cutAfter = kHugeBody; // a "cut" at its full length: sent from this string, no copy
+        return r;
+    }
+};
+
+} // namespace
+
+// A page body is held once: the growth of a child that fetches it stays within the body's own
+// size (or the limit it is stopped at) plus 64 MiB. Before, the feed decoder's copy, a body
+// grown by copies, a page file read whole beside the body, or a text page copied character by
+// character each held it a second time. One case a test: each forks once, while the simulator
+// is idle (a child forked while a server thread allocates could inherit a held allocator lock).
+TEST_P(HugeFetchTest, HoldsTheBodyOnce) {
+    const HugeFetch& c = GetParam();
+    for (const char* route : {"/huge.tif", "/huge-chunked.tif"}) {
+        const bool chunked = std::string(route) == "/huge-chunked.tif";
+        sim.Get(route,
+                [this, chunked](const officesim::Request&) { return Padded(tiff, "image/tiff", chunked); });
+    }
+    sim.Get("/huge.gif", [](const officesim::Request&) {
+        return Padded(std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13), "image/gif", false);
+    });
+    sim.Get("/huge.html",
+            [](const officesim::Request&) { return Padded("<html><body>", "text/html", false); });
+    officesim::Fault chunked;
+    chunked.chunked = true;
+    sim.SetFault("/huge-chunked.tif", chunked);
+
+    DataPathSettings limited = settings;
+    limited.bodyLimit = c.bodyLimit;
+    limited.textLimit = c.textLimit;
+    const std::int64_t growth = testsupport::ChildPeakMemoryGrowth([&] {
+        RecordingSite s;
+        CTiffDataPath path(s, limited);
+        path.SetImageTransfer(c.imageTransfer);
+        if (!path.Open(Url(c.path)) || !path.WaitForTransfer())
+            throw std::runtime_error("the fetch did not run");
+        // What the child saw reaches the test only as its end: an outcome other than the one
+        // expected ends it by an exception, which the measurement reports as -1.
+        const bool shown = s.shownPages == 1 && s.reports.empty();
+        const bool refused = s.messages == std::vector<std::string>{std::string(kLzwNotSupported)};
+        const bool failed = s.shownPages == 0 && s.reports.size() == 1;
+        if ((c.outcome == HugeFetch::Shown && !shown) || (c.outcome == HugeFetch::Refused && !refused) ||
+            (c.outcome == HugeFetch::Failed && !failed))
+            throw std::runtime_error("another outcome");
+    });
+    ASSERT_GE(growth, 0) << "the child did not end with the outcome expected";
+    EXPECT_LT(static_cast<std::uint64_t>(growth), c.held + (std::uint64_t{64} << 20))
+        << "grew by " << growth << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HugeBodies, HugeFetchTest,
+    ::testing::Values(HugeFetch{"image", "/huge.tif", true, false, kDefaultBodyLimit, kDefaultTextLimit,
+                                kHugeBody, HugeFetch::Shown},
+                      HugeFetch{"image_chunked", "/huge-chunked.tif", true, true, kDefaultBodyLimit,
+                                kDefaultTextLimit, kHugeBody, HugeFetch::Shown},
+                      HugeFetch{"image_past_the_limit", "/huge.tif", true, false, kHugeBody / 2,
+                                kDefaultTextLimit, kHugeBody / 2, HugeFetch::Failed},
+                      HugeFetch{"refused_gif", "/huge.gif", true, false, kDefaultBodyLimit, kDefaultTextLimit,
+                                kHugeBody, HugeFetch::Refused},
+                      HugeFetch{"index_page_past_the_text_limit", "/huge.html", false, false,
+                                kDefaultBodyLimit, kDefaultTextLimit, kDefaultTextLimit, HugeFetch::Failed},
+                      HugeFetch{"html_answer_past_the_text_limit", "/huge.html", true, false,
+                                kDefaultBodyLimit, kDefaultTextLimit, kDefaultTextLimit, HugeFetch::Failed}),
+    [](const ::testing::TestParamInfo<HugeFetch>& info) { return info.param.name; });

@@ -1,6 +1,8 @@
 // The control's one network data path: fetches the SRC document or a USPTO page, index or
 // section page over http::Transfer, feeds an arriving TIFF to the progressive decoder, keeps
 // the whole body in a per-control cache file, and tells its site (the view) what to show.
+// A body is held once, in one buffer (BodyBuffer) that the decoder reads and the cache file is
+// written from; it is given back once the body has been handled.
 //
 // The transfer's notifications map onto the progress codes of TransferTexts.h: Connecting 2,
 // SendingRequest 11, Redirecting 3 (the transfer is then stopped: a moved page is reported),
@@ -9,6 +11,7 @@
 // a time; it advances only while its owner steps it (Step, or WaitForTransfer).
 #pragma once
 
+#include "viewercontrol/BodyBuffer.h"
 #include "viewercontrol/TransferTexts.h"
 
 #include <http/Transfer.h>
@@ -18,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace viewer {
@@ -64,6 +68,9 @@ struct DataPathSettings {
     // A page is held in memory as it arrives; one larger than this fails as a network error
     // once the limit is passed, the rest unread. The image readers take no larger file.
     std::uint64_t bodyLimit = std::uint64_t{1} << 30;
+    // The same for a text page: an index or section page, and any answer of a text type (an
+    // HTML page in place of an image). No page of text the control reads is near this size.
+    std::uint64_t textLimit = std::uint64_t{64} << 20;
 };
 
 // Removes the folders "<pid>-<n>" under `root` (the cache folder of the data paths) whose
@@ -148,13 +155,14 @@ private:
     void PassLastPage();
     void SetReadyState(int state);
     TransferKind Kind() const;
-    bool WriteCacheFile(const std::string& body);
+    bool WriteCacheFile(std::span<const std::uint8_t> body);
     void RemoveOwnCacheFile(const std::filesystem::path& file);
     void Feed();
 
     DataPathSite& m_site;
     DataPathSettings m_settings;
     http::Transfer m_transfer;
+    BodyBuffer m_body; // the body of the running transfer
     std::unique_ptr<raster::FeedDecoder> m_decoder;
     std::filesystem::path m_cacheFolder;
     std::filesystem::path m_cacheFile;    // the last body written
