@@ -1,7 +1,12 @@
 // The office clean-ups of saved HTML pages: links made absolute, page furniture cut out.
 #include "shell/CDownloadDataPath.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -62,12 +67,59 @@ void PrefixRelative(std::string& text, std::string_view path, std::string_view p
     text = std::move(out);
 }
 
-// Removes every occurrence of `span`; returns where `position` of the old text lies in the new.
+// Finds a text of any length in time linear in the text scanned, whatever the text: the
+// Knuth-Morris-Pratt automaton of the pattern, with memchr skipping ahead while no part of the
+// pattern is matched. A naive search costs up to the pattern's length at every place where its
+// beginning repeats, which a long span of a crafted page makes quadratic.
+class Searcher {
+public:
+    // `pattern` must not be empty and must outlive the searcher.
+    explicit Searcher(std::string_view pattern) : m_pattern(pattern), m_border(pattern.size(), 0) {
+        for (std::size_t i = 1, k = 0; i < pattern.size(); ++i) {
+            while (k > 0 && pattern[i] != pattern[k])
+                k = m_border[k - 1];
+            if (pattern[i] == pattern[k])
+                ++k;
+            m_border[i] = k;
+        }
+    }
+
+    // The first occurrence that starts at or after `from`; npos when there is none.
+    std::size_t Find(std::string_view text, std::size_t from) const {
+        const std::size_t m = m_pattern.size();
+        std::size_t k = 0; // how much of the pattern ends at the current place
+        for (std::size_t i = from; i < text.size(); ++i) {
+            if (k == 0) {
+                const void* hit = std::memchr(text.data() + i, m_pattern[0], text.size() - i);
+                if (hit == nullptr)
+                    return std::string::npos;
+                i = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+            }
+            while (k > 0 && text[i] != m_pattern[k])
+                k = m_border[k - 1];
+            if (text[i] == m_pattern[k])
+                ++k;
+            if (k == m)
+                return i + 1 - m;
+        }
+        return std::string::npos;
+    }
+
+private:
+    std::string_view m_pattern;
+    std::vector<std::size_t> m_border; // longest proper border of each prefix
+};
+
+// Removes every occurrence of `span` (not empty), left to right; returns where `position` of the
+// old text lies in the new.
 std::size_t RemoveAll(std::string& text, std::string_view span, std::size_t position) {
+    const Searcher searcher(span);
     std::string out;
+    out.reserve(text.size());
     std::size_t start = 0;
     std::size_t moved = position;
-    for (std::size_t pos = text.find(span); pos != std::string::npos; pos = text.find(span, start)) {
+    for (std::size_t pos = searcher.Find(text, 0); pos != std::string::npos;
+         pos = searcher.Find(text, start)) {
         if (pos < position)
             moved -= std::min(span.size(), position - pos);
         out.append(text, start, pos - start);
@@ -94,6 +146,241 @@ void Cut(std::string& text, std::string_view a, std::string_view b) {
     const std::size_t aPos = text.find(a);
     if (aPos != std::string::npos)
         CutAt(text, aPos, a, b);
+}
+
+// --- Suffix array ------------------------------------------------------------------------------
+
+// Counts of each symbol of `s[0..n)`, as the start (or with `ends`, the end) of its bucket.
+template <class Text>
+void Buckets(const Text& s, std::vector<std::int32_t>& bucket, std::int32_t n, bool ends) {
+    std::fill(bucket.begin(), bucket.end(), 0);
+    for (std::int32_t i = 0; i < n; ++i)
+        ++bucket[static_cast<std::size_t>(s[i])];
+    std::int32_t sum = 0;
+    for (auto& b : bucket) {
+        sum += b;
+        b = ends ? sum : sum - b;
+    }
+}
+
+// Sorts the L-type suffixes from the sorted seeds in `sa`, then the S-type ones from those.
+template <class Text>
+void Induce(const Text& s, const std::vector<bool>& sType, std::int32_t* sa,
+            std::vector<std::int32_t>& bucket, std::int32_t n) {
+    Buckets(s, bucket, n, false);
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::int32_t j = sa[i] - 1;
+        if (sa[i] > 0 && !sType[static_cast<std::size_t>(j)])
+            sa[bucket[static_cast<std::size_t>(s[j])]++] = j;
+    }
+    Buckets(s, bucket, n, true);
+    for (std::int32_t i = n - 1; i >= 0; --i) {
+        const std::int32_t j = sa[i] - 1;
+        if (sa[i] > 0 && sType[static_cast<std::size_t>(j)])
+            sa[--bucket[static_cast<std::size_t>(s[j])]] = j;
+    }
+}
+
+// The suffix array of `s[0..n)` by induced sorting, in time and memory linear in n: the symbols
+// are in [0, k], the last one is 0 and no other is, and n is at least 2. The reduced problem of each level is
+// solved inside `sa` itself.
+template <class Text> void SortSuffixes(const Text& s, std::int32_t* sa, std::int32_t n, std::int32_t k) {
+    std::vector<bool> sType(static_cast<std::size_t>(n));
+    sType[static_cast<std::size_t>(n - 1)] = true;
+    for (std::int32_t i = n - 2; i >= 0; --i) {
+        const auto u = static_cast<std::size_t>(i);
+        sType[u] = s[i] < s[i + 1] || (s[i] == s[i + 1] && sType[u + 1]);
+    }
+    auto lms = [&](std::int32_t i) {
+        return i > 0 && sType[static_cast<std::size_t>(i)] && !sType[static_cast<std::size_t>(i - 1)];
+    };
+
+    // Sort the LMS substrings.
+    std::vector<std::int32_t> bucket(static_cast<std::size_t>(k) + 1);
+    Buckets(s, bucket, n, true);
+    std::fill(sa, sa + n, -1);
+    for (std::int32_t i = 1; i < n; ++i)
+        if (lms(i))
+            sa[--bucket[static_cast<std::size_t>(s[i])]] = i;
+    Induce(s, sType, sa, bucket, n);
+
+    // Name them in that order; equal substrings get equal names.
+    std::int32_t n1 = 0;
+    for (std::int32_t i = 0; i < n; ++i)
+        if (lms(sa[i]))
+            sa[n1++] = sa[i];
+    std::fill(sa + n1, sa + n, -1);
+    std::int32_t names = 0;
+    std::int32_t prev = -1;
+    for (std::int32_t i = 0; i < n1; ++i) {
+        const std::int32_t pos = sa[i];
+        bool differs = prev < 0;
+        for (std::int32_t d = 0; !differs; ++d) {
+            const auto a = static_cast<std::size_t>(pos + d), b = static_cast<std::size_t>(prev + d);
+            if (s[pos + d] != s[prev + d] || sType[a] != sType[b])
+                differs = true;
+            else if (d > 0 && (lms(pos + d) || lms(prev + d)))
+                break;
+        }
+        if (differs) {
+            ++names;
+            prev = pos;
+        }
+        sa[n1 + pos / 2] = names - 1;
+    }
+    for (std::int32_t i = n - 1, j = n - 1; i >= n1; --i)
+        if (sa[i] >= 0)
+            sa[j--] = sa[i];
+
+    // Sort the reduced text, whose suffixes order the LMS suffixes.
+    std::int32_t* sa1 = sa;
+    std::int32_t* s1 = sa + n - n1;
+    if (names < n1) {
+        bucket = {};
+        SortSuffixes<const std::int32_t*>(s1, sa1, n1, names - 1);
+        bucket.resize(static_cast<std::size_t>(k) + 1);
+    } else {
+        for (std::int32_t i = 0; i < n1; ++i)
+            sa1[s1[i]] = i;
+    }
+
+    // Seed the LMS suffixes in that order and induce the rest.
+    for (std::int32_t i = 1, j = 0; i < n; ++i)
+        if (lms(i))
+            s1[j++] = i;
+    for (std::int32_t i = 0; i < n1; ++i)
+        sa1[i] = s1[sa1[i]];
+    std::fill(sa + n1, sa + n, -1);
+    Buckets(s, bucket, n, true);
+    for (std::int32_t i = n1 - 1; i >= 0; --i) {
+        const std::int32_t j = sa[i];
+        sa[i] = -1;
+        sa[--bucket[static_cast<std::size_t>(s[j])]] = j;
+    }
+    Induce(s, sType, sa, bucket, n);
+}
+
+// A page's bytes as symbols 1 to 256, followed by the 0 that ends every suffix.
+struct PageSymbols {
+    std::string_view text;
+    std::int32_t operator[](std::int32_t i) const {
+        return static_cast<std::size_t>(i) < text.size() ? static_cast<unsigned char>(text[i]) + 1 : 0;
+    }
+};
+
+// --- The worldwide page's no-print rows ----------------------------------------------------------
+
+struct Span {
+    std::size_t start, end; // the text after a row marker, up to the next end marker
+};
+
+// The non-empty spans of the rows met from `from` on while each cut leaves the text after its
+// span as it was: the next row marker is looked for from the end of the span just met. Stops
+// at the first row without an end marker: no row after it has one either.
+std::vector<Span> FindRows(std::string_view text, std::size_t from, std::string_view row,
+                           std::string_view end) {
+    std::vector<Span> spans;
+    for (std::size_t pos = text.find(row, from); pos != std::string_view::npos;) {
+        const std::size_t start = pos + row.size();
+        const std::size_t stop = text.find(end, start);
+        if (stop == std::string_view::npos)
+            break;
+        if (stop > start)
+            spans.push_back({start, stop});
+        pos = text.find(row, stop);
+    }
+    return spans;
+}
+
+// For each span (in text order), whether its text occurs nowhere else in `text`. Suffixes that
+// begin with the same span are neighbours in the suffix array, so a look at the two neighbours
+// of the span's own suffix answers it; the comparisons cost no more than the spans' lengths.
+std::vector<bool> OccurOnce(std::string_view text, const std::vector<Span>& spans) {
+    const auto n = static_cast<std::int32_t>(text.size() + 1);
+    std::vector<std::int32_t> sa(static_cast<std::size_t>(n));
+    SortSuffixes(PageSymbols{text}, sa.data(), n, 256);
+    std::vector<bool> isStart(text.size());
+    for (const Span& s : spans)
+        isStart[s.start] = true;
+    std::vector<bool> once(spans.size());
+    auto sameFor = [&](std::size_t a, std::int32_t b, std::size_t length) {
+        const auto other = static_cast<std::size_t>(b);
+        return other + length <= text.size() && text.compare(a, length, text, other, length) == 0;
+    };
+    for (std::int32_t r = 0; r < n; ++r) {
+        const auto pos = static_cast<std::size_t>(sa[static_cast<std::size_t>(r)]);
+        if (pos >= text.size() || !isStart[pos])
+            continue;
+        const auto it = std::lower_bound(spans.begin(), spans.end(), pos,
+                                         [](const Span& s, std::size_t p) { return s.start < p; });
+        const std::size_t length = it->end - it->start;
+        const bool before = r > 0 && sameFor(pos, sa[static_cast<std::size_t>(r - 1)], length);
+        const bool after = r + 1 < n && sameFor(pos, sa[static_cast<std::size_t>(r + 1)], length);
+        once[static_cast<std::size_t>(it - spans.begin())] = !before && !after;
+    }
+    return once;
+}
+
+// Whether `span` could also stand across a row cut out before it. Such a cut leaves a row marker
+// followed by an end marker, and the span holds no end marker, so an occurrence across it ends
+// inside that end marker: the span must end with a proper beginning of the end marker, and
+// before that with the end of the row marker. A span longer than that also reaches past the row
+// marker, to text this does not look at, and counts as if it stood there.
+bool MayStandAcrossACut(std::string_view span, std::string_view row, std::string_view end) {
+    for (std::size_t e = 1; e < end.size() && e <= span.size(); ++e) {
+        if (span.substr(span.size() - e) != end.substr(0, e))
+            continue;
+        const std::string_view before = span.substr(0, span.size() - e);
+        if (before.size() <= row.size() ? row.ends_with(before) : before.ends_with(row))
+            return true;
+    }
+    return false;
+}
+
+// Cut(row, end) at every row marker in turn, each looked for from the start of the span cut
+// before it, as one pass over the rows. A span that occurs only in its own row is cut there
+// alone; one that also stands elsewhere (or may stand across a cut) is removed from the whole
+// page as Cut does, and the pass goes on over the page that leaves. Each round costs time
+// linear in the page, and a round ends only where a span is removed beyond its own row.
+void CutEveryRow(std::string& text, std::string_view row, std::string_view end) {
+    // A few rows are cheaper to remove from the whole page one by one than to sort the page's
+    // suffixes for; the suffix array's indices are 32-bit.
+    constexpr std::size_t kFewRows = 8;
+    constexpr std::size_t kLargestSorted = std::numeric_limits<std::int32_t>::max() - 1;
+    std::string base = std::move(text); // the page as the last removal from the whole page left it
+    std::string out;                    // the page before `cursor`, with the rows cut since
+    std::size_t cursor = 0;
+    for (;;) {
+        const std::vector<Span> spans = FindRows(base, cursor, row, end);
+        if (spans.empty())
+            break;
+        std::size_t i = 0;
+        if (spans.size() > kFewRows && base.size() <= kLargestSorted) {
+            const std::vector<bool> once = OccurOnce(base, spans);
+            for (; i < spans.size(); ++i) {
+                const std::string_view span(base.data() + spans[i].start, spans[i].end - spans[i].start);
+                const bool cutBefore = i > 0;
+                if (!once[i] || (cutBefore && MayStandAcrossACut(span, row, end)))
+                    break;
+                out.append(base, cursor, spans[i].start - cursor);
+                cursor = spans[i].end;
+            }
+            if (i == spans.size())
+                break;
+        }
+        // This span stands elsewhere too: remove it from the whole page as it is now.
+        const Span s = spans[i];
+        std::string page = std::move(out);
+        const std::size_t spanStart = page.size() + (s.start - cursor);
+        page.append(base, cursor, std::string::npos);
+        const std::string span = base.substr(s.start, s.end - s.start);
+        const std::size_t next = RemoveAll(page, span, spanStart);
+        base = std::move(page);
+        out.assign(base, 0, next);
+        cursor = next;
+    }
+    out.append(base, cursor, std::string::npos);
+    text = std::move(out);
 }
 
 } // namespace
@@ -129,11 +416,7 @@ void CDownloadDataPath::FixHtml_EPO() {
     Cut(m_strText, "<body class", "</form");
     Cut(m_strText, "</h2>", "</table>");
     if (m_nEpoDatabase == 0) {
-        static constexpr std::string_view kRow = "<tr valign=\"top\" class=\"noPrint\">";
-        for (std::size_t pos = m_strText.find(kRow); pos != std::string::npos;) {
-            const std::size_t next = CutAt(m_strText, pos, kRow, "</tr>");
-            pos = m_strText.find(kRow, next);
-        }
+        CutEveryRow(m_strText, "<tr valign=\"top\" class=\"noPrint\">", "</tr>");
         Cut(m_strText, "<span style=\"float:right\"", "</a></span>");
         Cut(m_strText, "<tr class=\"noPrint\">", "</tr>");
     } else {
