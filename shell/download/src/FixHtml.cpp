@@ -292,6 +292,41 @@ std::vector<Span> FindRows(std::string_view text, std::size_t from, std::string_
     return spans;
 }
 
+// For each span (in text order), whether its text surely occurs nowhere else in `text`: it holds
+// an 8-byte piece that stands only once in the text. Pieces are counted by hash in two bit
+// tables (seen, seen again), so a collision can only make a span unsure, never sure wrongly.
+// Costs a look at each place of the text and of the spans, and two bits for every four bytes.
+std::vector<bool> SurelyOnce(std::string_view text, const std::vector<Span>& spans) {
+    constexpr std::size_t kPiece = 8;
+    std::vector<bool> sure(spans.size());
+    if (text.size() < kPiece)
+        return sure;
+    int bits = 6;
+    while ((std::size_t{1} << bits) < 4 * text.size())
+        ++bits;
+    auto slot = [&](std::size_t at) {
+        std::uint64_t piece;
+        std::memcpy(&piece, text.data() + at, kPiece);
+        return static_cast<std::size_t>((piece * 0x9E3779B97F4A7C15ULL) >> (64 - bits));
+    };
+    std::vector<bool> seen(std::size_t{1} << bits), again(std::size_t{1} << bits);
+    for (std::size_t at = 0; at + kPiece <= text.size(); ++at) {
+        const std::size_t h = slot(at);
+        if (seen[h])
+            again[h] = true;
+        seen[h] = true;
+    }
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        for (std::size_t at = spans[i].start; at + kPiece <= spans[i].end; ++at) {
+            if (!again[slot(at)]) {
+                sure[i] = true;
+                break;
+            }
+        }
+    }
+    return sure;
+}
+
 // For each span (in text order), whether its text occurs nowhere else in `text`. Suffixes that
 // begin with the same span are neighbours in the suffix array, so a look at the two neighbours
 // of the span's own suffix answers it; the comparisons cost no more than the spans' lengths.
@@ -340,35 +375,48 @@ bool MayStandAcrossACut(std::string_view span, std::string_view row, std::string
 // Cut(row, end) at every row marker in turn, each looked for from the start of the span cut
 // before it, as one pass over the rows. A span that occurs only in its own row is cut there
 // alone; one that also stands elsewhere (or may stand across a cut) is removed from the whole
-// page as Cut does, and the pass goes on over the page that leaves. Each round costs time
-// linear in the page, and a round ends only where a span is removed beyond its own row.
+// page as Cut does, and the pass goes on over the page that leaves. Whether a span stands
+// elsewhere is told first by its pieces; a span they leave unsure is removed from the whole page
+// at once, a few times a page, and after that told exactly by the page's suffix array. Each
+// round costs time linear in the page, and a round ends only where a span is removed beyond its
+// own row or where such a few removals are spent.
 void CutEveryRow(std::string& text, std::string_view row, std::string_view end) {
-    // A few rows are cheaper to remove from the whole page one by one than to sort the page's
-    // suffixes for; the suffix array's indices are 32-bit.
+    // A few rows are cheaper to remove from the whole page one by one than to count pieces for;
+    // the suffix array's indices are 32-bit.
     constexpr std::size_t kFewRows = 8;
+    constexpr int kFewRemovals = 8;
     constexpr std::size_t kLargestSorted = std::numeric_limits<std::int32_t>::max() - 1;
     std::string base = std::move(text); // the page as the last removal from the whole page left it
     std::string out;                    // the page before `cursor`, with the rows cut since
+    out.reserve(base.size());
     std::size_t cursor = 0;
+    int removals = 0; // spans removed from the whole page while unsure
     for (;;) {
         const std::vector<Span> spans = FindRows(base, cursor, row, end);
         if (spans.empty())
             break;
         std::size_t i = 0;
-        if (spans.size() > kFewRows && base.size() <= kLargestSorted) {
-            const std::vector<bool> once = OccurOnce(base, spans);
+        if (spans.size() > kFewRows) {
+            const std::vector<bool> sure = SurelyOnce(base, spans);
+            std::vector<bool> once; // exact, made at the first unsure span once removals are spent
             for (; i < spans.size(); ++i) {
+                bool alone = sure[i];
+                if (!alone && once.empty() && removals >= kFewRemovals && base.size() <= kLargestSorted)
+                    once = OccurOnce(base, spans);
+                if (!alone && !once.empty())
+                    alone = once[i];
                 const std::string_view span(base.data() + spans[i].start, spans[i].end - spans[i].start);
-                const bool cutBefore = i > 0;
-                if (!once[i] || (cutBefore && MayStandAcrossACut(span, row, end)))
+                if (!alone || (i > 0 && MayStandAcrossACut(span, row, end)))
                     break;
                 out.append(base, cursor, spans[i].start - cursor);
                 cursor = spans[i].end;
             }
             if (i == spans.size())
                 break;
+            if (!sure[i] && once.empty())
+                ++removals;
         }
-        // This span stands elsewhere too: remove it from the whole page as it is now.
+        // This span stands elsewhere too, or may: remove it from the whole page as it is now.
         const Span s = spans[i];
         std::string page = std::move(out);
         const std::size_t spanStart = page.size() + (s.start - cursor);

@@ -51,13 +51,16 @@ const std::string kEpoPage =
 
 const std::string kNoPrintRow = "<tr valign=\"top\" class=\"noPrint\">";
 
-// Worldwide no-print rows "<td>r<i></td>" for i from `first`, each followed by a row that stays.
-// Pages with more than a few such rows are cut in one pass over the rows.
-std::string NoPrintRows(int first, int count) {
+// Worldwide no-print rows of the text "<td>r<i></td>", or with `bare` "r<i>" (too short to be
+// told apart by its pieces), i from `first` in two digits, each followed by a row that stays. Pages
+// with more than a few such rows are cut in one pass over the rows.
+std::string NoPrintRows(int first, int count, bool bare = false) {
     std::string rows;
-    for (int i = first; i < first + count; ++i)
-        rows += kNoPrintRow + "<td>r" + std::to_string(i) + "</td></tr><tr><td>k" + std::to_string(i) +
+    for (int i = first; i < first + count; ++i) {
+        const std::string text = (i < 10 ? "r0" : "r") + std::to_string(i);
+        rows += kNoPrintRow + (bare ? text : "<td>" + text + "</td>") + "</tr><tr><td>k" + std::to_string(i) +
                 "</td></tr>";
+    }
     return rows;
 }
 
@@ -122,12 +125,15 @@ const Case kCases[] = {
     {"epo worldwide: many rows, each cut in its own row", Office::Epo, 0,
      "<table>" + NoPrintRows(1, 12) + "</table>", "<table>" + CutRows(1, 12) + "</table>"},
     {"epo worldwide: a row's text that also stands outside the rows goes there too", Office::Epo, 0,
-     "<p><td>r7</td>x</p>" + NoPrintRows(1, 12) + "<td>r3</td> ", "<p>x</p>" + CutRows(1, 12) + " "},
-    // The last span, \"></t, stands nowhere in the page as it came, but across every row cut
-    // before it, where a row marker meets an end marker.
+     "<p><td>r07</td>x</p>" + NoPrintRows(1, 12) + "<td>r03</td> ", "<p>x</p>" + CutRows(1, 12) + " "},
+    // Past the first few such rows, short row texts are looked for in the page as a whole.
+    {"epo worldwide: short row texts that also stand outside the rows go there too", Office::Epo, 0,
+     "<p>r20x</p>" + NoPrintRows(1, 40, true) + "r30 ", "<p>x</p>" + CutRows(1, 40) + " "},
+    // The last span stands nowhere in the page as it came, but across every row cut before it,
+    // where a row marker meets an end marker.
     {"epo worldwide: a row's text that stands across the rows cut before it", Office::Epo, 0,
-     NoPrintRows(1, 12) + kNoPrintRow + "\"></t</tr>" + NoPrintRows(13, 2),
-     CutRows(1, 12, "<tr valign=\"top\" class=\"noPrintr>") + kNoPrintRow + "</tr>" + CutRows(13, 2)},
+     NoPrintRows(1, 12) + kNoPrintRow + "\"top\" class=\"noPrint\"></t</tr>" + NoPrintRows(13, 2),
+     CutRows(1, 12, "<tr valign=r>") + kNoPrintRow + "</tr>" + CutRows(13, 2)},
     {"epo worldwide: rows inside rows", Office::Epo, 0,
      NoPrintRows(1, 10) + kNoPrintRow + "a" + kNoPrintRow + "b</tr>" + kNoPrintRow + "a" + kNoPrintRow +
          "c</tr>" + NoPrintRows(11, 2),
