@@ -293,11 +293,12 @@ std::vector<Span> FindRows(std::string_view text, std::size_t from, std::string_
 }
 
 // For each span (in text order), whether its text surely occurs nowhere else in `text`: it holds
-// an 8-byte piece that stands only once in the text. Pieces are counted by hash in two bit
-// tables (seen, seen again), so a collision can only make a span unsure, never sure wrongly.
-// Costs a look at each place of the text and of the spans, and two bits for every four bytes.
+// an 8-byte piece that stands only once in the text. Pieces are counted by hash, up to two, in a
+// table of two-bit counters, so a collision can only make a span unsure, never sure wrongly.
+// Costs a look at each place of the text and of the spans, and a byte for every byte of the text.
 std::vector<bool> SurelyOnce(std::string_view text, const std::vector<Span>& spans) {
     constexpr std::size_t kPiece = 8;
+    constexpr std::size_t kAhead = 16; // places whose counter is fetched ahead of its update
     std::vector<bool> sure(spans.size());
     if (text.size() < kPiece)
         return sure;
@@ -309,16 +310,23 @@ std::vector<bool> SurelyOnce(std::string_view text, const std::vector<Span>& spa
         std::memcpy(&piece, text.data() + at, kPiece);
         return static_cast<std::size_t>((piece * 0x9E3779B97F4A7C15ULL) >> (64 - bits));
     };
-    std::vector<bool> seen(std::size_t{1} << bits), again(std::size_t{1} << bits);
-    for (std::size_t at = 0; at + kPiece <= text.size(); ++at) {
+    // Four counters a byte; the table is far larger than the caches for a large page, so each
+    // counter is fetched some places before it is counted.
+    std::vector<std::uint8_t> counts((std::size_t{1} << bits) / 4);
+    const std::size_t places = text.size() - kPiece + 1;
+    for (std::size_t at = 0; at < places; ++at) {
+        if (at + kAhead < places)
+            __builtin_prefetch(&counts[slot(at + kAhead) / 4], 1);
         const std::size_t h = slot(at);
-        if (seen[h])
-            again[h] = true;
-        seen[h] = true;
+        std::uint8_t& byte = counts[h / 4];
+        const int shift = static_cast<int>(h % 4) * 2;
+        if (((byte >> shift) & 3) < 2)
+            byte = static_cast<std::uint8_t>(byte + (1 << shift));
     }
     for (std::size_t i = 0; i < spans.size(); ++i) {
         for (std::size_t at = spans[i].start; at + kPiece <= spans[i].end; ++at) {
-            if (!again[slot(at)]) {
+            const std::size_t h = slot(at);
+            if (((counts[h / 4] >> (h % 4 * 2)) & 3) == 1) {
                 sure[i] = true;
                 break;
             }
