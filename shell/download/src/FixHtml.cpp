@@ -292,16 +292,17 @@ std::vector<Span> FindRows(std::string_view text, std::size_t from, std::string_
     return spans;
 }
 
-// For each span (in text order), whether its text surely occurs nowhere else in `text`: it holds
-// an 8-byte piece that stands only once in the text. Pieces are counted by hash, up to two, in a
-// table of two-bit counters, so a collision can only make a span unsure, never sure wrongly.
-// Costs a look at each place of the text and of the spans, and a byte for every byte of the text.
-std::vector<bool> SurelyOnce(std::string_view text, const std::vector<Span>& spans) {
+// For each span (in text order), the length of its shortest beginning that surely occurs nowhere
+// else in `text`: one that ends with an 8-byte piece standing only once in the text; npos when
+// there is none. Pieces are counted by hash, up to two, in a table of two-bit counters, so a
+// collision can only make a span unsure, never sure wrongly. Costs a look at each place of the
+// text and of the spans, and a byte for every byte of the text.
+std::vector<std::size_t> SurelyAlone(std::string_view text, const std::vector<Span>& spans) {
     constexpr std::size_t kPiece = 8;
     constexpr std::size_t kAhead = 16; // places whose counter is fetched ahead of its update
-    std::vector<bool> sure(spans.size());
+    std::vector<std::size_t> alone(spans.size(), std::string::npos);
     if (text.size() < kPiece)
-        return sure;
+        return alone;
     int bits = 6;
     while ((std::size_t{1} << bits) < 4 * text.size())
         ++bits;
@@ -327,28 +328,33 @@ std::vector<bool> SurelyOnce(std::string_view text, const std::vector<Span>& spa
         for (std::size_t at = spans[i].start; at + kPiece <= spans[i].end; ++at) {
             const std::size_t h = slot(at);
             if (((counts[h / 4] >> (h % 4 * 2)) & 3) == 1) {
-                sure[i] = true;
+                alone[i] = at + kPiece - spans[i].start;
                 break;
             }
         }
     }
-    return sure;
+    return alone;
 }
 
-// For each span (in text order), whether its text occurs nowhere else in `text`. Suffixes that
-// begin with the same span are neighbours in the suffix array, so a look at the two neighbours
-// of the span's own suffix answers it; the comparisons cost no more than the spans' lengths.
-std::vector<bool> OccurOnce(std::string_view text, const std::vector<Span>& spans) {
+// For each span (in text order), the length of the longest beginning of it that also occurs
+// elsewhere in `text`, at most the span's length: a beginning one byte longer occurs nowhere
+// else. Suffixes that share a beginning are neighbours in the suffix array, so the two
+// neighbours of the span's own suffix answer it; the comparisons cost no more than the spans'
+// lengths.
+std::vector<std::size_t> SharedBeginnings(std::string_view text, const std::vector<Span>& spans) {
     const auto n = static_cast<std::int32_t>(text.size() + 1);
     std::vector<std::int32_t> sa(static_cast<std::size_t>(n));
     SortSuffixes(PageSymbols{text}, sa.data(), n, 256);
     std::vector<bool> isStart(text.size());
     for (const Span& s : spans)
         isStart[s.start] = true;
-    std::vector<bool> once(spans.size());
-    auto sameFor = [&](std::size_t a, std::int32_t b, std::size_t length) {
+    std::vector<std::size_t> shared(spans.size());
+    auto common = [&](std::size_t a, std::int32_t b, std::size_t most) {
         const auto other = static_cast<std::size_t>(b);
-        return other + length <= text.size() && text.compare(a, length, text, other, length) == 0;
+        std::size_t k = 0;
+        while (k < most && other + k < text.size() && text[a + k] == text[other + k])
+            ++k;
+        return k;
     };
     for (std::int32_t r = 0; r < n; ++r) {
         const auto pos = static_cast<std::size_t>(sa[static_cast<std::size_t>(r)]);
@@ -357,27 +363,36 @@ std::vector<bool> OccurOnce(std::string_view text, const std::vector<Span>& span
         const auto it = std::lower_bound(spans.begin(), spans.end(), pos,
                                          [](const Span& s, std::size_t p) { return s.start < p; });
         const std::size_t length = it->end - it->start;
-        const bool before = r > 0 && sameFor(pos, sa[static_cast<std::size_t>(r - 1)], length);
-        const bool after = r + 1 < n && sameFor(pos, sa[static_cast<std::size_t>(r + 1)], length);
-        once[static_cast<std::size_t>(it - spans.begin())] = !before && !after;
+        const std::size_t before = r > 0 ? common(pos, sa[static_cast<std::size_t>(r - 1)], length) : 0;
+        const std::size_t after = r + 1 < n ? common(pos, sa[static_cast<std::size_t>(r + 1)], length) : 0;
+        shared[static_cast<std::size_t>(it - spans.begin())] = std::max(before, after);
     }
-    return once;
+    return shared;
 }
 
-// Whether `span` could also stand across a row cut out before it. Such a cut leaves a row marker
-// followed by an end marker, and the span holds no end marker, so an occurrence across it ends
-// inside that end marker: the span must end with a proper beginning of the end marker, and
-// before that with the end of the row marker. A span longer than that also reaches past the row
-// marker, to text this does not look at, and counts as if it stood there.
-bool MayStandAcrossACut(std::string_view span, std::string_view row, std::string_view end) {
+// Whether `span` could also stand across a row cut out before it in the same pass: 0 when it
+// cannot; npos when it does wherever a row was cut; otherwise the length of its beginning that,
+// standing nowhere else in the page, rules it out. Such a cut leaves a row marker followed by an
+// end marker, and the span holds no end marker, so an occurrence across it ends inside that end
+// marker: the span must end with a proper beginning of the end marker, and before that (its
+// beginning X) with the end of the row marker. An X no longer than the row marker stands before
+// every cut. A longer X must end with the whole row marker, and the text before the row marker
+// of the cut row is page text ending where that row's span began (X holds no end marker, so it
+// reaches over no other cut): X would stand there and in this span both.
+std::size_t AcrossACut(std::string_view span, std::string_view row, std::string_view end) {
+    std::size_t need = 0;
     for (std::size_t e = 1; e < end.size() && e <= span.size(); ++e) {
         if (span.substr(span.size() - e) != end.substr(0, e))
             continue;
         const std::string_view before = span.substr(0, span.size() - e);
-        if (before.size() <= row.size() ? row.ends_with(before) : before.ends_with(row))
-            return true;
+        if (before.size() <= row.size()) {
+            if (row.ends_with(before))
+                return std::string::npos;
+        } else if (before.ends_with(row)) {
+            need = need == 0 ? before.size() : std::min(need, before.size());
+        }
     }
-    return false;
+    return need;
 }
 
 // Cut(row, end) at every row marker in turn, each looked for from the start of the span cut
@@ -398,30 +413,36 @@ void CutEveryRow(std::string& text, std::string_view row, std::string_view end) 
     std::string out;                    // the page before `cursor`, with the rows cut since
     out.reserve(base.size());
     std::size_t cursor = 0;
-    int removals = 0; // spans removed from the whole page while unsure
+    int removals = 0; // spans removed from the whole page before the suffix array told
     for (;;) {
         const std::vector<Span> spans = FindRows(base, cursor, row, end);
         if (spans.empty())
             break;
         std::size_t i = 0;
         if (spans.size() > kFewRows) {
-            const std::vector<bool> sure = SurelyOnce(base, spans);
-            std::vector<bool> once; // exact, made at the first unsure span once removals are spent
+            const std::vector<std::size_t> sure = SurelyAlone(base, spans);
+            std::vector<std::size_t> shared; // exact, made when first needed once removals are spent
+            // Whether the first `length` bytes of span i stand nowhere else in `base`.
+            auto alone = [&](std::size_t length) {
+                if (sure[i] <= length)
+                    return true;
+                if (shared.empty() && removals >= kFewRemovals && base.size() <= kLargestSorted)
+                    shared = SharedBeginnings(base, spans);
+                return !shared.empty() && shared[i] < length;
+            };
             for (; i < spans.size(); ++i) {
-                bool alone = sure[i];
-                if (!alone && once.empty() && removals >= kFewRemovals && base.size() <= kLargestSorted)
-                    once = OccurOnce(base, spans);
-                if (!alone && !once.empty())
-                    alone = once[i];
                 const std::string_view span(base.data() + spans[i].start, spans[i].end - spans[i].start);
-                if (!alone || (i > 0 && MayStandAcrossACut(span, row, end)))
+                if (!alone(span.size()))
+                    break;
+                const std::size_t across = i > 0 ? AcrossACut(span, row, end) : 0;
+                if (across != 0 && (across == std::string::npos || !alone(across)))
                     break;
                 out.append(base, cursor, spans[i].start - cursor);
                 cursor = spans[i].end;
             }
             if (i == spans.size())
                 break;
-            if (!sure[i] && once.empty())
+            if (shared.empty())
                 ++removals;
         }
         // This span stands elsewhere too, or may: remove it from the whole page as it is now.

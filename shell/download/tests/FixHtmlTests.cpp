@@ -134,6 +134,12 @@ const Case kCases[] = {
     {"epo worldwide: a row's text that stands across the rows cut before it", Office::Epo, 0,
      NoPrintRows(1, 12) + kNoPrintRow + "\"top\" class=\"noPrint\"></t</tr>" + NoPrintRows(13, 2),
      CutRows(1, 12, "<tr valign=r>") + kNoPrintRow + "</tr>" + CutRows(13, 2)},
+    // The last span, Yq, a row marker and "</t", stands across the row cut after "Yq" before it.
+    {"epo worldwide: a row's text ending in a row marker that stands across a row cut before it", Office::Epo,
+     0,
+     NoPrintRows(1, 10) + "Yq" + kNoPrintRow + "j-unique</tr>" + NoPrintRows(11, 2) + kNoPrintRow + "Yq" +
+         kNoPrintRow + "</t</tr>" + NoPrintRows(13, 1),
+     CutRows(1, 10) + "r>" + CutRows(11, 2) + kNoPrintRow + "</tr>" + CutRows(13, 1)},
     {"epo worldwide: rows inside rows", Office::Epo, 0,
      NoPrintRows(1, 10) + kNoPrintRow + "a" + kNoPrintRow + "b</tr>" + kNoPrintRow + "a" + kNoPrintRow +
          "c</tr>" + NoPrintRows(11, 2),
