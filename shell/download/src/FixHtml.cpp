@@ -275,12 +275,12 @@ struct Span {
 };
 
 // The non-empty spans of the rows met from `from` on while each cut leaves the text after its
-// span as it was: the next row marker is looked for from the end of the span just met. Stops
-// at the first row without an end marker: no row after it has one either.
+// span as it was, `most` of them at most: the next row marker is looked for from the end of the
+// span just met. Stops at the first row without an end marker: no row after it has one either.
 std::vector<Span> FindRows(std::string_view text, std::size_t from, std::string_view row,
-                           std::string_view end) {
+                           std::string_view end, std::size_t most) {
     std::vector<Span> spans;
-    for (std::size_t pos = text.find(row, from); pos != std::string_view::npos;) {
+    for (std::size_t pos = text.find(row, from); pos != std::string_view::npos && spans.size() < most;) {
         const std::size_t start = pos + row.size();
         const std::size_t stop = text.find(end, start);
         if (stop == std::string_view::npos)
@@ -400,9 +400,10 @@ std::size_t AcrossACut(std::string_view span, std::string_view row, std::string_
 // alone; one that also stands elsewhere (or may stand across a cut) is removed from the whole
 // page as Cut does, and the pass goes on over the page that leaves. Whether a span stands
 // elsewhere is told first by its pieces; a span they leave unsure is removed from the whole page
-// at once, a few times a page, and after that told exactly by the page's suffix array. Each
-// round costs time linear in the page, and a round ends only where a span is removed beyond its
-// own row or where such a few removals are spent.
+// at once, a few times a page, and after that told exactly by the page's suffix array. The
+// suffix array costs time linear in the page, so where it tells too few rows before a span must
+// be removed from the whole page anyway (a page whose row texts stand elsewhere too), the rows
+// after that are removed one by one, for twice as many rows each time before it is made again.
 void CutEveryRow(std::string& text, std::string_view row, std::string_view end) {
     // A few rows are cheaper to remove from the whole page one by one than to count pieces for;
     // the suffix array's indices are 32-bit.
@@ -413,9 +414,30 @@ void CutEveryRow(std::string& text, std::string_view row, std::string_view end) 
     std::string out;                    // the page before `cursor`, with the rows cut since
     out.reserve(base.size());
     std::size_t cursor = 0;
-    int removals = 0; // spans removed from the whole page before the suffix array told
+    int removals = 0;         // spans removed from the whole page before the suffix array told
+    std::size_t oneByOne = 0; // rows to remove one by one before telling rows apart again
+    std::size_t nextOneByOne = 1;
+    // Removes span `s` of `base` from the whole page as it is now, as Cut does.
+    auto removeEverywhere = [&](const Span& s) {
+        std::string page = std::move(out);
+        const std::size_t spanStart = page.size() + (s.start - cursor);
+        page.append(base, cursor, std::string::npos);
+        const std::string span = base.substr(s.start, s.end - s.start);
+        const std::size_t next = RemoveAll(page, span, spanStart);
+        base = std::move(page);
+        out.assign(base, 0, next);
+        cursor = next;
+    };
     for (;;) {
-        const std::vector<Span> spans = FindRows(base, cursor, row, end);
+        if (oneByOne > 0) {
+            const std::vector<Span> first = FindRows(base, cursor, row, end, 1);
+            if (first.empty())
+                break;
+            --oneByOne;
+            removeEverywhere(first.front());
+            continue;
+        }
+        const std::vector<Span> spans = FindRows(base, cursor, row, end, std::string::npos);
         if (spans.empty())
             break;
         std::size_t i = 0;
@@ -442,19 +464,16 @@ void CutEveryRow(std::string& text, std::string_view row, std::string_view end) 
             }
             if (i == spans.size())
                 break;
-            if (shared.empty())
+            if (shared.empty()) {
                 ++removals;
+            } else if (i < kFewRows) {
+                oneByOne = nextOneByOne;
+                nextOneByOne *= 2;
+            } else {
+                nextOneByOne = 1;
+            }
         }
-        // This span stands elsewhere too, or may: remove it from the whole page as it is now.
-        const Span s = spans[i];
-        std::string page = std::move(out);
-        const std::size_t spanStart = page.size() + (s.start - cursor);
-        page.append(base, cursor, std::string::npos);
-        const std::string span = base.substr(s.start, s.end - s.start);
-        const std::size_t next = RemoveAll(page, span, spanStart);
-        base = std::move(page);
-        out.assign(base, 0, next);
-        cursor = next;
+        removeEverywhere(spans[i]);
     }
     out.append(base, cursor, std::string::npos);
     text = std::move(out);

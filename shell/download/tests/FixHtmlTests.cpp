@@ -52,12 +52,13 @@ const std::string kEpoPage =
 const std::string kNoPrintRow = "<tr valign=\"top\" class=\"noPrint\">";
 
 // Worldwide no-print rows of the text "<td>r<i></td>", or with `bare` "r<i>" (too short to be
-// told apart by its pieces), i from `first` in two digits, each followed by a row that stays. Pages
+// told apart by its pieces), i from `first` in three digits, each followed by a row that stays. Pages
 // with more than a few such rows are cut in one pass over the rows.
 std::string NoPrintRows(int first, int count, bool bare = false) {
     std::string rows;
     for (int i = first; i < first + count; ++i) {
-        const std::string text = (i < 10 ? "r0" : "r") + std::to_string(i);
+        const std::string number = std::to_string(i);
+        const std::string text = "r" + std::string(3 - number.size(), '0') + number;
         rows += kNoPrintRow + (bare ? text : "<td>" + text + "</td>") + "</tr><tr><td>k" + std::to_string(i) +
                 "</td></tr>";
     }
@@ -125,10 +126,10 @@ const Case kCases[] = {
     {"epo worldwide: many rows, each cut in its own row", Office::Epo, 0,
      "<table>" + NoPrintRows(1, 12) + "</table>", "<table>" + CutRows(1, 12) + "</table>"},
     {"epo worldwide: a row's text that also stands outside the rows goes there too", Office::Epo, 0,
-     "<p><td>r07</td>x</p>" + NoPrintRows(1, 12) + "<td>r03</td> ", "<p>x</p>" + CutRows(1, 12) + " "},
+     "<p><td>r007</td>x</p>" + NoPrintRows(1, 12) + "<td>r003</td> ", "<p>x</p>" + CutRows(1, 12) + " "},
     // Past the first few such rows, short row texts are looked for in the page as a whole.
     {"epo worldwide: short row texts that also stand outside the rows go there too", Office::Epo, 0,
-     "<p>r20x</p>" + NoPrintRows(1, 40, true) + "r30 ", "<p>x</p>" + CutRows(1, 40) + " "},
+     "<p>r150x</p>" + NoPrintRows(1, 200, true) + "r180 ", "<p>x</p>" + CutRows(1, 200) + " "},
     // The last span stands nowhere in the page as it came, but across every row cut before it,
     // where a row marker meets an end marker.
     {"epo worldwide: a row's text that stands across the rows cut before it", Office::Epo, 0,
