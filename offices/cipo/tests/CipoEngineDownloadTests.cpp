@@ -304,15 +304,8 @@ TEST_F(CipoDownload, OpeningTakesOnlyTheFilesOfThisRow) {
 // ends only that search or that row, with the office's number and a message; the files saved
 // before and the next row are as they would be.
 TEST_F(CipoDownload, AnAllocationFailureEndsOnlyItsSearchOrRow) {
-    std::string failOn; // the next fetch whose address holds this text throws
-    host.beforeFetch = [&](CDownloadDataPath&) {
-        if (!failOn.empty() && host.fetches.back().url.find(failOn) != std::string::npos) {
-            failOn.clear();
-            throw std::bad_alloc();
-        }
-    };
     host.SetTerms({.anyText = "memory"});
-    failOn = "/search/results.html";
+    host.failAllocationOn = "/search/results.html";
     engine.m_nCurrentPage = 1;
     EXPECT_FALSE(engine.Search(host));
     EXPECT_EQ(engine.m_nErrorCode, CEngine_CIPO::kUnreadableAnswerError);
@@ -321,7 +314,7 @@ TEST_F(CipoDownload, AnAllocationFailureEndsOnlyItsSearchOrRow) {
     EXPECT_EQ(host.messages, std::vector<std::string>{offices::kUnreadableAnswerText});
 
     // The first section file fails after both text pages were saved.
-    failOn = ".pdf";
+    host.failAllocationOn = ".pdf";
     Download("2000001");
     EXPECT_EQ(Row(0), "Download error!!!");
     EXPECT_EQ(engine.m_nErrorCode, CEngine_CIPO::kUnreadableAnswerError);

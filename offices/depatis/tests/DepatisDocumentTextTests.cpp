@@ -95,12 +95,6 @@ TEST(DepatisViewerLink, EachMissingMarkerHasItsNumber) {
         {without("origin", "orig"), 740},
         {without("NrFaxPages=3", "Pages=3"), 737},
         {"showpdf&docid=D1&struct=&Bi=1&NrFaxPages=3origin", 738},
-        {without("NrFaxPages=3", "NrFaxPages=x"), 738},
-        {without("NrFaxPages=3", "NrFaxPages=0"), 738},
-        // Past the page-count bound, up to the int limit and beyond it.
-        {without("NrFaxPages=3", "NrFaxPages=1000001"), 738},
-        {without("NrFaxPages=3", "NrFaxPages=2147483647"), 738},
-        {without("NrFaxPages=3", "NrFaxPages=2147483648"), 738},
         {without("docid=", "doc="), 737},
         {without("struct=&amp;Bi", "structBi"), 738},
         {"showpdf&docid=D1&Bi=1&NrFaxPages=3&so=a&pdfpage=1&origin", 737},
@@ -111,6 +105,13 @@ TEST(DepatisViewerLink, EachMissingMarkerHasItsNumber) {
     for (const auto& c : cases) {
         ViewerLink link;
         EXPECT_EQ(ParsePdfLink(c.html, kBase, link), c.code) << c.html;
+    }
+    // Page counts that are no number, none, or past the page-count bound, up to the int limit
+    // and beyond it.
+    for (const char* count : {"x", "0", "1000001", "2147483647", "2147483648"}) {
+        ViewerLink link;
+        EXPECT_EQ(ParsePdfLink(without("NrFaxPages=3", std::string("NrFaxPages=") + count), kBase, link), 738)
+            << count;
     }
 }
 

@@ -682,16 +682,9 @@ TEST_F(DepatisEngine, APageCountPastTheBoundFailsTheRowBeforeAnyPage) {
 // ends only that search or that row, with the office's number and a message; the list, the
 // files saved before and the next row are as they would be.
 TEST_F(DepatisEngine, AnAllocationFailureEndsOnlyItsSearchOrRow) {
-    std::string failOn; // the next fetch whose address holds this text throws
-    host.beforeFetch = [&](CDownloadDataPath&) {
-        if (!failOn.empty() && host.fetches.back().url.find(failOn) != std::string::npos) {
-            failOn.clear();
-            throw std::bad_alloc();
-        }
-    };
     ASSERT_TRUE(Search());
     const size_t hits = engine.m_hits.size();
-    failOn = "depatisnet";
+    host.failAllocationOn = "depatisnet";
     EXPECT_FALSE(Next());
     EXPECT_EQ(engine.m_nErrorCode, CEngine_DEPATIS::kUnreadableAnswerError);
     EXPECT_TRUE(engine.m_bInternalError);
@@ -699,7 +692,7 @@ TEST_F(DepatisEngine, AnAllocationFailureEndsOnlyItsSearchOrRow) {
     EXPECT_EQ(host.messages, std::vector<std::string>{offices::kUnreadableAnswerText});
 
     const std::string id = DepatisPages::DocumentNumber(1);
-    failOn = "pdfpage=3";
+    host.failAllocationOn = "pdfpage=3";
     Download(1);
     EXPECT_EQ(Row(0), "Download error!!!");
     EXPECT_EQ(engine.m_nErrorCode, CEngine_DEPATIS::kUnreadableAnswerError);

@@ -203,14 +203,7 @@ TEST_F(EpoEngine, DetailPageWithoutTextLinksReportsTheHtmlPartFailed) {
 // ends only that search or that row, with the office's number and a message; the files saved
 // before and the next row are as they would be.
 TEST_F(EpoEngine, AnAllocationFailureEndsOnlyItsSearchOrRow) {
-    std::string failOn; // the next fetch whose address holds this text throws
-    host.beforeFetch = [&](CDownloadDataPath&) {
-        if (!failOn.empty() && host.fetches.back().url.find(failOn) != std::string::npos) {
-            failOn.clear();
-            throw std::bad_alloc();
-        }
-    };
-    failOn = "/searchResults";
+    host.failAllocationOn = "/searchResults";
     host.terms[0] = "widget";
     EXPECT_FALSE(engine.Search(host));
     EXPECT_EQ(engine.m_nErrorCode, CEngine_EPO::kUnreadableAnswerError);
@@ -221,7 +214,7 @@ TEST_F(EpoEngine, AnAllocationFailureEndsOnlyItsSearchOrRow) {
 
     QueueHit(0);
     QueueHit(1);
-    failOn = "&pageNumber=3&";
+    host.failAllocationOn = "&pageNumber=3&";
     engine.DownloadAll(host);
     const fs::path first = host.saveDir / "EPO" / "EP1000001";
     EXPECT_EQ(host.Row(0), "Download error!!!");

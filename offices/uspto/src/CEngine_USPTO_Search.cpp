@@ -150,14 +150,16 @@ void CEngine_USPTO::ParseResults(offices::EngineHost& host) {
     }
     // The hit line places the page's hits in the list, so it must continue the list: a first
     // page starts at hit 1, a later one right after the last hit of the page before, and its
-    // range fits one page of rows. Taken as it stands, a line that jumps ahead or spans more
-    // than a page would size the list as the server likes.
+    // range fits one page of rows and the rows the page has. Taken as it stands, a line that
+    // jumps ahead or spans more than a page would size the list as the server likes, and one
+    // that claims more hits than rows would leave blank rows in the list.
     const std::int64_t expectedFirst = m_nCurrentPage <= 1 ? 1 : std::int64_t{m_nLastResult} + 1;
     if (page.first != expectedFirst) {
         SetError(host, 518, m_bInternalError);
         return;
     }
-    if (page.last - page.first >= host.ResultsPerPage()) {
+    const std::int64_t claimed = std::int64_t{page.last} - page.first + 1;
+    if (claimed > host.ResultsPerPage() || claimed > static_cast<std::int64_t>(page.hits.size())) {
         SetError(host, 520, m_bInternalError);
         return;
     }

@@ -442,17 +442,8 @@ TEST_F(UsptoEngineTest, RetryDownloadsTheFailedRowAgain) {
 // ends only that search or that row, with the office's number and a message; the list, the
 // files saved before and the next row are as they would be.
 TEST_F(UsptoEngineTest, AnAllocationFailureEndsOnlyItsSearchOrRow) {
-    std::string failOn; // the next fetch whose address holds this text throws
-    const auto setDownloader = host.beforeFetch;
-    host.beforeFetch = [&, setDownloader](CDownloadDataPath& downloader) {
-        setDownloader(downloader);
-        if (!failOn.empty() && host.fetches.back().url.find(failOn) != std::string::npos) {
-            failOn.clear();
-            throw std::bad_alloc();
-        }
-    };
     ASSERT_TRUE(SearchFor({"golf", "", 0, 0, 0, 0}));
-    failOn = "/netacgi/nph-Parser";
+    host.failAllocationOn = "/netacgi/nph-Parser";
     engine.m_nCurrentPage = 2;
     EXPECT_FALSE(engine.Search(host));
     EXPECT_EQ(engine.m_nErrorCode, CEngine_USPTO::kUnreadableAnswerError);
@@ -461,7 +452,7 @@ TEST_F(UsptoEngineTest, AnAllocationFailureEndsOnlyItsSearchOrRow) {
     EXPECT_EQ(host.messages, std::vector<std::string>{offices::kUnreadableAnswerText});
 
     // The first document fails at its image index page, after its text page was saved.
-    failOn = "/.piw";
+    host.failAllocationOn = "/.piw";
     Download({"5146650", "5146634"});
     EXPECT_EQ(LastRow(0), "Download error!!!");
     EXPECT_EQ(LastRow(1), "Download Complete");

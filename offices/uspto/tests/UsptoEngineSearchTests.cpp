@@ -208,15 +208,16 @@ std::function<std::string(std::string)> HitLine(long long first, long long last,
 
 } // namespace
 
-// The hit line places the page's hits in the list: a line that does not continue the list, or
-// spans more than the 50 rows a page holds, fails the search with the hit line's own numbers and
-// leaves the list as it was.
+// The hit line places the page's hits in the list: a line that does not continue the list, spans
+// more than the 50 rows a page holds or claims more hits than its page has rows, fails the search
+// with the hit line's own numbers and leaves the list as it was.
 TEST_F(UsptoEngineTest, HitLinesThatDoNotContinueTheListFailTheSearch) {
     struct Case {
         const char* name;
         int page; // 2: after a good first page of 50 hits
         long long first, last, total;
         int code;
+        int hits = 137; // the simulator's own total: page 1 and 2 have 50 rows each at 100 or more
     } cases[] = {
         {"first page jumps to 5,000,000", 1, 5'000'000, 5'000'000, 5'000'000, 518},
         {"first page jumps to 2,000,000,000", 1, 2'000'000'000, 2'000'000'000, 2'000'000'000, 518},
@@ -226,10 +227,16 @@ TEST_F(UsptoEngineTest, HitLinesThatDoNotContinueTheListFailTheSearch) {
         {"second page repeats the first", 2, 1, 50, 137, 518},
         {"second page skips a page", 2, 101, 137, 137, 518},
         {"second page jumps to 2,000,000,000", 2, 2'000'000'000, 2'000'000'000, 2'000'000'000, 518},
+        {"first page claims 50 hits over 3 rows", 1, 1, 50, 50, 520, 3},
+        {"first page claims 50 hits over 49 rows", 1, 1, 50, 50, 520, 49},
+        {"second page claims 50 hits over 37 rows", 2, 51, 100, 100, 520, 87},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Configure([](UsptoConfig& config) { config = UsptoConfig{}; });
+        Configure([&](UsptoConfig& config) {
+            config = UsptoConfig{};
+            config.total = c.hits;
+        });
         ASSERT_TRUE(SearchFor({"golf", "", 0, 0, 0, 0}));
         Configure([&](UsptoConfig& config) { config.mutateResults = HitLine(c.first, c.last, c.total); });
         if (c.page == 1) {

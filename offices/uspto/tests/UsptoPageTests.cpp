@@ -27,21 +27,6 @@ TEST_F(UsptoPageTest, SearchPagesByNext50) {
     EXPECT_EQ(shell.lockCalls, shell.unlockCalls);
 }
 
-// The hit line says 1 through 50 but the list holds 48 rows: the title gives the hit line's
-// numbers, and the next page's rows keep their own numbers.
-TEST_F(UsptoPageTest, TheTitleGivesTheHitLineNumbers) {
-    Configure([](UsptoConfig& c) {
-        c.total = 137;
-        c.missingRows = {49, 50};
-    });
-    SearchFor("golf");
-    EXPECT_EQ(view.RowCount(IDC_RESULTS), 48);
-    EXPECT_EQ(Title(), "Currently Displaying Results: 1 -- 50 out of 137");
-    page->OnNext();
-    EXPECT_EQ(Cell(IDC_RESULTS, 50, 1), UsptoPages::GrantNumber(51));
-    EXPECT_EQ(Title(), "Currently Displaying Results: 51 -- 100 out of 137");
-}
-
 TEST_F(UsptoPageTest, FiftyHitsOfferNoNextPage) {
     Configure([](UsptoConfig& c) { c.total = 50; });
     SearchFor("golf");
@@ -71,6 +56,12 @@ TEST_F(UsptoPageTest, FailuresShowTheirTexts) {
              c.mutateResults = [](std::string h) { return h.replace(h.find("</strong></I><p>"), 16, ""); };
          },
          "Idle"},
+        // The hit line says 1 through 50 but the list holds 48 rows: no blank rows are shown.
+        {"hit line past the rows",
+         [](UsptoConfig& c) {
+             c.missingRows = {49, 50};
+         },
+         "Error==>Contact Technical Support With this Error Number : 520"},
     };
     for (const auto& c : cases) {
         Configure([&](UsptoConfig& config) {

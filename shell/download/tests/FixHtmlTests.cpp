@@ -49,6 +49,30 @@ const std::string kEpoPage =
     "<span style=\"float:right\"><a>print</a></span>"
     "<tr class=\"noPrint\"><td>n3</td></tr><td><div>x</div></td></html>";
 
+const std::string kNoPrintRow = "<tr valign=\"top\" class=\"noPrint\">";
+
+// Worldwide no-print rows of the text "<td>r<i></td>", or with `bare` "r<i>" (too short to be
+// told apart by its pieces), i from `first` in three digits, each followed by a row that stays. Pages
+// with more than a few such rows are cut in one pass over the rows.
+std::string NoPrintRows(int first, int count, bool bare = false) {
+    std::string rows;
+    for (int i = first; i < first + count; ++i) {
+        const std::string number = std::to_string(i);
+        const std::string text = "r" + std::string(3 - number.size(), '0') + number;
+        rows += kNoPrintRow + (bare ? text : "<td>" + text + "</td>") + "</tr><tr><td>k" + std::to_string(i) +
+                "</td></tr>";
+    }
+    return rows;
+}
+
+// The rows of NoPrintRows once cut, each cut row reading `cut`.
+std::string CutRows(int first, int count, const std::string& cut = kNoPrintRow + "</tr>") {
+    std::string rows;
+    for (int i = first; i < first + count; ++i)
+        rows += cut + "<tr><td>k" + std::to_string(i) + "</td></tr>";
+    return rows;
+}
+
 const Case kCases[] = {
     {"uspto granted: relative links get the host, absolute ones stay", Office::Uspto, 0,
      "<a href=\"/netacgi/nph-Parser?x\">n</a><img src=\"/netaicon/PTO/h.gif\">"
@@ -99,6 +123,38 @@ const Case kCases[] = {
      "<tr valign=\"top\" class=\"noPrint\">Q2</tr>",
      "<tr valign=\"top\" class=\"noPrint\"></tr>b<tr valign=\"top\" class=\"noPrint\"></tr>"
      "<tr valign=\"top\" class=\"noPrint\"></tr>"},
+    {"epo worldwide: many rows, each cut in its own row", Office::Epo, 0,
+     "<table>" + NoPrintRows(1, 12) + "</table>", "<table>" + CutRows(1, 12) + "</table>"},
+    {"epo worldwide: a row's text that also stands outside the rows goes there too", Office::Epo, 0,
+     "<p><td>r007</td>x</p>" + NoPrintRows(1, 12) + "<td>r003</td> ", "<p>x</p>" + CutRows(1, 12) + " "},
+    // Past the first few such rows, short row texts are looked for in the page as a whole.
+    {"epo worldwide: short row texts that also stand outside the rows go there too", Office::Epo, 0,
+     "<p>r150x</p>" + NoPrintRows(1, 200, true) + "r180 ", "<p>x</p>" + CutRows(1, 200) + " "},
+    // The last span stands nowhere in the page as it came, but across every row cut before it,
+    // where a row marker meets an end marker.
+    {"epo worldwide: a row's text that stands across the rows cut before it", Office::Epo, 0,
+     NoPrintRows(1, 12) + kNoPrintRow + "\"top\" class=\"noPrint\"></t</tr>" + NoPrintRows(13, 2),
+     CutRows(1, 12, "<tr valign=r>") + kNoPrintRow + "</tr>" + CutRows(13, 2)},
+    // The last span, Yq, a row marker and "</t", stands across the row cut after "Yq" before it.
+    {"epo worldwide: a row's text ending in a row marker that stands across a row cut before it", Office::Epo,
+     0,
+     NoPrintRows(1, 10) + "Yq" + kNoPrintRow + "j-unique</tr>" + NoPrintRows(11, 2) + kNoPrintRow + "Yq" +
+         kNoPrintRow + "</t</tr>" + NoPrintRows(13, 1),
+     CutRows(1, 10) + "r>" + CutRows(11, 2) + kNoPrintRow + "</tr>" + CutRows(13, 1)},
+    {"epo worldwide: rows inside rows", Office::Epo, 0,
+     NoPrintRows(1, 10) + kNoPrintRow + "a" + kNoPrintRow + "b</tr>" + kNoPrintRow + "a" + kNoPrintRow +
+         "c</tr>" + NoPrintRows(11, 2),
+     CutRows(1, 10) + kNoPrintRow + "</tr>" + kNoPrintRow + "</tr>" + CutRows(11, 2)},
+    {"epo worldwide: a row marker that a cut joins is a row", Office::Epo, 0,
+     NoPrintRows(1, 10) + kNoPrintRow + "Z</tr><tr valign=\"top\" cZlass=\"noPrint\">W</tr>W",
+     CutRows(1, 10) + kNoPrintRow + "</tr>" + kNoPrintRow + "</tr>"},
+    {"epo worldwide: rows from one without an end marker on stay", Office::Epo, 0,
+     NoPrintRows(1, 10) + kNoPrintRow + "open" + kNoPrintRow + "x" + kNoPrintRow + "<td>r11",
+     CutRows(1, 10) + kNoPrintRow + "open" + kNoPrintRow + "x" + kNoPrintRow + "<td>r11"},
+    {"a span that overlaps itself is removed left to right", Office::Cipo, 0,
+     "<META NAMEabab<!--  MAIN CONTENT -->ababab ababa aabab", "<META NAME<!--  MAIN CONTENT -->ab a a"},
+    {"a span found after a false start inside it", Office::Cipo, 0,
+     "<META NAMEaab<!--  MAIN CONTENT -->aaab aab aaaab", "<META NAME<!--  MAIN CONTENT -->a  aa"},
     {"a cut span is removed wherever it occurs, also inside other words", Office::Epo, 1,
      "<tr class=\"noPrint\">a</tr>", "<tr clss=\"noPrint\"></tr>"},
     {"depatis", Office::Depatis, 0,

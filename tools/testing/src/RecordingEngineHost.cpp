@@ -5,6 +5,7 @@
 #include "shell/CBrevantApp.h"
 #include "testing/TestTrash.h"
 
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -69,6 +70,10 @@ FetchReply RecordingEngineHost::Fetch(const FetchRequest& request) {
     fetches.push_back(request);
     if (beforeFetch)
         beforeFetch(downloader);
+    if (!failAllocationOn.empty() && request.url.find(failAllocationOn) != std::string::npos) {
+        failAllocationOn.clear();
+        throw std::bad_alloc();
+    }
     return RunFetch(downloader, request);
 }
 

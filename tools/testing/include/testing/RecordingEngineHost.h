@@ -95,6 +95,9 @@ public:
     std::function<void()> onPump;   // run at every wait step of a fetch
     // What the page sets on its downloader before each fetch (an office flag, a host).
     std::function<void(CDownloadDataPath&)> beforeFetch;
+    // The next fetch whose address holds this text throws std::bad_alloc after `beforeFetch`, as
+    // a fetch that cannot get its memory; then the text is cleared. Empty: no fetch throws.
+    std::string failAllocationOn;
     // The pane text the page shows for a result code.
     std::function<std::string(int code)> resultText;
 
