@@ -270,6 +270,12 @@ TEST(Jpeg, DataCutInsideAScanIsDamaged) {
             EXPECT_EQ(Decode(FileFormat::Jpeg, part, 0, image), kDamaged) << "cut to " << n << " bytes";
         }
     }
+    // A page whose last row stands alone in its last row of blocks, cut inside that row's data:
+    // no row is asked for after the one decoded past the data.
+    const Bytes lastRowAlone = WriteJpeg(160, 121, 1, {});
+    const Bytes part(lastRowAlone.begin(), lastRowAlone.end() - 12);
+    Image image;
+    EXPECT_EQ(Decode(FileFormat::Jpeg, part, 0, image), kDamaged);
 }
 
 // Small files declaring huge pages whose data ends early. Each is refused, and costs far less
