@@ -240,9 +240,9 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     while (cinfo.output_scanline < cinfo.output_height) {
         const int y = static_cast<int>(cinfo.output_scanline);
         JSAMPROW row = state->line.data();
-        // The row just read is filler once its data has run out: the page is damaged, and
-        // decoding the rest would only write filler all over it.
-        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1 || err.cut)
+        // Once the data has run out, the progress monitor ends the decoding at the next row asked
+        // for, rather than let the rest of the page be written with filler.
+        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
             break;
         std::uint8_t* d = state->img->Row(y);
         if (!cmyk) {
@@ -260,7 +260,8 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
             d[3 * x + 2] = static_cast<std::uint8_t>(yy * k / 255);
         }
     }
-    // Running dry while finishing, after the last row, is a file without its end marker: whole.
+    // The last row may have been decoded past the data, with no row after it to stop at. Running
+    // dry while finishing, after the last row, is a file without its end marker: whole.
     const bool complete = cinfo.output_scanline == cinfo.output_height && !err.cut;
     if (complete)
         jpeg_finish_decompress(&cinfo);
