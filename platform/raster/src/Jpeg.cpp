@@ -135,7 +135,7 @@ std::uint64_t CoefficientBufferBytes(const jpeg_decompress_struct& cinfo) {
 
 // The checks made on a header just read, before anything is allocated for its page: the layer's
 // size caps, then the data against the blocks. A file of several scans costs the decoder its
-// coefficient buffer beside the page (twice the page or more, all of it before the first row
+// coefficient buffer beside the page (one to three times the page, all of it before the first row
 // comes out), so the two together are held to the cap of a page.
 int CheckHeader(j_decompress_ptr cinfo, std::size_t size) {
     const int bits = cinfo->num_components == 1 ? 8 : 24;
