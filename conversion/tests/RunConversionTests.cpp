@@ -565,6 +565,17 @@ std::vector<std::pair<std::string, Bytes>> RefusedFiles(const std::filesystem::p
             break;
         }
     files.emplace_back("tall.jpg", jpeg);
+    // JPEG, progressive arithmetic, 16000 x 16000 RGB sampled 1 x 1: SOI, a quantisation table of
+    // ones, the frame, a first scan of the DC of all three components, 64 bytes of zeros and no
+    // end (as shared jpeg-progressive-arith-16000-186-bytes.jpg). Arithmetic coding has no
+    // bound in bits a block, but the coefficient buffer (1.5 GB) beside the page is over the cap.
+    Bytes arith = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
+    arith.resize(arith.size() + 64, 1);
+    arith.insert(arith.end(),
+                 {0xFF, 0xCA, 0, 17, 8, 0x3E, 0x80, 0x3E, 0x80, 3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0});
+    arith.insert(arith.end(), {0xFF, 0xDA, 0, 12, 3, 1, 0, 2, 0, 3, 0, 0, 0, 0});
+    arith.resize(arith.size() + 64, 0);
+    files.emplace_back("progressive-arith.jpg", arith);
     // TIFF, 16384 x 16384 grey, uncompressed, one strip of 16 bytes.
     const std::filesystem::path tiffPath = dir / "short.tif";
     TIFF* t = TIFFOpen(tiffPath.c_str(), "w");

@@ -20,7 +20,9 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
-    bool dataEnded = false; // the data ran out before the image did
+    bool cut = false;     // rows still to come would be filler: the data they need is missing
+    bool dry = false;     // the data ended before an end-of-image marker
+    unsigned scanned = 0; // components a scan has been read for (bit per component)
 };
 
 void OnError(j_common_ptr cinfo) {
@@ -28,11 +30,30 @@ void OnError(j_common_ptr cinfo) {
     std::longjmp(e->jump, 1);
 }
 
-// Warnings and traces stay silent. libjpeg only warns when the data ends early and hands out the
-// missing part as grey; such a file is damaged, not whole.
+// Warnings and traces stay silent, but two of them tell where the data ends. libjpeg hands out
+// what is missing as grey with no more than a warning, so a file cut short would load as whole.
+// - The source runs dry (JWRN_JPEG_EOF) when the decoder asks for bytes past the end; it then
+//   reads an end-of-image marker it makes up. A file whose writer left out the end marker runs
+//   dry too, after its last row's data: that file is whole.
+// - The Huffman decoder warns (JWRN_HIT_MARKER) when a code needs bits past the data: the block it
+//   decodes, and every later one of its scan, is filler. It reads a few bytes ahead of the block
+//   it decodes, so running dry alone tells nothing there.
+// - The arithmetic decoder takes a marker as the end of its data and reads zeros after it without
+//   a word: a stream may end early on purpose, its writer leaving out trailing zero bytes. Running
+//   dry before the last row of blocks of a scan is the only sign of a cut; in that row, or between
+//   scans, the data may be whole but for its end marker.
 void OnMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER))
-        reinterpret_cast<ErrorManager*>(cinfo->err)->dataEnded = true;
+    if (level >= 0 || !cinfo->is_decompressor)
+        return;
+    auto* e = reinterpret_cast<ErrorManager*>(cinfo->err);
+    const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (cinfo->err->msg_code == JWRN_HIT_MARKER)
+        e->cut = true;
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF) {
+        e->dry = true;
+        if (d->arith_code && d->input_iMCU_row + 1 < d->total_iMCU_rows)
+            e->cut = true;
+    }
 }
 
 void InitErrors(ErrorManager& e) {
@@ -53,9 +74,34 @@ struct Progress {
     jpeg_progress_mgr pub;
 };
 
+// Called before each row of blocks a scan reads (a file of several scans is read whole by
+// jpeg_start_decompress) and before each row handed out: ends the decoding in the scan whose data
+// ran out, before it decodes filler into the rest of the image's coefficients.
 void OnProgress(j_common_ptr cinfo) {
-    if (cinfo->is_decompressor)
-        CountScans(reinterpret_cast<j_decompress_ptr>(cinfo));
+    if (!cinfo->is_decompressor)
+        return;
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    auto* e = reinterpret_cast<ErrorManager*>(cinfo->err);
+    CountScans(d);
+    if (e->cut)
+        cinfo->err->error_exit(cinfo);
+    for (int i = 0; i < d->comps_in_scan; ++i)
+        e->scanned |= 1u << d->cur_comp_info[i]->component_index;
+}
+
+// Whether the scans read hold every coefficient of every component: a file of several scans that
+// ran dry may have lost whole scans at their boundary, which no decoder warning shows. A
+// progressive file is whole once each coefficient's last refinement (to bit 0) was read; other
+// files of several scans once each component had its scan.
+bool AllScansRead(const jpeg_decompress_struct& cinfo, const ErrorManager& e) {
+    if (cinfo.progressive_mode) {
+        for (int c = 0; c < cinfo.num_components; ++c)
+            for (int k = 0; k < DCTSIZE2; ++k)
+                if (cinfo.coef_bits[c][k] != 0)
+                    return false;
+        return true;
+    }
+    return e.scanned == (1u << cinfo.num_components) - 1;
 }
 
 // True when the data is too short to code every block of the image once. Huffman coding spends
@@ -73,16 +119,39 @@ bool TooShortForBlocks(const jpeg_decompress_struct& cinfo, std::size_t size) {
     return blocks > std::uint64_t{size} * 8;
 }
 
+// Bytes of the buffer of every block's coefficients that a file of several scans is decoded
+// through: each scan adds to it, so it holds the whole image before the first row comes out.
+// Components are padded to whole units of their sampling factors, as libjpeg allocates them.
+std::uint64_t CoefficientBufferBytes(const jpeg_decompress_struct& cinfo) {
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info& comp = cinfo.comp_info[c];
+        const std::uint64_t h = static_cast<std::uint64_t>(comp.h_samp_factor);
+        const std::uint64_t v = static_cast<std::uint64_t>(comp.v_samp_factor);
+        blocks += (comp.width_in_blocks + h - 1) / h * h * ((comp.height_in_blocks + v - 1) / v * v);
+    }
+    return blocks * sizeof(JBLOCK);
+}
+
 // The checks made on a header just read, before anything is allocated for its page: the layer's
-// size caps, then the data against the blocks.
-int CheckHeader(const jpeg_decompress_struct& cinfo, std::size_t size) {
-    if (int s = CheckSize(cinfo.image_width, cinfo.image_height, cinfo.num_components == 1 ? 8 : 24))
+// size caps, then the data against the blocks. A file of several scans costs the decoder its
+// coefficient buffer beside the page (one to three times the page, all of it before the first row
+// comes out), so the two together are held to the cap of a page.
+int CheckHeader(j_decompress_ptr cinfo, std::size_t size) {
+    const int bits = cinfo->num_components == 1 ? 8 : 24;
+    if (int s = CheckSize(cinfo->image_width, cinfo->image_height, bits))
         return s;
-    return TooShortForBlocks(cinfo, size) ? kDamaged : kOk;
+    if (TooShortForBlocks(*cinfo, size))
+        return kDamaged;
+    const std::uint64_t page =
+        static_cast<std::uint64_t>(ImageBytes(cinfo->image_width, cinfo->image_height, bits));
+    if (jpeg_has_multiple_scans(cinfo) &&
+        CoefficientBufferBytes(*cinfo) + page > static_cast<std::uint64_t>(kMaxImageBytes))
+        return kNoMemory;
+    return kOk;
 }
 
 } // namespace
-
 
 int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8)
@@ -98,7 +167,7 @@ int Info(std::span<const std::uint8_t> bytes, ImageInfo& info) {
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
-    const int check = CheckHeader(cinfo, bytes.size());
+    const int check = CheckHeader(&cinfo, bytes.size());
     ImageInfo got;
     got.width = static_cast<int>(cinfo.image_width);
     got.height = static_cast<int>(cinfo.image_height);
@@ -145,7 +214,7 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     cinfo.progress = &progress.pub;
     jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
-    if (int s = CheckHeader(cinfo, bytes.size())) {
+    if (int s = CheckHeader(&cinfo, bytes.size())) {
         jpeg_destroy_decompress(&cinfo);
         return s;
     }
@@ -153,6 +222,12 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     const bool grey = cinfo.num_components == 1;
     cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&cinfo);
+    // A file of several scans has been read whole by now; one that ran dry at a scan boundary lost
+    // the scans after it.
+    if (jpeg_has_multiple_scans(&cinfo) && err.dry && !AllScansRead(cinfo, err)) {
+        jpeg_destroy_decompress(&cinfo);
+        return kDamaged;
+    }
     if (!state->img->Allocate(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
                               grey ? 8 : 24)) {
         jpeg_destroy_decompress(&cinfo);
@@ -165,6 +240,8 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
     while (cinfo.output_scanline < cinfo.output_height) {
         const int y = static_cast<int>(cinfo.output_scanline);
         JSAMPROW row = state->line.data();
+        // Once the data has run out, the progress monitor ends the decoding at the next row asked
+        // for, rather than let the rest of the page be written with filler.
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
             break;
         std::uint8_t* d = state->img->Row(y);
@@ -183,13 +260,15 @@ int Load(std::span<const std::uint8_t> bytes, Image& image) {
             d[3 * x + 2] = static_cast<std::uint8_t>(yy * k / 255);
         }
     }
-    const bool complete = cinfo.output_scanline == cinfo.output_height;
+    // The last row may have been decoded past the data, with no row after it to stop at. Running
+    // dry while finishing, after the last row, is a file without its end marker: whole.
+    const bool complete = cinfo.output_scanline == cinfo.output_height && !err.cut;
     if (complete)
         jpeg_finish_decompress(&cinfo);
     const double xr = cinfo.X_density, yr = cinfo.Y_density;
     const int unit = cinfo.density_unit;
     jpeg_destroy_decompress(&cinfo);
-    if (!complete || err.dataEnded)
+    if (!complete)
         return kDamaged;
     state->img->resolution = {unit ? xr : 0, unit ? yr : 0,
                               unit == 2 ? ResolutionUnit::Centimetre : ResolutionUnit::Inch};

@@ -346,6 +346,11 @@ TEST(PageBounds, DataCompressedAsFarAsItsCodingAllowsLoads) {
                  b.resize(b.size() - 2);
                  return b;
              }())},
+        // 1000 x 100 whose first line runs on for 8.5 million runs of 255 pixels of index 2 with
+        // no end of line (17 MB), then ends the bitmap: x passes every int, and the pixels past
+        // the width fall away. The first line is stored last: the bottom row.
+        {"bmp-rle8-line-past-any-int", loadbmp, 1000, 100, 0, 0x060402,
+         Bmp(1000, 100, 8, 1, 4, Repeat(8500000, {255, 2}) + Bytes{0, 1})},
         // 24-bit 5 x 3, rows padded to 16 bytes, exactly 48 bytes of pixels.
         {"bmp-rgb24-exact", loadbmp, 5, 3, 0x302010, 0x302010,
          Bmp(5, 3, 24, 0, 0, Repeat(3, Repeat(5, {0x10, 0x20, 0x30}) + Bytes{0}))},
