@@ -802,6 +802,57 @@ TEST(TiffPageData, JpegDataThatStopsBeforeItsLastRowIsDamaged) {
     }
 }
 
+// Finding a strip's frame header costs at most the strip's bytes, and a page's strips together no
+// more than the file's bytes and a few dozen a strip: strips that take turns pointing at two
+// streams, each with ten thousand bytes of segments before its frame, cost those bytes each time,
+// and the page is refused before they add up to thousands of times the file. The same two
+// streams as the page's only strips load.
+TEST(TiffPageData, StripsTakingTurnsAtLongJpegHeadersAreRefused) {
+    rastertest::TempDir dir;
+    auto streams = testsupport::JpegStriles(64, 16, 1, 8);
+    ASSERT_EQ(streams.size(), 2u);
+    for (auto& stream : streams)
+        BeforeFrame(Comments(2000))(stream);
+    const auto write = [&](const fs::path& path, std::uint32_t height) {
+        ASSERT_TRUE(testsupport::WriteRawTiff(path, {.compression = COMPRESSION_JPEG,
+                                                     .width = 64,
+                                                     .height = height,
+                                                     .rowsPerStrip = 8,
+                                                     .chunk = [&](std::uint32_t i) {
+                                                         return i < 2 ? streams[i]
+                                                                      : std::vector<std::uint8_t>{0};
+                                                     }}));
+    };
+    const fs::path two = dir / "two.tif", turns = dir / "turns.tif";
+    write(two, 16);
+    ImageDescriptor d;
+    EXPECT_EQ(loadtif(two, &d), kOk);
+
+    write(turns, 8 * 512);
+    std::uint32_t offsets[2] = {}, counts[2] = {};
+    {
+        TIFF* t = TIFFOpenExt(turns.c_str(), "r", QuietOptions().get());
+        ASSERT_NE(t, nullptr);
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            offsets[i] = static_cast<std::uint32_t>(TIFFGetStrileOffset(t, i));
+            counts[i] = static_cast<std::uint32_t>(TIFFGetStrileByteCount(t, i));
+        }
+        TIFFClose(t);
+    }
+    auto bytes = rastertest::ReadBytes(turns);
+    ASSERT_TRUE(testsupport::SetTiffEntries(bytes, TIFFTAG_STRIPOFFSETS,
+                                            [&](std::uint32_t i) { return offsets[i % 2]; }));
+    ASSERT_TRUE(testsupport::SetTiffEntries(bytes, TIFFTAG_STRIPBYTECOUNTS,
+                                            [&](std::uint32_t i) { return counts[i % 2]; }));
+    rastertest::WriteBytes(turns, bytes);
+    TIFF* t = TIFFOpenExt(turns.c_str(), "r", QuietOptions().get());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(CheckTiffPageData(t), TiffPageData::TooLittle);
+    TIFFClose(t);
+    EXPECT_EQ(loadtif(turns, &d), kDamaged);
+    tiffclosefiles();
+}
+
 // Strips that all point at one block of bytes, each weighed against its own rows: a page whose
 // strips all hold the same rows loads with the pixels of its copy that gives each strip its own.
 TEST(TiffPageData, StripsSharingOneBlockEachDecodeIt) {
