@@ -106,6 +106,14 @@ struct Source {
         }
     }
 
+    // Whether the strip's last two bytes are a JPEG end-of-image marker.
+    bool EndsWithEndOfImage(const Strip& strip) const {
+        unsigned char end[2] = {};
+        return strip.size >= 2 &&
+               ::pread(fd, end, 2, static_cast<off_t>(strip.offset + strip.size - 2)) == 2 &&
+               end[0] == 0xFF && end[1] == 0xD9;
+    }
+
     void Select(const Page& page) {
         if (!TIFFSetSubDirectory(tiff, page.directory))
             throw ReadError("cannot read an image directory: " + lastError);
@@ -120,13 +128,13 @@ int OnTiffMessage(TIFF*, void* userData, const char* module, const char* format,
     return 1;
 }
 
-// Keeps the warning in the source; libjpeg only warns when a strip's or tile's data ends early and
-// hands out the rows it lacks as grey (or, arithmetic-coded, whatever zeros decode to), which is
-// damage: it is reported as an error too, so that the row or band ends the page.
+// Keeps the warning in the source; libjpeg only warns when a strip's or tile's data ends before
+// its rows do and hands out the rows it lacks as grey (or, arithmetic-coded, whatever zeros decode
+// to), which is damage: it is reported as an error too, so that the row or band ends the page.
 int OnTiffWarning(TIFF* tiff, void* userData, const char* module, const char* format, va_list args) {
     auto* source = static_cast<Source*>(userData);
     OnTiffMessage(tiff, &source->lastWarning, module, format, args);
-    if (raster::IsCutJpegWarning(module, source->lastWarning))
+    if (raster::IsCutJpegWarning(tiff, module, source->lastWarning))
         source->lastError = source->lastWarning;
     return 1;
 }
@@ -636,7 +644,12 @@ void WritePage(PdfFile& pdf, Source& source, const Page& page, std::size_t first
         for (std::size_t i = 0; i < page.strips.size(); ++i) {
             const Strip& strip = page.strips[i];
             const bool tables = page.route == Route::Jpeg && !page.jpegTables.empty();
-            const std::uint64_t length = tables ? page.jpegTables.size() + strip.size - 2 : strip.size;
+            // Some writers leave out a strip's end-of-image marker. libjpeg decodes such a
+            // stream whole, but a PDF reader may not show the rows of its last MCUs: the copy
+            // gets the marker.
+            const bool unclosed = page.route == Route::Jpeg && !source.EndsWithEndOfImage(strip);
+            const std::uint64_t length =
+                (tables ? page.jpegTables.size() + strip.size - 2 : strip.size) + (unclosed ? 2 : 0);
             pdf.BeginObject(first + 2 + i);
             pdf.Write(ImageDictionary(page, strip.rows, length));
             if (page.route == Route::Ccitt && page.reverseBits) {
@@ -659,6 +672,8 @@ void WritePage(PdfFile& pdf, Source& source, const Page& page, std::size_t first
             } else {
                 pdf.CopyFrom(source.fd, strip.offset, strip.size);
             }
+            if (unclosed)
+                pdf.Write(std::string_view("\xFF\xD9", 2));
             pdf.Write("\nendstream\nendobj\n");
         }
         return;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -22,6 +23,33 @@ namespace fs = std::filesystem;
 using namespace pdf::fixtures;
 
 namespace {
+
+// The JPEG streams libtiff codes for a busy page's strips (or tiles), each rewritten by `rewrite`,
+// as the strips or tiles of a page to write with WriteRawTiff.
+std::function<std::vector<std::uint8_t>(std::uint32_t)>
+JpegChunks(std::uint32_t width, std::uint32_t height, int samples, std::uint32_t rowsPerStrip,
+           std::uint32_t tile, const std::function<void(std::vector<std::uint8_t>&)>& rewrite = {}) {
+    auto striles = std::make_shared<std::vector<std::vector<std::uint8_t>>>(
+        testsupport::JpegStriles(width, height, samples, rowsPerStrip, tile));
+    if (rewrite)
+        for (auto& stream : *striles)
+            rewrite(stream);
+    return [striles](std::uint32_t i) { return striles->at(i); };
+}
+
+const auto kDropEndMarker = [](std::vector<std::uint8_t>& stream) {
+    if (stream.size() >= 2 && stream[stream.size() - 2] == 0xFF && stream.back() == 0xD9)
+        stream.resize(stream.size() - 2);
+};
+
+// Puts `bytes` before a stream's frame header.
+std::function<void(std::vector<std::uint8_t>&)> BeforeFrame(std::vector<std::uint8_t> bytes) {
+    return [bytes](std::vector<std::uint8_t>& stream) {
+        const std::size_t at = testsupport::JpegFrameAt(stream);
+        stream.insert(stream.begin() + static_cast<std::ptrdiff_t>(std::min(at, stream.size())),
+                      bytes.begin(), bytes.end());
+    };
+}
 
 class TiffToPdfTest : public ::testing::Test {
 protected:
@@ -514,6 +542,17 @@ TEST_F(TiffToPdfTest, PageItsDataCannotFillIsAReadFailureThatWritesNothing) {
                                testsupport::SetTiffEntry(tiff, TIFFTAG_STRIPBYTECOUNTS, rest);
                     });
          }},
+        // A JPEG strip of SOI and EOI only: no frame a decoder could read, but a copy would pass.
+        {"jpeg-no-frame",
+         [](const fs::path& file) {
+             return testsupport::WriteRawTiff(file,
+                                              {.compression = COMPRESSION_JPEG,
+                                               .width = 16384,
+                                               .height = 16384,
+                                               .chunk = [](std::uint32_t) {
+                                                   return std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF, 0xD9};
+                                               }});
+         }},
         // RGB in separate planes, each plane's strip an 8 x 8 frame, declared 16000 x 16000: the
         // page goes through libtiff's RGBA reader, which decodes it whole.
         {"jpeg-planes-8x8",
@@ -618,23 +657,64 @@ TEST_F(TiffToPdfTest, DamagedStreamOfAHugePageCostsWhatWasDecodedAndWritesNothin
     EXPECT_TRUE(fs::is_empty(m_dir));
 }
 
-// Strips that hold enough bytes but not a valid code: the damage shows only while the PDF is
-// written, and is still a read failure that leaves an earlier PDF as it was.
+// Strips that hold enough bytes but not a valid code, and JPEG strips or tiles that stop before
+// their last rows (libjpeg only warns, and makes the missing rows up): the damage shows only while
+// the PDF is written, and is still a read failure that leaves an earlier PDF as it was. JPEG
+// strips that are decoded, not copied: grey stored with 0 as white, and tiles.
 TEST_F(TiffToPdfTest, StripThatFailsToDecodeIsAReadFailure) {
-    const fs::path tiff = m_dir / "garbled.tif", target = m_dir / "garbled.pdf";
-    WriteContinuousToneTiff(tiff, 200, 100, 1, COMPRESSION_LZW, 0);
-    ASSERT_TRUE(RewriteTiff(tiff, [](std::vector<std::uint8_t>& bytes) {
-        // The strips follow the header and come before the directory libtiff writes last.
-        const std::uint32_t ifd = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | std::uint32_t{bytes[7]} << 24;
-        std::fill(bytes.begin() + 8, bytes.begin() + ifd, std::uint8_t{0xFF});
-        return true;
-    }));
-    std::ofstream(target) << "earlier";
-    std::string error;
-    EXPECT_EQ(pdf::ConvertTiffToPdf(tiff, target, "x", &error), pdf::ConvertStatus::ReadFailed);
-    EXPECT_NE(error.find("damaged image data"), std::string::npos) << error;
-    EXPECT_EQ(Contents(target), "earlier");
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 2);
+    // Cut half way, or short of the data of the last rows before the end marker.
+    const auto half = [](std::vector<std::uint8_t>& stream) { stream.resize(stream.size() / 2); };
+    const auto short24 = [](std::vector<std::uint8_t>& stream) {
+        stream.erase(stream.end() - 26, stream.end() - 2);
+    };
+    const auto jpeg = [](std::uint32_t rowsPerStrip, std::uint32_t tile,
+                         std::function<void(std::vector<std::uint8_t>&)> rewrite) {
+        return [=](const fs::path& file) {
+            const int bits = tile ? 24 : 8;
+            return testsupport::WriteRawTiff(
+                file, {.compression = COMPRESSION_JPEG,
+                       .width = 300,
+                       .height = 300,
+                       .bits = bits,
+                       .rowsPerStrip = rowsPerStrip,
+                       .tile = tile,
+                       .chunk = JpegChunks(300, 300, bits / 8, rowsPerStrip, tile, rewrite),
+                       .minIsWhite = !tile});
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const fs::path&)> make;
+    } cases[] = {
+        {"garbled-lzw",
+         [](const fs::path& file) {
+             WriteContinuousToneTiff(file, 200, 100, 1, COMPRESSION_LZW, 0);
+             return RewriteTiff(file, [](std::vector<std::uint8_t>& bytes) {
+                 // The strips follow the header and come before the directory libtiff writes last.
+                 const std::uint32_t ifd =
+                     bytes[4] | bytes[5] << 8 | bytes[6] << 16 | std::uint32_t{bytes[7]} << 24;
+                 std::fill(bytes.begin() + 8, bytes.begin() + ifd, std::uint8_t{0xFF});
+                 return true;
+             });
+         }},
+        {"jpeg-strips-short-of-their-last-rows", jpeg(256, 0, short24)},
+        {"jpeg-strips-cut-half-way", jpeg(256, 0, half)},
+        {"jpeg-tiles-short-of-their-last-rows", jpeg(0, 128, short24)},
+        {"jpeg-tiles-cut-half-way", jpeg(0, 128, half)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path tiff = m_dir / (std::string(c.name) + ".tif"),
+                       target = m_dir / (std::string(c.name) + ".pdf");
+        ASSERT_TRUE(c.make(tiff));
+        std::ofstream(target) << "earlier";
+        std::string error;
+        EXPECT_EQ(pdf::ConvertTiffToPdf(tiff, target, "x", &error), pdf::ConvertStatus::ReadFailed);
+        EXPECT_NE(error.find("damaged image data"), std::string::npos) << error;
+        EXPECT_EQ(Contents(target), "earlier");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()),
+              static_cast<std::ptrdiff_t>(2 * std::size(cases)));
 }
 
 // Pages compressed about as far as their coding goes still convert: a white group 4 row is one
@@ -664,9 +744,28 @@ TEST_F(TiffToPdfTest, PagesCompressedAsFarAsTheirCodingGoesConvert) {
     EXPECT_LT(fs::file_size(m_dir / "white-deflate.tif") * 1000, 8192u * 8192 / 8);
 
     const auto arithmetic = [](std::uint32_t) { return testsupport::ArithmeticJpeg(4096, 4096, 0, 4096); };
+    // JPEG streams libjpeg reads whole that a strict reading of their markers would not: without
+    // the end-of-image marker (copied strips, decoded strips of grey stored with 0 as white, and
+    // tiles), with bytes that are no marker or fill bytes before the frame header, and with a
+    // hundred segments before it. Each renders as the streams did as they were encoded.
+    const auto jpeg = [](std::uint32_t rowsPerStrip, std::uint32_t tile, int bits, bool minIsWhite,
+                         const std::function<void(std::vector<std::uint8_t>&)>& rewrite) {
+        return testsupport::RawTiffPage{.compression = COMPRESSION_JPEG,
+                                        .width = 333,
+                                        .height = 277,
+                                        .bits = bits,
+                                        .rowsPerStrip = rowsPerStrip,
+                                        .tile = tile,
+                                        .chunk = JpegChunks(333, 277, bits / 8, rowsPerStrip, tile, rewrite),
+                                        .minIsWhite = minIsWhite};
+    };
+    std::vector<std::uint8_t> comments;
+    for (int i = 0; i < 100; ++i)
+        comments.insert(comments.end(), {0xFF, 0xFE, 0x00, 0x03, 'c'});
     const struct {
         const char* name;
         testsupport::RawTiffPage page;
+        testsupport::RawTiffPage same = {}; // with its `chunk` set, a page that must render alike
     } unbounded[] = {
         {"white-g4-large",
          {.compression = COMPRESSION_CCITTFAX4, .width = 32768, .height = 32768, .bits = 1}},
@@ -676,16 +775,39 @@ TEST_F(TiffToPdfTest, PagesCompressedAsFarAsTheirCodingGoesConvert) {
          {.compression = COMPRESSION_WEBP, .width = 4096, .height = 4096, .bits = 24, .webpLossless = true}},
         {"jpeg-arithmetic-one-value",
          {.compression = COMPRESSION_JPEG, .width = 4096, .height = 4096, .chunk = arithmetic}},
+        {"jpeg-strips-without-end-markers", jpeg(64, 0, 24, false, kDropEndMarker),
+         jpeg(64, 0, 24, false, {})},
+        {"jpeg-min-is-white-strips-without-end-markers", jpeg(256, 0, 8, true, kDropEndMarker),
+         jpeg(256, 0, 8, true, {})},
+        {"jpeg-tiles-without-end-markers", jpeg(0, 128, 8, false, kDropEndMarker),
+         jpeg(0, 128, 8, false, {})},
+        {"jpeg-stray-bytes-before-frame", jpeg(64, 0, 24, false, BeforeFrame({0x00, 0x42, 0xD9})),
+         jpeg(64, 0, 24, false, {})},
+        {"jpeg-fill-bytes-before-frame",
+         jpeg(0, 128, 8, false, BeforeFrame(std::vector<std::uint8_t>(100, 0xFF))),
+         jpeg(0, 128, 8, false, {})},
+        {"jpeg-100-segments-before-frame", jpeg(64, 0, 8, true, BeforeFrame(comments)),
+         jpeg(64, 0, 8, true, {})},
     };
     for (const auto& c : unbounded) {
         SCOPED_TRACE(c.name);
         const fs::path tiff = m_dir / (std::string(c.name) + ".tif");
+        const fs::path pdf = m_dir / (std::string(c.name) + ".pdf");
         ASSERT_TRUE(testsupport::WriteRawTiff(tiff, c.page));
         EXPECT_LT(fs::file_size(tiff), 100000u);
         std::string error;
-        EXPECT_EQ(pdf::ConvertTiffToPdf(tiff, m_dir / (std::string(c.name) + ".pdf"), "x", &error),
-                  pdf::ConvertStatus::Ok)
-            << error;
+        EXPECT_EQ(pdf::ConvertTiffToPdf(tiff, pdf, "x", &error), pdf::ConvertStatus::Ok) << error;
+        if (c.same.chunk) {
+            const fs::path reference = m_dir / (std::string(c.name) + "-as-encoded.tif");
+            ASSERT_TRUE(testsupport::WriteRawTiff(reference, c.same));
+            ASSERT_EQ(pdf::ConvertTiffToPdf(reference, m_dir / "as-encoded.pdf", "x", &error),
+                      pdf::ConvertStatus::Ok)
+                << error;
+            const GreyImage got = RenderGreyPage(pdf, 1, 72);
+            ASSERT_EQ(got.width, c.page.width);
+            ASSERT_EQ(got.height, c.page.height);
+            EXPECT_TRUE(got.grey == RenderGreyPage(m_dir / "as-encoded.pdf", 1, 72).grey);
+        }
     }
 }
 

@@ -66,10 +66,10 @@ struct Options {
         Quiet(tif, &self->lastWarning, module, fmt, ap);
         if (tif && self->lastWarning.find("\"ColorMap\"") != std::string::npos)
             self->droppedColormaps.insert(TIFFCurrentDirOffset(tif));
-        // libjpeg only warns when a strip's data ends early, and hands out the rows it lacks as
-        // grey (or, arithmetic-coded, as whatever zeros decode to) to the end of the page: the
-        // strip is damaged, and the load ends there.
-        if (IsCutJpegWarning(module, self->lastWarning))
+        // libjpeg only warns when a strip's data ends before its rows do, and hands out the rows
+        // it lacks as grey (or, arithmetic-coded, as whatever zeros decode to) to the end of the
+        // page: the strip is damaged, and the load ends there.
+        if (IsCutJpegWarning(tif, module, self->lastWarning))
             self->lastError = self->lastWarning;
         return 1;
     }

@@ -167,36 +167,53 @@ bool IsFrameMarker(std::uint8_t code) {
     return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
 }
 
-// Markers read before a strip's frame header: a strip holds a handful (tables, restart interval,
-// an application segment); more than this is not a stream any writer makes.
-constexpr int kMaxJpegMarkers = 64;
+// What the page's frame headers may cost to find, in bytes looked at, beyond the file's own bytes:
+// a stream's header takes a few dozen. Each byte looked at is one of its strip's or tile's, and
+// a segment is skipped by its length, so finding the frame costs at most the strip's own bytes;
+// this keeps strips or tiles that take turns pointing at the same long header from costing that
+// header each.
+constexpr std::uint64_t kJpegHeaderStepsPerStrile = 64;
 
-// Finds the frame header of the JPEG stream a strip or tile holds: SOI, then marker segments up
-// to the frame. False when the stream does not start with SOI, reaches its scan or its end first,
-// or its header is malformed; libjpeg could not decode any of these.
-bool ReadJpegFrame(TIFF* tif, std::uint64_t offset, std::uint64_t bytes, JpegFrame& frame) {
+// Finds the frame header of the JPEG stream a strip or tile holds, reading its markers as libjpeg
+// does: SOI first, then marker segments, as many as the bytes hold, up to the frame. Before a
+// marker any number of 0xFF fill bytes may stand, and bytes that are no marker, which libjpeg
+// skips (0xFF 0x00 among them, a stuffed byte of data). False when the stream does not start
+// with SOI, reaches its scan, a second SOI or its end first, when its frame header is malformed
+// (libjpeg could not decode any of these), or when `steps`, the bytes the page's parses may
+// still look at, run out.
+bool ReadJpegFrame(TIFF* tif, std::uint64_t offset, std::uint64_t bytes, JpegFrame& frame,
+                   std::uint64_t& steps) {
     StrileReader in(tif, offset, offset + bytes);
     std::uint8_t b[2 + 6 + 3 * kMaxJpegComponents];
     if (!in.Read(offset, b, 2) || b[0] != 0xFF || b[1] != 0xD8)
         return false;
     std::uint64_t pos = offset + 2;
-    for (int marker = 0; marker < kMaxJpegMarkers; ++marker) {
-        // A marker may be preceded by fill bytes (0xFF); anything else between segments is not
-        // a stream but damage.
-        std::uint8_t code = 0xFF;
-        if (!in.Read(pos, b, 1) || b[0] != 0xFF)
+    const auto next = [&](std::uint8_t& c) {
+        if (steps == 0 || !in.Read(pos, &c, 1))
             return false;
-        for (int fill = 0; code == 0xFF && fill < 64; ++fill) {
-            if (!in.Read(++pos, &code, 1))
-                return false;
-        }
+        --steps;
         ++pos;
-        if (code >= 0xD0 && code <= 0xD7)
-            continue; // restart markers have no segment
-        if (code == 0xFF || code == 0x00 || code == 0xD8 || code == 0xD9 || code == 0xDA)
+        return true;
+    };
+    for (;;) {
+        std::uint8_t code = 0;
+        while (code == 0) {
+            do {
+                if (!next(code))
+                    return false;
+            } while (code != 0xFF);
+            do {
+                if (!next(code))
+                    return false;
+            } while (code == 0xFF);
+        }
+        if ((code >= 0xD0 && code <= 0xD7) || code == 0x01)
+            continue; // restart markers and TEM have no segment
+        if (code == 0xD8 || code == 0xD9 || code == 0xDA)
             return false;
-        if (!in.Read(pos, b, 2))
+        if (steps == 0 || !in.Read(pos, b, 2))
             return false;
+        --steps;
         const std::uint32_t length = std::uint32_t{b[0]} << 8 | b[1];
         if (length < 2)
             return false;
@@ -222,16 +239,16 @@ bool ReadJpegFrame(TIFF* tif, std::uint64_t offset, std::uint64_t bytes, JpegFra
         }
         pos += length;
     }
-    return false;
 }
 
 // A JPEG strip or tile: libtiff only warns when a frame is smaller than its strip or tile and then
 // makes up the rest, so the frame must cover it (a last strip may be coded at the full strip
 // height). Huffman-coded data then holds at least one bit for each 8 x 8 block of each
 // component: a DC difference code, whatever the scans. Arithmetic coding has no such floor.
-bool JpegStrileFits(TIFF* tif, const Strile& s, std::uint32_t width, std::uint32_t rows) {
+bool JpegStrileFits(TIFF* tif, const Strile& s, std::uint32_t width, std::uint32_t rows,
+                    std::uint64_t& steps) {
     JpegFrame frame;
-    if (!ReadJpegFrame(tif, s.offset, s.bytes, frame))
+    if (!ReadJpegFrame(tif, s.offset, s.bytes, frame, steps))
         return false;
     if (frame.width < width || frame.height < rows)
         return false;
@@ -343,6 +360,7 @@ TiffPageData CheckTiffPageData(TIFF* tif) {
     const std::uint64_t tileBytes = tiled && inBytes ? TIFFTileSize64(tif) : 0;
     Strile last;
     last.offset = kSaturated;
+    std::uint64_t jpegSteps = fileSize + Times(striles, kJpegHeaderStepsPerStrile);
     for (std::uint32_t i = 0; i < striles; ++i) {
         Strile s;
         s.offset = TIFFGetStrileOffset(tif, i);
@@ -374,7 +392,7 @@ TiffPageData CheckTiffPageData(TIFF* tif) {
         // Strips or tiles sharing one stream, as they follow each other, are read once.
         if (s.offset == last.offset && s.bytes == last.bytes && w == last.width && r == last.rows)
             continue;
-        if (!JpegStrileFits(tif, s, w, r))
+        if (!JpegStrileFits(tif, s, w, r, jpegSteps))
             return TiffPageData::TooLittle;
         last = {s.offset, s.bytes, w, r};
     }

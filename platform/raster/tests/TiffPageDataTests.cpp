@@ -36,6 +36,7 @@ enum class JpegData {
     None,
     Small,        // a 16 x 16 frame (8 x 8 in separate planes): far smaller than a strip or tile
     FrameOfStrip, // that stream with its frame header saying it is as large as the strip
+    NoFrame,      // SOI and EOI only: no frame libjpeg could read
 };
 
 struct PageSpec {
@@ -142,7 +143,9 @@ void WriteTiff(const fs::path& path, const PageSpec& p) {
     if (p.jpeg != JpegData::None)
         TIFFSetField(t, TIFFTAG_JPEGTABLESMODE, 0);
     std::vector<std::uint8_t> stream;
-    if (p.jpeg != JpegData::None) {
+    if (p.jpeg == JpegData::NoFrame) {
+        stream = {0xFF, 0xD8, 0xFF, 0xD9};
+    } else if (p.jpeg != JpegData::None) {
         const std::uint32_t side = p.planar ? 8 : 16;
         stream = JpegStream(path.string() + ".jpeg.tif", side, side, p.planar ? 1 : samples);
         ASSERT_FALSE(stream.empty());
@@ -205,6 +208,64 @@ void WriteTiff(const fs::path& path, const PageSpec& p) {
                                                 [&](std::uint32_t) { return count; }));
         rastertest::WriteBytes(path, bytes);
     }
+}
+
+// Leaves the end-of-image marker that closes each JPEG strip or tile of the page at `path` out of
+// its byte count, as some writers do: the bytes stay in the file, outside every strip or tile.
+void DropJpegEndMarkers(const fs::path& path) {
+    TIFF* t = TIFFOpenExt(path.c_str(), "r", QuietOptions().get());
+    ASSERT_NE(t, nullptr);
+    const bool tiled = TIFFIsTiled(t);
+    std::vector<std::uint32_t> counts;
+    auto bytes = rastertest::ReadBytes(path);
+    for (std::uint32_t i = 0; i < (tiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t)); ++i) {
+        const std::uint64_t end = TIFFGetStrileOffset(t, i) + TIFFGetStrileByteCount(t, i);
+        ASSERT_TRUE(end >= 2 && end <= bytes.size() && bytes[end - 2] == 0xFF && bytes[end - 1] == 0xD9) << i;
+        counts.push_back(static_cast<std::uint32_t>(TIFFGetStrileByteCount(t, i)) - 2);
+    }
+    TIFFClose(t);
+    ASSERT_TRUE(testsupport::SetTiffEntries(bytes, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS,
+                                            [&](std::uint32_t i) { return counts.at(i); }));
+    rastertest::WriteBytes(path, bytes);
+}
+
+// Bytes put before the frame header of a JPEG stream; libjpeg reads past them to the frame.
+std::function<void(std::vector<std::uint8_t>&)> BeforeFrame(std::vector<std::uint8_t> inserted) {
+    return [=](std::vector<std::uint8_t>& stream) {
+        const std::size_t at = testsupport::JpegFrameAt(stream);
+        ASSERT_LT(at, stream.size());
+        stream.insert(stream.begin() + static_cast<std::ptrdiff_t>(at), inserted.begin(), inserted.end());
+    };
+}
+
+// `count` comment segments of one byte each.
+std::vector<std::uint8_t> Comments(int count) {
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < count; ++i)
+        bytes.insert(bytes.end(), {0xFF, 0xFE, 0x00, 0x03, 'c'});
+    return bytes;
+}
+
+// A page of the JPEG strips (or tiles) libtiff codes for a busy picture, grey at 8 bits or RGB at
+// 24, each stream rewritten by `rewrite` when it is set.
+std::function<void(const fs::path&)> JpegPage(std::uint32_t width, std::uint32_t height, int bits,
+                                              std::uint32_t rowsPerStrip, std::uint32_t tile,
+                                              std::function<void(std::vector<std::uint8_t>&)> rewrite = {}) {
+    return [=](const fs::path& path) {
+        auto striles = testsupport::JpegStriles(width, height, bits == 24 ? 3 : 1, rowsPerStrip, tile);
+        ASSERT_FALSE(striles.empty());
+        if (rewrite)
+            for (auto& stream : striles)
+                rewrite(stream);
+        ASSERT_TRUE(
+            testsupport::WriteRawTiff(path, {.compression = COMPRESSION_JPEG,
+                                             .width = width,
+                                             .height = height,
+                                             .bits = bits,
+                                             .rowsPerStrip = rowsPerStrip,
+                                             .tile = tile,
+                                             .chunk = [&](std::uint32_t i) { return striles.at(i); }}));
+    };
 }
 
 constexpr std::uint32_t kPastTheEnd = 0xFFFFFFFF;
@@ -323,7 +384,8 @@ const HostileCase kHostile[] = {
     {"g3-1d-wide",
      {.compression = COMPRESSION_CCITTFAX3, .width = 65535, .height = 16384, .bits = 1, .rawBytes = 2100}},
     // JPEG: a 16 x 16 stream in every tile (more bytes than a bit a block of a tile), a stream
-    // whose frame says it is the whole strip over a few hundred bytes, and planes of 8 x 8.
+    // whose frame says it is the whole strip over a few hundred bytes, a stream with no frame at
+    // all (a decoder would fail, but a copy would not), and planes of 8 x 8.
     {"jpeg-tiles-share-16x16",
      {.compression = COMPRESSION_JPEG,
       .width = 8192,
@@ -334,6 +396,8 @@ const HostileCase kHostile[] = {
       .shareFirst = true}},
     {"jpeg-frame-of-strip-few-bits",
      {.compression = COMPRESSION_JPEG, .width = 16384, .height = 16384, .jpeg = JpegData::FrameOfStrip}},
+    {"jpeg-no-frame",
+     {.compression = COMPRESSION_JPEG, .width = 16384, .height = 16384, .jpeg = JpegData::NoFrame}},
     {"jpeg-planes-8x8",
      {.compression = COMPRESSION_JPEG,
       .width = 16000,
@@ -500,6 +564,9 @@ TEST(TiffPageData, PagesCompressedAsFarAsTheirCodingGoesStillLoad) {
         std::function<void(const fs::path&)> write;
         int width, height, bits;
         bool lossy = false; // its pixels are near the value written, not equal to it
+        // When set, the page this writes must load with the same pixels: the same streams as
+        // they came from the encoder.
+        std::function<void(const fs::path&)> same = {};
     };
     auto ours = [](int width, int height, int bits, int code) {
         return [=](const fs::path& path) {
@@ -601,6 +668,48 @@ TEST(TiffPageData, PagesCompressedAsFarAsTheirCodingGoesStillLoad) {
                   .level = 1,
                   .ycbcr = true}),
          1000, 1000, 24, true},
+        // Streams libjpeg reads whole that a strict reading of their markers would not: without
+        // the end-of-image marker (some writers leave it out; the decoder reads ahead into it
+        // before the last rows are handed out), in strips and in tiles of more rows than that,
+        // below and beside each other; with bytes that are no marker, fill bytes or a hundred
+        // segments before the frame header.
+        {"jpeg-strips-ycbcr-without-end-markers",
+         [&](const fs::path& path) {
+             libtiff({.compression = COMPRESSION_JPEG,
+                      .width = 1001,
+                      .height = 999,
+                      .bits = 24,
+                      .rows = 999,
+                      .rowsPerStrip = 336,
+                      .ycbcr = true})(path);
+             DropJpegEndMarkers(path);
+         },
+         1001, 999, 24, true,
+         libtiff({.compression = COMPRESSION_JPEG,
+                  .width = 1001,
+                  .height = 999,
+                  .bits = 24,
+                  .rows = 999,
+                  .rowsPerStrip = 336,
+                  .ycbcr = true})},
+        {"jpeg-strips-grey-without-end-markers",
+         [](const fs::path& path) {
+             JpegPage(1001, 999, 8, 336, 0)(path);
+             DropJpegEndMarkers(path);
+         },
+         1001, 999, 8, true, JpegPage(1001, 999, 8, 336, 0)},
+        {"jpeg-tiles-without-end-markers",
+         [](const fs::path& path) {
+             JpegPage(300, 300, 24, 0, 128)(path);
+             DropJpegEndMarkers(path);
+         },
+         300, 300, 24, true, JpegPage(300, 300, 24, 0, 128)},
+        {"jpeg-stray-bytes-before-frame", JpegPage(333, 277, 24, 64, 0, BeforeFrame({0x00, 0x42, 0xD9})), 333,
+         277, 24, true, JpegPage(333, 277, 24, 64, 0)},
+        {"jpeg-fill-bytes-before-frame", JpegPage(333, 277, 8, 64, 0, BeforeFrame(std::vector<std::uint8_t>(100, 0xFF))),
+         333, 277, 8, true, JpegPage(333, 277, 8, 64, 0)},
+        {"jpeg-100-segments-before-frame", JpegPage(333, 277, 24, 0, 64, BeforeFrame(Comments(100))), 333, 277,
+         24, true, JpegPage(333, 277, 24, 0, 64)},
         // Codings with no bound, where a few bytes describe a large page.
         {"g4-white-large", ours(32768, 32768, 1, kTiffG4 | kTiffOneStrip), 32768, 32768, 1},
         {"lerc-one-value",
@@ -643,8 +752,105 @@ TEST(TiffPageData, PagesCompressedAsFarAsTheirCodingGoesStillLoad) {
         Image fromMemory;
         EXPECT_EQ(Decode(FileFormat::Tiff, rastertest::ReadBytes(path), 0, fromMemory), kOk);
         EXPECT_EQ(fromMemory.Height(), c.height);
+        if (c.same) {
+            const fs::path reference = dir / (std::string(c.name) + "-as-encoded.tif");
+            c.same(reference);
+            ImageDescriptor expected;
+            ASSERT_EQ(loadtif(reference, &expected), kOk);
+            ASSERT_EQ(expected.Height(), c.height);
+            const std::size_t rowBytes =
+                (static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.bits) + 7) / 8;
+            for (int y = 0; y < c.height; ++y)
+                ASSERT_EQ(std::memcmp(d.image.Row(y), expected.image.Row(y), rowBytes), 0) << "row " << y;
+        }
         tiffclosefiles();
     }
+}
+
+// JPEG data that stops while rows of its strip or tile are still to come is damage for every
+// reader: libjpeg only warns, and makes up the rows it lacks. Data cut half way runs out with
+// rows of the strip or tile to go; data short of its last rows before its end marker leaves the
+// Huffman decoder without the bits it needs.
+TEST(TiffPageData, JpegDataThatStopsBeforeItsLastRowIsDamaged) {
+    rastertest::TempDir dir;
+    const auto half = [](std::vector<std::uint8_t>& stream) { stream.resize(stream.size() / 2); };
+    const auto short24 = [](std::vector<std::uint8_t>& stream) {
+        stream.erase(stream.end() - 26, stream.end() - 2);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> write;
+    } cases[] = {
+        {"strips-cut-half-way", JpegPage(333, 277, 8, 256, 0, half)},
+        {"strips-short-of-their-last-rows", JpegPage(333, 277, 8, 256, 0, short24)},
+        {"tiles-cut-half-way", JpegPage(300, 300, 24, 0, 128, half)},
+        {"tiles-short-of-their-last-rows", JpegPage(300, 300, 24, 0, 128, short24)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir / (std::string(c.name) + ".tif");
+        c.write(path);
+        ImageDescriptor d;
+        EXPECT_EQ(loadtif(path, &d), kDamaged);
+        EXPECT_TRUE(d.image.Empty());
+        std::unique_ptr<TiffFile> file;
+        ASSERT_EQ(TiffFile::Open(path, file), kOk);
+        Image kept;
+        EXPECT_EQ(file->Load(0, kept), kDamaged);
+        EXPECT_EQ(Decode(FileFormat::Tiff, rastertest::ReadBytes(path), 0, kept), kDamaged);
+        tiffclosefiles();
+    }
+}
+
+// Finding a strip's frame header costs at most the strip's bytes, and a page's strips together no
+// more than the file's bytes and a few dozen a strip: strips that take turns pointing at two
+// streams, each with ten thousand bytes of segments before its frame, cost those bytes each time,
+// and the page is refused before they add up to thousands of times the file. The same two
+// streams as the page's only strips load.
+TEST(TiffPageData, StripsTakingTurnsAtLongJpegHeadersAreRefused) {
+    rastertest::TempDir dir;
+    auto streams = testsupport::JpegStriles(64, 16, 1, 8);
+    ASSERT_EQ(streams.size(), 2u);
+    for (auto& stream : streams)
+        BeforeFrame(Comments(2000))(stream);
+    const auto write = [&](const fs::path& path, std::uint32_t height) {
+        ASSERT_TRUE(testsupport::WriteRawTiff(path, {.compression = COMPRESSION_JPEG,
+                                                     .width = 64,
+                                                     .height = height,
+                                                     .rowsPerStrip = 8,
+                                                     .chunk = [&](std::uint32_t i) {
+                                                         return i < 2 ? streams[i]
+                                                                      : std::vector<std::uint8_t>{0};
+                                                     }}));
+    };
+    const fs::path two = dir / "two.tif", turns = dir / "turns.tif";
+    write(two, 16);
+    ImageDescriptor d;
+    EXPECT_EQ(loadtif(two, &d), kOk);
+
+    write(turns, 8 * 512);
+    std::uint32_t offsets[2] = {}, counts[2] = {};
+    {
+        TIFF* t = TIFFOpenExt(turns.c_str(), "r", QuietOptions().get());
+        ASSERT_NE(t, nullptr);
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            offsets[i] = static_cast<std::uint32_t>(TIFFGetStrileOffset(t, i));
+            counts[i] = static_cast<std::uint32_t>(TIFFGetStrileByteCount(t, i));
+        }
+        TIFFClose(t);
+    }
+    auto bytes = rastertest::ReadBytes(turns);
+    ASSERT_TRUE(testsupport::SetTiffEntries(bytes, TIFFTAG_STRIPOFFSETS,
+                                            [&](std::uint32_t i) { return offsets[i % 2]; }));
+    ASSERT_TRUE(testsupport::SetTiffEntries(bytes, TIFFTAG_STRIPBYTECOUNTS,
+                                            [&](std::uint32_t i) { return counts[i % 2]; }));
+    rastertest::WriteBytes(turns, bytes);
+    TIFF* t = TIFFOpenExt(turns.c_str(), "r", QuietOptions().get());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(CheckTiffPageData(t), TiffPageData::TooLittle);
+    TIFFClose(t);
+    EXPECT_EQ(loadtif(turns, &d), kDamaged);
+    tiffclosefiles();
 }
 
 // Strips that all point at one block of bytes, each weighed against its own rows: a page whose
@@ -655,8 +861,9 @@ TEST(TiffPageData, StripsSharingOneBlockEachDecodeIt) {
     constexpr std::uint32_t kWidth = 300, kHeight = 190, kRowsPerStrip = 20;
     // Ten strips; the last (10 rows) decodes fewer rows than the block it points at holds.
     ASSERT_TRUE(testsupport::WriteStripsSharingOneBlock(
-        own, shared, kWidth, kHeight, kRowsPerStrip,
-        [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>(x + 7 * (y % kRowsPerStrip)); }));
+        own, shared, kWidth, kHeight, kRowsPerStrip, [](std::uint32_t x, std::uint32_t y) {
+            return static_cast<std::uint8_t>(x + 7 * (y % kRowsPerStrip));
+        }));
     const auto bytes = rastertest::ReadBytes(shared);
     ImageDescriptor expected, got;
     ASSERT_EQ(loadtif(own, &expected), kOk);

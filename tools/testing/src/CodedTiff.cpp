@@ -165,6 +165,83 @@ bool WriteStripsSharingOneBlock(const std::filesystem::path& own, const std::fil
     return static_cast<bool>(out);
 }
 
+std::vector<std::vector<std::uint8_t>> JpegStriles(std::uint32_t width, std::uint32_t height, int samples,
+                                                   std::uint32_t rowsPerStrip, std::uint32_t tile) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("jpeg-striles-" + std::to_string(::getpid()) + ".tif");
+    std::vector<std::vector<std::uint8_t>> striles;
+    if (TIFF* t = TIFFOpen(path.c_str(), "w")) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        TIFFSetField(t, TIFFTAG_JPEGTABLESMODE, 0);
+        const auto sample = [&](std::uint32_t x, std::uint32_t y, int c) {
+            return static_cast<std::uint8_t>(x * 3 + y * 5 + c * 70 + (x * y) % 29);
+        };
+        bool ok = true;
+        if (tile) {
+            TIFFSetField(t, TIFFTAG_TILEWIDTH, tile);
+            TIFFSetField(t, TIFFTAG_TILELENGTH, tile);
+            std::vector<std::uint8_t> data(static_cast<std::size_t>(TIFFTileSize(t)));
+            for (std::uint32_t y0 = 0; ok && y0 < height; y0 += tile)
+                for (std::uint32_t x0 = 0; ok && x0 < width; x0 += tile) {
+                    std::size_t i = 0;
+                    for (std::uint32_t y = y0; y < y0 + tile; ++y)
+                        for (std::uint32_t x = x0; x < x0 + tile; ++x)
+                            for (int c = 0; c < samples; ++c)
+                                data[i++] = sample(x, y, c);
+                    ok = TIFFWriteTile(t, data.data(), x0, y0, 0, 0) > 0;
+                }
+        } else {
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+            std::vector<std::uint8_t> row(std::size_t{width} * static_cast<std::size_t>(samples));
+            for (std::uint32_t y = 0; ok && y < height; ++y) {
+                for (std::uint32_t x = 0; x < width; ++x)
+                    for (int c = 0; c < samples; ++c)
+                        row[std::size_t{x} * static_cast<std::size_t>(samples) +
+                            static_cast<std::size_t>(c)] = sample(x, y, c);
+                ok = TIFFWriteScanline(t, row.data(), y, 0) == 1;
+            }
+        }
+        ok = ok && TIFFWriteDirectory(t);
+        TIFFClose(t);
+        if (ok && (t = TIFFOpen(path.c_str(), "r"))) {
+            const std::uint32_t count = tile ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                std::vector<std::uint8_t> bytes(static_cast<std::size_t>(TIFFGetStrileByteCount(t, i)));
+                const tmsize_t got =
+                    tile ? TIFFReadRawTile(t, i, bytes.data(), static_cast<tmsize_t>(bytes.size()))
+                         : TIFFReadRawStrip(t, i, bytes.data(), static_cast<tmsize_t>(bytes.size()));
+                if (got != static_cast<tmsize_t>(bytes.size())) {
+                    striles.clear();
+                    break;
+                }
+                striles.push_back(std::move(bytes));
+            }
+            TIFFClose(t);
+        }
+    }
+    std::filesystem::remove(path);
+    return striles;
+}
+
+std::size_t JpegFrameAt(const std::vector<std::uint8_t>& stream) {
+    std::size_t i = 2;
+    while (i + 4 <= stream.size() && stream[i] == 0xFF) {
+        const std::uint8_t code = stream[i + 1];
+        if (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC)
+            return i;
+        if (code == 0xDA)
+            break;
+        i += 2 + (std::size_t{stream[i + 2]} << 8 | stream[i + 3]);
+    }
+    return stream.size();
+}
+
 std::vector<std::uint8_t> JbigStream(std::uint32_t width, std::uint32_t rows) {
     // The codec encodes only whole strips handed over at once, so a page is written and its
     // strip read back as it is.

@@ -26,12 +26,14 @@ enum class TiffBands {
 // by the reader, so a damaged stream costs what it decoded. After each band `damageReported` is
 // asked whether the handle's handlers saw damage libtiff went on past; the first band that fails
 // or reports it ends the page.
-TiffBands ReadTiffRgbaBands(tiff* tif, const std::function<bool()>& damageReported,
-                            const std::function<void(std::uint32_t first, std::uint32_t rows,
-                                                     const std::uint32_t* band)>& take);
+TiffBands ReadTiffRgbaBands(
+    tiff* tif, const std::function<bool()>& damageReported,
+    const std::function<void(std::uint32_t first, std::uint32_t rows, const std::uint32_t* band)>& take);
 
-// True for a warning libjpeg gives when a strip's or tile's data ends early: it then hands out
-// the rows it lacks as grey (or, arithmetic-coded, as whatever zeros decode to), which is damage.
-bool IsCutJpegWarning(const char* module, std::string_view message);
+// True for a warning libjpeg gives, while `tif` decodes a strip or tile, when that strip's or
+// tile's data ends before its rows do: libjpeg then hands out the rows it lacks as grey (or,
+// arithmetic-coded, as whatever zeros decode to), which is damage. Data that runs out only as the
+// decoder reads past the last row's bits (a stream without its end-of-image marker) is not.
+bool IsCutJpegWarning(tiff* tif, const char* module, std::string_view message);
 
 } // namespace raster

@@ -44,6 +44,17 @@ bool WriteStripsSharingOneBlock(const std::filesystem::path& own, const std::fil
 // the data, no end.
 std::vector<std::uint8_t> ArithmeticJpeg(int width, int height, int value, int rows, int components = 1);
 
+// The JPEG streams libtiff codes for the strips (or, with `tile`, the square tiles) of a `width` x
+// `height` page of `samples` (1 grey, 3 RGB, neither converted) of a busy pattern, each holding
+// its own tables: what WriteRawTiff writes back as the page, as they are or rewritten. Empty when
+// libtiff refuses the page.
+std::vector<std::vector<std::uint8_t>> JpegStriles(std::uint32_t width, std::uint32_t height, int samples,
+                                                   std::uint32_t rowsPerStrip, std::uint32_t tile = 0);
+
+// Where the frame header (SOF) of a JPEG stream starts, found by walking its marker segments from
+// SOI; the stream's size when it has none there.
+std::size_t JpegFrameAt(const std::vector<std::uint8_t>& stream);
+
 // A JBIG stream, made with libtiff's codec, of a white `width` x `rows` bilevel image.
 std::vector<std::uint8_t> JbigStream(std::uint32_t width, std::uint32_t rows);
 
