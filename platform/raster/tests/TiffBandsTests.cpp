@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct StoredLayout {
     std::uint32_t tile;         // square tiles of this side; 0: strips
     bool alpha = false;         // the last sample is unassociated alpha
 };
+
+void PrintTo(const StoredLayout& l, std::ostream* os) {
+    *os << l.name;
+}
 
 std::uint32_t SampleAt(std::uint32_t x, std::uint32_t y, std::uint32_t s, std::uint16_t bits) {
     const std::uint32_t v = x * 7 + y * 13 + s * 101 + (x * y) % 29;
