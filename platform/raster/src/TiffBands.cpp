@@ -92,29 +92,37 @@ ReadTiffRgbaBands(tiff* tif, const std::function<bool()>& damageReported,
                         (!img.isContig || planar == PLANARCONFIG_CONTIG || img.samplesperpixel == 1) &&
                         img.put.any && scanline > 0 && TIFFStripSize(tif) > kWholeStripBytes;
     // The planes read apart, as the reader takes them: three colours, or one for grey and palette
-    // pages (libtiff gives it as all three), then alpha.
+    // pages, then alpha.
     const int colours = img.photometric == PHOTOMETRIC_MINISWHITE ||
                                 img.photometric == PHOTOMETRIC_MINISBLACK ||
                                 img.photometric == PHOTOMETRIC_PALETTE
                             ? 1
                             : 3;
     const int planes = img.isContig ? 1 : colours + (img.alpha ? 1 : 0);
-    // Read by rows in order, samples together, a band needs to be no more than a few rows, as long
-    // as the bands are read top first; samples apart, each plane of a strip is read in one go, or
-    // its decoder would start over from the strip's start for every band.
+    // Rows read by rows are turned into pixels a few at a time. Samples together, a band is those
+    // few rows, as long as the bands are read top first. Samples apart, a band is the strip, each
+    // plane of which is decoded in one go (else its decoder would start over from the strip's start
+    // for every band), and its pixels are made a few rows at a time.
+    const bool planesByRows = byRows && !img.isContig;
+    const std::uint32_t piece = std::clamp<std::uint32_t>(
+        static_cast<std::uint32_t>(std::min<std::size_t>(kRowsBytes / 4 / width, band)), 1, band);
     if (byRows && img.isContig && !flipRows)
-        band = std::clamp<std::uint32_t>(
-            static_cast<std::uint32_t>(std::min<std::size_t>(kRowsBytes / 4 / width, band)), 1, band);
+        band = piece;
 
-    const Buffer raster = Lazy<std::uint32_t>(static_cast<std::size_t>(width) * band);
+    const Buffer raster =
+        Lazy<std::uint32_t>(static_cast<std::size_t>(width) * (planesByRows ? piece : band));
     Bytes samples(nullptr, &std::free);
     if (byRows)
         samples =
-            Lazy<unsigned char>(static_cast<std::size_t>(scanline) * (img.isContig ? 1 : band) * planes);
+            Lazy<unsigned char>(static_cast<std::size_t>(scanline) * (planesByRows ? band : 1) * planes);
     if (!raster || (byRows && !samples))
         return TiffBands::NoMemory;
+    unsigned char* plane[4] = {};
+    for (int p = 0; planesByRows && p < planes; ++p)
+        plane[p] = samples.get() + static_cast<std::size_t>(scanline) * band * p;
 
-    // Fills the raster with the stored rows [first, first + rows), top first.
+    // Fills the raster with the stored rows [first, first + rows), top first (samples apart: fills
+    // the planes with them).
     const auto read = [&](std::uint32_t first, std::uint32_t rows) {
         if (!byRows) {
             img.row_offset = static_cast<int>(first);
@@ -130,10 +138,7 @@ ReadTiffRgbaBands(tiff* tif, const std::function<bool()>& damageReported,
             }
             return true;
         }
-        const std::size_t planeBytes = static_cast<std::size_t>(scanline) * band;
-        unsigned char* plane[4] = {};
         for (int p = 0; p < planes; ++p) {
-            plane[p] = samples.get() + planeBytes * p;
             for (std::uint32_t y = 0; y < rows; ++y)
                 if (TIFFReadScanline(tif, plane[p] + static_cast<std::size_t>(scanline) * y, first + y,
                                      static_cast<std::uint16_t>(p)) < 0)
@@ -141,12 +146,22 @@ ReadTiffRgbaBands(tiff* tif, const std::function<bool()>& damageReported,
             if (damageReported())
                 return false;
         }
-        unsigned char* red = plane[0];
-        unsigned char* green = colours == 1 ? red : plane[1];
-        unsigned char* blue = colours == 1 ? red : plane[2];
-        unsigned char* alpha = img.alpha ? plane[colours] : nullptr;
-        img.put.separate(&img, raster.get(), 0, 0, width, rows, 0, 0, red, green, blue, alpha);
         return true;
+    };
+
+    // Hands the raster's rows, the stored rows [first, first + rows), over in the page's order.
+    const auto hand = [&](std::uint32_t first, std::uint32_t rows) {
+        std::uint32_t* top = raster.get();
+        if (flipColumns)
+            for (std::uint32_t y = 0; y < rows; ++y)
+                std::reverse(top + static_cast<std::size_t>(y) * width,
+                             top + static_cast<std::size_t>(y + 1) * width);
+        if (!flipRows) {
+            take(first, rows, top);
+            return;
+        }
+        for (std::uint32_t y = 0; y < rows; ++y)
+            take(height - first - rows + y, 1, top + static_cast<std::size_t>(rows - 1 - y) * width);
     };
 
     // Bands are read in the order their rows are handed over, top of the page first.
@@ -156,17 +171,23 @@ ReadTiffRgbaBands(tiff* tif, const std::function<bool()>& damageReported,
         const std::uint32_t rows = std::min(band, height - first);
         if (!read(first, rows) || damageReported())
             return TiffBands::Damaged;
-        std::uint32_t* top = raster.get();
-        if (flipColumns)
-            for (std::uint32_t y = 0; y < rows; ++y)
-                std::reverse(top + static_cast<std::size_t>(y) * width,
-                             top + static_cast<std::size_t>(y + 1) * width);
-        if (!flipRows) {
-            take(first, rows, top);
+        if (!planesByRows) {
+            hand(first, rows);
             continue;
         }
-        for (std::uint32_t y = 0; y < rows; ++y)
-            take(height - first - rows + y, 1, top + static_cast<std::size_t>(rows - 1 - y) * width);
+        // The planes as the reader takes them: three colours, or one given as all three, then alpha.
+        const std::uint32_t pieces = (rows - 1) / piece + 1;
+        for (std::uint32_t j = 0; j < pieces; ++j) {
+            const std::uint32_t at = (flipRows ? pieces - 1 - j : j) * piece;
+            const std::uint32_t n = std::min(piece, rows - at);
+            const std::size_t skip = static_cast<std::size_t>(scanline) * at;
+            unsigned char* red = plane[0] + skip;
+            unsigned char* green = colours == 1 ? red : plane[1] + skip;
+            unsigned char* blue = colours == 1 ? red : plane[2] + skip;
+            unsigned char* alpha = img.alpha ? plane[colours] + skip : nullptr;
+            img.put.separate(&img, raster.get(), 0, 0, width, n, 0, 0, red, green, blue, alpha);
+            hand(first + at, n);
+        }
     }
     return TiffBands::Ok;
 }
