@@ -368,10 +368,10 @@ void PipePlain(Source& source, const Page& page, Pipeline* out) {
     out->finish();
 }
 
-// Writes the page's rows through libtiff's RGBA reader, a band of rows at a time: a strip or a row
-// of tiles, which the reader decodes once each (a page stored in another orientation is one band,
-// as the reader turns the whole page). The first band that fails, or that libtiff reports damage
-// in while going on, ends the page, so a damaged stream costs what it decoded.
+// Writes the page's rows through libtiff's RGBA reader, a band of rows at a time (a strip or a row
+// of tiles, or a few rows of a large strip), handed over top first in every orientation. The first
+// band that fails, or that libtiff reports damage in while going on, ends the page, so a damaged
+// stream costs what it decoded.
 void PipeRgba(Source& source, const Page& page, Pipeline* out) {
     source.Select(page);
     std::vector<unsigned char> row(std::size_t{page.width} * 3);

@@ -9,6 +9,43 @@
 
 namespace raster {
 
+namespace {
+
+using Buffer = std::unique_ptr<std::uint32_t, decltype(&std::free)>;
+using Bytes = std::unique_ptr<unsigned char, decltype(&std::free)>;
+
+// A strip larger than this is not handed to libtiff's RGBA reader whole: the reader clears a
+// buffer of the whole strip (of every plane) before it decodes a byte, so a stream that fails at
+// once would cost the strip.
+constexpr tmsize_t kWholeStripBytes = tmsize_t{1} << 20;
+// Rows of a strip read by rows that are turned into pixels at a time (a band's pixels, 4 bytes
+// each, stay near a megabyte).
+constexpr std::size_t kRowsBytes = std::size_t{1} << 20;
+
+// Codings whose decoder gives a strip back a row at a time, each row decoded once when the rows
+// are asked for in order, and for which the RGBA reader sets no decoding mode of its own.
+bool DecodesByRows(std::uint16_t compression) {
+    switch (compression) {
+    case COMPRESSION_NONE:
+    case COMPRESSION_LZW:
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_PACKBITS:
+    case COMPRESSION_LZMA:
+    case COMPRESSION_ZSTD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Storage written only by the decoder or the reader: a large block is mapped as it is written.
+template <class T> std::unique_ptr<T, decltype(&std::free)> Lazy(std::size_t count) {
+    return {static_cast<T*>(std::calloc(std::max<std::size_t>(count, 1), sizeof(T))), &std::free};
+}
+
+} // namespace
+
 TiffBands
 ReadTiffRgbaBands(tiff* tif, const std::function<bool()>& damageReported,
                   const std::function<void(std::uint32_t, std::uint32_t, const std::uint32_t*)>& take) {
@@ -19,31 +56,138 @@ ReadTiffRgbaBands(tiff* tif, const std::function<bool()>& damageReported,
     if (!TIFFRGBAImageBegin(&img, tif, 1, message))
         return TiffBands::Unsupported;
     const std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> end(&img, TIFFRGBAImageEnd);
-    std::uint32_t band = img.height;
-    std::uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
-    if (orientation == ORIENTATION_TOPLEFT) {
-        if (TIFFIsTiled(tif))
-            TIFFGetField(tif, TIFFTAG_TILELENGTH, &band);
-        else
-            TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
-    }
-    band = std::clamp<std::uint32_t>(band, 1, img.height);
-    img.req_orientation = ORIENTATION_TOPLEFT;
-    // From calloc, and written only by the reader.
-    const std::unique_ptr<std::uint32_t, decltype(&std::free)> raster(
-        static_cast<std::uint32_t*>(
-            std::calloc(static_cast<std::size_t>(img.width) * band, sizeof(std::uint32_t))),
-        &std::free);
-    if (!raster)
+    const std::uint32_t width = img.width, height = img.height;
+
+    // The page is read as it is stored and turned here, a band once it is whole: libtiff's reader
+    // would turn it too, but reverses every row of what it was asked for even after the first
+    // tile failed. libtiff turns the orientations that swap rows and columns as their unswapped
+    // counterparts, and so does this.
+    img.req_orientation = img.orientation;
+    const std::uint16_t o = img.orientation;
+    const bool flipRows = o == ORIENTATION_BOTRIGHT || o == ORIENTATION_BOTLEFT ||
+                          o == ORIENTATION_RIGHTBOT || o == ORIENTATION_LEFTBOT;
+    const bool flipColumns = o == ORIENTATION_TOPRIGHT || o == ORIENTATION_BOTRIGHT ||
+                             o == ORIENTATION_RIGHTTOP || o == ORIENTATION_RIGHTBOT;
+
+    // A band is a strip or a row of tiles: its storage is the largest thing held.
+    std::uint32_t band = height;
+    const bool tiled = TIFFIsTiled(tif);
+    if (tiled)
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &band);
+    else
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
+    band = std::clamp<std::uint32_t>(band, 1, height);
+
+    // A large strip of a coding that decodes by rows is read by rows instead (a plane after
+    // another when samples are stored apart) and turned into pixels by the reader's own routines.
+    std::uint16_t compression = COMPRESSION_NONE, photometric = PHOTOMETRIC_MINISWHITE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    const tmsize_t scanline = TIFFScanlineSize(tif);
+    // YCbCr samples are stored in blocks of rows, which a row read does not give; and a page the
+    // reader takes as one plane must have its samples together in it.
+    const bool byRows = !tiled && DecodesByRows(compression) && photometric != PHOTOMETRIC_YCBCR &&
+                        (!img.isContig || planar == PLANARCONFIG_CONTIG || img.samplesperpixel == 1) &&
+                        img.put.any && scanline > 0 && TIFFStripSize(tif) > kWholeStripBytes;
+    // The planes read apart, as the reader takes them: three colours, or one for grey and palette
+    // pages, then alpha.
+    const int colours = img.photometric == PHOTOMETRIC_MINISWHITE ||
+                                img.photometric == PHOTOMETRIC_MINISBLACK ||
+                                img.photometric == PHOTOMETRIC_PALETTE
+                            ? 1
+                            : 3;
+    const int planes = img.isContig ? 1 : colours + (img.alpha ? 1 : 0);
+    // Rows read by rows are turned into pixels a few at a time. Samples together, a band is those
+    // few rows, as long as the bands are read top first. Samples apart, a band is the strip, each
+    // plane of which is decoded in one go (else its decoder would start over from the strip's start
+    // for every band), and its pixels are made a few rows at a time.
+    const bool planesByRows = byRows && !img.isContig;
+    const std::uint32_t piece = std::clamp<std::uint32_t>(
+        static_cast<std::uint32_t>(std::min<std::size_t>(kRowsBytes / 4 / width, band)), 1, band);
+    if (byRows && img.isContig && !flipRows)
+        band = piece;
+
+    const Buffer raster =
+        Lazy<std::uint32_t>(static_cast<std::size_t>(width) * (planesByRows ? piece : band));
+    Bytes samples(nullptr, &std::free);
+    if (byRows)
+        samples =
+            Lazy<unsigned char>(static_cast<std::size_t>(scanline) * (planesByRows ? band : 1) * planes);
+    if (!raster || (byRows && !samples))
         return TiffBands::NoMemory;
-    for (std::uint32_t first = 0; first < img.height; first += band) {
-        const std::uint32_t rows = std::min(band, img.height - first);
-        img.row_offset = static_cast<int>(first);
-        img.col_offset = 0;
-        if (!TIFFRGBAImageGet(&img, raster.get(), img.width, rows) || damageReported())
+    unsigned char* plane[4] = {};
+    for (int p = 0; planesByRows && p < planes; ++p)
+        plane[p] = samples.get() + static_cast<std::size_t>(scanline) * band * p;
+
+    // Fills the raster with the stored rows [first, first + rows), top first (samples apart: fills
+    // the planes with them).
+    const auto read = [&](std::uint32_t first, std::uint32_t rows) {
+        if (!byRows) {
+            img.row_offset = static_cast<int>(first);
+            img.col_offset = 0;
+            return TIFFRGBAImageGet(&img, raster.get(), width, rows) != 0;
+        }
+        if (img.isContig) {
+            for (std::uint32_t y = 0; y < rows; ++y) {
+                if (TIFFReadScanline(tif, samples.get(), first + y, 0) < 0 || damageReported())
+                    return false;
+                img.put.contig(&img, raster.get() + static_cast<std::size_t>(y) * width, 0, y, width, 1, 0, 0,
+                               samples.get());
+            }
+            return true;
+        }
+        for (int p = 0; p < planes; ++p) {
+            for (std::uint32_t y = 0; y < rows; ++y)
+                if (TIFFReadScanline(tif, plane[p] + static_cast<std::size_t>(scanline) * y, first + y,
+                                     static_cast<std::uint16_t>(p)) < 0)
+                    return false;
+            if (damageReported())
+                return false;
+        }
+        return true;
+    };
+
+    // Hands the raster's rows, the stored rows [first, first + rows), over in the page's order.
+    const auto hand = [&](std::uint32_t first, std::uint32_t rows) {
+        std::uint32_t* top = raster.get();
+        if (flipColumns)
+            for (std::uint32_t y = 0; y < rows; ++y)
+                std::reverse(top + static_cast<std::size_t>(y) * width,
+                             top + static_cast<std::size_t>(y + 1) * width);
+        if (!flipRows) {
+            take(first, rows, top);
+            return;
+        }
+        for (std::uint32_t y = 0; y < rows; ++y)
+            take(height - first - rows + y, 1, top + static_cast<std::size_t>(rows - 1 - y) * width);
+    };
+
+    // Bands are read in the order their rows are handed over, top of the page first.
+    const std::uint32_t bands = (height - 1) / band + 1;
+    for (std::uint32_t i = 0; i < bands; ++i) {
+        const std::uint32_t first = (flipRows ? bands - 1 - i : i) * band;
+        const std::uint32_t rows = std::min(band, height - first);
+        if (!read(first, rows) || damageReported())
             return TiffBands::Damaged;
-        take(first, rows, raster.get());
+        if (!planesByRows) {
+            hand(first, rows);
+            continue;
+        }
+        // The planes as the reader takes them: three colours, or one given as all three, then alpha.
+        const std::uint32_t pieces = (rows - 1) / piece + 1;
+        for (std::uint32_t j = 0; j < pieces; ++j) {
+            const std::uint32_t at = (flipRows ? pieces - 1 - j : j) * piece;
+            const std::uint32_t n = std::min(piece, rows - at);
+            const std::size_t skip = static_cast<std::size_t>(scanline) * at;
+            unsigned char* red = plane[0] + skip;
+            unsigned char* green = colours == 1 ? red : plane[1] + skip;
+            unsigned char* blue = colours == 1 ? red : plane[2] + skip;
+            unsigned char* alpha = img.alpha ? plane[colours] + skip : nullptr;
+            img.put.separate(&img, raster.get(), 0, 0, width, n, 0, 0, red, green, blue, alpha);
+            hand(first + at, n);
+        }
     }
     return TiffBands::Ok;
 }

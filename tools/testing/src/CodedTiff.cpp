@@ -22,7 +22,8 @@ bool WriteRawTiff(const std::filesystem::path& path, const RawTiffPage& p) {
     const std::uint16_t samples = p.bits == 24 ? 3 : 1;
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.width);
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.height);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, p.bits == 1 ? 1 : 8);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, p.bits == 1 ? 1 : p.sixteenBits ? 16 : 8);
+    TIFFSetField(t, TIFFTAG_ORIENTATION, p.orientation);
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC,
                  p.bits == 1 || p.minIsWhite ? PHOTOMETRIC_MINISWHITE
@@ -43,7 +44,7 @@ bool WriteRawTiff(const std::filesystem::path& path, const RawTiffPage& p) {
             ok = TIFFWriteEncodedStrip(t, i, zeros.data(), TIFFVStripSize(t, rows)) > 0;
         }
     } else if (p.tile) {
-        TIFFSetField(t, TIFFTAG_TILEWIDTH, p.tile);
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, p.tileWidth ? p.tileWidth : p.tile);
         TIFFSetField(t, TIFFTAG_TILELENGTH, p.tile);
         for (std::uint32_t i = 0; ok && i < TIFFNumberOfTiles(t); ++i) {
             std::vector<std::uint8_t> bytes = p.chunk(i);
@@ -307,6 +308,31 @@ std::vector<DamagedHugePage> DamagedHugePages() {
         // Through libtiff's RGBA reader: tiles, and samples in planes of their own.
         {"lzma-tiles", {COMPRESSION_LZMA, 8192, 8192, 24, 0, 512, false, zeros(128)}},
         {"lzma-planes", {COMPRESSION_LZMA, 8192, 8192, 24, 256, 0, true, zeros(512)}},
+        // Pages stored turned: the reader turns a band of tiles or a strip once it is whole, so
+        // nothing is written past the first tile or strip that fails.
+        {"lzma-tiles-columns-reversed",
+         {COMPRESSION_LZMA, 8192, 8192, 24, 0, 512, false, zeros(128), false, false, ORIENTATION_TOPRIGHT}},
+        {"lzma-tiles-upside-down",
+         {COMPRESSION_LZMA, 8192, 8192, 24, 0, 512, false, zeros(128), false, false, ORIENTATION_BOTRIGHT}},
+        {"lzma-planes-upside-down",
+         {COMPRESSION_LZMA, 8192, 8192, 24, 256, 0, true, zeros(512), false, false, ORIENTATION_BOTRIGHT}},
+        // One strip of the whole page, which the reader would clear whole before decoding it: it
+        // is read by rows, a plane at a time.
+        {"lzma-16-bit-one-strip",
+         {COMPRESSION_LZMA, 8192, 8192, 24, 0, 0, false, zeros(50000), false, false, ORIENTATION_TOPLEFT,
+          true}},
+        {"lzma-planes-one-strip-each", {COMPRESSION_LZMA, 8192, 8192, 24, 0, 0, true, zeros(10000)}},
+        {"lzma-16-bit-one-strip-columns-reversed",
+         {COMPRESSION_LZMA, 8192, 8192, 24, 0, 0, false, zeros(50000), false, false, ORIENTATION_TOPRIGHT,
+          true}},
+        // Tiles 16 wide and the page high: a band of them is the page, whose storage costs
+        // memory only as the reader writes it, and which is turned only once it is whole.
+        {"lzma-tiles-page-high",
+         {COMPRESSION_LZMA, 8192, 8192, 24, 0, 8192, false, zeros(128), false, false, ORIENTATION_TOPLEFT,
+          false, 16}},
+        {"lzma-tiles-page-high-columns-reversed",
+         {COMPRESSION_LZMA, 8192, 8192, 24, 0, 8192, false, zeros(128), false, false, ORIENTATION_TOPRIGHT,
+          false, 16}},
         // Group 4 tiles, each 64 white rows then bad codes: libtiff reports them and fills the
         // tile, tile after tile.
         {"g4-tiles-bad-codes", {COMPRESSION_CCITTFAX4, 4096, 16384, 1, 0, 512, false, g4Tile}},

@@ -19,13 +19,14 @@ enum class TiffBands {
     Damaged,     // a band failed, or damage was reported while it was read
 };
 
-// Reads the current directory of `tif` a band of rows at a time, top first, and hands each band
-// to `take` (its first row, its row count, four bytes a pixel, a row `width` pixels long). A band
-// is a strip or a row of tiles, which the reader decodes once each; a page stored in another
-// orientation is one band, as the reader turns the whole page. The band's storage is written only
-// by the reader, so a damaged stream costs what it decoded. After each band `damageReported` is
-// asked whether the handle's handlers saw damage libtiff went on past; the first band that fails
-// or reports it ends the page.
+// Reads the current directory of `tif` a band of rows at a time and hands the page's rows to
+// `take` top first (the first row, a row count, four bytes a pixel, a row `width` pixels long), in
+// the orientation libtiff's RGBA reader gives for a top-left raster. A band is a strip or a row of
+// tiles as stored, each decoded once and turned once it is whole; a large strip of a coding that
+// decodes by rows is read a few rows at a time (samples stored apart: a plane at a time). The
+// band's storage is written only by the reader, so a damaged stream costs what it decoded. After
+// each band `damageReported` is asked whether the handle's handlers saw damage libtiff went on
+// past; the first band that fails or reports it ends the page, and nothing of it is handed over.
 TiffBands ReadTiffRgbaBands(
     tiff* tif, const std::function<bool()>& damageReported,
     const std::function<void(std::uint32_t first, std::uint32_t rows, const std::uint32_t* band)>& take);

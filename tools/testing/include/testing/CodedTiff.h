@@ -25,7 +25,10 @@ struct RawTiffPage {
     // samples (white at one bit).
     std::function<std::vector<std::uint8_t>(std::uint32_t index)> chunk = {};
     bool webpLossless = false;
-    bool minIsWhite = false; // 8 bits: grey stored with 0 as white
+    bool minIsWhite = false;       // 8 bits: grey stored with 0 as white
+    std::uint16_t orientation = 1; // the orientation tag's value (1: rows top first, left first)
+    bool sixteenBits = false;      // 8 and 24 bits: samples of 16 bits each
+    std::uint32_t tileWidth = 0;   // tiled: tiles this wide and `tile` high (0: square)
 };
 
 // Writes `page` as a one-page little-endian TIFF with libtiff; false when libtiff refuses it.
