@@ -26,6 +26,8 @@ struct RawTiffPage {
     std::function<std::vector<std::uint8_t>(std::uint32_t index)> chunk = {};
     bool webpLossless = false;
     bool minIsWhite = false; // 8 bits: grey stored with 0 as white
+    // Only the first strip or tile is written, and every one then points at its bytes.
+    bool shareFirst = false;
 };
 
 // Writes `page` as a one-page little-endian TIFF with libtiff; false when libtiff refuses it.
