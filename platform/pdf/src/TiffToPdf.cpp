@@ -3,7 +3,7 @@
 #include "SafeWrite.h"
 
 #include "files/ReplaceFile.h"
-#include "raster/Image.h"
+#include "raster/ImageSize.h"
 #include "raster/TiffBands.h"
 #include "raster/TiffPageData.h"
 
