@@ -732,7 +732,7 @@ ConvertStatus ConvertTiffToPdf(const std::filesystem::path& tiff, const std::fil
         }
         // Coded strips are copied into the PDF as they are: strips that share their bytes would
         // make a PDF many times the file's size. Strips that are decoded may share them (each
-        // has been weighed against its own rows).
+        // has been weighed against its own rows, and all of them against the bytes they cover).
         const bool copied = page.route == Route::Ccitt || page.route == Route::Jpeg;
         for (std::size_t s = 0; copied && s < page.strips.size(); ++s) {
             stripBytes += page.strips[s].size;

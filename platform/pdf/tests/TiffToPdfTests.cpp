@@ -489,6 +489,11 @@ TEST_F(TiffToPdfTest, PageItsDataCannotFillIsAReadFailureThatWritesNothing) {
          [&](const fs::path& file) {
              return fs::copy_file(corpus / "tiff-to-pdf/strip-past-end.tif", file);
          }},
+        // 256 strips of one LZW block, each enough for its own rows, far too few together.
+        {"corpus-lzw-strips-share-one-block",
+         [&](const fs::path& file) {
+             return fs::copy_file(corpus / "tiff-to-pdf/lzw-strips-share-one-block-huge-page.tif", file);
+         }},
         // 0: 4096 bytes past the end of the file.
         {"strip-past-end", enlarged(COMPRESSION_NONE, TIFFTAG_STRIPOFFSETS, 0)},
         {"lzw", enlarged(COMPRESSION_LZW, 0, 0)},
