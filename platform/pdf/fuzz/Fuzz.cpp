@@ -4,7 +4,9 @@
 #include "pdf/DocumentStore.h"
 #include "pdf/TiffToPdf.h"
 
-#if defined(FUZZ_PIXEL_BUDGET)
+// The pixel budget of a fuzzing session concerns TIFF-to-PDF alone, not the PDF harness built
+// from this file too.
+#if defined(FUZZ_PIXEL_BUDGET) && defined(FUZZ_tiff_to_pdf)
 #include "raster/TiffPageData.h"
 
 #include <tiffio.h>
@@ -46,7 +48,7 @@ const std::filesystem::path& Folder() {
     return workspace.Path();
 }
 
-#if defined(FUZZ_PIXEL_BUDGET)
+#if defined(FUZZ_PIXEL_BUDGET) && defined(FUZZ_tiff_to_pdf)
 // Pixel budget of a fuzzing session, as in the raster harnesses: a few bytes of a legal file can
 // announce a page of hundreds of millions of pixels in a coding with no bound (LERC, WebP, JBIG),
 // and converting it allocates for the whole page, lazily, which the session's allocation limit

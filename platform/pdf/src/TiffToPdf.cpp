@@ -3,6 +3,7 @@
 #include "SafeWrite.h"
 
 #include "files/ReplaceFile.h"
+#include "raster/ImageSize.h"
 #include "raster/TiffBands.h"
 #include "raster/TiffPageData.h"
 
@@ -284,6 +285,14 @@ ConvertStatus ReadPage(TIFF* tiff, const Source& source, Page& page, std::string
         (bilevelOrGrey || (page.samples == 1 && page.photometric == PHOTOMETRIC_PALETTE) ||
          (page.samples == 3 && page.photometric == PHOTOMETRIC_RGB && page.bits == 8))) {
         page.route = Route::Plain;
+        // Every row is decoded, so the page costs its whole size in decoding however few bytes
+        // hold it: it must be within the raster readers' caps, at the depth they load it to (a
+        // bit for bilevel, a byte for grey and palette, three for RGB).
+        const int loadedBits = page.samples == 3 ? 24 : page.bits == 1 && bilevelOrGrey ? 1 : 8;
+        if (!raster::SizeAllowed(page.width, page.height, loadedBits)) {
+            why = "a page is too large to convert";
+            return ConvertStatus::Unsupported;
+        }
         // One strip is decoded at a time; refuse pages whose strips could not sensibly be.
         const std::uint64_t rowBytes = (std::uint64_t{page.width} * page.bits * page.samples + 7) / 8;
         if (rowBytes * page.strips.front().rows > kMaxDecodedBytes) {
@@ -738,7 +747,7 @@ ConvertStatus ConvertTiffToPdf(const std::filesystem::path& tiff, const std::fil
         }
         // Coded strips are copied into the PDF as they are: strips that share their bytes would
         // make a PDF many times the file's size. Strips that are decoded may share them (each
-        // has been weighed against its own rows).
+        // has been weighed against its own rows, and all of them against the bytes they cover).
         const bool copied = page.route == Route::Ccitt || page.route == Route::Jpeg;
         for (std::size_t s = 0; copied && s < page.strips.size(); ++s) {
             stripBytes += page.strips[s].size;

@@ -517,6 +517,11 @@ TEST_F(TiffToPdfTest, PageItsDataCannotFillIsAReadFailureThatWritesNothing) {
          [&](const fs::path& file) {
              return fs::copy_file(corpus / "tiff-to-pdf/strip-past-end.tif", file);
          }},
+        // 256 strips of one LZW block, each enough for its own rows, far too few together.
+        {"corpus-lzw-strips-share-one-block",
+         [&](const fs::path& file) {
+             return fs::copy_file(corpus / "tiff-to-pdf/lzw-strips-share-one-block-huge-page.tif", file);
+         }},
         // 0: 4096 bytes past the end of the file.
         {"strip-past-end", enlarged(COMPRESSION_NONE, TIFFTAG_STRIPOFFSETS, 0)},
         {"lzw", enlarged(COMPRESSION_LZW, 0, 0)},
@@ -607,6 +612,22 @@ TEST_F(TiffToPdfTest, PageItsDataCannotFillIsAReadFailureThatWritesNothing) {
                         testsupport::SetTiffEntry(tiff, TIFFTAG_ROWSPERSTRIP, 60000);
              });
          }},
+        // Decoded strips that all share one block, each with enough bytes for its own rows: the
+        // bytes they cover together are far too few for the page. 100000 x 100000 in 100 strips
+        // of one 97 KB Deflate stream; 16384 x 16384 uncompressed in one-row strips of one row.
+        {"deflate-100000-strips-share-one-stream",
+         [](const fs::path& file) {
+             return testsupport::WriteRawTiff(file, {.compression = COMPRESSION_ADOBE_DEFLATE,
+                                                     .width = 100000,
+                                                     .height = 100000,
+                                                     .rowsPerStrip = 1000,
+                                                     .shareFirst = true});
+         }},
+        {"none-one-row-strips-share-one-row",
+         [](const fs::path& file) {
+             return testsupport::WriteRawTiff(
+                 file, {.width = 16384, .height = 16384, .rowsPerStrip = 1, .shareFirst = true});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -629,6 +650,52 @@ TEST_F(TiffToPdfTest, PageItsDataCannotFillIsAReadFailureThatWritesNothing) {
     // Nothing but the inputs and the earlier PDFs: no temporary file left over.
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()),
               static_cast<std::ptrdiff_t>(2 * std::size(cases)));
+}
+
+// A page the raster layer's readers would refuse for its size is not converted either, though its
+// data could fill it: every row of it would be decoded. Each strip holds its own bytes; the caps
+// are weighed at the depth the readers load the page to, so a bilevel page eight times as large
+// in pixels as the grey one converts.
+TEST_F(TiffToPdfTest, PageBeyondTheReadersSizeCapIsNotConverted) {
+    const struct {
+        const char* name;
+        testsupport::RawTiffPage page;
+        pdf::ConvertStatus status;
+    } cases[] = {
+        // 1 GiB of grey samples, 128 strips of 8 MB each coded in a few hundred bytes.
+        {"zstd-grey-32768",
+         {.compression = COMPRESSION_ZSTD, .width = 32768, .height = 32768, .rowsPerStrip = 256},
+         pdf::ConvertStatus::Unsupported},
+        // 835 MB at three bytes a pixel.
+        {"zstd-rgb-16384x17000",
+         {.compression = COMPRESSION_ZSTD, .width = 16384, .height = 17000, .bits = 24, .rowsPerStrip = 64},
+         pdf::ConvertStatus::Unsupported},
+        // Wider than the readers' widest page.
+        {"deflate-grey-300000-wide",
+         {.compression = COMPRESSION_ADOBE_DEFLATE, .width = 300000, .height = 16},
+         pdf::ConvertStatus::Unsupported},
+        // 128 MB at one bit a pixel.
+        {"deflate-white-32768",
+         {.compression = COMPRESSION_ADOBE_DEFLATE, .width = 32768, .height = 32768, .bits = 1},
+         pdf::ConvertStatus::Ok},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path tiff = m_dir / (std::string(c.name) + ".tif");
+        const fs::path target = m_dir / (std::string(c.name) + ".pdf");
+        ASSERT_TRUE(testsupport::WriteRawTiff(tiff, c.page));
+        ASSERT_LT(fs::file_size(tiff), 1000000u);
+        std::string error;
+        EXPECT_EQ(pdf::ConvertTiffToPdf(tiff, target, "x", &error), c.status) << error;
+        if (c.status == pdf::ConvertStatus::Ok) {
+            EXPECT_TRUE(fs::exists(target));
+        } else {
+            EXPECT_NE(error.find("too large"), std::string::npos) << error;
+            EXPECT_FALSE(fs::exists(target));
+        }
+        fs::remove(tiff);
+        fs::remove(target);
+    }
 }
 
 // Codings with no bound pass the weighing whatever page they declare, and the damage shows only

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace raster {
 
@@ -17,6 +19,10 @@ constexpr std::uint64_t kSaturated = std::numeric_limits<std::uint64_t>::max();
 
 std::uint64_t Times(std::uint64_t a, std::uint64_t b) {
     return b != 0 && a > kSaturated / b ? kSaturated : a * b;
+}
+
+std::uint64_t Plus(std::uint64_t a, std::uint64_t b) {
+    return a > kSaturated - b ? kSaturated : a + b;
 }
 
 std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) {
@@ -245,8 +251,11 @@ bool ReadJpegFrame(TIFF* tif, std::uint64_t offset, std::uint64_t bytes, JpegFra
 // makes up the rest, so the frame must cover it (a last strip may be coded at the full strip
 // height). Huffman-coded data then holds at least one bit for each 8 x 8 block of each
 // component: a DC difference code, whatever the scans. Arithmetic coding has no such floor.
-bool JpegStrileFits(TIFF* tif, const Strile& s, std::uint32_t width, std::uint32_t rows,
-                    std::uint64_t& steps) {
+// `leastBits` is set to the bits the strile's data needs: its blocks, or 0 for arithmetic coding.
+// `steps` is the budget of header bytes the page may still look at.
+bool JpegStrileFits(TIFF* tif, const Strile& s, std::uint32_t width, std::uint32_t rows, std::uint64_t& steps,
+                    std::uint64_t& leastBits) {
+    leastBits = 0;
     JpegFrame frame;
     if (!ReadJpegFrame(tif, s.offset, s.bytes, frame, steps))
         return false;
@@ -265,6 +274,7 @@ bool JpegStrileFits(TIFF* tif, const Strile& s, std::uint32_t width, std::uint32
         const std::uint64_t h = CeilDiv(std::uint64_t{rows} * frame.v[c], static_cast<std::uint64_t>(vMax));
         blocks += CeilDiv(w, 8) * CeilDiv(h, 8);
     }
+    leastBits = blocks;
     return Times(s.bytes, 8) >= blocks;
 }
 
@@ -302,6 +312,57 @@ std::uint64_t LeastBytes(const Coding& coding, const Strile& s) {
     return 1;
 }
 
+// What a page's striles need of the coded bytes they cover as a whole, in units of which one
+// coded byte gives at most `perByte`: decoded bytes for the codings weighed in bytes, bits for
+// Huffman-coded JPEG (a bit a block), and for the codings weighed in rows the least coded bytes
+// of each strile (one a byte). 0: no bound from the coding.
+std::uint64_t UnitsPerByte(const Coding& coding) {
+    switch (coding.bound) {
+    case Bound::Bytes:
+        return coding.perByte;
+    case Bound::Jpeg:
+        return 8;
+    case Bound::Rows:
+    case Bound::RowsByWidth:
+    case Bound::RowsByWidthByte:
+    case Bound::SgiLogRuns:
+    case Bound::SgiLog24:
+        return 1;
+    case Bound::OldJpeg:
+    case Bound::AnyData:
+        break;
+    }
+    return 0;
+}
+
+// The bytes of the file the striles' data covers, each byte once however many striles point at
+// it: the union of their ranges, found by sorting a copy of them (the ranges lie inside the file,
+// so the union is at most its size).
+std::uint64_t DistinctBytes(TIFF* tif, std::uint32_t striles) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges(striles);
+    for (std::uint32_t i = 0; i < striles; ++i) {
+        const std::uint64_t offset = TIFFGetStrileOffset(tif, i);
+        ranges[i] = {offset, offset + TIFFGetStrileByteCount(tif, i)};
+    }
+    std::sort(ranges.begin(), ranges.end());
+    std::uint64_t distinct = 0, start = 0, end = 0;
+    for (const auto& [from, to] : ranges) {
+        if (from > end) {
+            distinct += end - start;
+            start = from;
+            end = to;
+        } else {
+            end = std::max(end, to);
+        }
+    }
+    return distinct + (end - start);
+}
+
+// Largest page, in bytes of its samples, whose striles may decode the same bytes more often than
+// those bytes could give on their own: a writer that points strips of identical rows at one
+// block costs no more than a page this size decoded, whatever the sharing.
+constexpr std::uint64_t kSharedPageBytes = std::uint64_t{64} << 20;
+
 } // namespace
 
 TiffPageData CheckTiffPageData(TIFF* tif) {
@@ -323,8 +384,10 @@ TiffPageData CheckTiffPageData(TIFF* tif) {
         return TiffPageData::NoDecoder;
     std::uint32_t width = 0, height = 0;
     std::uint16_t planar = PLANARCONFIG_CONTIG, samples = 1, photometric = PHOTOMETRIC_MINISWHITE;
+    std::uint16_t bitsPerSample = 1;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
@@ -361,6 +424,12 @@ TiffPageData CheckTiffPageData(TIFF* tif) {
     Strile last;
     last.offset = kSaturated;
     std::uint64_t jpegSteps = fileSize + Times(striles, kJpegHeaderStepsPerStrile);
+    std::uint64_t lastBits = 0;
+    // What the page needs as a whole (see UnitsPerByte), and whether each strile's bytes follow
+    // the last one's: then no byte is shared and the page needs no more than its striles each do.
+    const std::uint64_t unitsPerByte = UnitsPerByte(coding);
+    std::uint64_t need = 0, end = 0;
+    bool apart = true;
     for (std::uint32_t i = 0; i < striles; ++i) {
         Strile s;
         s.offset = TIFFGetStrileOffset(tif, i);
@@ -381,8 +450,12 @@ TiffPageData CheckTiffPageData(TIFF* tif) {
             return TiffPageData::TooLittle;
         if (s.bytes < LeastBytes(coding, s))
             return TiffPageData::TooLittle;
-        if (coding.bound != Bound::Jpeg)
+        apart = apart && s.offset >= end;
+        end = s.offset + s.bytes;
+        if (coding.bound != Bound::Jpeg) {
+            need = Plus(need, inBytes ? s.decoded : LeastBytes(coding, s));
             continue;
+        }
         // The second and later planes of subsampled YCbCr hold the subsampled chroma.
         const bool chroma = planar == PLANARCONFIG_SEPARATE && s.plane > 0;
         const std::uint32_t w =
@@ -390,13 +463,25 @@ TiffPageData CheckTiffPageData(TIFF* tif) {
         const std::uint32_t r =
             chroma ? static_cast<std::uint32_t>(CeilDiv(s.rows, subV ? subV : 1)) : s.rows;
         // Strips or tiles sharing one stream, as they follow each other, are read once.
-        if (s.offset == last.offset && s.bytes == last.bytes && w == last.width && r == last.rows)
-            continue;
-        if (!JpegStrileFits(tif, s, w, r, jpegSteps))
-            return TiffPageData::TooLittle;
-        last = {s.offset, s.bytes, w, r};
+        if (!(s.offset == last.offset && s.bytes == last.bytes && w == last.width && r == last.rows)) {
+            if (!JpegStrileFits(tif, s, w, r, jpegSteps, lastBits))
+                return TiffPageData::TooLittle;
+            last = {s.offset, s.bytes, w, r};
+        }
+        need = Plus(need, lastBits);
     }
-    return striles > 0 ? TiffPageData::Fits : TiffPageData::TooLittle;
+    if (striles == 0)
+        return TiffPageData::TooLittle;
+
+    // The page as a whole: striles that share bytes each decode them, so the bytes they cover
+    // together, each counted once, must be able to give what all of them need, or a few bytes
+    // shared by thousands of striles would decode to a page far beyond them. A small page is let
+    // through whatever it shares (kSharedPageBytes).
+    const std::uint64_t pageBytes = Times(CeilDiv(Times(Times(width, bitsPerSample), samples), 8), height);
+    if (!apart && unitsPerByte != 0 && pageBytes > kSharedPageBytes &&
+        need > Times(DistinctBytes(tif, striles), unitsPerByte))
+        return TiffPageData::TooLittle;
+    return TiffPageData::Fits;
 }
 
 } // namespace raster

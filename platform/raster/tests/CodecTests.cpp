@@ -525,6 +525,7 @@ TEST(Codecs, DamagedCorpusFilesAreRefusedAtOnce) {
         {"tiff/jpeg-huge-strip-holds-16x16.tif", tiffinfo, loadtif, kOk},
         {"tiff/jpeg-huge-frame-few-bits.tif", tiffinfo, loadtif, kOk},
         {"tiff/mh-huge-page-wide-rows.tif", tiffinfo, loadtif, kOk},
+        {"tiff/lzw-strips-share-one-block-huge-page.tif", tiffinfo, loadtif, kOk},
         {"jpeg/huge-progressive-short.jpg", jpeginfoex, loadjpg, kDamaged},
         {"tga/huge-page-34-bytes.tga", tgainfo, loadtga, kOk},
         {"tga/huge-page-rle-short.tga", tgainfo, loadtga, kOk},

@@ -278,6 +278,7 @@ struct HostileCase {
     std::uint32_t damagedValue = 0; // kPastTheEnd: 4096 bytes past the end of the file
     int status = kDamaged;
     TiffPageData data = TiffPageData::TooLittle; // what the check itself finds
+    std::uintmax_t fileBelow = 20000;            // the file's size is below this
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) {
@@ -421,6 +422,32 @@ const HostileCase kHostile[] = {
      {.compression = COMPRESSION_LZW, .width = 16384, .height = 16384, .rows = 2},
      TIFFTAG_STRIPBYTECOUNTS,
      0},
+    // Strips that share one block, each with enough bytes for its own rows, weighed together
+    // under each kind of bound: raw bytes (one row shared by every one-row strip: 256 MB from a
+    // 16 KB row, the file mostly the strip tables), CCITT rows a bit each (64 white group 4 rows
+    // shared by 1024 strips) and JPEG blocks a bit each (a 16384 x 16 frame shared by 1024 strips).
+    {"none-one-row-strips-share-one-row",
+     {.width = 16384, .height = 16384, .rows = 1, .rowsPerStrip = 1, .shareFirst = true},
+     0,
+     0,
+     kDamaged,
+     TiffPageData::TooLittle,
+     200000},
+    {"g4-strips-share-one-block",
+     {.compression = COMPRESSION_CCITTFAX4,
+      .width = 65535,
+      .height = 65535,
+      .bits = 1,
+      .rows = 64,
+      .rowsPerStrip = 64,
+      .shareFirst = true}},
+    {"jpeg-strips-share-one-stream",
+     {.compression = COMPRESSION_JPEG,
+      .width = 16384,
+      .height = 16384,
+      .rows = 16,
+      .rowsPerStrip = 16,
+      .shareFirst = true}},
 };
 
 class TiffPageDataHostile : public ::testing::TestWithParam<HostileCase> {};
@@ -442,7 +469,7 @@ TEST_P(TiffPageDataHostile, PageIsRefusedBeforeItsPixelsAreAllocated) {
                     testsupport::SetTiffEntries(bytes, c.damagedTag, [&](std::uint32_t) { return value; }));
         rastertest::WriteBytes(path, bytes);
     }
-    ASSERT_LT(fs::file_size(path), 20000u);
+    ASSERT_LT(fs::file_size(path), c.fileBelow);
     const auto bytes = rastertest::ReadBytes(path);
     constexpr std::int64_t kSmallImageBytes = std::int64_t{64} << 20;
 
@@ -606,6 +633,39 @@ TEST(TiffPageData, PagesCompressedAsFarAsTheirCodingGoesStillLoad) {
                   .rowsPerStrip = 100,
                   .shareFirst = true}),
          4000, 4000, 8},
+        // Strips stored last first, each its own bytes with a few unused ones after it, on a page
+        // too large for sharing to be let through: weighed as a whole, every strip's bytes count,
+        // in whatever order and with whatever gaps they lie.
+        {"lzw-strips-stored-last-first-apart",
+         [](const fs::path& path) {
+             const fs::path one = path.string() + ".strip.tif";
+             WriteTiff(one, {.compression = COMPRESSION_LZW, .width = 8192, .height = 64, .rows = 64});
+             TIFF* t = TIFFOpenExt(one.c_str(), "r", QuietOptions().get());
+             ASSERT_NE(t, nullptr);
+             std::vector<std::uint8_t> stream(static_cast<std::size_t>(TIFFGetStrileByteCount(t, 0)));
+             ASSERT_EQ(TIFFReadRawStrip(t, 0, stream.data(), static_cast<tmsize_t>(stream.size())),
+                       static_cast<tmsize_t>(stream.size()));
+             TIFFClose(t);
+             const auto count = static_cast<std::uint32_t>(stream.size());
+             stream.resize(stream.size() + 16);
+             t = TIFFOpenExt(path.c_str(), "wl", QuietOptions().get());
+             ASSERT_NE(t, nullptr);
+             TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 8192);
+             TIFFSetField(t, TIFFTAG_IMAGELENGTH, 8320);
+             TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+             TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+             TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+             TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 64);
+             for (std::uint32_t i = TIFFNumberOfStrips(t); i-- > 0;)
+                 ASSERT_GT(TIFFWriteRawStrip(t, i, stream.data(), static_cast<tmsize_t>(stream.size())), 0);
+             ASSERT_TRUE(TIFFWriteDirectory(t));
+             TIFFClose(t);
+             auto bytes = rastertest::ReadBytes(path);
+             ASSERT_TRUE(testsupport::SetTiffEntries(bytes, TIFFTAG_STRIPBYTECOUNTS,
+                                                     [&](std::uint32_t) { return count; }));
+             rastertest::WriteBytes(path, bytes);
+         },
+         8192, 8320, 8},
         {"zstd-zeros-level-22",
          libtiff({.compression = COMPRESSION_ZSTD,
                   .width = 4096,

@@ -39,21 +39,21 @@ bool WriteRawTiff(const std::filesystem::path& path, const RawTiffPage& p) {
         const std::uint32_t rowsPerStrip = p.rowsPerStrip ? std::min(p.rowsPerStrip, p.height) : p.height;
         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
         std::vector<std::uint8_t> zeros(static_cast<std::size_t>(TIFFStripSize(t)));
-        for (std::uint32_t i = 0; ok && i < TIFFNumberOfStrips(t); ++i) {
+        for (std::uint32_t i = 0; ok && i < (p.shareFirst ? 1 : TIFFNumberOfStrips(t)); ++i) {
             const std::uint32_t rows = std::min(rowsPerStrip, p.height - i * rowsPerStrip);
             ok = TIFFWriteEncodedStrip(t, i, zeros.data(), TIFFVStripSize(t, rows)) > 0;
         }
     } else if (p.tile) {
         TIFFSetField(t, TIFFTAG_TILEWIDTH, p.tileWidth ? p.tileWidth : p.tile);
         TIFFSetField(t, TIFFTAG_TILELENGTH, p.tile);
-        for (std::uint32_t i = 0; ok && i < TIFFNumberOfTiles(t); ++i) {
+        for (std::uint32_t i = 0; ok && i < (p.shareFirst ? 1 : TIFFNumberOfTiles(t)); ++i) {
             std::vector<std::uint8_t> bytes = p.chunk(i);
             ok = TIFFWriteRawTile(t, i, bytes.data(), static_cast<tmsize_t>(bytes.size())) ==
                  static_cast<tmsize_t>(bytes.size());
         }
     } else {
         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, p.rowsPerStrip ? p.rowsPerStrip : p.height);
-        for (std::uint32_t i = 0; ok && i < TIFFNumberOfStrips(t); ++i) {
+        for (std::uint32_t i = 0; ok && i < (p.shareFirst ? 1 : TIFFNumberOfStrips(t)); ++i) {
             std::vector<std::uint8_t> bytes = p.chunk(i);
             ok = TIFFWriteRawStrip(t, i, bytes.data(), static_cast<tmsize_t>(bytes.size())) ==
                  static_cast<tmsize_t>(bytes.size());
@@ -61,7 +61,25 @@ bool WriteRawTiff(const std::filesystem::path& path, const RawTiffPage& p) {
     }
     ok = ok && TIFFWriteDirectory(t);
     TIFFClose(t);
-    return ok;
+    if (!ok || !p.shareFirst)
+        return ok;
+    if (!(t = TIFFOpen(path.c_str(), "r")))
+        return false;
+    const auto offset = static_cast<std::uint32_t>(TIFFGetStrileOffset(t, 0));
+    const auto count = static_cast<std::uint32_t>(TIFFGetStrileByteCount(t, 0));
+    TIFFClose(t);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    const bool tiled = p.tile && p.chunk;
+    if (!SetTiffEntries(bytes, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS,
+                        [&](std::uint32_t) { return offset; }) ||
+        !SetTiffEntries(bytes, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS,
+                        [&](std::uint32_t) { return count; }))
+        return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
 }
 
 namespace {

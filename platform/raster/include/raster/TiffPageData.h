@@ -26,9 +26,11 @@ enum class TiffPageData {
 // A JPEG strip or tile must hold a frame that covers it, and with Huffman coding a bit for each
 // 8 x 8 block of it (its frame header is read through the handle's procedures); old-style JPEG
 // is weighed as the whole file against a bit a block of the page. Codings without a bound (LERC,
-// WebP, JBIG, NeXT, arithmetic-coded JPEG) need some bytes in every strip or tile. A compression
-// libtiff has no decoder for is NoDecoder. libtiff reports an error through the handle's handler
-// only for a page whose size overflows, which is TooLittle.
+// WebP, JBIG, NeXT, arithmetic-coded JPEG) need some bytes in every strip or tile. Strips or tiles
+// that share bytes are weighed together too: the bytes they cover, each counted once, must give
+// what all of them need under the same bound (TooLittle), unless the page's samples take at most
+// 64 MiB. A compression libtiff has no decoder for is NoDecoder. libtiff reports an error through
+// the handle's handler only for a page whose size overflows, which is TooLittle.
 TiffPageData CheckTiffPageData(tiff* tif);
 
 } // namespace raster

@@ -29,6 +29,8 @@ struct RawTiffPage {
     std::uint16_t orientation = 1; // the orientation tag's value (1: rows top first, left first)
     bool sixteenBits = false;      // 8 and 24 bits: samples of 16 bits each
     std::uint32_t tileWidth = 0;   // tiled: tiles this wide and `tile` high (0: square)
+    // Only the first strip or tile is written, and every one then points at its bytes.
+    bool shareFirst = false;
 };
 
 // Writes `page` as a one-page little-endian TIFF with libtiff; false when libtiff refuses it.
