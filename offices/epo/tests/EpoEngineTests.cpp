@@ -24,6 +24,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Row texts of the downloader; throws once, at the first progress text of a body while armed.
+struct FailingRows : DownloadRowSink {
+    void SetItemText(int, int, const std::string& text) override {
+        if (armed && text.rfind("Saving", 0) == 0) {
+            armed = false;
+            ++thrown;
+            throw std::bad_alloc();
+        }
+    }
+    bool armed = false;
+    int thrown = 0;
+};
+
 class EpoEngine : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,6 +71,7 @@ protected:
     officesim::Simulator server;
     CPdfComponent pdf;
     desktop::RecordingMessageSink messages;
+    FailingRows rows; // row texts that can fail once; only some tests give them to the downloader
     offices::RecordingEngineHost host;
     CEngine_EPO engine;
 };
@@ -226,5 +240,32 @@ TEST_F(EpoEngine, AnAllocationFailureEndsOnlyItsSearchOrRow) {
     for (const char* kept : {"EP1000001-biblio.htm", "EP1000001--1.pdf", "EP1000001--2.pdf"})
         EXPECT_TRUE(fs::exists(first / kept)) << kept;
     EXPECT_FALSE(fs::exists(first / "EP1000001-FULL.pdf"));
+    EXPECT_TRUE(fs::exists(host.saveDir / "EPO" / "EP1000002" / "EP1000002-FULL.pdf"));
+}
+
+// The fault comes while the third page of the first row arrives, after its transfer started: the
+// downloader must not stay busy with it, or every later fetch of the tab would be refused.
+TEST_F(EpoEngine, AFaultInTheMiddleOfAPageEndsOnlyItsRow) {
+    host.downloader.m_pList = &rows;
+    host.terms[0] = "widget";
+    ASSERT_TRUE(engine.Search(host));
+    ASSERT_GE(engine.m_hits.size(), 2u);
+    for (size_t hit : {0u, 1u})
+        host.queue.push_back(
+            DownloadItem{engine.m_hits[hit].strNumber, "", "", engine.m_hits[hit].strField4});
+    host.beforeFetch = [&](CDownloadDataPath&) {
+        if (rows.thrown == 0 && host.fetches.back().url.find("&pageNumber=3&") != std::string::npos)
+            rows.armed = true;
+    };
+    engine.DownloadAll(host);
+    EXPECT_EQ(rows.thrown, 1);
+    EXPECT_EQ(host.downloader.m_bDone, 1);
+    EXPECT_EQ(host.Row(0), "Download error!!!");
+    EXPECT_EQ(host.Row(1), "Download Complete");
+    const fs::path first = host.saveDir / "EPO" / "EP1000001";
+    EXPECT_FALSE(fs::exists(first / "EP1000001--3.pdf"));
+    EXPECT_FALSE(fs::exists(first / "EP1000001-FULL.pdf"));
+    for (const std::string& name : offices::FileNames(first))
+        EXPECT_NE(name.front(), '.') << "a temporary file was left: " << name;
     EXPECT_TRUE(fs::exists(host.saveDir / "EPO" / "EP1000002" / "EP1000002-FULL.pdf"));
 }
